@@ -1,0 +1,149 @@
+// Records of TOKA's structure model: the structure as read and the displayed
+// crystal derived from it. Records are plain data with fixed-size fields and
+// no pointers; whole tables are reset by setting their count.
+#pragma once
+
+#include <cstdint>
+
+#include "objvector.h"
+
+// Named capacities; they appear by name in console messages.
+constexpr int MAX_SYMM_POS = 201;
+constexpr int MAX_ATOMS_IN_ASYMM = 3000;
+constexpr int MAX_BONDS_SPEC = 21;
+constexpr int MAX_NUM_OF_ATOMS = 9000;
+constexpr int MAX_NUM_OF_BONDS = 12000;
+constexpr int MAX_POLYHEDRA = 2500;
+constexpr int MAX_ATOM_TYPES = 99;
+constexpr int NUM_ELEMENTS = 96;
+constexpr int MAX_NEIGHBOURS = 70;
+constexpr int MAX_DELETED = 500;
+constexpr int MAX_POLY_FACES = 50;
+constexpr int MAX_FACE_VERTICES = 100;
+
+// Cell and space group of the current structure.
+struct cellparamtag {
+    char lattice;                 // centring letter, first letter of the symbol
+    float a, b, c;                // Å
+    float alpha, beta, gamma;     // degrees
+    float sa, sb, sc;             // standard uncertainties of the edges
+    float salpha, sbeta, sgamma;  // standard uncertainties of the angles
+    float diag[3];                // Cartesian components of a+b+c, Å
+    float scale;                  // Å that map to 1.0 in display coordinates
+    char SGname[20];              // Hermann-Mauguin symbol with blanks
+    int SGnum;                    // 1..230
+    int SGset;                    // setting number (7..12: origin choice 2 for 48,50,59,68,70)
+};
+
+// One symmetry operation: translation plus integer rotation stored by
+// columns (input coordinate j, output component k at 3*j+k).
+struct symmpostag {
+    float t[3];
+    int r[9];
+};
+
+// One atom of the asymmetric unit.
+struct atomtypetag {
+    char label[8];
+    float occ;
+    float x, y, z;
+    float sx, sy, sz;
+    float radius;
+    float color[3];
+    float pcolor[3];     // polyhedron colour; -1 until the atom-type step fills it
+    char element[4];     // "D" stands for deuterium
+    int cn;              // coordination number found by the bond search
+    float aniso[6];      // 11, 22, 33, 12, 13, 23 of the kind Btype states
+    float Biso;          // U when use_iso == 1, else B
+};
+
+// One displayed atom.
+struct atomtag {
+    int site;            // index in lAtom
+    int site2;           // copy of the site index (molecules: own index)
+    float x, y, z;       // fractional in BR, display coordinates in m
+    char state;          // 'y' shown, 'n' not shown, 'd' hidden by the user
+    int sym;             // index in sPos of the producing operation
+    int trans[3];        // whole-cell shift after the operation
+    int16_t nnb;         // neighbour count
+    int16_t nb[MAX_NEIGHBOURS];
+    int16_t partner;     // 1 when found as the second atom of a bond
+    int poly;            // -1 none; 1 centre or ligand of a polyhedron
+    int16_t has_spin;
+    float spin[3];
+};
+
+// One displayed bond.
+struct bondtag {
+    int a1, a2;          // indices in m
+    double length;       // display units
+    double angle;        // degrees between the bond direction and +z
+    char state;          // 'y', 'n', 'd'
+    char kind;           // 'n' ordinary, 'b' bond to H/D, 'h' hydrogen bond
+};
+
+// One bond specification.
+struct bondsinitag {
+    int mode;            // -1 unclassified, 0 A1-A2, 1 A1-any, 2 any-any
+    int show_poly;
+    int beyond;          // search beyond the drawing range
+    char A1[3];
+    char A2[5];
+    float max;
+    float min;
+};
+
+// One atom type.
+struct atomkindtag {
+    char element[4];
+    float radius;
+    float color[3];
+    float pcolor[3];
+};
+
+// One row of the element table.
+struct elementtag {
+    int Z;
+    char symbol[4];
+    float R_atomic;
+    float R_vdw;
+    float R_ionic;
+    float color[3];
+};
+
+struct vectorftag {
+    float x, y, z;
+};
+
+struct polyfacetag {
+    int nv;
+    float normal[3];
+    float v[MAX_FACE_VERTICES][3];
+};
+
+// One coordination polyhedron.
+struct polygontag {
+    int nf;
+    char state;          // 'y' shown, 'd' hidden
+    polyfacetag face[MAX_POLY_FACES];
+    float center[3];
+    float color[3];
+};
+
+// A site or a neighbour found by the crystal builder.
+struct clastertag {
+    int own;             // index of the site in C
+    int site;            // index in _lAtom
+    float x, y, z;       // fractional position of the image
+    int sym;             // index in _sPos
+    int trans[3];
+    int nbmark;
+    char state;
+};
+
+// A processed site with the neighbours found for it.
+struct neighbtag {
+    clastertag site;
+    int nn = 0;
+    objVector<clastertag> list;
+};

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs every Debian package the suite needs to build, run and test itself.
+# Usage: tools/install-deps.sh [build|test]   (default: test, which is a superset)
+set -euo pipefail
+what=${1:-test}
+build_pkgs=(g++ cmake ninja-build pkg-config make
+  libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgtk2.0-dev
+  libopenjp2-7-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
+  python3-gemmi python3-numpy python3-ase)
+test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran
+  xvfb xauth x11-utils x11-apps xdotool mesa-utils
+  imagemagick ghostscript libopenjp2-tools libtiff-tools netpbm
+  openbabel python3-openbabel python3-spglib python3-scipy python3-skimage
+  xcrysden-data)
+pkgs=("${build_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=900 \
+    install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds the suite with the sanitizers and runs
+# every test under one X server (the GUI tests need it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh test
+jobs=$(nproc)
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DSUITE_TESTS=ON -DSUITE_SANITIZE=ON
+cmake --build build-test -j "$jobs"
+export SELKO="$PWD/data/" PERO="$PWD/data/"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export HOME_FOR_TESTS="$(mktemp -d)"
+cd build-test
+xvfb-run -a -s "-screen 0 1600x1200x24" \
+  ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
