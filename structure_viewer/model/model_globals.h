@@ -1,0 +1,78 @@
+// Process-wide state of TOKA's structure model. Every part of the viewer
+// reads and writes these variables directly; they are defined once in
+// model_globals.cpp.
+#pragma once
+
+#include "model_records.h"
+
+// ---- the structure as read ----
+extern char Title[70];
+extern cellparamtag cCellX;
+extern symmpostag sPos[MAX_SYMM_POS];
+extern int nPos;
+extern char sOperation[MAX_SYMM_POS][3][10];
+extern int origID;
+extern atomtypetag lAtom[MAX_ATOMS_IN_ASYMM];
+extern int nAtom;
+extern atomkindtag AtomT[MAX_ATOM_TYPES];
+extern int tAtom;
+extern bondsinitag bini[MAX_BONDS_SPEC];
+extern int bond_sNum;
+extern float range[6];
+extern int Btype;
+extern int use_iso;
+extern int use_aniso;
+extern int radii_type;
+extern int fileID;
+extern int CSSR_ID;
+extern int mol_bond;
+extern int hydrogen_bonds_id;
+extern int MODL;
+extern int num_Spin;
+extern float spin_H;
+extern float spin_RGB[3];
+
+// ---- the displayed crystal ----
+extern atomtag m[MAX_NUM_OF_ATOMS];
+extern int nXYZ;
+extern bondtag bAtom[MAX_NUM_OF_BONDS];
+extern int nBonds;
+extern int poly_list[MAX_POLYHEDRA];
+extern int nPoly;
+extern objVector<polygontag> tp;
+extern polygontag p;
+extern int del_Object[3][MAX_DELETED + 1];
+extern double ortho_M[3][3];
+extern float uCell[8][3];
+extern float uAxis[3][3];
+extern float origin[3];
+extern float o_range[8][3];
+extern float o_center[3];
+extern double G[6];
+extern double TR[6];
+extern float RVS[3][3];
+extern float RTS[3][3];
+
+// ---- element table (read once at start-up) ----
+extern elementtag dPar[NUM_ELEMENTS];
+
+// ---- crystal builder working lists (empty between builds) ----
+extern objVector<clastertag> C;
+extern objVector<clastertag> Q;
+extern objVector<clastertag> NN;
+extern objVector<neighbtag> NB;
+extern objVector<atomtypetag> _lAtom;
+extern objVector<bondsinitag> _bini;
+extern objVector<atomtag> BR;
+
+// ---- space-group table of the structure editor ----
+struct spgrtag {
+    char symbol[20];
+    int nset;            // settings offered (1..10; 6 for groups 16..74)
+    int nop;             // operator count of setting 1
+    char name[10][300];  // blank-separated symbol of setting k at k-1
+};
+constexpr int MAX_SPGR_TABLE = 400;
+constexpr int MAX_SPGR_SETTINGS = 10;
+extern spgrtag spgr_table[MAX_SPGR_TABLE];
+extern int spgr_count;

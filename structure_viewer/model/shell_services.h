@@ -1,0 +1,27 @@
+// What the model and the structure files use of the viewer's shell: the
+// installation directory, the shown file, preferences the readers consult,
+// the reset before every read and the model-style controls. The shell
+// defines these; headless programs link the shell's settings module and a
+// stand-in for the controls.
+#pragma once
+
+extern char progvar[260];
+extern char FileName[512];
+extern char t_FileName[512];
+extern int export_mode;
+extern int def_search_bond;
+extern float def_mol_bond;
+extern int model_mode;
+extern int dot_surf_ID;
+
+// Resets the model records and the scene settings before a read.
+void init_data_settings1();
+
+// Start-up: reads the element table from the installation directory. A
+// missing file is reported with its full path and ends the program (status 1).
+void init_program_setting();
+
+// Shows `model_mode` in the model radio group, and enables the dot-surface
+// check box unless the model style is 1 or 2, then shows `dot_surf_ID` in it.
+void update_model_controls();
+

@@ -1,0 +1,2 @@
+// Scene settings: the values the scene file carries beside the structure.
+#pragma once

@@ -1,0 +1,26 @@
+// Shell state that the model and the structure files consult.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "atom_kinds.h"
+#include "shell_services.h"
+
+char progvar[260];
+char FileName[512];
+char t_FileName[512];
+int export_mode;
+int def_search_bond = 1;
+float def_mol_bond = 2.0f;
+int model_mode;
+int dot_surf_ID;
+
+void init_program_setting()
+{
+    // The installation directory comes from SELKO; data files are opened as
+    // the prefix followed directly by their names.
+    const char *dir = std::getenv("SELKO");
+    std::snprintf(progvar, sizeof progvar, "%s", dir ? dir : "");
+    loadDefPar();
+    std::snprintf(t_FileName, sizeof t_FileName, "%stemplate.ins", progvar);
+}

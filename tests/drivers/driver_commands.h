@@ -1,0 +1,18 @@
+// Command registry of toka-driver: each source file registers the commands
+// it implements with a static DriverCommand object.
+#pragma once
+
+#include <map>
+#include <string>
+
+using DriverFn = int (*)(int argc, char **argv);  // argv[0] is the command
+
+struct DriverCommand {
+    DriverCommand(const char *name, const char *usage, DriverFn fn);
+};
+
+struct DriverEntry {
+    std::string usage;
+    DriverFn fn;
+};
+std::map<std::string, DriverEntry> &driver_commands();
