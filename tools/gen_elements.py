@@ -11,7 +11,9 @@ on dark and light backgrounds and is not the colour of any common element.
 Sources (Debian's python3-ase):
   atomic radius  ase.data.covalent_radii (Cordero et al. 2008)
   vdW radius     ase.data.vdw_radii (Bondi 1964 and later additions); the
-                 elements it lacks take ase.data.vdw_alvarez (Alvarez 2013);
+                 elements it lacks, and U, whose Bondi value (1.86) lies
+                 below its atomic radius, take ase.data.vdw_alvarez
+                 (Alvarez 2013);
                  an element missing from both takes the mean of its
                  neighbours in Z
   colour         ase.data.colors.jmol_colors
@@ -78,7 +80,7 @@ DEFAULT_ROW = (96, "Cm", 1.00, 2.00, 1.00, (0.70, 0.70, 0.70))
 
 def vdw(z):
     for table in (vdw_radii, vdw_alvarez.vdw_radii):
-        if z < len(table) and not math.isnan(table[z]):
+        if z < len(table) and not math.isnan(table[z]) and table[z] > covalent_radii[z]:
             return float(table[z])
     return None
 
