@@ -1,0 +1,246 @@
+#include "fortran_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace fortran_io;
+
+namespace {
+
+float float_from_bits(const std::string& hex)
+{
+    std::uint32_t bits = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::string bracketed(const std::string& line)
+{
+    size_t open = line.find('[');
+    size_t close = line.rfind(']');
+    return line.substr(open + 1, close - open - 1);
+}
+
+// "(1PG12.4)" -> kind "G", width 12, decimals 4.
+void parse_format(const std::string& fmt, std::string& kind, int& width, int& decimals)
+{
+    std::string body = fmt.substr(1, fmt.size() - 2);
+    if (body.rfind("1P", 0) == 0)
+        body = body.substr(2);
+    kind = body.substr(0, 1);
+    width = std::stoi(body.substr(1));
+    size_t dot = body.find('.');
+    decimals = dot == std::string::npos ? 0 : std::stoi(body.substr(dot + 1));
+}
+
+std::vector<std::string> gfortran_cases(char kind)
+{
+    std::vector<std::string> out;
+    std::ifstream in(GFORTRAN_FIELDS);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] == kind)
+            out.push_back(line);
+    return out;
+}
+
+#define NEED_GFORTRAN_TABLE()                                            \
+    if (std::string(GFORTRAN_FIELDS).empty())                            \
+        GTEST_SKIP() << "gfortran is not installed";                     \
+    ASSERT_TRUE(std::ifstream(GFORTRAN_FIELDS).good()) << GFORTRAN_FIELDS
+
+}  // namespace
+
+TEST(OutputFields, RealFieldsAgreeWithGfortran)
+{
+    NEED_GFORTRAN_TABLE();
+    auto cases = gfortran_cases('O');
+    ASSERT_GT(cases.size(), 300u);
+    for (const auto& line : cases) {
+        std::istringstream s(line);
+        std::string tag, fmt, hex;
+        s >> tag >> fmt >> hex;
+        std::string kind;
+        int w = 0, d = 0;
+        parse_format(fmt, kind, w, d);
+        const float v = float_from_bits(hex);
+        std::string ours = kind == "F" ? format_f(v, w, d) : kind == "G" ? format_g(v, w, d) : format_e(v, w, d);
+        EXPECT_EQ(ours, bracketed(line)) << fmt << " of " << v;
+    }
+}
+
+TEST(OutputFields, IntegerFieldsAgreeWithGfortran)
+{
+    NEED_GFORTRAN_TABLE();
+    auto cases = gfortran_cases('I');
+    ASSERT_GT(cases.size(), 50u);
+    for (const auto& line : cases) {
+        std::istringstream s(line);
+        std::string tag, fmt;
+        long long value = 0;
+        s >> tag >> fmt >> value;
+        std::string kind;
+        int w = 0, d = 0;
+        parse_format(fmt, kind, w, d);
+        EXPECT_EQ(format_i(value, w), bracketed(line)) << fmt << " of " << value;
+    }
+}
+
+TEST(InputFields, RealFieldsAgreeWithGfortran)
+{
+    NEED_GFORTRAN_TABLE();
+    auto cases = gfortran_cases('R');
+    ASSERT_GT(cases.size(), 80u);
+    for (const auto& line : cases) {
+        std::istringstream s(line);
+        std::string tag, fmt;
+        s >> tag >> fmt;
+        const std::string field = bracketed(line);
+        std::istringstream rest(line.substr(line.rfind(']') + 1));
+        int failed = 0;
+        std::string hex;
+        rest >> failed >> hex;
+        std::string kind;
+        int w = 0, d = 0;
+        parse_format(fmt, kind, w, d);
+        float v = -9.0f;
+        const bool ok = read_real_field(field, d, v);
+        EXPECT_EQ(ok, failed == 0) << fmt << " [" << field << "]";
+        if (ok && failed == 0) {
+            float expected = float_from_bits(hex);
+            EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0)
+                << fmt << " [" << field << "] gives " << v << ", gfortran " << expected;
+        }
+    }
+}
+
+TEST(InputFields, IntegerFieldsAgreeWithGfortran)
+{
+    NEED_GFORTRAN_TABLE();
+    auto cases = gfortran_cases('N');
+    ASSERT_GT(cases.size(), 20u);
+    for (const auto& line : cases) {
+        const std::string field = bracketed(line);
+        std::istringstream rest(line.substr(line.rfind(']') + 1));
+        int failed = 0, expected = 0;
+        rest >> failed >> expected;
+        int v = -9;
+        const bool ok = read_int_field(field, v);
+        EXPECT_EQ(ok, failed == 0) << "[" << field << "]";
+        EXPECT_EQ(v, expected) << "[" << field << "]";
+    }
+}
+
+TEST(FreeFormat, ListsAgreeWithGfortran)
+{
+    NEED_GFORTRAN_TABLE();
+    auto cases = gfortran_cases('L');
+    ASSERT_GT(cases.size(), 5u);
+    for (const auto& line : cases) {
+        const std::string text = bracketed(line);
+        std::istringstream rest(line.substr(line.rfind(']') + 1));
+        int failed = 0;
+        rest >> failed;
+        FreeFormatReader reader(text);
+        for (int i = 0; i < 4; ++i) {
+            std::string hex;
+            rest >> hex;
+            float v = -9.0f;
+            reader.read(v);
+            EXPECT_EQ(v, float_from_bits(hex)) << "[" << text << "] value " << i + 1;
+        }
+    }
+}
+
+// The fields of the reflection file, as they must read (the widths the writer
+// uses, values from the table).
+TEST(OutputFields, WriterFieldsOfTheTableOfValues)
+{
+    struct Case {
+        float v;
+        std::string g124, g136, f153, f105;
+    };
+    const Case cases[] = {
+        {0, "   0.000    ", "  0.00000    ", "          0.000", "   0.00000"},
+        {0.0999f, "  9.9900E-02", " 9.990000E-02", "          0.100", "   0.09990"},
+        {12.5, "   12.50    ", "  12.5000    ", "         12.500", "  12.50000"},
+        {56789, "  5.6789E+04", "  56789.0    ", "      56789.000", "**********"},
+        {1e10, "  1.0000E+10", " 1.000000E+10", "10000000000.000", "**********"},
+        {-3, "  -3.000    ", " -3.00000    ", "         -3.000", "  -3.00000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_g(c.v, 12, 4), c.g124) << c.v;
+        EXPECT_EQ(format_g(c.v, 13, 6), c.g136) << c.v;
+        EXPECT_EQ(format_f(c.v, 15, 3), c.f153) << c.v;
+        EXPECT_EQ(format_f(c.v, 10, 5), c.f105) << c.v;
+    }
+}
+
+TEST(OutputFields, NonNumbersAndOverflowGiveAsterisks)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(format_f(inf, 15, 3), std::string(15, '*'));
+    EXPECT_EQ(format_f(-inf, 15, 3), std::string(15, '*'));
+    EXPECT_EQ(format_f(std::nan(""), 15, 3), std::string(15, '*'));
+    EXPECT_EQ(format_g(std::nanf(""), 12, 4), std::string(12, '*'));
+    EXPECT_EQ(format_e(inf, 12, 4), std::string(12, '*'));
+    EXPECT_EQ(format_f(1e11, 15, 3), std::string(15, '*'));
+    EXPECT_EQ(format_i(-10000, 5), "*****");
+    EXPECT_EQ(format_i(-9999, 5), "-9999");
+}
+
+TEST(InputFields, NonNumbersAreRefused)
+{
+    // gfortran reads these as Infinity; a converter must not pass them on.
+    float v = 1.0f;
+    EXPECT_FALSE(read_real_field("1e50", 0, v));
+    EXPECT_FALSE(read_real_field("Infinity", 0, v));
+    EXPECT_FALSE(read_real_field("NaN", 0, v));
+    EXPECT_EQ(v, 1.0f);
+    int n = 3;
+    EXPECT_FALSE(read_int_field("99999999999", n));
+    EXPECT_FALSE(read_int_field("1\t2", n));
+    EXPECT_EQ(n, 3);
+    FreeFormatReader reader("1e50 2");
+    EXPECT_FALSE(reader.read(v));
+    EXPECT_FALSE(reader.read(v));
+    EXPECT_EQ(v, 1.0f);
+}
+
+TEST(InputFields, ColumnsArePaddedWithBlanks)
+{
+    EXPECT_EQ(columns("abc", 2, 5), "bc  ");
+    EXPECT_EQ(columns("abc", 7, 9), "   ");
+    int n = -1;
+    EXPECT_TRUE(read_int_columns("  12", 1, 2, n));
+    EXPECT_EQ(n, 0);
+    float x = -1;
+    EXPECT_TRUE(read_real_columns("ab 12345", 4, 20, 2, x));
+    EXPECT_FLOAT_EQ(x, 123.45f);
+}
+
+TEST(FreeFormat, MixedIntegersAndReals)
+{
+    FreeFormatReader reader(" 64, 64 32 1.5e-1 7");
+    int a = 0, b = 0, c = 0, d = 0;
+    float e = 0;
+    EXPECT_TRUE(reader.read(a));
+    EXPECT_TRUE(reader.read(b));
+    EXPECT_TRUE(reader.read(c));
+    EXPECT_FALSE(reader.read(d));  // a real where an integer stands
+    EXPECT_FALSE(reader.read(e));  // and nothing after it is read
+    EXPECT_EQ(a, 64);
+    EXPECT_EQ(c, 32);
+    EXPECT_EQ(d, 0);
+    EXPECT_EQ(e, 0);
+    EXPECT_FALSE(reader.good());
+}
