@@ -1,0 +1,919 @@
+// Crystal builder: entry, drawing range, symmetry images, site collection,
+// cluster queue, neighbour search and the result list.
+//
+// The outputs keep the documented orders exactly (the atom numbering is
+// stored by index in scene files). Speed comes from three things that do not
+// change any result:
+//  - the symmetry images of every atom are computed once per build;
+//  - translation loops visit only the translations that can pass the box test
+//    or reach the bond distance (the skipped ones fail the exact test anyway);
+//  - the duplicate tests over C and BR go through a grid hash that returns
+//    the lowest matching index, the same record a linear scan would find.
+#include "crystal_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "cell_frame.h"
+#include "model_globals.h"
+
+float cell_param[6];
+int SGN;
+int SGS;
+int file_format_ID;
+symmpostag _sPos[MAX_SYMM_POS];
+int _nPos;
+int _nAtom;
+int _bond_sNum;
+float brange[6];
+int Box[6];
+double Mat[3][3];
+int Trans[3];
+int nC, nQ, nNN, nNB, nBR;
+clastertag cE;
+
+namespace {
+
+const char kRule[] = "======================================================\n";  // 54 '='
+
+// ---------------------------------------------------------------------------
+// Grid hash over fractional positions. Cells are 1/256 wide, wider than the
+// loose tolerance, so a position within the tolerance of a stored one lies in
+// one of at most 2 x 2 x 2 neighbouring cells.
+class PosHash {
+public:
+    void reset()
+    {
+        cells_.clear();
+        pos_.clear();
+    }
+    int size() const { return static_cast<int>(pos_.size()); }
+
+    void add(const vectorftag &p)
+    {
+        const int idx = size();
+        pos_.push_back(p);
+        cells_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(idx);
+    }
+
+    // Lowest index below n whose position equals p within tol: each
+    // coordinate difference <= tol (loose) or < tol (strict). -1 when none.
+    int find(const vectorftag &p, int n, double tol, bool strict) const
+    {
+        const double v[3] = {p.x, p.y, p.z};
+        int64_t lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(v[k])) return -1;  // NaN equals nothing
+            lo[k] = cell(v[k] - tol * 1.01);
+            hi[k] = cell(v[k] + tol * 1.01);
+        }
+        int best = -1;
+        for (int64_t cz = lo[2]; cz <= hi[2]; ++cz)
+            for (int64_t cy = lo[1]; cy <= hi[1]; ++cy)
+                for (int64_t cx = lo[0]; cx <= hi[0]; ++cx) {
+                    auto it = cells_.find(key(cx, cy, cz));
+                    if (it == cells_.end()) continue;
+                    for (int idx : it->second) {
+                        if (idx >= n || (best >= 0 && idx >= best)) break;
+                        if (equal(pos_[idx], p, tol, strict)) {
+                            best = idx;
+                            break;
+                        }
+                    }
+                }
+        return best;
+    }
+
+    static bool equal(const vectorftag &a, const vectorftag &b, double tol, bool strict)
+    {
+        const double dx = std::fabs(static_cast<double>(a.x) - static_cast<double>(b.x));
+        const double dy = std::fabs(static_cast<double>(a.y) - static_cast<double>(b.y));
+        const double dz = std::fabs(static_cast<double>(a.z) - static_cast<double>(b.z));
+        if (strict) return dx < tol && dy < tol && dz < tol;
+        return dx <= tol && dy <= tol && dz <= tol;
+    }
+
+private:
+    static int64_t cell(double v)
+    {
+        if (!std::isfinite(v)) return 0;
+        const double c = std::floor(v * 256.0);
+        return static_cast<int64_t>(std::max(-1.0e6, std::min(1.0e6, c)));
+    }
+    static uint64_t key(int64_t x, int64_t y, int64_t z)
+    {
+        const uint64_t off = 1u << 20;
+        return (static_cast<uint64_t>(x + off) << 42) | (static_cast<uint64_t>(y + off) << 21) |
+               static_cast<uint64_t>(z + off);
+    }
+
+    std::unordered_map<uint64_t, std::vector<int>> cells_;
+    std::vector<vectorftag> pos_;
+};
+
+PosHash g_site_hash;    // positions of C, in order
+PosHash g_result_hash;  // positions of BR, in order
+
+// Symmetry images of every asymmetric-unit atom, computed once per build.
+struct Image {
+    vectorftag p;
+    int trans[3];
+    bool finite;
+};
+std::vector<Image> g_images;  // index atom * _nPos + operation
+
+// Cartesian frame of the build: cart = A * frac, frac = F * cart.
+double g_F[3][3];
+
+// Element match per specification, precomputed from _check_in_list's rule:
+// g_a1ok[b][i] when atom i may be the site, g_partners[b] the atoms (in
+// order) that may be its neighbour once the site matches.
+std::vector<std::vector<char>> g_a1ok;
+std::vector<std::vector<int>> g_partners;
+
+bool g_full = false;             // C or BR met MAX_NUM_OF_ATOMS in this build
+bool g_overflow_reported = false;
+bool g_neighbour_cut_reported = false;
+bool g_last_overflowed = false;
+
+vectorftag vec(float x, float y, float z)
+{
+    vectorftag v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    return v;
+}
+vectorftag pos_of(const clastertag &c) { return vec(c.x, c.y, c.z); }
+
+void report_atom_overflow(int count)
+{
+    if (g_overflow_reported) return;
+    g_overflow_reported = true;
+    std::fputs(kRule, stdout);
+    std::printf("Total Number of Atoms out of range\n nXYZ=%i\n MAX_NUM_OF_ATOMS=%i\n", count,
+                MAX_NUM_OF_ATOMS);
+    std::fputs(kRule, stdout);
+    std::fflush(stdout);
+}
+
+void report_neighbour_cut(int count)
+{
+    if (g_neighbour_cut_reported) return;
+    g_neighbour_cut_reported = true;
+    std::fputs(kRule, stdout);
+    std::printf("Number of Neighbours out of range\n nnb=%i\n MAX_NEIGHBOURS=%i\n", count, MAX_NEIGHBOURS);
+    std::fputs(kRule, stdout);
+    std::fflush(stdout);
+}
+
+// Bounds a range-derived value before it becomes an int.
+int to_int_bound(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::max(-100000.0, std::min(100000.0, v)));
+}
+
+void cartesian(double x, double y, double z, double out[3])
+{
+    const double v[3] = {cell_param[0] * x, cell_param[1] * y, cell_param[2] * z};
+    for (int r = 0; r < 3; ++r) out[r] = Mat[r][0] * v[0] + Mat[r][1] * v[1] + Mat[r][2] * v[2];
+}
+
+// Text of a fixed field, one leading blank skipped, bounded by the field.
+void field_text(const char *src, size_t cap, char *out, size_t outcap)
+{
+    size_t n = strnlen(src, cap);
+    size_t start = (n > 0 && src[0] == ' ') ? 1 : 0;
+    size_t len = std::min(n - start, outcap - 1);
+    std::memcpy(out, src + start, len);
+    out[len] = '\0';
+}
+
+bool same_text(const char *elem, size_t elemcap, const char *sym)
+{
+    const size_t n = strnlen(elem, elemcap);
+    return n == std::strlen(sym) && std::strncmp(elem, sym, n) == 0;
+}
+
+// Applies operation i to p without the axis setting and without wrapping.
+vectorftag apply_operation(const symmpostag &op, const vectorftag &p)
+{
+    const double in[3] = {p.x, p.y, p.z};
+    float out[3];
+    for (int k = 0; k < 3; ++k)
+        out[k] = static_cast<float>(op.t[k] + op.r[k] * in[0] + op.r[3 + k] * in[1] + op.r[6 + k] * in[2]);
+    return vec(out[0], out[1], out[2]);
+}
+
+// Axis setting k (1..6): into the standard axes and back.
+vectorftag into_standard(int k, const vectorftag &p)
+{
+    switch (k) {
+    case 2: return vec(p.y, p.x, -p.z);
+    case 3: return vec(p.y, p.z, p.x);
+    case 4: return vec(p.z, p.y, -p.x);
+    case 5: return vec(p.z, p.x, p.y);
+    case 6: return vec(p.x, p.z, -p.y);
+    default: return p;
+    }
+}
+vectorftag from_standard(int k, const vectorftag &P)
+{
+    switch (k) {
+    case 2: return vec(P.y, P.x, -P.z);
+    case 3: return vec(P.z, P.x, P.y);
+    case 4: return vec(-P.z, P.y, P.x);
+    case 5: return vec(P.y, P.z, P.x);
+    case 6: return vec(P.x, -P.z, P.y);
+    default: return P;
+    }
+}
+
+// Setting permutation in force for the build, 0 when none.
+int axis_setting(int group, int setting, int max_setting)
+{
+    if (group < 16 || group > 74 || setting < 1 || setting > max_setting) return 0;
+    return setting > 6 ? setting - 6 : setting;
+}
+
+void precompute_images()
+{
+    g_images.assign(static_cast<size_t>(_nAtom) * static_cast<size_t>(_nPos), Image{});
+    for (int a = 0; a < _nAtom; ++a) {
+        const atomtypetag &at = _lAtom[a];
+        const vectorftag p0 = vec(at.x, at.y, at.z);
+        for (int s = 0; s < _nPos; ++s) {
+            Image &im = g_images[static_cast<size_t>(a) * _nPos + s];
+            im.p = _make_symmetry_operation(s, p0);
+            std::memcpy(im.trans, Trans, sizeof Trans);
+            im.finite = std::isfinite(im.p.x) && std::isfinite(im.p.y) && std::isfinite(im.p.z);
+        }
+    }
+}
+
+void precompute_element_match()
+{
+    g_a1ok.assign(static_cast<size_t>(_bond_sNum), std::vector<char>(static_cast<size_t>(_nAtom), 0));
+    g_partners.assign(static_cast<size_t>(_bond_sNum), std::vector<int>());
+    for (int b = 0; b < _bond_sNum; ++b) {
+        int first = -1;  // an atom that matches A1, to probe the partner rule
+        for (int i = 0; i < _nAtom; ++i) {
+            // The site side of _check_in_list: mode 2 takes every site,
+            // modes 0 and 1 the sites whose element is A1.
+            const bondsinitag &spec = _bini[b];
+            bool ok;
+            if (spec.mode == 2)
+                ok = true;
+            else if (spec.mode != 0 && spec.mode != 1)
+                ok = false;
+            else {
+                char a1[sizeof spec.A1 + 1];
+                field_text(spec.A1, sizeof spec.A1, a1, sizeof a1);
+                ok = same_text(_lAtom[i].element, sizeof _lAtom[i].element, a1);
+            }
+            g_a1ok[b][i] = ok ? 1 : 0;
+            if (ok && first < 0) first = i;
+        }
+        if (first < 0) continue;
+        for (int a = 0; a < _nAtom; ++a)
+            if (_check_in_list(first, a, b)) g_partners[b].push_back(a);
+    }
+}
+
+// Inverse of the Cartesian frame A = Mat * diag(a, b, c).
+void compute_fractional_frame()
+{
+    double A[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) A[r][c] = Mat[r][c] * cell_param[c];
+    const double det = A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) -
+                       A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
+                       A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
+    const double inv = det != 0.0 ? 1.0 / det : 0.0;
+    g_F[0][0] = (A[1][1] * A[2][2] - A[1][2] * A[2][1]) * inv;
+    g_F[0][1] = (A[0][2] * A[2][1] - A[0][1] * A[2][2]) * inv;
+    g_F[0][2] = (A[0][1] * A[1][2] - A[0][2] * A[1][1]) * inv;
+    g_F[1][0] = (A[1][2] * A[2][0] - A[1][0] * A[2][2]) * inv;
+    g_F[1][1] = (A[0][0] * A[2][2] - A[0][2] * A[2][0]) * inv;
+    g_F[1][2] = (A[0][2] * A[1][0] - A[0][0] * A[1][2]) * inv;
+    g_F[2][0] = (A[1][0] * A[2][1] - A[1][1] * A[2][0]) * inv;
+    g_F[2][1] = (A[0][1] * A[2][0] - A[0][0] * A[2][1]) * inv;
+    g_F[2][2] = (A[0][0] * A[1][1] - A[0][1] * A[1][0]) * inv;
+}
+
+// Translations t (lo <= t <= hi) on one axis for which p + t can lie within
+// [want_lo, want_hi]; the margin covers float rounding of p + t.
+bool translation_window(double p, double want_lo, double want_hi, int lo, int hi, int &from, int &to)
+{
+    const double a = std::ceil(want_lo - p) - 1.0;
+    const double b = std::floor(want_hi - p) + 1.0;
+    from = std::max(lo, to_int_bound(a));
+    to = std::min(hi, to_int_bound(b));
+    return from <= to;
+}
+
+void add_site(const clastertag &rec)
+{
+    C.add(new clastertag(rec));
+    g_site_hash.add(pos_of(rec));
+    ++nC;
+}
+
+// Keeps the site hash in step with C (tests may fill C directly).
+void sync_site_hash()
+{
+    if (g_site_hash.size() > C.count()) g_site_hash.reset();
+    for (int i = g_site_hash.size(); i < C.count(); ++i) g_site_hash.add(pos_of(C[i]));
+}
+void sync_result_hash()
+{
+    if (g_result_hash.size() > BR.count()) g_result_hash.reset();
+    for (int i = g_result_hash.size(); i < BR.count(); ++i) {
+        const atomtag &a = BR[i];
+        g_result_hash.add(vec(a.x, a.y, a.z));
+    }
+}
+
+atomtag result_record(int site, float x, float y, float z, int sym, const int trans[3], char state)
+{
+    atomtag a;
+    std::memset(&a, 0, sizeof a);
+    a.site = site;
+    a.site2 = site;
+    a.x = x;
+    a.y = y;
+    a.z = z;
+    a.state = state;
+    a.sym = sym;
+    for (int k = 0; k < 3; ++k) a.trans[k] = trans[k];
+    a.nnb = 0;
+    a.partner = 0;
+    a.poly = -1;
+    a.has_spin = 0;
+    a.spin[0] = 0.0f;
+    a.spin[1] = 0.0f;
+    a.spin[2] = 1.0f;
+    return a;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Entry and result.
+
+bool crystal_builder_overflowed() { return g_last_overflowed; }
+
+int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *lAtom, int nAtom,
+                   bondsinitag *bini, int bond_sNum, float *range, int fileID)
+{
+    nBR = nC = nQ = nNN = nNB = 0;
+    g_full = false;
+    g_overflow_reported = false;
+    g_neighbour_cut_reported = false;
+    g_last_overflowed = false;
+    g_site_hash.reset();
+    g_result_hash.reset();
+
+    // A cell without volume has no frame; nothing can be placed in it.
+    if (!cell_is_valid(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma)) {
+        std::printf("The cell a=%g b=%g c=%g alpha=%g beta=%g gamma=%g has no volume: no atoms were built\n",
+                    cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+        return 0;
+    }
+
+    file_format_ID = fileID;
+    SGN = cell.SGnum;
+    SGS = cell.SGset;
+    cell_param[0] = cell.a;
+    cell_param[1] = cell.b;
+    cell_param[2] = cell.c;
+    cell_param[3] = cell.alpha;
+    cell_param[4] = cell.beta;
+    cell_param[5] = cell.gamma;
+    _nPos = std::max(0, std::min(nPos, MAX_SYMM_POS));
+    if (sPos && _nPos > 0) std::memcpy(_sPos, sPos, sizeof(symmpostag) * static_cast<size_t>(_nPos));
+    for (int k = 0; k < 6; ++k) brange[k] = range ? range[k] : 0.0f;
+    _nAtom = lAtom ? std::max(0, std::min(nAtom, MAX_ATOMS_IN_ASYMM)) : 0;
+    for (int i = 0; i < _nAtom; ++i) _lAtom.add(new atomtypetag(lAtom[i]));
+    _bond_sNum = bini ? std::max(0, std::min(bond_sNum, MAX_BONDS_SPEC)) : 0;
+    for (int i = 0; i < _bond_sNum; ++i) _bini.add(new bondsinitag(bini[i]));
+
+    _get_plot_range_box();
+    _calc_ortho_matrix();
+    compute_fractional_frame();
+    precompute_images();
+    precompute_element_match();
+
+    _collect_sell_info();  // on overflow C holds the sites that fitted
+
+    if (_bond_sNum < 1) {
+        for (int i = 0; i < nC; ++i) {
+            neighbtag *nb = new neighbtag;
+            nb->site = C[i];
+            nb->site.state = 'y';
+            nb->nn = 0;
+            NB.add(nb);
+        }
+        nNB = nC;
+    } else {
+        _build_claster();
+    }
+
+    build_in_plot_range_box();
+    g_images.clear();
+    g_a1ok.clear();
+    g_partners.clear();
+    g_last_overflowed = g_full;
+    return g_full ? -1 : nBR;
+}
+
+void _get_XYZ_in_range(atomtag *dest)
+{
+    const int n = std::max(0, std::min({nBR, BR.count(), MAX_NUM_OF_ATOMS}));
+    if (dest)
+        for (int i = 0; i < n; ++i) dest[i] = BR[i];
+    if (dest == m && nXYZ < 0) nXYZ = n;
+    _lAtom.clear();
+    _bini.clear();
+    C.clear();
+    Q.clear();
+    NN.clear();
+    NB.clear();
+    BR.clear();
+    g_site_hash.reset();
+    g_result_hash.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing range and frame.
+
+void _get_plot_range_box()
+{
+    for (int ax = 0; ax < 3; ++ax) {
+        const double lo = std::min(brange[2 * ax], brange[2 * ax + 1]);
+        const double hi = std::max(brange[2 * ax], brange[2 * ax + 1]);
+        Box[2 * ax] = (lo <= -1.0 || lo > 1.0) ? to_int_bound(std::trunc(lo)) - 1 : -2;
+        Box[2 * ax + 1] = (hi <= -1.0 || hi > 1.0) ? to_int_bound(std::trunc(hi)) + 2 : 2;
+    }
+}
+
+void _calc_ortho_matrix() { ortho_matrix_for(cell_param[3], cell_param[4], cell_param[5], Mat); }
+
+double _calc_b_distance(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    double c1[3], c2[3];
+    cartesian(x1, y1, z1, c1);
+    cartesian(x2, y2, z2, c2);
+    const double dx = c1[0] - c2[0], dy = c1[1] - c2[1], dz = c1[2] - c2[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double _check_is_it_neighbour(vectorftag &p1, vectorftag &p2, double max, double min)
+{
+    if (PosHash::equal(p1, p2, BUILDER_LOOSE_TOL, false)) return 0.0;
+    const double d = _calc_b_distance(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z);
+    return (min < d && d <= max) ? d : 0.0;
+}
+
+vectorftag _make_symmetry_operation(int i, vectorftag p)
+{
+    const int k = axis_setting(SGN, SGS, 12);
+    vectorftag v = k ? into_standard(k, p) : p;
+    v = apply_operation(_sPos[i], v);
+    if (k) v = from_standard(k, v);
+    if (file_format_ID == 17) {
+        Trans[0] = Trans[1] = Trans[2] = 0;
+        return v;
+    }
+    float *c[3] = {&v.x, &v.y, &v.z};
+    for (int ax = 0; ax < 3; ++ax) {
+        int step = 0;
+        if (*c[ax] < 0.0f)
+            step = 1;
+        else if (*c[ax] >= 1.0f)
+            step = -1;
+        Trans[ax] = step;
+        *c[ax] += static_cast<float>(step);
+    }
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// Site collection.
+
+int _collect_sell_info()
+{
+    nC = 0;
+    sync_site_hash();
+    double lo[3], hi[3];
+    for (int ax = 0; ax < 3; ++ax) {
+        lo[ax] = std::min(brange[2 * ax], brange[2 * ax + 1]) - BUILDER_BOX_TOL;
+        hi[ax] = std::max(brange[2 * ax], brange[2 * ax + 1]) + BUILDER_BOX_TOL;
+    }
+    for (int i = 0; i < _nAtom; ++i) {
+        for (int s = 0; s < _nPos; ++s) {
+            const Image &im = g_images[static_cast<size_t>(i) * _nPos + s];
+            if (!im.finite) continue;  // fails every box test
+            int f[3], t[3];
+            if (!translation_window(im.p.x, lo[0], hi[0], Box[0], Box[1] - 1, f[0], t[0]) ||
+                !translation_window(im.p.y, lo[1], hi[1], Box[2], Box[3] - 1, f[1], t[1]) ||
+                !translation_window(im.p.z, lo[2], hi[2], Box[4], Box[5] - 1, f[2], t[2]))
+                continue;
+            for (int tz = f[2]; tz <= t[2]; ++tz)
+                for (int ty = f[1]; ty <= t[1]; ++ty)
+                    for (int tx = f[0]; tx <= t[0]; ++tx) {
+                        vectorftag q = vec(im.p.x + static_cast<float>(tx), im.p.y + static_cast<float>(ty),
+                                           im.p.z + static_cast<float>(tz));
+                        if (_check_atom_inside_box(q) != 1) continue;
+                        if (_check_atom_dublicat(q, nC) == 0) continue;
+                        if (nC >= MAX_NUM_OF_ATOMS) {
+                            g_full = true;
+                            report_atom_overflow(nC + 1);
+                            return -1;
+                        }
+                        clastertag c{};
+                        c.own = nC;
+                        c.site = i;
+                        c.x = q.x;
+                        c.y = q.y;
+                        c.z = q.z;
+                        c.sym = s;
+                        c.trans[0] = tx + im.trans[0];
+                        c.trans[1] = ty + im.trans[1];
+                        c.trans[2] = tz + im.trans[2];
+                        c.nbmark = 0;
+                        c.state = 'y';
+                        add_site(c);
+                    }
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Cluster queue and neighbours.
+
+int _init_claster_queue_list()
+{
+    nQ = nC;
+    for (int i = 0; i < nC; ++i) {
+        clastertag *q = new clastertag(C[i]);
+        q->nbmark = 0;
+        Q.add(q);
+    }
+    return nQ;
+}
+
+int _build_claster()
+{
+    _init_claster_queue_list();
+    int rc = 0;
+    while (nQ >= 1) {
+        cE = Q[0];
+        neighbtag *nb = new neighbtag;
+        nb->site = cE;
+        nb->site.state = 'y';
+        nb->nn = 0;
+        NB.add(nb);
+        Q.remove(0);
+        --nQ;
+        nNN = 0;
+        const int g = _get_neighbors_atoms_list();
+        if (g < 0) rc = -1;  // capacity met; the sites that fitted are still processed
+        const int cnt = g < 0 ? nNN : g;
+        for (int k = 0; k < cnt; ++k) nb->list.add(new clastertag(NN[k]));
+        nb->nn = cnt;
+        ++nNB;
+    }
+    return rc;
+}
+
+int _get_neighbors_atoms_list()
+{
+    nNN = 0;
+    NN.clear();  // scratch of the previous site; its counter was reset above
+    int rc = 0;
+    const vectorftag ce = pos_of(cE);
+    double cc[3];
+    cartesian(ce.x, ce.y, ce.z, cc);
+    const double cpos[3] = {ce.x, ce.y, ce.z};
+
+    for (int b = 0; b < _bond_sNum; ++b) {
+        const bondsinitag &spec = _bini[b];
+        const double bmax = spec.max, bmin = spec.min;
+        const int mode = spec.mode;
+        if (mode < 0 || mode > 2 || !(bmax > BUILDER_BOND_FLOOR) || !(bmin < bmax)) {
+            // finds nothing; NN is still matched below as for every spec
+        } else {
+            // Fractional reach of the bond sphere per axis.
+            double reach[3];
+            for (int r = 0; r < 3; ++r)
+                reach[r] = bmax * std::sqrt(g_F[r][0] * g_F[r][0] + g_F[r][1] * g_F[r][1] + g_F[r][2] * g_F[r][2]) +
+                           1e-4;
+            const bool site_ok = cE.site >= 0 && cE.site < _nAtom && g_a1ok[b][cE.site];
+            const std::vector<int> &partners = g_partners[b];
+            for (size_t pi = 0; site_ok && pi < partners.size(); ++pi) {
+                const int a = partners[pi];
+                for (int s = 0; s < _nPos; ++s) {
+                    const Image &im = g_images[static_cast<size_t>(a) * _nPos + s];
+                    if (!im.finite) continue;
+                    const double pp[3] = {im.p.x, im.p.y, im.p.z};
+                    int f[3], t[3];
+                    bool any = true;
+                    for (int ax = 0; ax < 3 && any; ++ax)
+                        any = translation_window(pp[ax], cpos[ax] - reach[ax], cpos[ax] + reach[ax], Box[2 * ax],
+                                                 Box[2 * ax + 1], f[ax], t[ax]);
+                    if (!any) continue;
+                    for (int tz = f[2]; tz <= t[2]; ++tz)
+                        for (int ty = f[1]; ty <= t[1]; ++ty)
+                            for (int tx = f[0]; tx <= t[0]; ++tx) {
+                                vectorftag q = vec(im.p.x + static_cast<float>(tx), im.p.y + static_cast<float>(ty),
+                                                   im.p.z + static_cast<float>(tz));
+                                const int inside = spec.beyond != 0 ? 1 : _check_atom_inside_box(q);
+                                if (_check_is_it_neighbour(const_cast<vectorftag &>(ce), q, bmax, bmin) <=
+                                    BUILDER_BOND_FLOOR)
+                                    continue;
+                                if (_check_dublicat_in_neighbour_list(q, nNN) == -1) continue;
+                                if (nNN >= MAX_NEIGHBOURS) {
+                                    report_neighbour_cut(nNN + 1);
+                                    continue;
+                                }
+                                clastertag *n = new clastertag{};
+                                n->own = -1;
+                                n->site = a;
+                                n->x = q.x;
+                                n->y = q.y;
+                                n->z = q.z;
+                                n->sym = s;
+                                n->trans[0] = tx + im.trans[0];
+                                n->trans[1] = ty + im.trans[1];
+                                n->trans[2] = tz + im.trans[2];
+                                n->nbmark = 0;
+                                n->state = inside == -1 ? 'n' : 'y';
+                                NN.add(n);
+                                ++nNN;
+                            }
+                }
+            }
+        }
+        if (nNN > 0 && _check_neighbors_atoms_in_claster(b) < 0) rc = -1;
+    }
+    return rc < 0 ? -1 : nNN;
+}
+
+int _check_neighbors_atoms_in_claster(int b)
+{
+    sync_site_hash();
+    const int mode = _bini[b].mode;
+    int rc = 0;
+    for (int k = 0; k < nNN;) {
+        clastertag &rec = NN[k];
+        vectorftag q = pos_of(rec);
+        const int r = _check_dublicat_in_claster(q, nC);
+        if (r >= 0) {
+            rec.own = r;
+            ++k;
+            continue;
+        }
+        if (nC >= MAX_NUM_OF_ATOMS) {
+            // No room for a new site: the neighbour is dropped, so every list
+            // points only at atoms that are kept.
+            g_full = true;
+            report_atom_overflow(nC + 1);
+            NN.remove(static_cast<unsigned>(k));
+            --nNN;
+            rc = -1;
+            continue;
+        }
+        rec.own = nC;
+        clastertag site = rec;
+        site.nbmark = 1;
+        add_site(site);
+        if (mode == 2) {
+            Q.add(new clastertag(rec));
+            ++nQ;
+        }
+        ++k;
+    }
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Result.
+
+int build_in_plot_range_box()
+{
+    sync_result_hash();
+    nBR = 0;
+    for (int i = 0; i < nNB; ++i) {
+        const neighbtag &nb = NB[i];
+        const clastertag &s = nb.site;
+        atomtag *a = new atomtag(result_record(s.site, s.x, s.y, s.z, s.sym, s.trans, s.state));
+        a->nnb = static_cast<int16_t>(std::min(nb.nn, MAX_NEIGHBOURS));
+        BR.add(a);
+        g_result_hash.add(vec(s.x, s.y, s.z));
+        ++nBR;
+    }
+    int rc = 0;
+    for (int i = 0; i < nNB; ++i) {
+        neighbtag &nb = NB[i];
+        int kept = 0;
+        const int count = std::min({nb.nn, nb.list.count(), MAX_NEIGHBOURS});
+        for (int k = 0; k < count; ++k) {
+            const clastertag &n = nb.list[k];
+            const int r = _check_diblicat(pos_of(n), nBR);
+            int idx = r;
+            if (r < 0) {
+                if (nBR >= MAX_NUM_OF_ATOMS) {
+                    g_full = true;
+                    report_atom_overflow(nBR + 1);
+                    rc = -1;
+                    continue;  // dropped from the list
+                }
+                atomtag *a = new atomtag(result_record(n.site, n.x, n.y, n.z, n.sym, n.trans, n.state));
+                a->partner = 1;
+                BR.add(a);
+                g_result_hash.add(pos_of(n));
+                idx = nBR++;
+            } else {
+                BR[r].partner = 1;
+            }
+            BR[i].nb[kept++] = static_cast<int16_t>(idx);
+        }
+        BR[i].nnb = static_cast<int16_t>(kept);
+    }
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Comparison tests.
+
+int _check_atom_inside_box(vectorftag q)
+{
+    const double v[3] = {q.x, q.y, q.z};
+    for (int ax = 0; ax < 3; ++ax) {
+        const double lo = std::min(brange[2 * ax], brange[2 * ax + 1]);
+        const double hi = std::max(brange[2 * ax], brange[2 * ax + 1]);
+        double x = v[ax];
+        if (std::fabs(x - hi) <= BUILDER_BOX_TOL)
+            x = hi;
+        else if (std::fabs(x - lo) <= BUILDER_BOX_TOL)
+            x = lo;
+        if (!(lo <= x && x <= hi)) return -1;
+    }
+    return 1;
+}
+
+int _check_atom_dublicat(vectorftag &q, int n)
+{
+    sync_site_hash();
+    return g_site_hash.find(q, std::min(n, C.count()), BUILDER_LOOSE_TOL, false) >= 0 ? 0 : -1;
+}
+
+int _check_dublicat_in_neighbour_list(vectorftag q, int n)
+{
+    const int lim = std::min(n, NN.count());
+    for (int i = 0; i < lim; ++i)
+        if (PosHash::equal(pos_of(NN[i]), q, BUILDER_LOOSE_TOL, false)) return -1;
+    return 1;
+}
+
+int _check_dublicat_in_claster(vectorftag &q, int n)
+{
+    sync_site_hash();
+    const int r = g_site_hash.find(q, std::min(n, C.count()), BUILDER_STRICT_TOL, true);
+    if (r >= 0) C[r].nbmark = 1;
+    return r;
+}
+
+int _check_diblicat(vectorftag q, int n)
+{
+    sync_result_hash();
+    return g_result_hash.find(q, std::min(n, BR.count()), BUILDER_STRICT_TOL, true);
+}
+
+int _check_in_list(int site, int atom, int b)
+{
+    if (b < 0 || b >= _bini.count() || site < 0 || site >= _lAtom.count() || atom < 0 || atom >= _lAtom.count())
+        return 0;
+    const bondsinitag &spec = _bini[b];
+    if (spec.mode == 2) return 1;
+    if (spec.mode != 0 && spec.mode != 1) return 0;
+    char a1[sizeof spec.A1 + 1], a2[sizeof spec.A2 + 1];
+    field_text(spec.A1, sizeof spec.A1, a1, sizeof a1);
+    field_text(spec.A2, sizeof spec.A2, a2, sizeof a2);
+    const atomtypetag &s = _lAtom[site];
+    if (!same_text(s.element, sizeof s.element, a1)) return 0;
+    if (spec.mode == 1) return 1;
+    const atomtypetag &o = _lAtom[atom];
+    return same_text(o.element, sizeof o.element, a2) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Older atom generator: writes m/nXYZ directly from the model tables.
+
+namespace {
+bool g_old_full = false;
+
+void old_append(int site, float x, float y, float z, int sym)
+{
+    if (nXYZ >= MAX_NUM_OF_ATOMS) {
+        if (!g_old_full) {
+            std::fputs(kRule, stdout);
+            std::printf("Total Number of Atoms out of range\n nXYZ=%i\n MAX_NUM_OF_ATOMS=%i\n", nXYZ + 1,
+                        MAX_NUM_OF_ATOMS);
+            std::fputs(kRule, stdout);
+            std::fflush(stdout);
+        }
+        g_old_full = true;
+        return;
+    }
+    atomtag &a = m[nXYZ++];
+    a.site = site;
+    a.site2 = site;
+    a.x = x;
+    a.y = y;
+    a.z = z;
+    a.state = 'y';
+    a.sym = sym;
+    a.nnb = 0;
+    a.partner = 0;
+}
+}  // namespace
+
+int checkDublicate(float x, float y, float z)
+{
+    const vectorftag q = vec(x, y, z);
+    for (int i = 0; i < nXYZ && i < MAX_NUM_OF_ATOMS; ++i)
+        if (PosHash::equal(vec(m[i].x, m[i].y, m[i].z), q, BUILDER_STRICT_TOL, true)) return -1;
+    return 0;
+}
+
+int Inside(float x, float y, float z)
+{
+    return (range[0] <= x && x <= range[1] && range[2] <= y && y <= range[3] && range[4] <= z && z <= range[5])
+               ? 0
+               : -1;
+}
+
+int CheckRange(float x, float y, float z, float *shift)
+{
+    shift[0] = shift[1] = shift[2] = 0.0f;
+    if (Inside(x, y, z) == 0) return 0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            for (int k = -1; k <= 1; ++k)
+                if (Inside(x + i, y + j, z + k) == 0) {
+                    shift[0] = static_cast<float>(i);
+                    shift[1] = static_cast<float>(j);
+                    shift[2] = static_cast<float>(k);
+                    return 0;
+                }
+    return -1;
+}
+
+void addAtom(int site, float x, float y, float z, int sym)
+{
+    const double p[3] = {x, y, z};
+    int f[3], t[3];
+    for (int ax = 0; ax < 3; ++ax)
+        if (!translation_window(p[ax], range[2 * ax], range[2 * ax + 1], -100000, 100000, f[ax], t[ax])) return;
+    for (int i = f[0]; i <= t[0]; ++i)
+        for (int j = f[1]; j <= t[1]; ++j)
+            for (int k = f[2]; k <= t[2]; ++k) {
+                const float qx = x + i, qy = y + j, qz = z + k;
+                if (i == 0 && j == 0 && k == 0) continue;  // the position itself
+                if (Inside(qx, qy, qz) != 0 || checkDublicate(qx, qy, qz) != 0) continue;
+                old_append(site, qx, qy, qz, sym);
+            }
+}
+
+void multiXYZ()
+{
+    nXYZ = 0;
+    g_old_full = false;
+    const int k = axis_setting(cCellX.SGnum, cCellX.SGset, 6);
+    const int natoms = std::max(0, std::min(nAtom, MAX_ATOMS_IN_ASYMM));
+    const int nops = std::max(0, std::min(nPos, MAX_SYMM_POS));
+    for (int a = 0; a < natoms; ++a)
+        for (int s = 0; s < nops; ++s) {
+            vectorftag v = vec(lAtom[a].x, lAtom[a].y, lAtom[a].z);
+            if (k) v = into_standard(k, v);
+            v = apply_operation(sPos[s], v);
+            if (k) v = from_standard(k, v);
+            float shift[3];
+            if (CheckRange(v.x, v.y, v.z, shift) == 0) {
+                v.x += shift[0];
+                v.y += shift[1];
+                v.z += shift[2];
+                if (checkDublicate(v.x, v.y, v.z) == 0) old_append(a, v.x, v.y, v.z, s);
+            }
+            addAtom(a, v.x, v.y, v.z, s);
+        }
+}
