@@ -1,13 +1,28 @@
 // Space-group lookups in "spgra.dat" and "spgro.dat" of the installation
 // directory, and the structure editor's table of all groups and settings.
+//
+// Every lookup opens its file through open_data_file: a missing file is
+// reported with its full path and ends the program with status 1. An entry
+// whose operator count exceeds MAX_SYMM_POS is refused with a console message
+// (nothing is written, the lookup returns its no-match value).
 #pragma once
 
 // Each lookup works on cCellX, sOperation, nPos and origID.
+//
+// get_group_number_and_XYZ: first entry whose blank-joined symbol contains
+// cCellX.SGname and whose setting equals cCellX.SGset. For the monoclinic
+// groups 3 to 15 in a cell with the unique axis c (alpha = beta = 90 != gamma)
+// only the unique-c settings are taken (2 for groups 3, 4, 6, 10, 11; 4 to 6
+// for the others): the cell's own setting when it is one of them, otherwise
+// the first of them whose symbol matches. Returns the centrosymmetric flag,
+// 0 when nothing matches.
 int get_group_number_and_XYZ();
 int get_group_name_and_XYZ();
 int check_standart_group_name();
 void check_standart_group_name_number();
 int check_non_standart_group_name();
 int get_non_standart_ortho();
+// Fills spgr_table/spgr_count; groups past MAX_SPGR_TABLE and settings past
+// MAX_SPGR_SETTINGS are refused with a console message, the rest is kept.
 void load_spgra();
 void load_ortho_group();

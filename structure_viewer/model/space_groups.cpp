@@ -1,0 +1,393 @@
+// Space-group lookups in "spgra.dat" and "spgro.dat", and the structure
+// editor's table of all groups and settings.
+#include "space_groups.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "data_files.h"
+#include "model_globals.h"
+
+namespace {
+
+constexpr int ORTHO_LINES = 59;
+
+// Reads one line of at most `limit` characters into buf (NUL-terminated,
+// line end not stored); longer lines lose their tail. LF, CR and CR LF end a
+// line. Returns false when end of file comes before any character.
+bool read_line(FILE *f, char *buf, int limit)
+{
+    int len = 0;
+    int c = std::fgetc(f);
+    if (c == EOF) {
+        buf[0] = '\0';
+        return false;
+    }
+    while (c != EOF && c != '\n' && c != '\r') {
+        if (len < limit) buf[len++] = static_cast<char>(c);
+        c = std::fgetc(f);
+    }
+    if (c == '\r') {
+        int next = std::fgetc(f);
+        if (next != '\n' && next != EOF) std::ungetc(next, f);
+    }
+    buf[len] = '\0';
+    return true;
+}
+
+void skip_lines(FILE *f, int count)
+{
+    char line[80];
+    for (int i = 0; i < count; ++i)
+        if (!read_line(f, line, 79)) return;
+}
+
+// Bounded copy into a fixed text field of `size` bytes.
+void copy_text(char *dst, size_t size, const char *src)
+{
+    size_t i = 0;
+    for (; i + 1 < size && src[i]; ++i) dst[i] = src[i];
+    dst[i] = '\0';
+}
+
+// Joins up to four tokens into dst (bounded), with `sep` after each of the
+// first three when sep is not NUL.
+void join_tokens(char *dst, size_t size, const char (*tok)[8], char sep)
+{
+    size_t len = 0;
+    auto put = [&](char c) {
+        if (len + 1 < size) dst[len++] = c;
+    };
+    for (int i = 0; i < 4; ++i) {
+        for (const char *p = tok[i]; *p; ++p) put(*p);
+        if (sep && i < 3) put(sep);
+    }
+    dst[len] = '\0';
+}
+
+// One header of "spgra.dat".
+struct Header {
+    int number = 0;
+    int setting = 0;
+    int laue = 0;
+    int flag = 0;
+    int count = 0;
+    char tok[4][8] = {};  // lattice token (3) and three parts (7)
+    bool ok = false;
+
+    void joined(char *dst, size_t size) const { join_tokens(dst, size, tok, ' '); }
+    void compact(char *dst, size_t size) const { join_tokens(dst, size, tok, '\0'); }
+};
+
+Header parse_header(const char *line)
+{
+    Header h;
+    char t[4][80] = {};
+    int got = std::sscanf(line, "%3i%3i%3i%3i%3i%79s %79s %79s %79s", &h.number, &h.setting, &h.laue,
+                          &h.flag, &h.count, t[0], t[1], t[2], t[3]);
+    h.ok = got >= 5;
+    if (h.count < 0) h.count = 0;
+    copy_text(h.tok[0], 4, t[0]);
+    for (int i = 1; i < 4; ++i) copy_text(h.tok[i], 8, t[i]);
+    return h;
+}
+
+// Reads the next header; false at end of file.
+bool next_header(FILE *f, int limit, Header &h)
+{
+    char line[300];
+    if (!read_line(f, line, limit)) return false;
+    h = parse_header(line);
+    return true;
+}
+
+void report_operation_limit(int wanted)
+{
+    std::printf("======================================================\n");
+    std::printf("Number of Symmetry Operations out of range\n nPos=%i\n MAX_SYMM_POS=%i\n", wanted,
+                MAX_SYMM_POS);
+    std::printf("======================================================\n");
+    std::fflush(stdout);
+}
+
+// Loads the n operator lines that follow into sOperation and sets nPos.
+// An entry with more operators than the table holds is refused: its lines are
+// skipped and false is returned with sOperation and nPos untouched.
+bool load_operators(FILE *f, int n)
+{
+    if (n > MAX_SYMM_POS) {
+        report_operation_limit(n);
+        skip_lines(f, n);
+        return false;
+    }
+    char line[80];
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < 3; ++k) sOperation[i][k][0] = '\0';
+        if (!read_line(f, line, 79)) continue;
+        int piece = 0;
+        for (char *p = std::strtok(line, " ,\t\n\r"); p && piece < 3; p = std::strtok(nullptr, " ,\t\n\r"))
+            copy_text(sOperation[i][piece++], sizeof sOperation[i][0], p);
+    }
+    nPos = n;
+    return true;
+}
+
+bool near90(float v) { return std::fabs(v - 90.0f) < FLT_EPSILON; }
+
+bool unique_axis_c_cell()
+{
+    return near90(cCellX.alpha) && near90(cCellX.beta) && !near90(cCellX.gamma);
+}
+
+// The lowest file setting with the unique axis c of a monoclinic group, or 0
+// for groups without such settings.
+int first_unique_c_setting(int group)
+{
+    switch (group) {
+    case 3: case 4: case 6: case 10: case 11: return 2;
+    case 5: case 7: case 8: case 9: case 12: case 13: case 14: case 15: return 4;
+    default: return 0;
+    }
+}
+
+// Whether an entry's setting is acceptable for the cell. For a cell with the
+// unique axis c, a monoclinic entry must be one of the unique-c settings: the
+// cell's own setting when it names one, else any of them (the first symbol
+// match wins). Every other case needs the cell's setting.
+bool setting_accepted(const Header &h)
+{
+    int low = first_unique_c_setting(h.number);
+    if (low == 0 || !unique_axis_c_cell()) return h.setting == cCellX.SGset;
+    if (h.setting < low) return false;
+    if (cCellX.SGset >= low) return h.setting == cCellX.SGset;
+    return true;
+}
+
+// Copies a compact symbol's split "%c %s %s %s" form into dst.
+void split_compact(const char *sym, char *dst, size_t size)
+{
+    char part[3][3] = {};
+    const char *p = sym[0] ? sym + 1 : sym;
+    for (int k = 0; k < 3 && *p; ++k) {
+        int len = (p[1] == '1') ? 2 : 1;
+        std::memcpy(part[k], p, len);
+        p += len;
+    }
+    char tok[4][8] = {};
+    tok[0][0] = sym[0];
+    for (int k = 0; k < 3; ++k) copy_text(tok[k + 1], 8, part[k]);
+    join_tokens(dst, size, tok, ' ');
+}
+
+// Reads one line of "spgro.dat": the group number and six compact symbols.
+bool read_ortho_line(FILE *f, int &group, char sym[6][12])
+{
+    char line[300];
+    for (;;) {
+        if (!read_line(f, line, 299)) return false;
+        char t[6][80] = {};
+        group = 0;
+        int got = std::sscanf(line, "%i %79s %79s %79s %79s %79s %79s", &group, t[0], t[1], t[2], t[3],
+                              t[4], t[5]);
+        if (got < 1) continue;
+        for (int k = 0; k < 6; ++k) copy_text(sym[k], 12, t[k]);
+        return true;
+    }
+}
+
+// Column 1..6 of the first "spgro.dat" line holding `wanted`; 0 when none.
+int find_ortho_column(const char *wanted, int &group, char &lattice)
+{
+    FILE *f = open_data_file("spgro.dat");
+    int column = 0;
+    int g = 0;
+    char sym[6][12];
+    for (int line = 0; line < ORTHO_LINES && column == 0 && read_ortho_line(f, g, sym); ++line) {
+        for (int k = 0; k < 6; ++k) {
+            if (sym[k][0] && std::strcmp(sym[k], wanted) == 0) {
+                column = k + 1;
+                group = g;
+                lattice = sym[0][0];
+                break;
+            }
+        }
+    }
+    std::fclose(f);
+    return column;
+}
+
+}  // namespace
+
+int get_group_number_and_XYZ()
+{
+    FILE *f = open_data_file("spgra.dat");
+    Header h;
+    char joined[20];
+    int result = 0;
+    while (next_header(f, 39, h)) {
+        skip_lines(f, 1);
+        h.joined(joined, sizeof joined);
+        if (!h.ok || !std::strstr(joined, cCellX.SGname) || !setting_accepted(h)) {
+            skip_lines(f, h.count);
+            continue;
+        }
+        if (nPos == 0 && !load_operators(f, h.count)) break;
+        cCellX.SGnum = h.number;
+        cCellX.SGset = h.setting;
+        result = h.flag;
+        break;
+    }
+    std::fclose(f);
+    return result;
+}
+
+int get_group_name_and_XYZ()
+{
+    int wanted = cCellX.SGset;
+    if (cCellX.SGnum >= 16 && cCellX.SGnum <= 74) wanted = (cCellX.SGset <= 6) ? 1 : 2;
+    FILE *f = open_data_file("spgra.dat");
+    Header h;
+    int result = 0;
+    while (next_header(f, 39, h)) {
+        skip_lines(f, 1);
+        if (!h.ok || h.number != cCellX.SGnum || h.setting != wanted) {
+            skip_lines(f, h.count);
+            continue;
+        }
+        if (nPos == 0 && !load_operators(f, h.count)) break;
+        h.joined(cCellX.SGname, sizeof cCellX.SGname);
+        cCellX.lattice = h.tok[0][0];
+        result = h.flag;
+        break;
+    }
+    std::fclose(f);
+    return result;
+}
+
+int check_standart_group_name()
+{
+    FILE *f = open_data_file("spgra.dat");
+    Header h;
+    char compact[32];
+    int result = -1;
+    while (next_header(f, 79, h)) {
+        h.compact(compact, sizeof compact);
+        if (h.ok && std::strcmp(compact, cCellX.SGname) == 0) {
+            cCellX.SGnum = h.number;
+            cCellX.SGset = h.setting;
+            h.joined(cCellX.SGname, sizeof cCellX.SGname);
+            result = 1;
+            break;
+        }
+        skip_lines(f, h.count + 1);
+    }
+    std::fclose(f);
+    return result;
+}
+
+void check_standart_group_name_number()
+{
+    FILE *f = open_data_file("spgra.dat");
+    Header h;
+    while (next_header(f, 79, h)) {
+        if (h.ok && h.number == cCellX.SGnum) {
+            h.joined(cCellX.SGname, sizeof cCellX.SGname);
+            if (cCellX.SGset == 0) cCellX.SGset = h.setting;
+            break;
+        }
+        skip_lines(f, h.count + 1);
+    }
+    std::fclose(f);
+}
+
+int check_non_standart_group_name()
+{
+    int group = 0;
+    char lattice = 0;
+    int column = find_ortho_column(cCellX.SGname, group, lattice);
+    if (column == 0) return -1;
+    cCellX.SGnum = group;
+    cCellX.SGset = column;
+    return 1;
+}
+
+int get_non_standart_ortho()
+{
+    char wanted[20];
+    int len = 0;
+    for (const char *p = cCellX.SGname; *p && len < 19; ++p)
+        if (*p != ' ') wanted[len++] = *p;
+    wanted[len] = '\0';
+    int group = 0;
+    char lattice = 0;
+    int column = find_ortho_column(wanted, group, lattice);
+    if (column == 0) return -1;
+    cCellX.SGnum = group;
+    cCellX.SGset = 6 * origID + column;
+    cCellX.lattice = lattice;
+    return 0;
+}
+
+void load_spgra()
+{
+    spgr_count = 0;
+    FILE *f = open_data_file("spgra.dat");
+    Header h;
+    bool full = false;
+    while (next_header(f, 299, h)) {
+        skip_lines(f, h.count + 1);
+        if (!h.ok) continue;
+        char sym[20];
+        h.joined(sym, sizeof sym);
+        if (h.setting == 1) {
+            if (spgr_count >= MAX_SPGR_TABLE) {
+                if (!full) {
+                    std::printf("======================================================\n");
+                    std::printf("Number of Space Groups out of range\n spgr_count=%i\n MAX_SPGR_TABLE=%i\n",
+                                spgr_count + 1, MAX_SPGR_TABLE);
+                    std::printf("======================================================\n");
+                    std::fflush(stdout);
+                }
+                full = true;
+                continue;
+            }
+            spgrtag &g = spgr_table[spgr_count++];
+            g.nset = 1;
+            g.nop = h.count;
+            copy_text(g.symbol, sizeof g.symbol, sym);
+            copy_text(g.name[0], sizeof g.name[0], sym);
+            for (int k = 1; k < MAX_SPGR_SETTINGS; ++k) g.name[k][0] = '\0';
+        } else if (spgr_count > 0 && !full) {
+            spgrtag &g = spgr_table[spgr_count - 1];
+            if (g.nset >= MAX_SPGR_SETTINGS) {
+                std::printf("======================================================\n");
+                std::printf("Number of Settings out of range\n nset=%i\n MAX_SPGR_SETTINGS=%i\n", g.nset + 1,
+                            MAX_SPGR_SETTINGS);
+                std::printf("======================================================\n");
+                std::fflush(stdout);
+                continue;
+            }
+            copy_text(g.name[g.nset], sizeof g.name[0], sym);
+            ++g.nset;
+        }
+    }
+    std::fclose(f);
+    for (int g = 16; g <= 74 && g <= spgr_count; ++g) spgr_table[g - 1].nset = 6;
+    load_ortho_group();
+}
+
+void load_ortho_group()
+{
+    FILE *f = open_data_file("spgro.dat");
+    int group = 0;
+    char sym[6][12];
+    for (int line = 0; line < ORTHO_LINES && read_ortho_line(f, group, sym); ++line) {
+        if (group < 1 || group > MAX_SPGR_TABLE) continue;
+        spgrtag &g = spgr_table[group - 1];
+        for (int k = 0; k < 6; ++k) split_compact(sym[k], g.name[k], sizeof g.name[k]);
+        copy_text(g.symbol, sizeof g.symbol, g.name[0]);
+    }
+    std::fclose(f);
+}
