@@ -1,0 +1,104 @@
+#include "quorvil_driver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "fullprof_listing.h"
+#include "gsas_listing.h"
+#include "holmar_reflections.h"
+#include "listing_lines.h"
+#include "parameter_file.h"
+#include "quorvil_state.h"
+#include "reflection_writer.h"
+
+namespace {
+
+[[noreturn]] void cannot_open(const std::string& name) { throw QuorvilError(" Cannot open file: " + name); }
+
+}  // namespace
+
+void write_file_whole(const std::string& path, const std::string& text)
+{
+    std::vector<char> temp_name(path.begin(), path.end());
+    for (char c : std::string(".XXXXXX"))
+        temp_name.push_back(c);
+    temp_name.push_back('\0');
+    const int fd = mkstemp(temp_name.data());
+    if (fd < 0)
+        throw QuorvilError(" Cannot write file: " + path);
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && std::rename(temp_name.data(), path.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        std::remove(temp_name.data());
+        throw QuorvilError(" Cannot write file: " + path);
+    }
+}
+
+void run_quorvil(const std::string& parameter_file)
+{
+    reset_run_state();
+    RunParameters& rp = run_parameters;
+
+    std::ifstream param_stream(parameter_file);
+    if (parameter_file.empty() || !param_stream)
+        cannot_open(parameter_file);
+    ParameterFile params(param_stream, parameter_file);
+
+    const std::string listing_line = params.readline(512);
+    if (listing_line.find(".lst") != std::string::npos) {
+        rp.listing_kind = 'G';
+    } else if (listing_line.find(".out") != std::string::npos) {
+        rp.listing_kind = 'F';
+    } else if (listing_line.find(".fos") != std::string::npos) {
+        rp.listing_kind = 'R';
+        rp.phase_no = 1;
+    } else {
+        throw QuorvilError(" The extension of a standard output file should be lst or out");
+    }
+    rp.listing_name = trim_right(listing_line);
+    if (rp.listing_kind == 'F')
+        rp.second_name = trim_right(params.readline(512));
+    rp.output_name = trim_right(params.readline(512));
+
+    float s = 0;
+    if (rp.listing_kind == 'R') {
+        read_data_holmar(params);
+        std::ifstream listing(rp.listing_name, std::ios::binary);
+        if (!listing)
+            cannot_open(rp.listing_name);
+        s = holmar(listing, rp.listing_name);
+    } else {
+        read_data_gsas_fullprof(params);
+        std::ifstream listing(rp.listing_name, std::ios::binary);
+        if (!listing)
+            cannot_open(rp.listing_name);
+        ListingReader lines(listing, rp.listing_name);
+        if (rp.listing_kind == 'G')
+            gsas(lines, params);
+        else
+            fullprof(lines, params);
+    }
+    rp.s = s;
+    write_file_whole(rp.output_name, reflection_file_text(s));
+}
