@@ -1,0 +1,201 @@
+// Format table, extension test and read dispatch.
+#include "format_table.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cell_frame.h"
+#include "image_format.h"
+#include "model_globals.h"
+#include "reader_helpers.h"
+#include "scene_settings.h"
+#include "shell_services.h"
+
+const FormatInfo input_formats[NUM_INPUT_FORMATS] = {
+    {0, "scene file", {"tko", "TKO"}, false, 0, 0},
+    {1, "AMSCD", {"amc", "AMC"}, false, 0, 1},
+    {2, "Chem3D", {"CC1", "cc1"}, true, 1, 2},
+    {3, "CIF", {"cif", "CIF"}, false, 0, 0},
+    {4, "CrystalMaker text", {"cmt", "CMT"}, false, 0, 0},
+    {5, "CRYSTIN", {"cry", "CRY"}, false, 0, 1},
+    {6, "CSSR", {"CSSR", "cssr", "css", "CSS"}, false, 0, 0},
+    {7, "FDAT/CSD", {"FDT", "fdt", "CSD", "csd"}, false, 0, 0},
+    {8, "GAMESS input", {"inp", "INP"}, false, 0, 0},
+    {9, "Gaussian cube", {"cube", "CUBE", "cub", "CUB"}, false, 1, 2},
+    {10, "ICSD", {"ics", "ICS"}, false, 0, 1},
+    {11, "MDL molfile", {"mol", "MOL"}, true, 1, 2},
+    {12, "MINCRYST", {"min", "MIN"}, false, 0, 1},
+    {13, "MOLDA", {"mld", "MLD"}, true, 1, 2},
+    {14, "PDB", {"pdb", "PDB"}, true, 1, 2},
+    {15, "HOLMAR instruction file", {"ins", "INS"}, false, 0, 0},
+    {16, "VASP", {"vasp", "VASP", "vas", "VAS"}, false, 0, 0},
+    {17, "WIEN2k struct", {"struct", "STRUCT", "str", "STR"}, false, 0, 0},
+    {18, "XCrySDen XSF", {"xsf", "XSF"}, false, 0, 0},
+    {19, "XMol xyz", {"xyz", "XYZ"}, false, 0, 0},
+    {20, "WIEN2k asse", {"asse", "ASSE", "ass", "ASS"}, false, 0, 0},
+    {21, "SCAT f01", {nullptr}, true, 0, 0},
+    {22, "MXDORTO file07.dat", {"dat", "DAT"}, false, 0, 0},
+};
+
+namespace {
+const char kNothing[] = " Nothing appropriate for your selection !!!\n";
+
+int input_format_of(const char *ext)
+{
+    for (const FormatInfo &f : input_formats)
+        for (const char *form : f.extensions) {
+            if (form == nullptr) break;
+            if (std::strstr(ext, form) != nullptr) return f.number;
+        }
+    return -1;
+}
+
+int export_type_of(const char *ext)
+{
+    static const char *forms[][2] = {{"cif", "CIF"}, {"pdb", "PDB"}, {"ins", "INS"}, {"xyz", "XYZ"}};
+    for (int t = 0; t < 4; ++t)
+        for (const char *form : forms[t])
+            if (std::strstr(ext, form) != nullptr) return t;
+    return -1;
+}
+
+int call_reader(int type, char *path, int phase)
+{
+    switch (type) {
+    case 0: return readTOKAfile(path);
+    case 1: return readAMCfile(path);
+    case 2: return readChem3Dfile(path);
+    case 3: return readCIFfile(path, phase);
+    case 4: return readCMfile(path);
+    case 5: return readCRYfile(path);
+    case 6: return readCSSRfile(path);
+    case 7: return readFDATfile(path);
+    case 8: return readGAM_MMPfile(path);
+    case 9: return readCUBEfile(path);
+    case 10: return readICSDfile(path);
+    case 11: return readMDLfile(path);
+    case 12: return readMINCRfile(path);
+    case 13: return readMOLDAfile(path);
+    case 14: return readPDBfile(path);
+    case 15: return readINSfile(path, phase);
+    case 16: return readVASPfile(path);
+    case 17: return readWIENfile(path);
+    case 18: return readXSFfile(path);
+    case 19: return readXYZfile(path);
+    case 20: return readWIEN_ASSEfile(path);
+    case 21: return readSCATfile(path);
+    case 22: return readMXDfile(path);
+    default: return -1;
+    }
+}
+
+void print_no_symmetry_warning()
+{
+    const char rule[] = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+    std::printf("\n%s\n", rule);
+    std::printf("Warning!\n");
+    std::printf("Change the space group name.\n");
+    std::printf("Correct space group names are given in `Std. symbol`\n");
+    std::printf("in the New or Edit Data Dialog Box.\n\n");
+    std::printf("%s\n", rule);
+}
+
+// After a failed read the viewer goes on with an empty structure: every
+// count 0, the settings at their defaults and a unit cube as the cell, so
+// that a rebuild of it gives a sound frame and no atoms.
+void leave_empty_model()
+{
+    if (WinStream != nullptr) {
+        std::fclose(WinStream);
+        WinStream = nullptr;
+    }
+    init_data_settings1();
+    nAtom = 0;
+    nPos = 0;
+    tAtom = 0;
+    bond_sNum = 0;
+    nXYZ = 0;
+    nBonds = 0;
+    nPoly = 0;
+    num_Spin = 0;
+    mol_bond = 0;
+    tp.clear();
+    cCellX.a = cCellX.b = cCellX.c = 1.0f;
+    cCellX.alpha = cCellX.beta = cCellX.gamma = 90.0f;
+    cCellX.sa = cCellX.sb = cCellX.sc = 0.0f;
+    cCellX.salpha = cCellX.sbeta = cCellX.sgamma = 0.0f;
+}
+}  // namespace
+
+int check_format(char *name, int kind, int sub)
+{
+    if (kind == 1 && sub == 0) return 0;
+    const char *dot = std::strrchr(name, '.');
+    if (dot == nullptr) {
+        // SCAT files are named by their f01 part and carry no extension.
+        if (kind == 0 && (std::strstr(name, "f01") || std::strstr(name, "F01"))) return 21;
+        return -1;
+    }
+    char ext[64];
+    copy_field(ext, sizeof ext, dot + 1);
+    int result = -1;
+    if (kind == 0)
+        result = input_format_of(ext);
+    else if (kind == 1 && sub == 1)
+        result = export_type_of(ext);
+    else if (kind == 1 && sub == 2)
+        result = check_image_file_format(ext);
+    if (result == -1) std::printf("%s", kNothing);
+    return result;
+}
+
+int readdata(int type, char *path, int phase)
+{
+    FILE *probe = std::fopen(path, "r");
+    if (probe == nullptr) {
+        std::printf("The file (%s) was not opened\n", path);
+        return -1;
+    }
+    std::fclose(probe);
+
+    init_data_settings1();
+    if (type < 0 || type >= NUM_INPUT_FORMATS) {
+        leave_empty_model();
+        return -1;
+    }
+    bonds_type = input_formats[type].bonds_type;
+    radii_type = input_formats[type].radii_type;
+
+    // Every reader's result counts: a reader that gave up has read nothing
+    // worth showing.
+    int result = call_reader(type, path, phase);
+    if (result != 0 && result != -2) result = -1;
+
+    if (result != -1) {
+        fog_color[0] = BKCL[0];
+        fog_color[1] = BKCL[1];
+        fog_color[2] = BKCL[2];
+        fog_color[3] = 1.0f;
+        if (type != 0) atom_type = 0;
+        if (nPos <= 0) {
+            print_no_symmetry_warning();
+            result = -1;
+        } else if (!check_cell_or_report()) {
+            result = -1;
+        }
+    }
+    if (result == -1) {
+        leave_empty_model();
+        return -1;
+    }
+
+    if (CSSR_ID == 1) fileID = 2;
+    const int atoms = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    for (int i = 0; i < atoms; ++i)
+        lAtom[i].pcolor[0] = lAtom[i].pcolor[1] = lAtom[i].pcolor[2] = -1.0f;
+    const int ops = nPos < MAX_SYMM_POS ? nPos : MAX_SYMM_POS;
+    for (int i = 0; i < ops; ++i)
+        for (float &t : sPos[i].t)
+            if (t > 0.999999f) t -= 1.0f;
+    return result;
+}

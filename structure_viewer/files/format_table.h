@@ -1,0 +1,54 @@
+// The structure-file formats TOKA reads, their detection by extension and
+// the read dispatch into the model records.
+#pragma once
+
+constexpr int NUM_INPUT_FORMATS = 23;
+
+// One input format: its number is the Open filter row, the readdata case and
+// the result of check_format kind 0.
+struct FormatInfo {
+    int number;
+    const char *name;
+    const char *extensions[4];   // substring forms tried in this order
+    bool molecule;               // the reader fills the displayed atoms itself
+    int bonds_type;              // bond style readdata sets before the reader
+    int radii_type;              // radius set readdata sets before the reader
+};
+
+extern const FormatInfo input_formats[NUM_INPUT_FORMATS];
+
+// Format number of a file name by its extension. kind 0: input format 0..22;
+// kind 1, sub 1: export type 0..3; kind 1, sub 2: picture type 0..8; kind 1,
+// sub 0: 0 for any name. -1 when nothing matches (with a console note when
+// the name has an extension).
+int check_format(char *name, int kind, int sub);
+
+// Reads a structure file of format `type` into the model records.
+// 0 read; -2 read with a notice (ICSD: standard setting of the group
+// number); -1 failed. A failed read leaves an empty, consistent model.
+int readdata(int type, char *path, int phase);
+
+// The readers, one per format (0 is the scene file).
+int readTOKAfile(char *path);
+int readAMCfile(char *path);
+int readChem3Dfile(char *path);
+int readCIFfile(char *path, int phase);
+int readCMfile(char *path);
+int readCRYfile(char *path);
+int readCSSRfile(char *path);
+int readFDATfile(char *path);
+int readGAM_MMPfile(char *path);
+int readCUBEfile(char *path);
+int readICSDfile(char *path);
+int readMDLfile(char *path);
+int readMINCRfile(char *path);
+int readMOLDAfile(char *path);
+int readPDBfile(char *path);
+int readINSfile(char *path, int phase);
+int readVASPfile(char *path);
+int readWIENfile(char *path);
+int readXSFfile(char *path);
+int readXYZfile(char *path);
+int readWIEN_ASSEfile(char *path);
+int readSCATfile(char *path);
+int readMXDfile(char *path);

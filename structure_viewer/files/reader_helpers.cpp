@@ -1,0 +1,254 @@
+// Line and field helpers shared by the structure-file readers, and the common
+// reader steps.
+#include "reader_helpers.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "cell_frame.h"
+#include "model_globals.h"
+#include "shell_services.h"
+
+FILE *WinStream = nullptr;
+int controlID = 0;
+
+namespace {
+const char kRule54[] = "======================================================";
+
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alnum(char c) { return is_digit(c) || is_lower(c) || (c >= 'A' && c <= 'Z'); }
+
+// Reads a float from column `col` (counted from 1) when the line reaches it.
+void read_column(const char *line, int col, float *value)
+{
+    std::size_t len = std::strlen(line);
+    if (static_cast<std::size_t>(col - 1) >= len) return;
+    float v;
+    if (std::sscanf(line + col - 1, "%f", &v) == 1) *value = v;
+}
+}  // namespace
+
+void skipLines(FILE *f, int count)
+{
+    char buf[256];
+    for (int i = 0; i < count; ++i) {
+        if (std::feof(f)) return;
+        get_line(buf, sizeof buf, f);
+    }
+}
+
+void skipLinesB(FILE *f, int count) { skipLines(f, count); }
+
+char *checkLine(FILE *f)
+{
+    static char mark[2] = "\n";
+    int c = std::fgetc(f);
+    return (c == '\n' || c == '\r') ? mark : nullptr;
+}
+
+FILE *checkFileFormat(const char *path)
+{
+    WinStream = std::fopen(path, "r");
+    return WinStream;
+}
+
+int strlens(const char *s) { return static_cast<int>(std::strlen(s)); }
+
+int strcspns(const char *s, const char *set) { return static_cast<int>(std::strcspn(s, set)); }
+
+int checkEmptyLine(const char *line)
+{
+    if (line[0] == '#') return 1;
+    for (const char *p = line; *p; ++p)
+        if (is_alnum(*p)) return 0;
+    return 1;
+}
+
+void get_atom_symbol(int i, const char *label)
+{
+    if (i < 0 || i >= MAX_ATOMS_IN_ASYMM) return;
+    char *sym = lAtom[i].element;
+    std::memset(sym, 0, sizeof lAtom[i].element);
+    const char *p = label;
+    while (*p && (is_digit(*p) || is_lower(*p))) ++p;
+    if (*p == '\0') return;
+    sym[0] = p[0];
+    if (p[1] == '\0') return;
+    char second = p[1] == '(' ? p[2] : p[1];
+    // Only a lower-case letter continues a symbol: O-2 and O' are oxygen.
+    if (is_lower(second)) sym[1] = second;
+}
+
+int Up2Lo(char *s)
+{
+    int n = 0;
+    for (; s[n]; ++n) {
+        switch (s[n]) {
+        case 'A': case 'B': case 'C': case 'D': case 'N': case 'M':
+            s[n] = static_cast<char>(s[n] - 'A' + 'a');
+            break;
+        default:
+            break;
+        }
+    }
+    return n;
+}
+
+void get_spgr_name(const char *symbol)
+{
+    char s[64];
+    copy_field(s, sizeof s, symbol);
+    std::size_t len = std::strlen(s);
+    // A full monoclinic symbol names its unique axis with 1s: P 1 1 2/m (c)
+    // and P 1 2/m 1 (b). Shorter texts ("P 1", "P -1") are already short.
+    if (len >= 5 && s[2] == '1') {
+        std::size_t drop = s[4] == '1' ? 4 : 2;
+        std::memmove(s + 1, s + 1 + drop, len - drop);
+        len -= drop;
+        if (drop == 2) {
+            // P 1 21/c 1: the closing " 1" of the b-axis form goes as well.
+            std::size_t e = len;
+            while (e > 0 && s[e - 1] == ' ') --e;
+            if (e >= 3 && s[e - 1] == '1' && s[e - 2] == ' ') {
+                e -= 2;
+                while (e > 0 && s[e - 1] == ' ') --e;
+                s[e] = '\0';
+                len = e;
+            }
+        }
+    }
+    std::size_t e = len;
+    while (e > 0 && s[e - 1] == ' ') --e;
+    if (e >= 2 && s[e - 1] == '1' && std::strchr("macnd1", s[e - 2]) != nullptr) s[e - 1] = '\0';
+    const char *rest = s[0] ? s + 1 : s;
+    while (*rest == ' ') ++rest;
+    cCellX.SGname[0] = s[0];
+    cCellX.SGname[1] = ' ';
+    copy_field(cCellX.SGname + 2, sizeof cCellX.SGname - 2, rest);
+    cCellX.SGset = 1;
+}
+
+void get_a_b_c_alpha(const char *line)
+{
+    read_column(line, 10, &cCellX.a);
+    read_column(line, 18, &cCellX.sa);
+    read_column(line, 27, &cCellX.b);
+    read_column(line, 35, &cCellX.sb);
+    read_column(line, 44, &cCellX.c);
+    read_column(line, 52, &cCellX.sc);
+    read_column(line, 60, &cCellX.alpha);
+    read_column(line, 68, &cCellX.salpha);
+}
+
+void get_Beta_Gamma(const char *line)
+{
+    read_column(line, 10, &cCellX.beta);
+    read_column(line, 18, &cCellX.sbeta);
+    read_column(line, 24, &cCellX.gamma);
+    read_column(line, 33, &cCellX.sgamma);
+}
+
+int check_is_cell_for_AMC(const char *line)
+{
+    char copy[512];
+    copy_field(copy, sizeof copy, line);
+    char *fields[8];
+    int n = 0;
+    for (char *tok = std::strtok(copy, " ,\t\n"); tok; tok = std::strtok(nullptr, " ,\t\n")) {
+        if (n == 8) return 1;
+        fields[n++] = tok;
+    }
+    if (n != 7) return 1;
+    float *cell[6] = {&cCellX.a, &cCellX.b, &cCellX.c, &cCellX.alpha, &cCellX.beta, &cCellX.gamma};
+    for (int k = 0; k < 6; ++k) {
+        if (!is_alnum(fields[k][0])) return 1;
+        float v;
+        if (std::sscanf(fields[k], "%f", &v) == 1) *cell[k] = v;
+    }
+    char symbol[32];
+    copy_field(symbol, sizeof symbol, fields[6]);
+    return get_space_group_for_AMC(symbol);
+}
+
+void copy_field(char *dst, std::size_t cap, const char *src)
+{
+    if (cap == 0) return;
+    std::size_t n = 0;
+    if (src)
+        while (n + 1 < cap && src[n]) {
+            dst[n] = src[n];
+            ++n;
+        }
+    dst[n] = '\0';
+}
+
+void strip_line_end(char *s)
+{
+    std::size_t n = std::strlen(s);
+    while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r')) s[--n] = '\0';
+}
+
+void report_atoms_out_of_range(int count)
+{
+    std::printf("%s\n", kRule54);
+    std::printf("Number of Atoms out of range\n nAtom=%i\n MAX_ATOMS_IN_ASYMM=%i\n", count,
+                MAX_ATOMS_IN_ASYMM);
+    std::printf("%s\n", kRule54);
+}
+
+void report_symmetry_out_of_range(int count)
+{
+    std::printf("%s\n", kRule54);
+    std::printf("Number of Symmetry Operations out of range\n nPos=%i\n MAX_SYMM_POS=%i\n", count,
+                MAX_SYMM_POS);
+    std::printf("%s\n", kRule54);
+}
+
+void reset_atom_record(int i)
+{
+    if (i < 0 || i >= MAX_ATOMS_IN_ASYMM) return;
+    atomtypetag &a = lAtom[i];
+    std::memset(&a, 0, sizeof a);
+    a.occ = 1.0f;
+    for (int k = 0; k < 3; ++k) {
+        a.color[k] = -1.0f;
+        a.pcolor[k] = -1.0f;
+    }
+}
+
+void set_P1_identity(const char *symbol)
+{
+    copy_field(cCellX.SGname, sizeof cCellX.SGname, symbol ? symbol : "P 1");
+    cCellX.SGnum = 1;
+    cCellX.SGset = 1;
+    cCellX.lattice = 'P';
+    std::memset(&sPos[0], 0, sizeof sPos[0]);
+    sPos[0].r[0] = sPos[0].r[4] = sPos[0].r[8] = 1;
+    copy_field(sOperation[0][0], sizeof sOperation[0][0], "x");
+    copy_field(sOperation[0][1], sizeof sOperation[0][1], "y");
+    copy_field(sOperation[0][2], sizeof sOperation[0][2], "z");
+    nPos = 1;
+}
+
+void add_default_bond_spec()
+{
+    if (def_search_bond != 1) return;
+    bond_sNum = 1;
+    bondsinitag &b = bini[0];
+    copy_field(b.A1, sizeof b.A1, "XX");
+    copy_field(b.A2, sizeof b.A2, "XX");
+    b.mode = 2;
+    b.min = 0.0f;
+    b.max = def_mol_bond;
+}
+
+bool check_cell_or_report()
+{
+    if (cell_is_valid(cCellX.a, cCellX.b, cCellX.c, cCellX.alpha, cCellX.beta, cCellX.gamma))
+        return true;
+    std::printf("The cell parameters give no cell volume\n");
+    std::printf(" a=%g b=%g c=%g alpha=%g beta=%g gamma=%g\n", cCellX.a, cCellX.b, cCellX.c,
+                cCellX.alpha, cCellX.beta, cCellX.gamma);
+    return false;
+}

@@ -1,0 +1,70 @@
+// Line and field helpers shared by the structure-file readers, and the steps
+// that every reader takes around its own parsing (atom limit, default bond
+// specification, the P 1 identity, bounded text fields).
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "line_reader.h"
+
+// The stream of the structure file being read. A reader opens its file into
+// it and closes it before it returns; nothing else uses it meanwhile.
+extern FILE *WinStream;
+// The block of the file that a keyword-driven reader is in (0 none).
+extern int controlID;
+
+// Reads and drops `count` lines; the end of the file ends the skipping.
+void skipLines(FILE *f, int count);
+void skipLinesB(FILE *f, int count);
+// Reads one character; non-null exactly when it was CR or LF.
+char *checkLine(FILE *f);
+// Opens `path` for reading into WinStream and returns the stream.
+FILE *checkFileFormat(const char *path);
+int strlens(const char *s);
+int strcspns(const char *s, const char *set);
+// 1 when the line holds no ASCII letter or digit or begins with '#'.
+int checkEmptyLine(const char *line);
+
+// Element symbol of atom i (0 <= i < MAX_ATOMS_IN_ASYMM) from its label:
+// leading digits and lower-case letters are skipped, the next character is
+// the first letter, and the one after it (or after a '(') is the second
+// letter when it is a lower-case letter.
+void get_atom_symbol(int i, const char *label);
+// Lowers A, B, C, D, N, M in place; returns the length.
+int Up2Lo(char *s);
+// Short form of a blank-separated space-group symbol into cCellX (symbol and
+// setting 1).
+void get_spgr_name(const char *symbol);
+// Cell lengths and alpha, and beta and gamma, with their s.u. from fixed
+// columns of a line.
+void get_a_b_c_alpha(const char *line);
+void get_Beta_Gamma(const char *line);
+// Tests and reads an AMSCD cell line: 1 when it is not one, else the result
+// of get_space_group_for_AMC on its symbol.
+int check_is_cell_for_AMC(const char *line);
+// Blank-separated symbol of an AMSCD compact symbol into cCellX (its reader).
+int get_space_group_for_AMC(char *symbol);
+
+// ---- common reader steps ----
+
+// Copies at most cap - 1 characters of src into dst and terminates it.
+void copy_field(char *dst, std::size_t cap, const char *src);
+// Removes trailing CR and LF characters.
+void strip_line_end(char *s);
+// Prints the framed "Number of Atoms out of range" block with `count`.
+void report_atoms_out_of_range(int count);
+// Prints the framed "Number of Symmetry Operations out of range" block.
+void report_symmetry_out_of_range(int count);
+// Gives atom record i defined starting values: empty label and element,
+// occupancy 1, coordinates, standard uncertainties and displacement values 0,
+// colours unset.
+void reset_atom_record(int i);
+// Space group "P 1" (or the symbol given) number 1 setting 1, lattice 'P',
+// with the identity as the only operation.
+void set_P1_identity(const char *symbol);
+// When def_search_bond is 1: one bond specification XX-XX of search mode 2
+// from 0 to def_mol_bond.
+void add_default_bond_spec();
+// The cell of cCellX has a volume; otherwise prints why and returns false.
+bool check_cell_or_report();
