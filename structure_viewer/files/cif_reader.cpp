@@ -1,0 +1,759 @@
+// CIF reader. Line-oriented: a data name is found anywhere in its line with
+// its value on the same line; loops are read from their header lists, one
+// row per line or continued over lines until every column has a value. Only
+// the first data block is read.
+#include "cif_reader.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data_files.h"
+#include "model_globals.h"
+#include "reader_helpers.h"
+#include "space_groups.h"
+#include "symmetry_ops.h"
+
+namespace {
+
+// Lines of today's CIF writers run past 80 characters; a cut row would lose
+// its last columns, so lines are read whole up to this capacity.
+constexpr int kLineCap = 512;
+constexpr int kWordCap = 20;          // a value word keeps 19 characters
+constexpr float kEightPi2 = 78.95684f;  // 8 pi^2 as a 32-bit float
+
+bool contains(const char *line, const char *what) { return std::strstr(line, what) != nullptr; }
+
+bool has_alnum(const char *s)
+{
+    for (; *s; ++s)
+        if (std::isalnum(static_cast<unsigned char>(*s))) return true;
+    return false;
+}
+
+// A CIF "unknown" or "not applicable" value.
+bool is_placeholder(const std::string &w) { return w == "?" || w == "."; }
+
+// Splits a line into words at blanks, tabs and line ends (and commas when
+// asked); a word that starts with a quote runs to the matching quote that is
+// followed by a blank or the end, and is kept without the quotes.
+void split_words(const char *line, std::vector<std::string> &out, bool commas)
+{
+    out.clear();
+    auto sep = [commas](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (commas && c == ',');
+    };
+    const char *p = line;
+    while (*p) {
+        while (*p && sep(*p)) ++p;
+        if (!*p) break;
+        std::string w;
+        if (*p == '\'' || *p == '"') {
+            const char q = *p++;
+            while (*p && !(*p == q && (p[1] == '\0' || sep(p[1]) || p[1] == ','))) w += *p++;
+            if (*p == q) ++p;
+        } else {
+            while (*p && !sep(*p)) w += *p++;
+        }
+        out.push_back(w);
+    }
+}
+
+// The element symbol in a label or type symbol: the part before its first
+// digit, sign or similar mark, at most three characters.
+void element_from(const std::string &word, char *element)
+{
+    std::size_t n = std::strcspn(word.c_str(), "0123456789+-");
+    if (n > 3) n = 3;
+    std::memset(element, 0, 4);
+    std::memcpy(element, word.c_str(), n);
+}
+
+// A fractional coordinate: i/j, or a number with its s.u.
+void read_coordinate(const std::string &w, float *value, float *su)
+{
+    if (is_placeholder(w)) return;
+    std::size_t slash = w.find('/');
+    if (slash != std::string::npos) {
+        int i = 0, j = 0;
+        if (std::sscanf(w.c_str(), "%d/%d", &i, &j) == 2 && j != 0) {
+            *value = static_cast<float>(i) * (1.0f / static_cast<float>(j));
+            *su = 0.0f;
+        }
+        return;
+    }
+    cif_value_su(w.c_str(), value, su);
+}
+
+void read_float(const std::string &w, float *value)
+{
+    if (is_placeholder(w)) return;
+    float v;
+    if (std::sscanf(w.c_str(), "%f", &v) == 1 && std::isfinite(v)) *value = v;
+}
+
+// ---- the space-group table, scanned for settings the name lookups skip ----
+
+struct TableEntry {
+    int number = 0, setting = 0;
+    char compact[32] = "";
+};
+
+// Calls fn for every entry of spgra.dat until it returns true.
+template <class Fn>
+void scan_table(Fn fn)
+{
+    FILE *f = open_data_file("spgra.dat");
+    char line[300];
+    while (!std::feof(f)) {
+        get_line(line, sizeof line, f);
+        int v[5];
+        char tok[4][32] = {"", "", "", ""};
+        if (std::sscanf(line, "%3i%3i%3i%3i%3i%31s %31s %31s %31s", &v[0], &v[1], &v[2], &v[3], &v[4],
+                        tok[0], tok[1], tok[2], tok[3]) < 6)
+            continue;
+        TableEntry e;
+        e.number = v[0];
+        e.setting = v[1];
+        std::snprintf(e.compact, sizeof e.compact, "%.7s%.7s%.7s%.7s", tok[0], tok[1], tok[2], tok[3]);
+        if (fn(e)) break;
+        if (v[4] < 0) break;
+        skipLines(f, v[4] + 1);
+    }
+    std::fclose(f);
+}
+
+// The setting of `number` whose compact symbol equals `compact` and that
+// `accept` allows; 0 when there is none.
+template <class Accept>
+int find_setting(int number, const char *compact, Accept accept)
+{
+    int found = 0;
+    scan_table([&](const TableEntry &e) {
+        if (e.number == number && accept(e.setting) && std::strcmp(e.compact, compact) == 0) {
+            found = e.setting;
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+bool has_setting(int number, int setting)
+{
+    bool found = false;
+    scan_table([&](const TableEntry &e) {
+        found = e.number == number && e.setting == setting;
+        return found;
+    });
+    return found;
+}
+
+bool near(double a, double b) { return std::fabs(a - b) < 1e-3; }
+
+bool is_rhombohedral_group(int g)
+{
+    return g == 146 || g == 148 || g == 155 || g == 160 || g == 161 || g == 166 || g == 167;
+}
+
+bool is_monoclinic(int g)
+{
+    return g >= 3 && g <= 15;
+}
+
+bool unique_c_setting(int g, int s)
+{
+    if (g == 3 || g == 4 || g == 6 || g == 10 || g == 11) return s == 2;
+    return s >= 4 && s <= 6;
+}
+
+// ---- reading state of one call ----
+
+struct CifState {
+    FILE *f = nullptr;
+    long line_no = 0;
+    long end_line = 0;         // last line of the block; 0: the end of the file
+    int phase_lines = 0;
+    bool stop = false;
+    bool pushed = false;
+    char line[kLineCap];
+
+    // Next line of the block; false at its end.
+    bool next()
+    {
+        if (pushed) {
+            pushed = false;
+            return true;
+        }
+        if (stop || std::feof(f)) return false;
+        if (end_line != 0 && line_no >= end_line) return false;
+        get_line(line, sizeof line, f);
+        ++line_no;
+        if (line[0] == '\0' && std::feof(f)) return false;
+        if (contains(line, "_phase") && ++phase_lines == 2) {
+            stop = true;
+            return false;
+        }
+        return true;
+    }
+    void push_back() { pushed = true; }
+};
+
+// A line that ends a loop's rows.
+bool ends_loop(const char *line)
+{
+    if (!has_alnum(line) || line[0] == '#') return true;
+    const char *t = line;
+    while (*t == ' ' || *t == '\t') ++t;
+    return *t == '_' || *t == ';' || line[0] == '_' || line[0] == ';' || contains(line, "loop_") ||
+           contains(line, "data_");
+}
+
+int column_of(const std::vector<std::string> &h, const char *name)
+{
+    for (std::size_t i = 0; i < h.size(); ++i)
+        if (h[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+// The rows of a loop: words are gathered over lines until every column has
+// one. Calls fn with the words of each row; fn returns false to fail the read.
+template <class Fn>
+bool read_rows(CifState &st, std::size_t columns, bool commas, Fn fn)
+{
+    std::vector<std::string> row, more;
+    while (st.next()) {
+        if (ends_loop(st.line)) {
+            st.push_back();
+            return true;
+        }
+        split_words(st.line, row, commas);
+        while (row.size() < columns) {
+            if (!st.next()) break;
+            if (ends_loop(st.line)) {
+                st.push_back();
+                break;
+            }
+            split_words(st.line, more, commas);
+            row.insert(row.end(), more.begin(), more.end());
+        }
+        if (!fn(row)) return false;
+    }
+    return true;
+}
+
+bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
+{
+    const int c_label = column_of(h, "_atom_site_label");
+    const int c_type = column_of(h, "_atom_site_type_symbol");
+    const int c_occ = column_of(h, "_atom_site_occupancy");
+    const int c_x = column_of(h, "_atom_site_fract_x");
+    const int c_y = column_of(h, "_atom_site_fract_y");
+    const int c_z = column_of(h, "_atom_site_fract_z");
+    int c_iso = -1;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        // The later of the two isotropic columns decides, as it sets use_iso.
+        if (h[i] == "_atom_site_U_iso_or_equiv") {
+            c_iso = static_cast<int>(i);
+            use_iso = 1;
+        } else if (h[i] == "_atom_site_B_iso_or_equiv") {
+            c_iso = static_cast<int>(i);
+            use_iso = 0;
+        }
+    }
+    auto word = [](const std::vector<std::string> &row, int c) -> const std::string * {
+        return (c >= 0 && static_cast<std::size_t>(c) < row.size()) ? &row[c] : nullptr;
+    };
+    return read_rows(st, h.size(), true, [&](const std::vector<std::string> &row) {
+        if (nAtom >= MAX_ATOMS_IN_ASYMM) {
+            report_atoms_out_of_range(nAtom + 1);
+            return false;
+        }
+        const int i = nAtom++;
+        reset_atom_record(i);
+        atomtypetag &a = lAtom[i];
+        if (const std::string *w = word(row, c_label)) {
+            copy_field(a.label, sizeof a.label, w->c_str());
+            element_from(*w, a.element);
+        }
+        if (const std::string *w = word(row, c_type))
+            if (!is_placeholder(*w)) element_from(*w, a.element);
+        if (const std::string *w = word(row, c_occ)) read_float(*w, &a.occ);
+        if (const std::string *w = word(row, c_x)) read_coordinate(*w, &a.x, &a.sx);
+        if (const std::string *w = word(row, c_y)) read_coordinate(*w, &a.y, &a.sy);
+        if (const std::string *w = word(row, c_z)) read_coordinate(*w, &a.z, &a.sz);
+        if (const std::string *w = word(row, c_iso)) read_float(*w, &a.Biso);
+        return true;
+    });
+}
+
+// The anisotropic loop: U_ij (Å^2) are kept as they are, B_ij (Å^2, 8 pi^2
+// times U) are turned into U, both with Btype 0; beta_ij, dimensionless as
+// the model's own kind, are kept with Btype 1.
+bool read_aniso_rows(CifState &st, const std::vector<std::string> &h)
+{
+    static const char *comp[6] = {"11", "22", "33", "12", "13", "23"};
+    int col[6] = {-1, -1, -1, -1, -1, -1};
+    float factor = 1.0f;
+    int kind = 0;
+    const int c_label = column_of(h, "_atom_site_aniso_label");
+    for (int k = 0; k < 6; ++k) {
+        std::string u = std::string("_atom_site_aniso_U_") + comp[k];
+        std::string b = std::string("_atom_site_aniso_B_") + comp[k];
+        std::string be = std::string("_atom_site_aniso_beta_") + comp[k];
+        if ((col[k] = column_of(h, u.c_str())) >= 0) continue;
+        if ((col[k] = column_of(h, b.c_str())) >= 0) {
+            factor = 1.0f / kEightPi2;
+            continue;
+        }
+        if ((col[k] = column_of(h, be.c_str())) >= 0) kind = 1;
+    }
+    use_aniso = 1;
+    Btype = kind;
+    for (int i = 0; i < nAtom && i < MAX_ATOMS_IN_ASYMM; ++i)
+        for (float &v : lAtom[i].aniso) v = 0.0f;
+    return read_rows(st, h.size(), true, [&](const std::vector<std::string> &row) {
+        if (c_label < 0 || static_cast<std::size_t>(c_label) >= row.size()) return true;
+        const std::string &label = row[c_label];
+        for (int i = 0; i < nAtom && i < MAX_ATOMS_IN_ASYMM; ++i) {
+            if (label != lAtom[i].label) continue;
+            for (int k = 0; k < 6; ++k) {
+                if (col[k] < 0 || static_cast<std::size_t>(col[k]) >= row.size()) continue;
+                float v = 0.0f;
+                read_float(row[col[k]], &v);
+                lAtom[i].aniso[k] = v * factor;
+            }
+            break;
+        }
+        return true;
+    });
+}
+
+struct Operations {
+    std::vector<symmpostag> ops;
+    std::vector<std::string> texts;
+    bool bad = false;
+};
+
+bool read_symop_rows(CifState &st, const std::vector<std::string> &h, Operations &out)
+{
+    int c = column_of(h, "_space_group_symop_operation_xyz");
+    if (c < 0) c = column_of(h, "_symmetry_equiv_pos_as_xyz");
+    return read_rows(st, h.size(), false, [&](const std::vector<std::string> &row) {
+        if (c < 0 || static_cast<std::size_t>(c) >= row.size()) return true;
+        symmpostag s;
+        if (!cif_parse_operation(row[c].c_str(), s.r, s.t)) {
+            out.bad = true;
+            return true;
+        }
+        out.ops.push_back(s);
+        out.texts.push_back(row[c]);
+        return true;
+    });
+}
+
+// Step 5 of the header pass: a title from the line of data name `name`.
+void take_title(const char *line, const char *name, bool always, bool &title_set)
+{
+    if (contains(line, "?")) {
+        if (always) title_set = false;
+        return;
+    }
+    if (!always && title_set) return;
+    const char *start = std::strchr(line, '\'');
+    const char *p;
+    if (start) {
+        p = start + 1;
+    } else {
+        const char *at = std::strstr(line, name);
+        p = at + std::strlen(name);
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    std::size_t n = std::strcspn(p, "'\r\n");
+    if (n > sizeof Title - 1) n = sizeof Title - 1;
+    std::memcpy(Title, p, n);
+    Title[n] = '\0';
+    title_set = true;
+}
+
+// The value text after a data name on its line.
+const char *value_after(const char *line, const char *name)
+{
+    const char *p = std::strstr(line, name) + std::strlen(name);
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+void cell_value(const char *line, float *value, float *su)
+{
+    char w1[kWordCap] = "", w2[kWordCap] = "";
+    if (std::sscanf(line, "%19s %19s", w1, w2) == 2) cif_value_su(w2, value, su);
+}
+
+// Fills sPos from operations listed in the file (they include centring).
+bool use_listed_operations(const Operations &ops)
+{
+    if (ops.ops.empty() || ops.bad) return false;
+    if (ops.ops.size() > static_cast<std::size_t>(MAX_SYMM_POS)) {
+        report_symmetry_out_of_range(static_cast<int>(ops.ops.size()));
+        return false;
+    }
+    nPos = static_cast<int>(ops.ops.size());
+    for (int i = 0; i < nPos; ++i) {
+        sPos[i] = ops.ops[i];
+        std::vector<std::string> part;
+        std::string t = ops.texts[i];
+        std::size_t a = t.find(','), b = a == std::string::npos ? a : t.find(',', a + 1);
+        if (b == std::string::npos) continue;
+        std::string comp[3] = {t.substr(0, a), t.substr(a + 1, b - a - 1), t.substr(b + 1)};
+        for (int k = 0; k < 3; ++k) {
+            std::string c;
+            for (char ch : comp[k])
+                if (ch != ' ') c += ch;
+            copy_field(sOperation[i][k], sizeof sOperation[i][k], c.c_str());
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void cif_value_su(const char *text, float *value, float *su)
+{
+    const char *open = std::strchr(text, '(');
+    float v;
+    if (open == nullptr || open == text) {
+        if (std::sscanf(text, "%f", &v) == 1 && std::isfinite(v)) {
+            *value = v;
+            *su = 0.0f;
+        }
+        return;
+    }
+    if (std::sscanf(text, "%f", &v) != 1 || !std::isfinite(v)) return;
+    *value = v;
+    float u = 0.0f;
+    std::sscanf(open + 1, "%f", &u);
+    const char *dot = std::strchr(text, '.');
+    long n = (dot != nullptr && dot < open) ? static_cast<long>(open - (dot + 1)) : 0;
+    for (long k = 0; k < n; ++k) u *= 0.1f;
+    *su = u;
+}
+
+char cif_symbol_forms(const char *value, char *full, char *reduced, int cap, char *suffix,
+                      bool *unique_c)
+{
+    std::string text;
+    for (const char *p = value; *p && *p != '\n' && *p != '\r' && *p != '#'; ++p)
+        if (*p != '\'' && *p != '"' && *p != '_') text += *p;
+    *suffix = 0;
+    std::size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        for (std::size_t k = colon + 1; k < text.size(); ++k)
+            if (text[k] != ' ' && text[k] != '\t') {
+                *suffix = text[k];
+                break;
+            }
+        text.erase(colon);
+    }
+    std::vector<std::string> w;
+    split_words(text.c_str(), w, false);
+    if (w.size() > 4) w.resize(4);
+    *unique_c = false;
+    full[0] = reduced[0] = '\0';
+    if (w.empty()) return 0;
+    std::string j;
+    for (auto &s : w) j += s;
+    copy_field(full, cap, j.c_str());
+    if (w.size() == 4) {
+        *unique_c = w[1] == "1" && w[2] == "1";
+        if (w[1] == "1") w[1].clear();
+        if (w[2] == "1" && w[1].find('3') == std::string::npos) w[2].clear();
+        if (w[3].find('1') != std::string::npos && w[3].size() == 1) w[3].clear();
+    }
+    j.clear();
+    for (auto &s : w) j += s;
+    copy_field(reduced, cap, j.c_str());
+    return w[0][0];
+}
+
+bool cif_parse_operation(const char *text, int r[9], float t[3])
+{
+    for (int k = 0; k < 9; ++k) r[k] = 0;
+    t[0] = t[1] = t[2] = 0.0f;
+    std::string s;
+    for (const char *p = text; *p; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\'' && *p != '"') s += static_cast<char>(std::tolower(*p));
+    std::vector<std::string> comp;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= s.size(); ++i)
+        if (i == s.size() || s[i] == ',') {
+            comp.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    if (comp.size() != 3) return false;
+    for (int k = 0; k < 3; ++k) {
+        const std::string &c = comp[k];
+        if (c.empty()) return false;
+        double shift = 0.0;
+        std::size_t i = 0;
+        bool any = false;
+        while (i < c.size()) {
+            int sign = 1;
+            if (c[i] == '+' || c[i] == '-') {
+                sign = c[i] == '-' ? -1 : 1;
+                ++i;
+            }
+            if (i >= c.size()) return false;
+            if (c[i] == 'x' || c[i] == 'y' || c[i] == 'z') {
+                r[3 * (c[i] - 'x') + k] = sign;
+                ++i;
+            } else if (std::isdigit(static_cast<unsigned char>(c[i])) || c[i] == '.') {
+                char *end = nullptr;
+                double num = std::strtod(c.c_str() + i, &end);
+                i = static_cast<std::size_t>(end - c.c_str());
+                if (i < c.size() && c[i] == '/') {
+                    double den = std::strtod(c.c_str() + i + 1, &end);
+                    if (end == c.c_str() + i + 1 || den == 0.0) return false;
+                    i = static_cast<std::size_t>(end - c.c_str());
+                    num /= den;
+                }
+                if (i < c.size() && (c[i] == 'x' || c[i] == 'y' || c[i] == 'z')) {
+                    // A coefficient before a variable (2x) is not a symmetry operation.
+                    return false;
+                }
+                shift += sign * num;
+            } else {
+                return false;
+            }
+            any = true;
+        }
+        if (!any) return false;
+        shift -= std::floor(shift);
+        if (shift > 0.999999) shift = 0.0;
+        t[k] = static_cast<float>(shift);
+    }
+    return true;
+}
+
+int readCIFfile(char *path, int /*phase*/)
+{
+    CifState st;
+    st.f = checkFileFormat(path);
+    if (st.f == nullptr) {
+        std::printf("The file (%s) was not opened\n", path);
+        return -1;
+    }
+    auto finish = [&](int result) {
+        std::fclose(st.f);
+        WinStream = nullptr;
+        return result;
+    };
+
+    // Step 1: the first data block.
+    long start = 0, end = 0, n = 0;
+    char *line = st.line;
+    while (!std::feof(st.f)) {
+        get_line(line, kLineCap, st.f);
+        ++n;
+        if (line[0] == 'd' && contains(line, "data_") && !contains(line, "_global") &&
+            !contains(line, "_publ") && !contains(line, "_default")) {
+            if (start == 0) {
+                start = n;
+            } else {
+                end = n;
+                break;
+            }
+        }
+    }
+    if (start == 0) start = 1;
+    cCellX.SGnum = 0;
+    cCellX.SGset = 0;
+    cCellX.SGname[0] = '\0';
+    copy_field(Title, sizeof Title, "CIF file");
+
+    auto rewind_to_block = [&]() {
+        std::rewind(st.f);
+        st.line_no = 0;
+        st.phase_lines = 0;
+        st.stop = false;
+        st.pushed = false;
+        st.end_line = end;
+        for (long k = 0; k < start && !std::feof(st.f); ++k) {
+            get_line(line, kLineCap, st.f);
+            ++st.line_no;
+        }
+    };
+
+    // Step 2: cell, space group and title.
+    rewind_to_block();
+    bool title_set = false;
+    bool have_symbol = false;
+    char symbol_value[kLineCap] = "";
+    char crystal_system[kWordCap] = "";
+    int number = 0;
+    while (st.next()) {
+        if (contains(line, "_pd_phase_name")) take_title(line, "_pd_phase_name", true, title_set);
+        else if (contains(line, "_chemical_formula_sum")) take_title(line, "_chemical_formula_sum", false, title_set);
+        else if (contains(line, "_chemical_formula_moiety")) take_title(line, "_chemical_formula_moiety", false, title_set);
+        else if (contains(line, "_chemical_name_common")) take_title(line, "_chemical_name_common", true, title_set);
+        else if (contains(line, "_symmetry_space_group_name_H-M") || contains(line, "_space_group_name_H-M_alt")) {
+            const char *name = contains(line, "_symmetry_space_group_name_H-M") ? "_symmetry_space_group_name_H-M"
+                                                                              : "_space_group_name_H-M_alt";
+            const char *v = value_after(line, name);
+            if (has_alnum(v) && !contains(v, "?")) {
+                copy_field(symbol_value, sizeof symbol_value, v);
+                have_symbol = true;
+            }
+        } else if (contains(line, "_symmetry_Int_Tables_number") || contains(line, "_space_group_IT_number")) {
+            const char *name = contains(line, "_symmetry_Int_Tables_number") ? "_symmetry_Int_Tables_number"
+                                                                            : "_space_group_IT_number";
+            int g;
+            if (std::sscanf(value_after(line, name), "%i", &g) == 1 && g >= 1 && g <= 230) number = g;
+        } else if (contains(line, "_space_group_crystal_system") || contains(line, "_symmetry_cell_setting")) {
+            const char *name = contains(line, "_space_group_crystal_system") ? "_space_group_crystal_system"
+                                                                            : "_symmetry_cell_setting";
+            std::sscanf(value_after(line, name), "%19s", crystal_system);
+        } else if (contains(line, "_cell_angle_gamma")) cell_value(line, &cCellX.gamma, &cCellX.sgamma);
+        else if (contains(line, "_cell_angle_beta")) cell_value(line, &cCellX.beta, &cCellX.sbeta);
+        else if (contains(line, "_cell_angle_alpha")) cell_value(line, &cCellX.alpha, &cCellX.salpha);
+        else if (contains(line, "_cell_length_c")) cell_value(line, &cCellX.c, &cCellX.sc);
+        else if (contains(line, "_cell_length_b")) cell_value(line, &cCellX.b, &cCellX.sb);
+        else if (contains(line, "_cell_length_a")) cell_value(line, &cCellX.a, &cCellX.sa);
+    }
+
+    // Steps 6 to 8: the loops.
+    rewind_to_block();
+    Operations listed;
+    std::vector<std::string> headers;
+    bool in_headers = false;
+    while (st.next()) {
+        const char *t = line;
+        while (*t == ' ' || *t == '\t') ++t;
+        if (std::strncmp(t, "loop_", 5) == 0) {
+            headers.clear();
+            in_headers = true;
+            continue;
+        }
+        const bool header = t[0] == '_';
+        if (header && !in_headers && contains(line, "_atom_site_label") && !contains(line, "_geom") &&
+            !contains(line, "_component") && !contains(line, "_cgraph")) {
+            // An atom-site list without loop_: its label line is the first column.
+            headers.clear();
+            in_headers = true;
+        }
+        if (header && in_headers) {
+            char name[128] = "";
+            std::sscanf(t, "%127s", name);
+            headers.push_back(name);
+            continue;
+        }
+        if (!in_headers) continue;
+        in_headers = false;
+        st.push_back();
+        bool ok = true;
+        if (column_of(headers, "_atom_site_label") >= 0 && column_of(headers, "_atom_site_aniso_label") < 0) {
+            bool geom = false;
+            for (auto &h : headers)
+                if (contains(h.c_str(), "_geom") || contains(h.c_str(), "_component") || contains(h.c_str(), "_cgraph"))
+                    geom = true;
+            ok = geom ? read_rows(st, headers.size(), true, [](const std::vector<std::string> &) { return true; })
+                      : read_atom_rows(st, headers);
+        } else if (column_of(headers, "_atom_site_aniso_label") >= 0) {
+            ok = read_aniso_rows(st, headers);
+        } else if (column_of(headers, "_space_group_symop_operation_xyz") >= 0 ||
+                   column_of(headers, "_symmetry_equiv_pos_as_xyz") >= 0) {
+            ok = read_symop_rows(st, headers, listed);
+        } else {
+            ok = read_rows(st, headers.size(), false, [](const std::vector<std::string> &) { return true; });
+        }
+        if (!ok) return finish(-1);
+    }
+    finish(0);
+
+    // Step 4 and 9: the space group and its operations.
+    nPos = 0;
+    origID = 0;
+    if (have_symbol) {
+        char full[32], reduced[32], suffix = 0;
+        bool unique_c = false;
+        char lattice = cif_symbol_forms(symbol_value, full, reduced, sizeof full, &suffix, &unique_c);
+        bool found = false;
+        if (lattice != 0) {
+            cCellX.lattice = lattice;
+            // The symbol as written first (P 3 2 1 is not P 32), then without
+            // its explicit 1s.
+            if (std::strcmp(full, reduced) != 0) {
+                copy_field(cCellX.SGname, sizeof cCellX.SGname, full);
+                found = check_standart_group_name() == 1;
+            }
+            if (!found) {
+                copy_field(cCellX.SGname, sizeof cCellX.SGname, reduced);
+                found = check_standart_group_name() == 1;
+            }
+            if (!found) {
+                copy_field(cCellX.SGname, sizeof cCellX.SGname, reduced);
+                if (check_non_standart_group_name() == 1) {
+                    check_standart_group_name_number();
+                    found = true;
+                }
+            }
+        }
+        if (found) {
+            const int g = cCellX.SGnum;
+            const bool cell_unique_c = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && !near(cCellX.gamma, 90);
+            if (is_monoclinic(g) && !unique_c_setting(g, cCellX.SGset) && (unique_c || cell_unique_c)) {
+                int s = find_setting(g, reduced, [g](int k) { return unique_c_setting(g, k); });
+                if (s != 0) cCellX.SGset = s;
+            }
+            if (is_rhombohedral_group(g)) {
+                const bool rhomb_cell = !near(cCellX.gamma, 120) && near(cCellX.alpha, cCellX.beta) &&
+                                        near(cCellX.beta, cCellX.gamma);
+                const bool want_r = suffix == 'R' || suffix == 'r' ||
+                                    (suffix != 'H' && suffix != 'h' &&
+                                     (rhomb_cell || std::strcmp(crystal_system, "rhombohedral") == 0));
+                cCellX.SGset = want_r ? 2 : 1;
+            }
+            if (suffix == '2' && !is_monoclinic(g) && !is_rhombohedral_group(g) && has_setting(g, 2)) {
+                // Origin choice 2: the file's setting 2; orthorhombic groups
+                // count their axis settings 7 to 12 for it.
+                if (g >= 16 && g <= 74) {
+                    if (cCellX.SGset <= 6) cCellX.SGset += 6;
+                } else {
+                    cCellX.SGset = 2;
+                }
+                origID = 1;
+            }
+        } else if (!listed.ops.empty()) {
+            copy_field(cCellX.SGname, sizeof cCellX.SGname, symbol_value);
+            strip_line_end(cCellX.SGname);
+        } else {
+            std::printf("The space group %s is not known\n", full);
+            return -1;
+        }
+        if (found) {
+            const int flag = get_group_name_and_XYZ();
+            XYZ_to_Matrix(flag);
+            Check_Lattice_Type();
+        }
+    } else if (number != 0) {
+        // A block that names only its group number takes the group's
+        // standard setting.
+        cCellX.SGnum = number;
+        cCellX.SGset = 1;
+        const int flag = get_group_name_and_XYZ();
+        XYZ_to_Matrix(flag);
+        Check_Lattice_Type();
+    }
+    if (nPos == 0 && use_listed_operations(listed)) {
+        if (cCellX.SGnum == 0) cCellX.SGnum = number;
+        if (cCellX.SGname[0] == '\0') copy_field(cCellX.SGname, sizeof cCellX.SGname, "P 1");
+        cCellX.SGset = 1;
+        if (cCellX.lattice == 0 || !std::isalpha(static_cast<unsigned char>(cCellX.lattice))) cCellX.lattice = 'P';
+    }
+    if (cCellX.SGset == 0) cCellX.SGset = 1;
+    return 0;
+}
