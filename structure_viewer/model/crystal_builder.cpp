@@ -308,11 +308,12 @@ void compute_fractional_frame()
 }
 
 // Translations t (lo <= t <= hi) on one axis for which p + t can lie within
-// [want_lo, want_hi]; the margin covers float rounding of p + t.
-bool translation_window(double p, double want_lo, double want_hi, int lo, int hi, int &from, int &to)
+// [want_lo, want_hi]; `slack` whole cells are added on both sides.
+bool translation_window(double p, double want_lo, double want_hi, int lo, int hi, int &from, int &to,
+                        double slack = 1.0)
 {
-    const double a = std::ceil(want_lo - p) - 1.0;
-    const double b = std::floor(want_hi - p) + 1.0;
+    const double a = std::ceil(want_lo - p) - slack;
+    const double b = std::floor(want_hi - p) + slack;
     from = std::max(lo, to_int_bound(a));
     to = std::min(hi, to_int_bound(b));
     return from <= to;
@@ -611,7 +612,8 @@ int _get_neighbors_atoms_list()
         if (mode < 0 || mode > 2 || !(bmax > BUILDER_BOND_FLOOR) || !(bmin < bmax)) {
             // finds nothing; NN is still matched below as for every spec
         } else {
-            // Fractional reach of the bond sphere per axis.
+            // Fractional reach of the bond sphere per axis, with a margin
+            // far above the rounding of the distance.
             double reach[3];
             for (int r = 0; r < 3; ++r)
                 reach[r] = bmax * std::sqrt(g_F[r][0] * g_F[r][0] + g_F[r][1] * g_F[r][1] + g_F[r][2] * g_F[r][2]) +
@@ -628,7 +630,7 @@ int _get_neighbors_atoms_list()
                     bool any = true;
                     for (int ax = 0; ax < 3 && any; ++ax)
                         any = translation_window(pp[ax], cpos[ax] - reach[ax], cpos[ax] + reach[ax], Box[2 * ax],
-                                                 Box[2 * ax + 1], f[ax], t[ax]);
+                                                 Box[2 * ax + 1], f[ax], t[ax], 0.0);
                     if (!any) continue;
                     for (int tz = f[2]; tz <= t[2]; ++tz)
                         for (int ty = f[1]; ty <= t[1]; ++ty)
