@@ -1,0 +1,278 @@
+#include "polyhedra.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "bond_search.h"
+#include "model_globals.h"
+#include "view_services.h"
+
+int face_list[MAX_POLY_FACES][MAX_FACE_VERTICES];
+int n[MAX_FACE_VERTICES];
+int n_list;
+
+namespace {
+
+// Set when a hull had more faces than a polyhedron record holds.
+int g_faces_cut;
+
+void cross(const float a[3], const float b[3], float out[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+void column(float lig[3][MAX_LIGANDS], int c, float out[3])
+{
+    out[0] = lig[0][c];
+    out[1] = lig[1][c];
+    out[2] = lig[2][c];
+}
+
+// One stable insertion pass, descending by row r.
+void insertion_pass(float lig[3][MAX_LIGANDS], int count, int r)
+{
+    for (int i = 1; i < count; ++i) {
+        float col[3];
+        column(lig, i, col);
+        int j = i;
+        while (j > 0 && lig[r][j - 1] < col[r]) {
+            for (int k = 0; k < 3; ++k) lig[k][j] = lig[k][j - 1];
+            --j;
+        }
+        for (int k = 0; k < 3; ++k) lig[k][j] = col[k];
+    }
+}
+
+}  // namespace
+
+void sort_by_XYZ1(float lig[3][MAX_LIGANDS], int count)
+{
+    if (count > MAX_LIGANDS) count = MAX_LIGANDS;
+    insertion_pass(lig, count, 0);
+    insertion_pass(lig, count, 1);
+    insertion_pass(lig, count, 2);
+}
+
+int find_next_v1(float pt[3], float pts[][3], int count)
+{
+    double best = 1000000.0;
+    int idx = 0;
+    for (int i = 0; i < count; ++i) {
+        const double dx = pts[i][0] - pt[0], dy = pts[i][1] - pt[1], dz = pts[i][2] - pt[2];
+        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d < best) {
+            best = d;
+            idx = i;
+        }
+    }
+    return idx;
+}
+
+int check_dubl_poly_face(int *list, int count)
+{
+    for (int f = 0; f < p.nf && f < MAX_POLY_FACES; ++f) {
+        if (p.face[f].nv != count) continue;
+        bool all = true;
+        for (int v = 0; v < count && all; ++v) {
+            bool found = false;
+            for (int w = 0; w < count && !found; ++w) found = face_list[f][v] == list[w];
+            all = found;
+        }
+        if (all) return count;
+    }
+    return 0;
+}
+
+void sort_poly_face(float lig[3][MAX_LIGANDS])
+{
+    const int f = p.nf;
+    if (f < 0 || f >= MAX_POLY_FACES || n_list < 1) return;
+    const int total = n_list < MAX_FACE_VERTICES ? n_list : MAX_FACE_VERTICES;
+    bool placed[MAX_FACE_VERTICES] = {};
+    face_list[f][0] = n[0];
+    placed[0] = true;
+    int nv = 1;
+    float pts[MAX_FACE_VERTICES][3];
+    int idx[MAX_FACE_VERTICES];
+    for (int step = 1; step < total; ++step) {
+        float last[3];
+        column(lig, face_list[f][nv - 1], last);
+        int cnt = 0;
+        for (int c = 0; c < total; ++c)
+            if (!placed[c]) {
+                column(lig, n[c], pts[cnt]);
+                idx[cnt++] = c;
+            }
+        const int pick = idx[find_next_v1(last, pts, cnt)];
+        placed[pick] = true;
+        face_list[f][nv++] = n[pick];
+    }
+    p.face[f].nv = nv;
+    float nrm[3] = {0, 0, 0};
+    if (nv >= 3) {
+        float p0[3], p1[3], p2[3], e1[3], e2[3];
+        column(lig, face_list[f][0], p0);
+        column(lig, face_list[f][1], p1);
+        column(lig, face_list[f][2], p2);
+        for (int k = 0; k < 3; ++k) {
+            e1[k] = p1[k] - p0[k];
+            e2[k] = p2[k] - p0[k];
+        }
+        cross(e1, e2, nrm);
+        if (nrm[0] * p0[0] + nrm[1] * p0[1] + nrm[2] * p0[2] < 0) {
+            for (int a = 0, b = nv - 1; a < b; ++a, --b) {
+                const int t = face_list[f][a];
+                face_list[f][a] = face_list[f][b];
+                face_list[f][b] = t;
+            }
+            for (float &c : nrm) c = -c;
+        }
+    }
+    for (int k = 0; k < 3; ++k) p.face[f].normal[k] = nrm[k];
+}
+
+void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
+{
+    if (count > MAX_LIGANDS) count = MAX_LIGANDS;
+    p.nf = 0;
+    bool full = false;
+    for (int i1 = 0; i1 < count && !full; ++i1)
+        for (int i2 = i1 + 1; i2 < count && !full; ++i2)
+            for (int i3 = i2 + 1; i3 < count && !full; ++i3) {
+                float a[3], b[3], c[3], e1[3], e2[3], nrm[3];
+                column(lig, i1, a);
+                column(lig, i2, b);
+                column(lig, i3, c);
+                for (int k = 0; k < 3; ++k) {
+                    e1[k] = b[k] - a[k];
+                    e2[k] = c[k] - a[k];
+                }
+                cross(e1, e2, nrm);
+                n[0] = i1;
+                n[1] = i2;
+                n[2] = i3;
+                n_list = 3;
+                int off = 0, sides = 0;
+                for (int v = 0; v < count; ++v) {
+                    if (v == i1 || v == i2 || v == i3) continue;
+                    float pv[3];
+                    column(lig, v, pv);
+                    const double w = static_cast<double>(nrm[0]) * (pv[0] - a[0]) +
+                                     static_cast<double>(nrm[1]) * (pv[1] - a[1]) +
+                                     static_cast<double>(nrm[2]) * (pv[2] - a[2]);
+                    if (std::fabs(w) < 1e-5) {
+                        if (n_list < MAX_FACE_VERTICES) n[n_list++] = v;
+                    } else {
+                        ++off;
+                        sides += w >= 0 ? 1 : -1;
+                    }
+                }
+                if (off != (sides < 0 ? -sides : sides)) continue;
+                if (check_dubl_poly_face(n, n_list)) continue;
+                if (p.nf >= MAX_POLY_FACES) {
+                    g_faces_cut = 1;
+                    full = true;
+                    break;
+                }
+                sort_poly_face(lig);
+                ++p.nf;
+            }
+    for (int f = 0; f < p.nf; ++f)
+        for (int v = 0; v < p.face[f].nv; ++v) column(lig, face_list[f][v], p.face[f].v[v]);
+}
+
+void makePoly1()
+{
+    tp.clear();
+    g_faces_cut = 0;
+    int cut_polys = 0;
+    float lig[3][MAX_LIGANDS];
+    const int np = nPoly < MAX_POLYHEDRA ? nPoly : MAX_POLYHEDRA;
+    for (int k = 0; k < np; ++k) {
+        const int c = poly_list[k];
+        int count = 0;
+        if (c >= 0 && c < nXYZ && c < MAX_NUM_OF_ATOMS) {
+            const int nn = m[c].nnb < MAX_LIGANDS ? m[c].nnb : MAX_LIGANDS;
+            for (int j = 0; j < nn; ++j) {
+                const int a = m[c].nb[j];
+                if (a < 0 || a >= nXYZ) continue;
+                lig[0][count] = m[a].x - m[c].x;
+                lig[1][count] = m[a].y - m[c].y;
+                lig[2][count] = m[a].z - m[c].z;
+                ++count;
+            }
+        }
+        sort_by_XYZ1(lig, count);
+        g_faces_cut = 0;
+        search_poly_face(nullptr, lig, count);
+        if (g_faces_cut) ++cut_polys;
+        auto *rec = new polygontag;
+        std::memcpy(rec, &p, sizeof p);
+        rec->state = 'y';
+        if (c >= 0 && c < nXYZ && c < MAX_NUM_OF_ATOMS) {
+            const int s = m[c].site;
+            for (int i = 0; i < 3; ++i)
+                rec->color[i] = (s >= 0 && s < nAtom && s < MAX_ATOMS_IN_ASYMM) ? lAtom[s].color[i] : 0.5f;
+            rec->center[0] = m[c].x;
+            rec->center[1] = m[c].y;
+            rec->center[2] = m[c].z;
+        }
+        tp.add(rec);
+    }
+    if (cut_polys > 0)
+        report_named_limit("Number of Polyhedron Faces out of Range (further faces dropped)", "polyhedra", cut_polys,
+                           "MAX_POLY_FACES", MAX_POLY_FACES);
+}
+
+void HKLordering()
+{
+    const int cnt = cPNum < 9 ? cPNum : 9;
+    if (cnt < 3) return;
+    float src[9][3];
+    std::memcpy(src, cPlane1, sizeof src);
+    int order[9];
+    bool used[9] = {};
+    int nord = 1;
+    order[0] = 0;
+    used[0] = true;
+    int cur = 0;
+    // Every pass appends at least one vertex, so at most cnt - 1 passes run.
+    while (nord < cnt) {
+        float d[9][3];
+        for (int i = 0; i < cnt; ++i)
+            for (int k = 0; k < 3; ++k) d[i][k] = src[i][k] - src[cur][k];
+        const int pass_cur = cur;
+        int best = -1, best_sum = -100;
+        bool found = false;
+        for (int i = 0; i < cnt && nord < cnt; ++i) {
+            if (used[i]) continue;
+            int sum = 0;
+            for (int j = 0; j < cnt; ++j) {
+                if (j == i || j == pass_cur) continue;
+                float x[3];
+                cross(d[i], d[j], x);
+                sum += (x[0] * Normal[0] + x[1] * Normal[1] + x[2] * Normal[2]) >= 0 ? 1 : -1;
+            }
+            if (sum == cnt - 2) {
+                order[nord++] = i;
+                used[i] = true;
+                cur = i;
+                found = true;
+            } else if (sum > best_sum) {
+                best_sum = sum;
+                best = i;
+            }
+        }
+        // Rounding with nearly collinear vertices can leave no vertex that
+        // passes the test: take the one closest to passing.
+        if (!found && best >= 0) {
+            order[nord++] = best;
+            used[best] = true;
+            cur = best;
+        }
+        if (!found && best < 0) break;
+    }
+    for (int i = 0; i < nord; ++i) std::memcpy(cPlane1[i], src[order[i]], sizeof cPlane1[i]);
+}

@@ -1,0 +1,34 @@
+// Coordination polyhedra: the convex hull of each centre's ligands as
+// planar faces with outward normals, and the ordering of a convex polygon's
+// vertices round a normal (the lattice-plane outline).
+#pragma once
+
+#include "model_records.h"
+
+constexpr int MAX_LIGANDS = 70;
+
+// Work areas of the face search; they hold the last polyhedron's data.
+extern int face_list[MAX_POLY_FACES][MAX_FACE_VERTICES];
+extern int n[MAX_FACE_VERTICES];
+extern int n_list;
+
+// Empties tp and builds one polyhedron per entry of poly_list.
+void makePoly1();
+
+// Orders the first count ligand columns by z, then y, then x, descending.
+void sort_by_XYZ1(float lig[3][MAX_LIGANDS], int count);
+
+// Fills p with the faces of the convex hull of the first count ligands.
+void search_poly_face(float *unused, float lig[3][MAX_LIGANDS], int count);
+
+// Stores the face held in n / n_list as face number p.nf of p.
+void sort_poly_face(float lig[3][MAX_LIGANDS]);
+
+// count when a face of p has exactly this vertex set, else 0.
+int check_dubl_poly_face(int *list, int count);
+
+// Index of the point of pts nearest to pt (the earliest wins a tie).
+int find_next_v1(float pt[3], float pts[][3], int count);
+
+// Orders cPlane1[0 .. cPNum-1] anticlockwise round Normal.
+void HKLordering();

@@ -1,0 +1,206 @@
+// Coordination polyhedra from ligand sets, and the lattice-plane vertex order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model_globals.h"
+#include "polyhedra.h"
+#include "view_services.h"
+
+namespace {
+
+constexpr double kPiThird() { return 3.14159265358979323846 / 3; }
+
+struct P3 {
+    float x, y, z;
+};
+
+// One centre at c with the given ligands; builds the polyhedra.
+void build(const std::vector<P3> &ligands, P3 c = {0.3f, 0.2f, 0.1f})
+{
+    nAtom = 1;
+    std::memset(&lAtom[0], 0, sizeof lAtom[0]);
+    lAtom[0].color[0] = 0.25f;
+    nXYZ = 1 + static_cast<int>(ligands.size());
+    std::memset(&m[0], 0, sizeof m[0]);
+    m[0].x = c.x;
+    m[0].y = c.y;
+    m[0].z = c.z;
+    m[0].nnb = static_cast<int16_t>(ligands.size());
+    for (std::size_t i = 0; i < ligands.size(); ++i) {
+        std::memset(&m[i + 1], 0, sizeof m[i + 1]);
+        m[i + 1].x = c.x + ligands[i].x;
+        m[i + 1].y = c.y + ligands[i].y;
+        m[i + 1].z = c.z + ligands[i].z;
+        m[0].nb[i] = static_cast<int16_t>(i + 1);
+    }
+    poly_list[0] = 0;
+    nPoly = 1;
+    makePoly1();
+}
+
+void expect_closed_outward(const polygontag &poly)
+{
+    for (int f = 0; f < poly.nf; ++f) {
+        const polyfacetag &face = poly.face[f];
+        const float *nrm = face.normal;
+        // The normal points away from the centre and every other vertex of
+        // the face lies in its plane.
+        EXPECT_GT(nrm[0] * face.v[0][0] + nrm[1] * face.v[0][1] + nrm[2] * face.v[0][2], 0) << f;
+        for (int v = 1; v < face.nv; ++v) {
+            const float d[3] = {face.v[v][0] - face.v[0][0], face.v[v][1] - face.v[0][1], face.v[v][2] - face.v[0][2]};
+            EXPECT_NEAR(nrm[0] * d[0] + nrm[1] * d[1] + nrm[2] * d[2], 0, 1e-5);
+        }
+    }
+}
+
+std::vector<P3> sphere_points(int count, float r)
+{
+    std::vector<P3> pts;
+    for (int i = 0; i < count; ++i) {
+        const double z = 1.0 - 2.0 * (i + 0.5) / count, t = i * 2.399963229728653;
+        const double s = std::sqrt(1 - z * z);
+        pts.push_back({static_cast<float>(r * s * std::cos(t)), static_cast<float>(r * s * std::sin(t)),
+                       static_cast<float>(r * z)});
+    }
+    return pts;
+}
+
+}  // namespace
+
+TEST(Polyhedra, HullFaces)
+{
+    const float a = 0.2f;
+    struct Case {
+        const char *name;
+        std::vector<P3> ligands;
+        int faces, vertices;
+    } cases[] = {
+        {"octahedron", {{a, 0, 0}, {-a, 0, 0}, {0, a, 0}, {0, -a, 0}, {0, 0, a}, {0, 0, -a}}, 8, 3},
+        {"tetrahedron", {{a, a, a}, {a, -a, -a}, {-a, a, -a}, {-a, -a, a}}, 4, 3},
+        {"cube",
+         {{a, a, a}, {a, a, -a}, {a, -a, a}, {a, -a, -a}, {-a, a, a}, {-a, a, -a}, {-a, -a, a}, {-a, -a, -a}},
+         6, 4},
+    };
+    for (const Case &c : cases) {
+        build(c.ligands);
+        ASSERT_EQ(tp.count(), 1) << c.name;
+        const polygontag &poly = tp[0];
+        EXPECT_EQ(poly.nf, c.faces) << c.name;
+        for (int f = 0; f < poly.nf; ++f) EXPECT_EQ(poly.face[f].nv, c.vertices) << c.name;
+        expect_closed_outward(poly);
+        EXPECT_EQ(poly.state, 'y');
+        EXPECT_FLOAT_EQ(poly.center[0], 0.3f);
+        EXPECT_FLOAT_EQ(poly.color[0], 0.25f);
+    }
+}
+
+TEST(Polyhedra, SquarePlanarIsOneFace)
+{
+    const float a = 0.2f;
+    build({{a, 0, 0}, {0, a, 0}, {-a, 0, 0}, {0, -a, 0}});
+    ASSERT_EQ(tp[0].nf, 1);
+    EXPECT_EQ(tp[0].face[0].nv, 4);
+    // Drawn round the square, never across it: consecutive vertices are
+    // neighbours at distance a*sqrt(2).
+    const polyfacetag &f = tp[0].face[0];
+    for (int v = 0; v < 4; ++v) {
+        const float *p = f.v[v], *q = f.v[(v + 1) % 4];
+        EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1]), a * std::sqrt(2.0f), 1e-6);
+    }
+}
+
+TEST(Polyhedra, LigandOrderByZThenYThenX)
+{
+    float lig[3][MAX_LIGANDS] = {};
+    const float pts[5][3] = {{1, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 1}, {3, 0, 0}};
+    for (int c = 0; c < 5; ++c)
+        for (int k = 0; k < 3; ++k) lig[k][c] = pts[c][k];
+    sort_by_XYZ1(lig, 5);
+    const float want[5][3] = {{0, 0, 1}, {2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {1, 0, 0}};
+    for (int c = 0; c < 5; ++c)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(lig[k][c], want[c][k]) << c;
+}
+
+TEST(Polyhedra, NearestPointTieTakesEarliest)
+{
+    float pt[3] = {0, 0, 0};
+    float pts[3][3] = {{2, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    EXPECT_EQ(find_next_v1(pt, pts, 3), 1);
+}
+
+TEST(Polyhedra, FaceCapAt50)
+{
+    // 40 points on a sphere have a hull of 2*40-4 = 76 triangles.
+    testing::internal::CaptureStdout();
+    build(sphere_points(40, 0.2f));
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(tp.count(), 1);
+    EXPECT_EQ(tp[0].nf, MAX_POLY_FACES);
+    expect_closed_outward(tp[0]);
+    EXPECT_NE(out.find("MAX_POLY_FACES=50"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string(54, '=')), std::string::npos);
+}
+
+TEST(Polyhedra, SeventyLigandsStayInsideTheTables)
+{
+    testing::internal::CaptureStdout();
+    build(sphere_points(MAX_LIGANDS, 0.2f));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tp[0].nf, MAX_POLY_FACES);
+}
+
+TEST(Polyhedra, NoCentresLeaveListEmpty)
+{
+    build({{0.2f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.2f}});
+    nPoly = 0;
+    makePoly1();
+    EXPECT_EQ(tp.count(), 0);
+}
+
+namespace {
+void set_plane(const std::vector<P3> &v, P3 normal)
+{
+    cPNum = static_cast<int>(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        cPlane1[i][0] = v[i].x;
+        cPlane1[i][1] = v[i].y;
+        cPlane1[i][2] = v[i].z;
+    }
+    Normal[0] = normal.x;
+    Normal[1] = normal.y;
+    Normal[2] = normal.z;
+}
+}  // namespace
+
+TEST(Polyhedra, PlaneOutlineOrderedAnticlockwise)
+{
+    // A hexagon in the plane z = 0.5 with its vertices scrambled.
+    std::vector<P3> hex;
+    const int scramble[6] = {0, 3, 1, 5, 2, 4};
+    for (int i : scramble)
+        hex.push_back({static_cast<float>(std::cos(i * kPiThird())), static_cast<float>(std::sin(i * kPiThird())), 0.5f});
+    set_plane(hex, {0, 0, 1});
+    HKLordering();
+    for (int i = 0; i < 6; ++i) {
+        const double ang = std::atan2(cPlane1[i][1], cPlane1[i][0]);
+        EXPECT_NEAR(std::remainder(ang - i * kPiThird(), 2 * 3.14159265358979), 0.0, 1e-5) << i;
+    }
+}
+
+TEST(Polyhedra, PlaneOrderingEndsOnNonConvexOutline)
+{
+    // From the first vertex of this arrow no vertex has all others on its
+    // left, so the convex test alone never makes progress; the ordering must
+    // still end and keep every vertex.
+    set_plane({{0, 0, 0}, {2, 0, 0}, {1, 0.3f, 0}, {1, 2, 0}}, {0, 0, 1});
+    HKLordering();
+    EXPECT_EQ(cPNum, 4);
+    std::multiset<float> ys;
+    for (int i = 0; i < 4; ++i) ys.insert(cPlane1[i][1]);
+    EXPECT_EQ(ys, (std::multiset<float>{0, 0, 0.3f, 2}));
+}
