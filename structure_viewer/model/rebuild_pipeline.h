@@ -1,0 +1,16 @@
+// The rebuild pipeline: turns the structure as read into the displayed
+// crystal (atoms, bonds, hydrogen-bond marks, polyhedra, hidden objects) and
+// has the view rebuild its display lists.
+#pragma once
+
+// mode 0: full rebuild with the console summary; 1: silent rebuild; 2: after
+// a file was read (a scene file's spin vectors are read again from
+// FileName). Returns the result of set_display_List.
+int load_data(int mode);
+
+// Polyhedron centres: fills poly_list / nPoly and the polyhedron roles of m.
+void CalcPolyNum();
+
+// Reads the VECTA block(s) of a scene file into the spin vectors of m;
+// returns the number of spin entries of the last block.
+int get_spin_from_file(char *path);
