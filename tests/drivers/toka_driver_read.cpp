@@ -1,0 +1,145 @@
+// toka-driver read FILE [FORMAT]: reads a structure file as the shell does
+// (format from the argument or the extension, readdata, load_data(2)), prints
+// the console summary and one line "atoms=N bonds=M polyhedra=P".
+// toka-driver dump FILE [FORMAT] [--bond A1 A2 MAX]: the same steps, then one
+// line per displayed atom "atom INDEX LABEL ELEMENT X Y Z" (fractional), per
+// bond "bond I J LENGTH" (Å) and per polyhedron "poly CENTRE FACES". --bond
+// adds a bond specification before the rebuild.
+// toka-driver save IN OUT: reads IN and writes the scene file OUT.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver_commands.h"
+#include "format_table.h"
+#include "model_globals.h"
+#include "rebuild_pipeline.h"
+#include "scene_file.h"
+#include "shell_services.h"
+
+namespace {
+// Reads `path` as the shell's Open command does; false (with the readers'
+// message already printed) when the read failed.
+bool open_structure(const char *path, const char *format)
+{
+    std::snprintf(FileName, sizeof FileName, "%s", path);
+    int type = format ? std::atoi(format) : check_format(FileName, 0, 0);
+    if (type < 0 || type >= NUM_INPUT_FORMATS) {
+        std::printf("No structure format for %s\n", path);
+        return false;
+    }
+    fileID = type;
+    int r = readdata(type, FileName, 0);
+    if (r == -1) {
+        std::printf("The file (%s) was not read\n", path);
+        return false;
+    }
+    return true;
+}
+
+void rebuild() { load_data(2); }
+
+int read_cmd(int argc, char **argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "read needs FILE [FORMAT]\n");
+        return 2;
+    }
+    if (!open_structure(argv[1], argc == 3 ? argv[2] : nullptr)) return 1;
+    rebuild();
+    std::printf("atoms=%d bonds=%d polyhedra=%d\n", nXYZ, nBonds, nPoly);
+    return 0;
+}
+
+// Fractional coordinates of a displayed atom from its display coordinates.
+void fractional_of(const atomtag &a, double f[3])
+{
+    const double s = cCellX.scale;
+    const double c[3] = {a.x * s, a.y * s, a.z * s};
+    const double(*M)[3] = ortho_M;
+    const double det = M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
+                       M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
+                       M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
+    double inv[3][3];
+    inv[0][0] = (M[1][1] * M[2][2] - M[1][2] * M[2][1]) / det;
+    inv[0][1] = (M[0][2] * M[2][1] - M[0][1] * M[2][2]) / det;
+    inv[0][2] = (M[0][1] * M[1][2] - M[0][2] * M[1][1]) / det;
+    inv[1][0] = (M[1][2] * M[2][0] - M[1][0] * M[2][2]) / det;
+    inv[1][1] = (M[0][0] * M[2][2] - M[0][2] * M[2][0]) / det;
+    inv[1][2] = (M[0][2] * M[1][0] - M[0][0] * M[1][2]) / det;
+    inv[2][0] = (M[1][0] * M[2][1] - M[1][1] * M[2][0]) / det;
+    inv[2][1] = (M[0][1] * M[2][0] - M[0][0] * M[2][1]) / det;
+    inv[2][2] = (M[0][0] * M[1][1] - M[0][1] * M[1][0]) / det;
+    const double len[3] = {cCellX.a, cCellX.b, cCellX.c};
+    for (int k = 0; k < 3; ++k) {
+        f[k] = (inv[k][0] * c[0] + inv[k][1] * c[1] + inv[k][2] * c[2]) / len[k];
+        if (std::fabs(f[k]) < 5e-7) f[k] = 0.0;  // no "-0.000000"
+    }
+}
+
+int dump_cmd(int argc, char **argv)
+{
+    const char *file = nullptr, *format = nullptr;
+    const char *bond[3] = {nullptr, nullptr, nullptr};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bond") == 0 && i + 3 < argc) {
+            bond[0] = argv[i + 1];
+            bond[1] = argv[i + 2];
+            bond[2] = argv[i + 3];
+            i += 3;
+        } else if (!file) {
+            file = argv[i];
+        } else if (!format) {
+            format = argv[i];
+        } else {
+            file = nullptr;
+            break;
+        }
+    }
+    if (!file) {
+        std::fprintf(stderr, "dump needs FILE [FORMAT] [--bond A1 A2 MAX]\n");
+        return 2;
+    }
+    if (!open_structure(file, format)) return 1;
+    if (bond[0] && bond_sNum < MAX_BONDS_SPEC) {
+        bondsinitag &b = bini[bond_sNum++];
+        std::memset(&b, 0, sizeof b);
+        std::snprintf(b.A1, sizeof b.A1, "%s", bond[0]);
+        std::snprintf(b.A2, sizeof b.A2, "%s", bond[1]);
+        b.mode = -1;
+        b.min = 0.0f;
+        b.max = static_cast<float>(std::atof(bond[2]));
+    }
+    rebuild();
+    for (int i = 0; i < nXYZ; ++i) {
+        double f[3];
+        fractional_of(m[i], f);
+        const atomtypetag &s = lAtom[m[i].site];
+        std::printf("atom %d %s %s %.6f %.6f %.6f\n", i, s.label, s.element, f[0], f[1], f[2]);
+    }
+    for (int i = 0; i < nBonds; ++i)
+        std::printf("bond %d %d %.5f\n", bAtom[i].a1, bAtom[i].a2, bAtom[i].length * cCellX.scale);
+    for (int i = 0; i < nPoly && i < tp.count(); ++i)
+        std::printf("poly %d %d\n", poly_list[i], tp[i].nf);
+    return 0;
+}
+
+int save_cmd(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "save needs IN OUT\n");
+        return 2;
+    }
+    if (!open_structure(argv[1], nullptr)) return 1;
+    rebuild();
+    char out[512];
+    std::snprintf(out, sizeof out, "%s", argv[2]);
+    if (save_data(out) != 0) return 1;
+    return 0;
+}
+
+DriverCommand reg_read("read", "read FILE [FORMAT]", read_cmd);
+DriverCommand reg_dump("dump", "dump FILE [FORMAT] [--bond A1 A2 MAX]", dump_cmd);
+DriverCommand reg_save("save", "save IN OUT", save_cmd);
+}  // namespace
