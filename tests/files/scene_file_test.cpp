@@ -1,0 +1,442 @@
+// Scene file: the writer reproduces the layout byte for byte, a read-save
+// cycle is stable (alone and through the rebuild), and hostile files are
+// refused or cut with a message, never read past a table or a text field.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format_table.h"
+#include "model_globals.h"
+#include "rebuild_pipeline.h"
+#include "scene_file.h"
+#include "scene_settings.h"
+#include "shell_services.h"
+#include "test_env.h"
+
+namespace {
+
+std::string fixture(const char *name) { return std::string(TEST_FIXTURES_DIR) + "scene/" + name; }
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spill(const std::string &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> list_dir(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// The spin vectors of rich.tko, as the rebuild would attach them.
+void attach_rich_spins()
+{
+    spin_H = 1.25f;
+    spin_RGB[0] = 0.9f;
+    spin_RGB[1] = 0.1f;
+    spin_RGB[2] = 0.2f;
+    nXYZ = 12;
+    for (int i = 0; i < nXYZ; ++i) m[i].has_spin = 0;
+    const struct {
+        int k;
+        float v[3];
+    } spins[] = {{0, {0, 0, 1.5f}}, {2, {0.25f, -0.5f, 1}}, {5, {1, 0, 0}}, {7, {-1.25f, 0.75f, 0.5f}}};
+    for (const auto &s : spins) {
+        m[s.k].has_spin = 1;
+        std::memcpy(m[s.k].spin, s.v, sizeof s.v);
+    }
+}
+
+class SceneFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        use_bundled_data();
+        char tmpl[] = "/tmp/scene_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        for (auto &list : del_Object) list[0] = 0;
+    }
+    void TearDown() override
+    {
+        for (const std::string &n : list_dir(dir_)) unlink((dir_ + "/" + n).c_str());
+        rmdir(dir_.c_str());
+    }
+
+    std::string path(const char *name) const { return dir_ + "/" + name; }
+
+    // What readdata does around the scene reader: reset, then read.
+    int read(const std::string &p)
+    {
+        init_data_settings1();
+        std::vector<char> buf(p.begin(), p.end());
+        buf.push_back('\0');
+        return readTOKAfile(buf.data());
+    }
+
+    int save(const std::string &p)
+    {
+        std::memcpy(c_rotation, rotation, sizeof rotation);  // as the shell does before saving
+        std::vector<char> buf(p.begin(), p.end());
+        buf.push_back('\0');
+        return save_data(buf.data());
+    }
+
+    // Reads a scene text from a file of its own and returns the console.
+    std::string read_text(const std::string &text, int *result)
+    {
+        std::string p = path("in.tko");
+        spill(p, text);
+        testing::internal::CaptureStdout();
+        *result = read(p);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::string dir_;
+};
+
+TEST_F(SceneFile, WriterReproducesTheLayoutAndARereadIsByteIdentical)
+{
+    const std::string original = slurp(fixture("rich.tko"));
+    ASSERT_EQ(read(fixture("rich.tko")), 0);
+    attach_rich_spins();
+    ASSERT_EQ(save(path("a.tko")), 0);
+    EXPECT_EQ(slurp(path("a.tko")), original);
+
+    ASSERT_EQ(read(path("a.tko")), 0);
+    attach_rich_spins();
+    ASSERT_EQ(save(path("b.tko")), 0);
+    EXPECT_EQ(slurp(path("b.tko")), original);
+    EXPECT_EQ(list_dir(dir_).size(), 2u) << "no temporary left behind";
+}
+
+TEST_F(SceneFile, ReaderPutsEveryValueInItsPlace)
+{
+    ASSERT_EQ(read(fixture("rich.tko")), 0);
+    EXPECT_STREQ(Title, "Iron hydroxide test scene");
+    EXPECT_STREQ(cCellX.SGname, "P 1 21/c 1");
+    EXPECT_EQ(cCellX.SGnum, 14);
+    EXPECT_EQ(cCellX.lattice, 'P');
+    // Rows are written row by row and stored by columns (input j, output k at 3j+k).
+    ASSERT_EQ(nPos, 4);
+    EXPECT_FLOAT_EQ(sPos[1].t[1], 0.5f);
+    EXPECT_EQ(sPos[1].r[0], -1);
+    EXPECT_EQ(sPos[1].r[4], 1);
+    EXPECT_EQ(sPos[1].r[8], -1);
+    EXPECT_FLOAT_EQ(cCellX.beta, 101.25f);
+    EXPECT_FLOAT_EQ(cCellX.sbeta, 0.015f);
+    ASSERT_EQ(nAtom, 3);
+    EXPECT_STREQ(lAtom[2].label, "H1");
+    EXPECT_STREQ(lAtom[2].element, "H");
+    EXPECT_FLOAT_EQ(lAtom[2].occ, 0.5f);
+    EXPECT_FLOAT_EQ(lAtom[1].sz, 0.0012f);
+    EXPECT_FLOAT_EQ(lAtom[2].Biso, 2.5f);
+    EXPECT_FLOAT_EQ(lAtom[0].aniso[4], -0.0005f);
+    EXPECT_EQ(use_aniso, 1);
+    EXPECT_EQ(use_iso, 0);
+    ASSERT_EQ(tAtom, 3);
+    EXPECT_FLOAT_EQ(AtomT[0].pcolor[2], 0.2f);
+    // SBOND columns: max, mode, beyond, show-poly, min.
+    ASSERT_EQ(bond_sNum, 3);
+    EXPECT_STREQ(bini[2].A2, "XX");
+    EXPECT_EQ(bini[0].mode, 0);
+    EXPECT_EQ(bini[0].beyond, 1);
+    EXPECT_EQ(bini[2].mode, 1);
+    EXPECT_FLOAT_EQ(bini[2].min, 1.2f);
+    EXPECT_EQ(hbond_line_type, 3);
+    EXPECT_EQ(hkl[2], -2);
+    EXPECT_EQ(Probability, 70);
+    EXPECT_EQ(MODL, 3);
+    EXPECT_EQ(radii_type, 1);
+    EXPECT_FLOAT_EQ(range[5], 2.0f);
+    EXPECT_EQ(show_axis, 2);
+    // SCENE line k holds elements k, k+4, k+8, k+12 of the OpenGL matrix.
+    EXPECT_FLOAT_EQ(rotation[1], 1.0f);
+    EXPECT_FLOAT_EQ(rotation[4], -1.0f);
+    EXPECT_FLOAT_EQ(rotation[12], 0.1f);
+    EXPECT_FLOAT_EQ(scale, 1.4f);
+    EXPECT_FLOAT_EQ(l_direction[6], 0.8f);
+    EXPECT_FLOAT_EQ(m_plane_shininess, 50.0f);
+    EXPECT_EQ(del_Object[0][0], 2);
+    EXPECT_EQ(del_Object[0][2], 5);
+    EXPECT_EQ(del_Object[1][0], 1);
+    EXPECT_EQ(del_Object[1][1], 4);
+    EXPECT_EQ(del_Object[2][0], 0);
+}
+
+TEST_F(SceneFile, OlderFilesStayReadable)
+{
+    // CR LF line ends, a title saved with its line end (an empty line after
+    // it), blocks out of order, six-field ATOMT and four-field SBOND rows, a
+    // probability as a fraction and no operations in SYMOP.
+    ASSERT_EQ(read(fixture("legacy.tko")), 0);
+    EXPECT_STREQ(Title, "Older scene");
+    EXPECT_EQ(MODL, 2);
+    EXPECT_STREQ(lAtom[0].label, "Ca9") << "THERI rows go by position";
+    EXPECT_FLOAT_EQ(AtomT[0].pcolor[1], 0.8f);
+    ASSERT_EQ(bond_sNum, 1);
+    EXPECT_EQ(bini[0].mode, -1);
+    EXPECT_FLOAT_EQ(bini[0].max, 2.6f);
+    EXPECT_FLOAT_EQ(bini[0].min, 0.0f);
+    EXPECT_EQ(Probability, 50);
+    EXPECT_EQ(nPos, 4) << "operations of group 14 from the space-group table";
+}
+
+TEST_F(SceneFile, ProbabilityAsPercentOrFraction)
+{
+    const struct {
+        const char *value;
+        int expected;
+    } cases[] = {{"0.5", 50}, {"50", 50}, {"1", 100}, {"1.0", 100}, {"99.9", 99},
+                 {"0", 50}, {"-3", 50}, {"1e30", 50}, {"250", 50}};
+    for (const auto &c : cases) {
+        int result;
+        read_text(std::string("ATOMP\n 10 10 0 ") + c.value + " 2.0\n", &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Probability, c.expected) << c.value;
+    }
+}
+
+TEST_F(SceneFile, SymmetryCapacity)
+{
+    std::string ops;
+    for (int i = 0; i < MAX_SYMM_POS; ++i) ops += " 0.0 0.0 0.0  1 0 0  0 1 0  0 0 1\n";
+    const std::string end = " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n";
+    int result;
+    read_text("SYMOP\n" + ops + end, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(nPos, MAX_SYMM_POS);
+
+    std::string out = read_text("SYMOP\n" + ops + ops.substr(0, 34) + end, &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(out.find("Number of Symmetry Operations out of range\n nPos=202\n MAX_SYMM_POS=201\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(std::string(54, '=') + "\n"), std::string::npos);
+}
+
+// Hostile files: each is refused (-1) or read with what fits and a message.
+TEST_F(SceneFile, HostileFilesAreRefusedOrCut)
+{
+    std::string many_atoms = "STRUC\n";
+    for (int i = 1; i <= MAX_ATOMS_IN_ASYMM + 1; ++i) many_atoms += "1 C C1 1 0.1 0.2 0.3 0 0 0\n";
+    std::string many_types = "ATOMT\n";
+    for (int i = 1; i <= 100; ++i) many_types += "1 C 0.7 0.5 0.5 0.5\n";
+    std::string many_specs = "SBOND\n";
+    for (int i = 1; i <= 22; ++i) many_specs += "1 C C 1.6 0 0 0 0.1\n";
+    std::string many_hidden = "DELOB\n600\n";
+    for (int i = 0; i < 600; ++i) many_hidden += std::to_string(i) + " ";
+    many_hidden += "\n1\n7 \n0\n\n";
+
+    const struct {
+        const char *name;
+        std::string text;
+        int result;
+        const char *message;
+    } cases[] = {
+        {"too many atoms", many_atoms, -1, "Number of Atoms out of range\n nAtom=3001\n"},
+        {"too many bond specifications", many_specs, -1, " bond_sNum=22\n MAX_BONDS_SPEC=21\n"},
+        {"too many atom types", many_types, 0, " tAtom=100\n MAX_ATOM_TYPES=99\n"},
+        {"hidden list over capacity", many_hidden, 0, " count=600\n MAX_DELETED=500\n"},
+        {"hidden index outside the table", "DELOB\n2\n-4 9000 \n0\n\n0\n\n", 0, "MAX_NUM_OF_ATOMS=9000"},
+        {"huge hidden count in a short file", "DELOB\n2000000000\n1 2 3\n", 0, "Incomplete row in block DELOB"},
+        {"count beyond int", "STRUC\n99999999999999999999 C C1 1 0 0 0 0 0 0\n", 0, "Incomplete row in block STRUC"},
+        {"truncated atom row", "STRUC\n  1 Fe Fe1 1.0 0.1 0.2\n", 0, "Incomplete row in block STRUC"},
+        {"truncated operation", "SYMOP\n 0.0 0.0 0.0  1 0 0  0", 0, "Incomplete row in block SYMOP"},
+        {"long label", "STRUC\n1 C ABCDEFGHIJKLMNOPQRST 1 0.1 0.2 0.3 0 0 0\n0\n", 0, " MAX_LABEL_LENGTH=7\n"},
+        {"long element", "STRUC\n1 Carbonium C1 1 0.1 0.2 0.3 0 0 0\n0\n", 0, " MAX_ELEMENT_LENGTH=3\n"},
+        {"long type element", "ATOMT\n1 Carbonium 0.7 0.5 0.5 0.5\n0\n", 0, " MAX_ELEMENT_LENGTH=3\n"},
+        {"long bond elements", "SBOND\n1 Fe3+ Oxygen 2.0 0 0 0 0\n0\n", 0, " MAX_BOND_A1_LENGTH=2\n"},
+        {"long thermal label", "THERI\n1 ABCDEFGHIJKLMNOP 1.5\n0\n", 0, " MAX_LABEL_LENGTH=7\n"},
+        {"long title", "TITLE\n" + std::string(80, 'T') + "\n", 0, " MAX_TITLE_LENGTH=69\n"},
+        {"long symbol parts", "GROUP\n2 1 P-ABCDEFGH -1XXXXXXXXXX Q R\n", 0, " MAX_SYMBOL_PART_LENGTH=7\n"},
+        {"endless line", "STRUC\n" + std::string(100000, '7'), 0, "Incomplete row in block STRUC"},
+        {"binary bytes", std::string("SBOND\n\x01\xff\x80 \0 9 9\nCELLP\n\xfe", 22), 0, ""},
+        {"empty file", "", 0, ""},
+    };
+    for (const auto &c : cases) {
+        int result = 99;
+        std::string out = read_text(c.text, &result);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
+    }
+}
+
+TEST_F(SceneFile, CutValuesKeepTheFollowingFieldsInPlace)
+{
+    int result;
+    read_text("STRUC\n1 C ABCDEFGHIJKLMNOPQRST 0.5 0.1 0.2 0.3 0.01 0.02 0.03\n"
+              "2 Carbonium C2 1 0.4 0.5 0.6 0 0 0\n0 0 0 0 0 0 0\n"
+              "SBOND\n1 Fe3+ Oxygen 2.0 1 1 0 0.25\n0 0 0 0\n",
+              &result);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(nAtom, 2);
+    EXPECT_STREQ(lAtom[0].label, "ABCDEFG");
+    EXPECT_FLOAT_EQ(lAtom[0].occ, 0.5f);
+    EXPECT_FLOAT_EQ(lAtom[0].sz, 0.03f);
+    EXPECT_STREQ(lAtom[1].element, "Car");
+    EXPECT_FLOAT_EQ(lAtom[1].z, 0.6f);
+    ASSERT_EQ(bond_sNum, 1);
+    EXPECT_STREQ(bini[0].A1, "Fe");
+    EXPECT_STREQ(bini[0].A2, "Oxyg");
+    EXPECT_EQ(bini[0].mode, 1);
+    EXPECT_EQ(bini[0].beyond, 1);
+    EXPECT_FLOAT_EQ(bini[0].min, 0.25f);
+
+    std::string hidden = "DELOB\n600\n";
+    for (int i = 0; i < 600; ++i) hidden += std::to_string(i) + " ";
+    read_text(hidden + "\n1\n7 \n2\n3 4 \n", &result);
+    EXPECT_EQ(del_Object[0][0], MAX_DELETED);
+    EXPECT_EQ(del_Object[0][MAX_DELETED], MAX_DELETED - 1);
+    EXPECT_EQ(del_Object[1][0], 1);
+    EXPECT_EQ(del_Object[1][1], 7);
+    EXPECT_EQ(del_Object[2][0], 2);
+    EXPECT_EQ(del_Object[2][2], 4);
+}
+
+TEST_F(SceneFile, TextsThatWouldBreakTheLayoutAreWrittenAsOneWord)
+{
+    init_data_settings1();
+    nPos = 1;
+    sPos[0] = symmpostag{{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    nAtom = 2;
+    std::memset(lAtom, 0, 2 * sizeof lAtom[0]);
+    std::strcpy(lAtom[0].label, "C 1");  // a blank inside
+    std::strcpy(lAtom[0].element, "C");
+    lAtom[0].x = 0.25f;
+    std::strcpy(lAtom[1].label, "X2");   // no element
+    lAtom[1].y = 0.75f;
+    std::strcpy(Title, "two\nlines");
+    ASSERT_EQ(save(path("w.tko")), 0);
+    ASSERT_EQ(read(path("w.tko")), 0);
+    EXPECT_STREQ(Title, "two");
+    ASSERT_EQ(nAtom, 2);
+    EXPECT_STREQ(lAtom[0].label, "C_1");
+    EXPECT_FLOAT_EQ(lAtom[0].x, 0.25f);
+    EXPECT_STREQ(lAtom[1].element, "");
+    EXPECT_FLOAT_EQ(lAtom[1].y, 0.75f);
+}
+
+TEST_F(SceneFile, AFailedSaveIsReportedAndLeavesNoFile)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(save(path("missing/dir/x.tko")), -1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("was not written"), std::string::npos) << out;
+    EXPECT_TRUE(list_dir(dir_).empty());
+}
+
+TEST_F(SceneFile, AWriteErrorKeepsThePreviousFile)
+{
+    // A file-size limit makes the writes fail part-way, as a full disk would.
+    ASSERT_EQ(read(fixture("rich.tko")), 0);
+    const std::string target = path("kept.tko");
+    spill(target, "previous contents\n");
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{512, 512};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        _exit(save(target) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "save_data reported success";
+    EXPECT_EQ(slurp(target), "previous contents\n");
+    EXPECT_EQ(list_dir(dir_), std::vector<std::string>{"kept.tko"});
+}
+
+// The shell's cycle: read, rebuild (which reads the spin vectors), save.
+TEST_F(SceneFile, ReadRebuildSaveIsStable)
+{
+    std::string first = path("first.tko"), second = path("second.tko");
+    auto cycle = [&](const std::string &from, const std::string &to) {
+        std::vector<char> buf(from.begin(), from.end());
+        buf.push_back('\0');
+        fileID = 0;
+        ASSERT_EQ(readdata(0, buf.data(), 0), 0);
+        std::snprintf(FileName, sizeof FileName, "%s", from.c_str());
+        load_data(2);
+        ASSERT_EQ(save(to), 0);
+    };
+    cycle(fixture("rich.tko"), first);
+    EXPECT_GT(nXYZ, 7);
+    EXPECT_EQ(num_Spin, 4);
+    EXPECT_EQ(m[7].has_spin, 1);
+    EXPECT_FLOAT_EQ(m[7].spin[0], -1.25f);
+    cycle(first, second);
+    EXPECT_EQ(slurp(first), slurp(second));
+    EXPECT_NE(slurp(first).find("VECTA\n  4\n"), std::string::npos);
+}
+
+TEST_F(SceneFile, SpinEntriesOutsideTheDisplayedAtomsAreNotAttached)
+{
+    std::string text = slurp(fixture("rich.tko"));
+    std::size_t at = text.find("VECTA\n");
+    ASSERT_NE(at, std::string::npos);
+    text = text.substr(0, at) + "VECTA\n  4\n  1.000\n  0.8 0.8 0.8\n"
+                                "  0 0 0 1  9000 1 0 0  -3 0 1 0\n 400000 0 0 1\n";
+    const std::string p = path("spins.tko");
+    spill(p, text);
+    std::vector<char> buf(p.begin(), p.end());
+    buf.push_back('\0');
+    fileID = 0;
+    ASSERT_EQ(readdata(0, buf.data(), 0), 0);
+    std::snprintf(FileName, sizeof FileName, "%s", p.c_str());
+    for (auto &a : m) a.has_spin = 0;
+    load_data(2);
+    ASSERT_GT(nXYZ, 0);
+    EXPECT_EQ(m[0].has_spin, 1);
+    int attached = 0;
+    for (const auto &a : m) attached += a.has_spin;
+    EXPECT_EQ(attached, 1);
+}
+
+TEST_F(SceneFile, ARefusedFileLeavesAnEmptyModel)
+{
+    std::string text = slurp(fixture("rich.tko"));
+    std::string specs = "SBOND\n";
+    for (int i = 1; i <= MAX_BONDS_SPEC + 1; ++i) specs += "1 C C 1.6 0 0 0 0.1\n";
+    const std::string p = path("refused.tko");
+    spill(p, text + specs);
+    std::vector<char> buf(p.begin(), p.end());
+    buf.push_back('\0');
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readdata(0, buf.data(), 0), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nAtom, 0);
+    EXPECT_EQ(bond_sNum, 0);
+    EXPECT_EQ(tAtom, 0);
+}
+
+}  // namespace
