@@ -1,6 +1,21 @@
 // Line reading shared by the structure and density viewers' text readers.
 #include "line_reader.h"
 
+namespace {
+// After a CR: consumes the LF of a CR LF pair, leaves any other character.
+// Looking past a CR at the very end must not report the end of the file yet,
+// so a file ending in CR gives the same lines as one ending in LF.
+void skip_lf_after_cr(FILE *file)
+{
+    int d = std::fgetc(file);
+    if (d == EOF) {
+        if (!std::ferror(file)) std::clearerr(file);
+    } else if (d != '\n') {
+        std::ungetc(d, file);
+    }
+}
+}  // namespace
+
 char *get_line(char *buffer, int n, FILE *file)
 {
     if (buffer == nullptr || n <= 0) {
@@ -8,10 +23,7 @@ char *get_line(char *buffer, int n, FILE *file)
         int c;
         while ((c = std::fgetc(file)) != EOF && c != '\n' && c != '\r') {
         }
-        if (c == '\r') {
-            int d = std::fgetc(file);
-            if (d != '\n' && d != EOF) std::ungetc(d, file);
-        }
+        if (c == '\r') skip_lf_after_cr(file);
         return buffer;
     }
     int stored = 0;
@@ -20,10 +32,7 @@ char *get_line(char *buffer, int n, FILE *file)
         c = std::fgetc(file);
         if (c == EOF) break;
         if (c == '\n' || c == '\r') {
-            if (c == '\r') {
-                int d = std::fgetc(file);
-                if (d != '\n' && d != EOF) std::ungetc(d, file);
-            }
+            if (c == '\r') skip_lf_after_cr(file);
             if (stored < n - 1) buffer[stored++] = '\n';
             break;
         }
