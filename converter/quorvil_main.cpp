@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2) {
         std::cout << "Usage: quorvil PARAMETER_FILE" << std::endl;
-        return 2;
+        return 1;
     }
     try {
         run_quorvil(argv[1]);
