@@ -184,8 +184,8 @@ void gsas(ListingReader& in, ParameterFile& params)
         float intensity_factor = 0;
         float wavelength = 0;
         if (rp.tof_flag == 0) {
-            const float sin_theta = 0.5f * wavelength_cw / r.d;
-            if (!(r.d > 0) || !(sin_theta < 1.0f))
+            const float sin_theta = r.d > 0 ? 0.5f * wavelength_cw / r.d : 1.0f;
+            if (!(sin_theta < 1.0f))
                 throw QuorvilError(" sin(theta) is not below 1 for reflection" + hkl_text(r.h, r.k, r.l));
             const float sin2 = sin_theta * sin_theta;
             const float cos_theta = std::sqrt(1.0f - sin2);
