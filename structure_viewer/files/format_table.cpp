@@ -131,6 +131,8 @@ int check_format(char *name, int kind, int sub)
 {
     if (kind == 1 && sub == 0) return 0;
     const char *dot = std::strrchr(name, '.');
+    const char *slash = std::strrchr(name, '/');
+    if (dot != nullptr && slash != nullptr && slash > dot) dot = nullptr;  // a dot of a folder name
     if (dot == nullptr) {
         // SCAT files are named by their f01 part and carry no extension.
         if (kind == 0 && (std::strstr(name, "f01") || std::strstr(name, "F01"))) return 21;

@@ -1,0 +1,183 @@
+// Format table, extension test and the read dispatch's handling of results.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "format_table.h"
+#include "model_globals.h"
+#include "scene_settings.h"
+#include "shell_services.h"
+#include "test_env.h"
+
+namespace {
+
+std::string write_temp(const std::string &name, const std::string &text)
+{
+    std::string path = testing::TempDir() + "format_table_" + name;
+    FILE *f = std::fopen(path.c_str(), "w");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+int format_of(const char *name, int kind, int sub, std::string *out)
+{
+    std::string n = name;
+    testing::internal::CaptureStdout();
+    int r = check_format(&n[0], kind, sub);
+    *out = testing::internal::GetCapturedStdout();
+    return r;
+}
+
+TEST(CheckFormat, ExtensionTable)
+{
+    const struct {
+        const char *name;
+        int kind, sub, want;
+    } cases[] = {
+        {"a.tko", 0, 0, 0},        {"a.AMC", 0, 0, 1},    {"a.cc1", 0, 0, 2},     {"a.cif", 0, 0, 3},
+        {"a.CIF", 0, 0, 3},        {"a.cmt", 0, 0, 4},    {"a.cry", 0, 0, 5},     {"a.cssr", 0, 0, 6},
+        {"a.css", 0, 0, 6},        {"a.csd", 0, 0, 7},    {"a.inp", 0, 0, 8},     {"a.cube", 0, 0, 9},
+        {"a.ics", 0, 0, 10},       {"a.mol2", 0, 0, 11},  {"a.min", 0, 0, 12},    {"a.mld", 0, 0, 13},
+        {"a.pdb", 0, 0, 14},       {"a.ins", 0, 0, 15},   {"a.vasp", 0, 0, 16},   {"a.struct", 0, 0, 17},
+        {"a.STR", 0, 0, 17},       {"a.xsf", 0, 0, 18},   {"a.xyz", 0, 0, 19},    {"a.asse", 0, 0, 20},
+        {"file07.dat", 0, 0, 22},  {"dir.v/scatf01", 0, 0, 21}, {"scatF01", 0, 0, 21},
+        {"a.cif", 1, 1, 0},        {"a.pdb", 1, 1, 1},    {"a.ins", 1, 1, 2},     {"a.xyz", 1, 1, 3},
+        {"a.jpeg", 1, 2, 2},       {"a.jp2", 1, 2, 3},    {"a.tiff", 1, 2, 8},    {"a.bmp", 1, 2, 0},
+        {"a.whatever", 1, 0, 0},   {"noext", 1, 0, 0},
+    };
+    for (const auto &c : cases) {
+        std::string out;
+        EXPECT_EQ(format_of(c.name, c.kind, c.sub, &out), c.want) << c.name;
+    }
+}
+
+TEST(CheckFormat, NoMatchIsReportedOnlyForNamesWithAnExtension)
+{
+    std::string out;
+    EXPECT_EQ(format_of("x.cif.bak", 0, 0, &out), -1);
+    EXPECT_EQ(out, " Nothing appropriate for your selection !!!\n");
+    EXPECT_EQ(format_of("x.Cif", 0, 0, &out), -1);
+    EXPECT_EQ(out, " Nothing appropriate for your selection !!!\n");
+    EXPECT_EQ(format_of("x.cc2", 0, 0, &out), -1);
+    EXPECT_EQ(format_of("x.gif", 1, 2, &out), -1);
+    EXPECT_EQ(out, " Nothing appropriate for your selection !!!\n");
+    EXPECT_EQ(format_of("README", 0, 0, &out), -1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(format_of(("x." + std::string(400, 'q')).c_str(), 0, 0, &out), -1);
+}
+
+class ReadData : public testing::Test {
+protected:
+    void SetUp() override { use_bundled_data(); }
+    int read(int type, const std::string &path, std::string *out = nullptr)
+    {
+        std::string p = path;
+        testing::internal::CaptureStdout();
+        int r = readdata(type, &p[0], 0);
+        std::string text = testing::internal::GetCapturedStdout();
+        if (out) *out = text;
+        return r;
+    }
+    // The state a failed read must leave: nothing of the file, a sound cell.
+    void expect_empty_model()
+    {
+        EXPECT_EQ(nAtom, 0);
+        EXPECT_EQ(nPos, 0);
+        EXPECT_EQ(nXYZ, 0);
+        EXPECT_EQ(nBonds, 0);
+        EXPECT_EQ(nPoly, 0);
+        EXPECT_EQ(tAtom, 0);
+        EXPECT_EQ(bond_sNum, 0);
+        EXPECT_FLOAT_EQ(cCellX.a, 1.0f);
+        EXPECT_FLOAT_EQ(cCellX.gamma, 90.0f);
+    }
+};
+
+const char kNaCl[] =
+    "data_NaCl\n_cell_length_a 5.6406\n_cell_length_b 5.6406\n_cell_length_c 5.6406\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+    "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+    "_atom_site_fract_y\n_atom_site_fract_z\nNa1 0 0 0\nCl1 0.5 0.5 0.5\n";
+
+TEST_F(ReadData, ASuccessfulReadSetsTheSceneValues)
+{
+    atom_type = 1;
+    BKCL[0] = 0.1f;
+    BKCL[1] = 0.2f;
+    BKCL[2] = 0.3f;
+    ASSERT_EQ(read(3, write_temp("nacl.cif", kNaCl)), 0);
+    EXPECT_EQ(nAtom, 2);
+    EXPECT_EQ(nPos, 192);
+    EXPECT_EQ(atom_type, 0);
+    EXPECT_FLOAT_EQ(fog_color[2], BKCL[2]);
+    EXPECT_FLOAT_EQ(fog_color[3], 1.0f);
+    EXPECT_FLOAT_EQ(lAtom[1].pcolor[0], -1.0f);
+    for (int i = 0; i < nPos; ++i)
+        for (float t : sPos[i].t) EXPECT_LE(t, 0.999999f);
+}
+
+TEST_F(ReadData, AFileThatDoesNotOpenChangesNothing)
+{
+    ASSERT_EQ(read(3, write_temp("keep.cif", kNaCl)), 0);
+    std::string out;
+    EXPECT_EQ(read(3, "/nonexistent/dir/x.cif", &out), -1);
+    EXPECT_EQ(out, "The file (/nonexistent/dir/x.cif) was not opened\n");
+    EXPECT_EQ(nAtom, 2);
+    EXPECT_EQ(nPos, 192);
+}
+
+TEST_F(ReadData, FailuresLeaveAnEmptyModel)
+{
+    const struct {
+        const char *name;
+        int type;
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"unknown_group.cif", 3,
+         "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'Q 7'\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n",
+         "not known"},
+        {"no_group.cif", 3,
+         "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+         "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+         "_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n",
+         "Change the space group name."},
+        {"flat_cell.cif", 3,
+         "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+         "_cell_angle_beta 180\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n",
+         "no cell volume"},
+        {"zero_edge.cif", 3,
+         "data_x\n_cell_length_a 0\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+         "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n",
+         "no cell volume"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(read(3, write_temp("before.cif", kNaCl)), 0);
+        std::string out;
+        EXPECT_EQ(read(c.type, write_temp(c.name, c.text), &out), -1) << c.name;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.name << ": " << out;
+        expect_empty_model();
+    }
+    EXPECT_EQ(read(99, write_temp("any.cif", kNaCl)), -1);
+    expect_empty_model();
+}
+
+TEST_F(ReadData, TheNoSymmetryWarningBlock)
+{
+    std::string out;
+    read(3, write_temp("warn.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"), &out);
+    const std::string rule(52, '!');
+    EXPECT_NE(out.find("\n" + rule + "\nWarning!\nChange the space group name.\n"
+                       "Correct space group names are given in `Std. symbol`\n"
+                       "in the New or Edit Data Dialog Box.\n\n" + rule + "\n"),
+              std::string::npos)
+        << out;
+}
+
+}  // namespace
