@@ -208,8 +208,19 @@ void makePoly1()
         g_faces_cut = 0;
         search_poly_face(nullptr, lig, count);
         if (g_faces_cut) ++cut_polys;
+        // A record is about 61 KB; copy only the faces and vertices in use,
+        // so that rebuilds of many small polyhedra touch little memory.
         auto *rec = new polygontag;
-        std::memcpy(rec, &p, sizeof p);
+        rec->nf = p.nf;
+        for (int f = 0; f < p.nf; ++f) {
+            polyfacetag &dst = rec->face[f];
+            const polyfacetag &src = p.face[f];
+            dst.nv = src.nv;
+            std::memcpy(dst.normal, src.normal, sizeof dst.normal);
+            std::memcpy(dst.v, src.v, sizeof dst.v[0] * static_cast<std::size_t>(src.nv));
+        }
+        std::memset(rec->center, 0, sizeof rec->center);
+        std::memset(rec->color, 0, sizeof rec->color);
         rec->state = 'y';
         if (c >= 0 && c < nXYZ && c < MAX_NUM_OF_ATOMS) {
             const int s = m[c].site;
