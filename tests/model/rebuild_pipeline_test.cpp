@@ -393,3 +393,25 @@ TEST(RebuildPipeline, SpinFileMissing)
     EXPECT_NE(out.find("The file (/nonexistent/dir/file.tko) was not opened"), std::string::npos);
     EXPECT_GT(nXYZ, 0);
 }
+
+TEST(RebuildPipeline, AtomTypeColoursSurviveTheRebuild)
+{
+    // A user's type for Na keeps its colour; Cl, which has no type, takes
+    // the element table's and gets a type appended.
+    rock_salt();
+    atomkindtag &t = AtomT[0];
+    std::memset(&t, 0, sizeof t);
+    std::snprintf(t.element, sizeof t.element, "%s", "Na");
+    t.radius = 1.11f;
+    t.color[0] = 0.1f;
+    t.color[1] = 0.2f;
+    t.color[2] = 0.3f;
+    tAtom = 1;
+    rebuild(1);
+    EXPECT_FLOAT_EQ(lAtom[0].color[0], 0.1f);
+    EXPECT_FLOAT_EQ(lAtom[0].color[2], 0.3f);
+    EXPECT_FLOAT_EQ(lAtom[0].radius, 1.11f);
+    EXPECT_EQ(tAtom, 2);
+    EXPECT_GT(lAtom[1].radius, 0.0f);
+    EXPECT_FLOAT_EQ(tp[0].color[1], 0.2f);  // polyhedra take the centre's colour
+}
