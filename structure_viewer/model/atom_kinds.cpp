@@ -249,7 +249,10 @@ void set_atoms_name()
             number = static_cast<int>(std::strtol(digit, nullptr, 10)) + 1;
             break;
         }
-        std::snprintf(lAtom[i].label, sizeof lAtom[i].label, "%s%i", element, number);
+        // Build the label in a wide buffer, then keep what fits the field.
+        char built[32];
+        std::snprintf(built, sizeof built, "%s%i", element, number);
+        std::snprintf(lAtom[i].label, sizeof lAtom[i].label, "%.*s", static_cast<int>(sizeof lAtom[i].label - 1), built);
     }
 }
 

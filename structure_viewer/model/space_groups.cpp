@@ -177,7 +177,7 @@ void split_compact(const char *sym, char *dst, size_t size)
     }
     char tok[4][8] = {};
     tok[0][0] = sym[0];
-    for (int k = 0; k < 3; ++k) copy_text(tok[k + 1], 8, part[k]);
+    for (int k = 0; k < 3; ++k) copy_text(tok[k + 1], sizeof part[k], part[k]);
     join_tokens(dst, size, tok, ' ');
 }
 
