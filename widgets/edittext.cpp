@@ -153,6 +153,12 @@ void GLUI_EditText::set_text(const char* text)
     changed();
 }
 
+const char* GLUI_EditText::get_text()
+{
+    sync_live();
+    return text_.c_str();
+}
+
 int GLUI_EditText::get_int_val()
 {
     sync_live();

@@ -428,7 +428,7 @@ public:
     void set_int_val(int value) override;
     void set_float_val(float value) override;
     void set_text(const char* text) override;
-    const char* get_text() override { return text_.c_str(); }
+    const char* get_text() override;
     int get_int_val() override;
     float get_float_val() override;
     void set_int_limits(int low, int high, int limit_type = GLUI_LIMIT_CLAMP) override;
@@ -690,6 +690,7 @@ public:
     GLUI_Listbox* dropdown_ = nullptr;  // list box whose item list is open
     int drop_first_ = 0, drop_hot_ = -1, drop_x_ = 0, drop_y_ = 0, drop_w_ = 0, drop_rows_ = 0;
     bool drop_thumb_drag_ = false;
+    int drop_need_h_ = 0;  // window height an open list needs (0: none)
     GLUI_CB close_cb_ = nullptr;
     int close_id_ = -1;
     std::vector<GLUI_Control*> all_;  // every control, owned
@@ -699,6 +700,10 @@ public:
 
 class GLUI_Master_Object {
 public:
+    GLUI_Master_Object() = default;
+    ~GLUI_Master_Object();  // frees every window's controls at exit
+    GLUI_Master_Object(const GLUI_Master_Object&) = delete;
+    GLUI_Master_Object& operator=(const GLUI_Master_Object&) = delete;
     GLUI* create_glui(const char* name, long flags = 0, int x = -1, int y = -1);
     GLUI* create_glui_subwindow(int parent_window, long flags = GLUI_SUBWINDOW_BOTTOM);
 

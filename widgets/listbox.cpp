@@ -249,6 +249,14 @@ void dropdown_open(GLUI* w, GLUI_Listbox* box)
     else if (n <= above) { rows = n; down = false; }
     else if (below >= above) { rows = std::max(1, below); down = true; }
     else { rows = std::max(1, above); down = false; }
+    const int want = std::min(n, 8);
+    w->drop_need_h_ = 0;
+    if (rows < want && !w->is_subwindow()) {
+        // Too little room for a usable list: the window grows while it is open.
+        rows = want;
+        down = true;
+        w->drop_need_h_ = box->y_ + box->h_ + rows * kRowH + 2 + kWindowMargin;
+    }
     w->dropdown_ = box;
     w->drop_rows_ = rows;
     int widest = 0;
@@ -264,6 +272,7 @@ void dropdown_open(GLUI* w, GLUI_Listbox* box)
     w->drop_first_ = w->drop_hot_ - rows / 2;
     clamp_first(w);
     w->drop_thumb_drag_ = false;
+    if (w->drop_need_h_ > 0) w->fit_window();
     w->post_redisplay();
 }
 
@@ -271,6 +280,10 @@ void dropdown_close(GLUI* w)
 {
     w->dropdown_ = nullptr;
     w->drop_thumb_drag_ = false;
+    if (w->drop_need_h_ > 0) {
+        w->drop_need_h_ = 0;
+        w->fit_window();
+    }
     w->post_redisplay();
 }
 

@@ -298,12 +298,13 @@ void GLUI::fit_window()
         }
         return;
     }
-    if (content_w_ != req_w_ || content_h_ != req_h_) {
+    int want_h = std::max(content_h_, drop_need_h_);
+    if (content_w_ != req_w_ || want_h != req_h_) {
         CurrentWindow keep;
         glutSetWindow(window_id_);
-        glutReshapeWindow(content_w_, content_h_);
+        glutReshapeWindow(content_w_, want_h);
         req_w_ = content_w_;
-        req_h_ = content_h_;
+        req_h_ = want_h;
     }
 }
 
@@ -559,6 +560,12 @@ void GLUI::handle_wm_close()
 }
 
 // =========================================================== master object
+
+GLUI_Master_Object::~GLUI_Master_Object()
+{
+    for (GLUI* g : windows_) delete g;
+    windows_.clear();
+}
 
 void GLUI_Master_Object::init_glut_options()
 {

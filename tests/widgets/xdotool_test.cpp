@@ -1,0 +1,65 @@
+// Real X events from xdotool reach a button and an edit text the same way a
+// user's mouse and keyboard do.
+#include "support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace glui_test;
+
+namespace {
+std::vector<int>& calls()
+{
+    static std::vector<int> c;
+    return c;
+}
+void record(int id) { calls().push_back(id); }
+
+bool have_xdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+
+bool xdotool(const std::string& args)
+{
+    std::string cmd = "xdotool " + args;
+    return std::system(cmd.c_str()) == 0;
+}
+
+class RealEvents : public WidgetTest {};
+}  // namespace
+
+TEST_F(RealEvents, XdotoolClicksAButtonAndTypesIntoAnEditText)
+{
+    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed";
+    calls().clear();
+    int value = 3;
+    // Away from the other tests' windows, which run at the same time.
+    GLUI* d = GLUI_Master.create_glui("Real events", 0, 1180, 820);
+    GLUI_Button* press = d->add_button("Press", 1, record);
+    GLUI_EditText* field = d->add_edittext("Value: ", GLUI_EDITTEXT_INT, &value, 2, record);
+    field->set_int_limits(0, 500);
+    d->fit_window();
+    glutSetWindow(d->get_glut_window_id());
+    glutPopWindow();
+    ASSERT_TRUE(pump_until([&] {
+        glutSetWindow(d->get_glut_window_id());
+        return glutGet(GLUT_WINDOW_WIDTH) == d->content_w() && glutGet(GLUT_WINDOW_X) >= 1180;
+    }, 3000));
+    pump(100);
+
+    int x, y;
+    ASSERT_TRUE(screen_point_of(press, &x, &y));
+    ASSERT_TRUE(xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+    ASSERT_TRUE(pump_until([] { return !calls().empty(); }, 5000)) << "no click arrived";
+    EXPECT_EQ(calls(), std::vector<int>{1});
+
+    ASSERT_TRUE(screen_point_of(field, &x, &y));
+    ASSERT_TRUE(xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+    pump(100);
+    ASSERT_TRUE(xdotool("key ctrl+a"));
+    ASSERT_TRUE(xdotool("type 123"));
+    ASSERT_TRUE(xdotool("key Return"));
+    ASSERT_TRUE(pump_until([&] { return value == 123; }, 5000)) << "value is " << value;
+    EXPECT_EQ(calls(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(field->get_int_val(), 123);
+}
