@@ -7,6 +7,9 @@ bash tools/install-deps.sh build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
 export SELKO="$PWD/data/"
-if [ -x build/bin/toka-driver ]; then
-  build/bin/toka-driver sg 227 2 | head -n 12
-fi
+# Until TOKA has its window, the main job is the headless driver: read the
+# bundled alpha-quartz CIF, build the crystal with its Si-O bonds and print
+# the structure summary.
+build/bin/toka-driver read examples/toka/alpha-quartz.cif
+# The converter on its bundled GSAS listing.
+(cd examples/quorvil && ../../build/bin/quorvil corundum.par && head -n 5 corundum.hkl)
