@@ -1,0 +1,340 @@
+// CIF reader: values with s.u., symbol forms, operation texts, and whole
+// files read through readdata (titles, blocks, loops, displacement kinds,
+// settings, limits and hostile input).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "cif_reader.h"
+#include "format_table.h"
+#include "model_globals.h"
+#include "test_env.h"
+
+namespace {
+
+TEST(CifValue, NumbersWithStandardUncertainties)
+{
+    const struct {
+        const char *text;
+        float value, su;
+    } cases[] = {
+        {"5.43(12)", 5.43f, 0.12f}, {"90(1)", 90.0f, 1.0f}, {"10.5", 10.5f, 0.0f},
+        {"0.25", 0.25f, 0.0f},      {"-0.1234(5)", -0.1234f, 0.0005f}, {"1.5e1", 15.0f, 0.0f},
+    };
+    for (const auto &c : cases) {
+        float v = -7, s = -7;
+        cif_value_su(c.text, &v, &s);
+        EXPECT_FLOAT_EQ(v, c.value) << c.text;
+        EXPECT_NEAR(s, c.su, 1e-7) << c.text;
+    }
+    float v = -7, s = -7;
+    cif_value_su("?", &v, &s);
+    EXPECT_EQ(v, -7);
+    EXPECT_EQ(s, -7);
+}
+
+TEST(CifSymbol, CompactForms)
+{
+    const struct {
+        const char *value, *full, *reduced;
+        char suffix;
+        bool unique_c;
+    } cases[] = {
+        {"'P 1 21/c 1'", "P121/c1", "P21/c", 0, false},
+        {"'P 3 1 2'", "P312", "P312", 0, false},
+        {"'P 3 2 1'", "P321", "P32", 0, false},
+        {"'P -3 1 m'", "P-31m", "P-31m", 0, false},
+        {"'P 1 1 21/b'", "P1121/b", "P21/b", 0, true},
+        {"'P -1'", "P-1", "P-1", 0, false},
+        {"\"F d -3 m :2\"", "Fd-3m", "Fd-3m", '2', false},
+        {"'R -3 m:R'", "R-3m", "R-3m", 'R', false},
+        {"P2_1/c", "P21/c", "P21/c", 0, false},
+    };
+    for (const auto &c : cases) {
+        char full[32], reduced[32], suffix = 'x';
+        bool uc = !c.unique_c;
+        EXPECT_EQ(cif_symbol_forms(c.value, full, reduced, sizeof full, &suffix, &uc), c.full[0]);
+        EXPECT_STREQ(full, c.full) << c.value;
+        EXPECT_STREQ(reduced, c.reduced) << c.value;
+        EXPECT_EQ(suffix, c.suffix) << c.value;
+        EXPECT_EQ(uc, c.unique_c) << c.value;
+    }
+    char full[8], reduced[8], suffix;
+    bool uc;
+    EXPECT_EQ(cif_symbol_forms("   ", full, reduced, sizeof full, &suffix, &uc), 0);
+    cif_symbol_forms(std::string(500, 'P').c_str(), full, reduced, sizeof full, &suffix, &uc);
+    EXPECT_EQ(std::string(full).size(), 7u);
+}
+
+TEST(CifOperation, Texts)
+{
+    int r[9];
+    float t[3];
+    ASSERT_TRUE(cif_parse_operation("-x+1/2, y, -z+1/2", r, t));
+    EXPECT_EQ(r[0], -1);
+    EXPECT_EQ(r[4], 1);
+    EXPECT_EQ(r[8], -1);
+    EXPECT_FLOAT_EQ(t[0], 0.5f);
+    EXPECT_FLOAT_EQ(t[2], 0.5f);
+    ASSERT_TRUE(cif_parse_operation("x-y,X,z+1/6", r, t));
+    EXPECT_EQ(r[0], 1);  // x in x'
+    EXPECT_EQ(r[3], -1); // y in x'
+    EXPECT_EQ(r[1], 1);  // x in y'
+    EXPECT_FLOAT_EQ(t[2], 1.0f / 6);
+    ASSERT_TRUE(cif_parse_operation("-1/4+x, y-1/2, z+0.75", r, t));
+    EXPECT_EQ(r[0], 1);
+    EXPECT_FLOAT_EQ(t[0], 0.75f);
+    EXPECT_FLOAT_EQ(t[1], 0.5f);
+    EXPECT_FLOAT_EQ(t[2], 0.75f);
+    for (const char *bad : {"a,b,c", "x,y", "x,y,z,x", "2x,y,z", "x,y,1/0", "x,,z", "x+,y,z"})
+        EXPECT_FALSE(cif_parse_operation(bad, r, t)) << bad;
+}
+
+class CifFile : public testing::Test {
+protected:
+    void SetUp() override { use_bundled_data(); }
+    int read_text(const std::string &text, std::string *out = nullptr)
+    {
+        std::string path = testing::TempDir() + "cif_reader_test.cif";
+        FILE *f = std::fopen(path.c_str(), "w");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return read_path(path, out);
+    }
+    int read_path(std::string path, std::string *out = nullptr)
+    {
+        testing::internal::CaptureStdout();
+        int r = readdata(3, &path[0], 0);
+        std::string text = testing::internal::GetCapturedStdout();
+        if (out) *out = text;
+        return r;
+    }
+};
+
+const std::string kCell =
+    "_cell_length_a 5.0\n_cell_length_b 6.0\n_cell_length_c 7.0\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+
+std::string with_group(const std::string &symbol, const std::string &cell = kCell)
+{
+    return "data_t\n" + cell + "_symmetry_space_group_name_H-M '" + symbol +
+           "'\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+           "C1 0.1 0.2 0.3\n";
+}
+
+TEST_F(CifFile, TheFixtureMoleculeCrystal)
+{
+    ASSERT_EQ(read_path(TEST_FIXTURES_DIR "cif/p21c_molecule.cif"), 0);
+    EXPECT_STREQ(Title, "C2 H2 O2");                 // data_global is passed over
+    EXPECT_FLOAT_EQ(cCellX.b, 5.9114f);
+    EXPECT_NEAR(cCellX.sbeta, 0.01f, 1e-7);
+    EXPECT_EQ(cCellX.SGnum, 14);
+    EXPECT_EQ(cCellX.SGset, 1);
+    EXPECT_EQ(nPos, 4);
+    ASSERT_EQ(nAtom, 5);
+    EXPECT_STREQ(lAtom[0].label, "O1");
+    EXPECT_STREQ(lAtom[0].element, "O");
+    EXPECT_NEAR(lAtom[0].sx, 0.0002f, 1e-8);
+    EXPECT_FLOAT_EQ(lAtom[4].occ, 0.5f);
+    EXPECT_FLOAT_EQ(lAtom[3].Biso, 0.031f);
+    EXPECT_EQ(use_iso, 1);
+    EXPECT_EQ(use_aniso, 1);
+    EXPECT_EQ(Btype, 0);
+    EXPECT_FLOAT_EQ(lAtom[0].aniso[3], 0.0051f);
+    EXPECT_FLOAT_EQ(lAtom[1].aniso[5], 0.0009f);   // row continued on the next line
+    EXPECT_FLOAT_EQ(lAtom[2].aniso[5], -0.0021f);
+    EXPECT_FLOAT_EQ(lAtom[3].aniso[0], 0.0f);
+}
+
+TEST_F(CifFile, Titles)
+{
+    const struct {
+        const char *lines, *title;
+    } cases[] = {
+        {"_chemical_formula_sum 'Fe2 O3'\n_chemical_name_common 'Hematite'\n", "Hematite"},
+        {"_chemical_name_common 'Hematite'\n_chemical_formula_sum 'Fe2 O3'\n", "Hematite"},
+        {"_chemical_formula_sum 'Fe2 O3'\n_chemical_name_common ?\n", "Fe2 O3"},
+        {"_cell_measurement_temperature 293\n", "CIF file"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(read_text("data_t\n" + std::string(c.lines) + kCell.substr(0) +
+                            "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                            "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n"),
+                  0);
+        EXPECT_STREQ(Title, c.title);
+    }
+    ASSERT_EQ(read_text("data_t\n_chemical_name_common '" + std::string(300, 'T') + "'\n" + kCell +
+                        "_symmetry_space_group_name_H-M 'P 1'\n"),
+              0);
+    EXPECT_EQ(std::string(Title), std::string(69, 'T'));
+}
+
+TEST_F(CifFile, OnlyTheFirstPhaseBlock)
+{
+    std::string one = with_group("P 1");
+    std::string text = "data_global\n_publ_section_title x\n" + one.replace(0, 6, "data_phase1") +
+                       "data_phase2\n" + kCell + "loop_\n_atom_site_label\n_atom_site_fract_x\n"
+                       "_atom_site_fract_y\n_atom_site_fract_z\nN1 0 0 0\nN2 0 0 0\n";
+    ASSERT_EQ(read_text(text), 0);
+    ASSERT_EQ(nAtom, 1);
+    EXPECT_STREQ(lAtom[0].label, "C1");
+}
+
+TEST_F(CifFile, SpaceGroupSettings)
+{
+    const std::string mono_c = "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                               "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 100\n";
+    const std::string hex = "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 7\n"
+                            "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n";
+    const std::string cubic = "_cell_length_a 9\n_cell_length_b 9\n_cell_length_c 9\n"
+                              "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+    const struct {
+        const char *symbol;
+        const std::string *cell;
+        int number, setting, ops;
+    } cases[] = {
+        {"P 1 21/c 1", &kCell, 14, 1, 4},
+        {"P 1 1 21/b", &mono_c, 14, 6, 4},
+        {"P 1 1 21/a", &mono_c, 14, 4, 4},
+        {"P 21/a", &mono_c, 14, 4, 4},      // a short symbol in a unique-c cell
+        {"P 1 1 2", &mono_c, 3, 2, 2},
+        {"P 3 2 1", &hex, 150, 1, 6},       // not P 32
+        {"P 31 2 1", &hex, 152, 1, 6},
+        {"P 32 2 1", &hex, 154, 1, 6},
+        {"P b n m", &kCell, 62, 3, 8},
+        {"F d -3 m :2", &cubic, 227, 2, 192},
+        {"R -3 m", &hex, 166, 1, 36},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(read_text(with_group(c.symbol, *c.cell)), 0) << c.symbol;
+        EXPECT_EQ(cCellX.SGnum, c.number) << c.symbol;
+        EXPECT_EQ(cCellX.SGset, c.setting) << c.symbol;
+        EXPECT_EQ(nPos, c.ops) << c.symbol;
+    }
+}
+
+TEST_F(CifFile, TodaysDataNamesAndListedOperations)
+{
+    ASSERT_EQ(read_path(TEST_FIXTURES_DIR "cif/rutile.cif"), 0);
+    EXPECT_EQ(cCellX.SGnum, 136);
+    EXPECT_EQ(nPos, 16);
+    ASSERT_EQ(nAtom, 2);
+    EXPECT_STREQ(lAtom[1].label, "O1");          // type symbol column before the label
+    EXPECT_FLOAT_EQ(lAtom[1].x, 0.30479f);
+
+    // The number alone gives the standard setting.
+    ASSERT_EQ(read_text("data_t\n" + kCell + "_space_group_IT_number 62\nloop_\n_atom_site_label\n"
+                        "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n"),
+              0);
+    EXPECT_EQ(cCellX.SGnum, 62);
+    EXPECT_EQ(nPos, 8);
+    // An unknown symbol with a list of operations takes the list.
+    ASSERT_EQ(read_text("data_t\n" + kCell + "_symmetry_space_group_name_H-M 'X 9'\nloop_\n"
+                        "_space_group_symop_operation_xyz\n'x, y, z'\n'-x, -y, z+1/2'\nloop_\n"
+                        "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                        "C1 0.1 0.2 0.3\n"),
+              0);
+    EXPECT_EQ(nPos, 2);
+    EXPECT_FLOAT_EQ(sPos[1].t[2], 0.5f);
+    EXPECT_EQ(sPos[1].r[0], -1);
+}
+
+TEST_F(CifFile, DisplacementKinds)
+{
+    const std::string head = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
+                             "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+    auto aniso = [&](const char *kind, const char *iso) {
+        return head + "_atom_site_" + iso + "_iso_or_equiv\nC1 0 0 0 1.5\nloop_\n_atom_site_aniso_label\n" +
+               "_atom_site_aniso_" + kind + "_11\n_atom_site_aniso_" + kind + "_22\n_atom_site_aniso_" + kind +
+               "_33\n_atom_site_aniso_" + kind + "_12\n_atom_site_aniso_" + kind + "_13\n_atom_site_aniso_" +
+               kind + "_23\nC1 7.895684 1.5791368 0 0 0 0.7895684\n";
+    };
+    ASSERT_EQ(read_text(aniso("B", "B")), 0);   // B_ij in Å^2 become U_ij
+    EXPECT_EQ(Btype, 0);
+    EXPECT_EQ(use_iso, 0);
+    EXPECT_EQ(use_aniso, 1);
+    EXPECT_NEAR(lAtom[0].aniso[0], 0.1f, 1e-6);
+    EXPECT_NEAR(lAtom[0].aniso[1], 0.02f, 1e-6);
+    EXPECT_NEAR(lAtom[0].aniso[5], 0.01f, 1e-6);
+    ASSERT_EQ(read_text(aniso("U", "U")), 0);
+    EXPECT_EQ(Btype, 0);
+    EXPECT_EQ(use_iso, 1);
+    EXPECT_FLOAT_EQ(lAtom[0].aniso[0], 7.895684f);
+    EXPECT_FLOAT_EQ(lAtom[0].Biso, 1.5f);
+    ASSERT_EQ(read_text(aniso("beta", "U")), 0);  // dimensionless, the model's own beta kind
+    EXPECT_EQ(Btype, 1);
+    EXPECT_FLOAT_EQ(lAtom[0].aniso[1], 1.5791368f);
+}
+
+TEST_F(CifFile, NewAtomsStartFromDefinedValues)
+{
+    const std::string head = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
+                             "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+    ASSERT_EQ(read_text(head + "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\nC1 0.1(1) 0 0 0.5 0.2\n"), 0);
+    EXPECT_FLOAT_EQ(lAtom[0].occ, 0.5f);
+    ASSERT_EQ(read_text(head + "C1 0 0 0\n"), 0);
+    EXPECT_FLOAT_EQ(lAtom[0].occ, 1.0f);
+    EXPECT_FLOAT_EQ(lAtom[0].sx, 0.0f);
+    EXPECT_FLOAT_EQ(lAtom[0].Biso, 0.0f);
+    EXPECT_EQ(use_aniso, 0);
+}
+
+std::string atoms_file(int n)
+{
+    std::string s = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                    "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+    for (int i = 0; i < n; ++i) s += "C" + std::to_string(i) + " 0.1 0.2 0.3\n";
+    return s;
+}
+
+TEST_F(CifFile, ThreeThousandAtomsAndNoMore)
+{
+    ASSERT_EQ(read_text(atoms_file(3000)), 0);
+    EXPECT_EQ(nAtom, 3000);
+    EXPECT_STREQ(lAtom[2999].label, "C2999");
+    std::string out;
+    EXPECT_EQ(read_text(atoms_file(3001), &out), -1);
+    EXPECT_NE(out.find("Number of Atoms out of range\n nAtom=3001\n MAX_ATOMS_IN_ASYMM=3000\n"), std::string::npos);
+    EXPECT_EQ(nAtom, 0);
+}
+
+TEST_F(CifFile, HostileInputIsCutOrRefused)
+{
+    const std::string full = atoms_file(3);
+    // Every truncation of a valid file reads or fails; none crashes.
+    for (std::size_t n = 0; n < full.size(); n += 7) {
+        read_text(full.substr(0, n));
+        EXPECT_GE(nAtom, 0);
+        EXPECT_LE(nAtom, 3);
+    }
+    // Over-long fields are cut to their records.
+    const std::string longs = "data_t\n" + kCell + "_symmetry_space_group_name_H-M '" + std::string(3000, 'P') +
+                              "'\n";
+    std::string out;
+    EXPECT_EQ(read_text(longs, &out), -1);
+    ASSERT_EQ(read_text("data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n_symmetry_Int_Tables_number "
+                        "99999999999\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                        "_atom_site_fract_y\n_atom_site_fract_z\n" +
+                        std::string(400, 'L') + " " + std::string(50, 'e') + " 1e39 0.5(99999999999999) " +
+                        std::string(2000, '7') + "\n"),
+              0);
+    EXPECT_EQ(std::string(lAtom[0].label).size(), 7u);
+    EXPECT_EQ(std::string(lAtom[0].element).size(), 3u);
+    EXPECT_EQ(cCellX.SGnum, 1);
+    // Operations past the table are refused.
+    std::string ops = "data_t\n" + kCell + "loop_\n_symmetry_equiv_pos_as_xyz\n";
+    for (int i = 0; i < 300; ++i) ops += "x,y,z\n";
+    EXPECT_EQ(read_text(ops + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                              "_atom_site_fract_z\nC1 0 0 0\n",
+                        &out),
+              -1);
+    EXPECT_NE(out.find("MAX_SYMM_POS=201"), std::string::npos);
+    // Binary junk.
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 37) % 256);
+    read_text(junk);
+}
+
+}  // namespace
