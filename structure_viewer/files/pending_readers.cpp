@@ -29,7 +29,6 @@ int readPDBfile(char *) { return not_available("PDB"); }
 int readINSfile(char *, int) { return not_available("HOLMAR instruction"); }
 int readVASPfile(char *) { return not_available("VASP"); }
 int readWIENfile(char *) { return not_available("WIEN2k struct"); }
-int readXSFfile(char *) { return not_available("XCrySDen XSF"); }
 int readXYZfile(char *) { return not_available("XMol xyz"); }
 int readWIEN_ASSEfile(char *) { return not_available("WIEN2k asse"); }
 int readSCATfile(char *) { return not_available("SCAT f01"); }
