@@ -1,8 +1,6 @@
 // Push buttons, check boxes and radio buttons.
 #include "glui_internal.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -173,42 +171,27 @@ void GLUI_RadioButton::measure()
     h_ = std::max(set_h_, kCheckH);
 }
 
-namespace {
-void disc(float cx, float cy, float r, Color c)
-{
-    color(c);
-    glBegin(GL_POLYGON);
-    for (int i = 0; i < 24; ++i) {
-        float a = static_cast<float>(i) * 6.2831853f / 24.0f;
-        glVertex2f(cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    glEnd();
-}
-
-void arc(float cx, float cy, float r, float a0, float a1, Color c)
-{
-    color(c);
-    glBegin(GL_LINE_STRIP);
-    for (int i = 0; i <= 12; ++i) {
-        float a = a0 + (a1 - a0) * static_cast<float>(i) / 12.0f;
-        glVertex2f(cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    glEnd();
-}
-}  // namespace
-
 void GLUI_RadioButton::draw()
 {
     const bool on = enabled();
     const bool chosen = group() && group()->int_val_ == index_;
-    float cx = x_ + 6.5f, cy = y_ + h_ / 2.0f;
-    disc(cx, cy, 6.0f, (on && !pressed_) ? kWhite : kFace);
-    // Sunken ring: dark on the upper left, light on the lower right (y down).
-    const float pi = 3.14159265f;
-    arc(cx, cy, 5.5f, pi * 0.75f, pi * 1.75f, kShadow);
-    arc(cx, cy, 4.5f, pi * 0.75f, pi * 1.75f, kDark);
-    arc(cx, cy, 5.5f, -pi * 0.25f, pi * 0.75f, kLight);
-    if (chosen) disc(cx, cy, 2.5f, on ? kBlack : kShadow);
+    // A sunken round well, set pixel by pixel so the ring is even: dark on
+    // the upper left, light on the lower right, with a dot when chosen.
+    const int bx = x_, by = y_ + (h_ - kCheckBox) / 2;
+    const Color inside = (on && !pressed_) ? kWhite : kFace;
+    for (int py = 0; py < kCheckBox; ++py) {
+        for (int px = 0; px < kCheckBox; ++px) {
+            double dx = px - 6.0, dy = py - 6.0, d = std::sqrt(dx * dx + dy * dy);
+            bool upper_left = dx + dy < 0.0;
+            Color c;
+            if (chosen && d <= 2.3) c = on ? kBlack : kShadow;
+            else if (d <= 4.6) c = inside;
+            else if (d <= 5.6) c = upper_left ? kDark : kMidLight;
+            else if (d <= 6.6) c = upper_left ? kShadow : kLight;
+            else continue;
+            fill(bx + px, by + py, 1, 1, c);
+        }
+    }
     int tx = x_ + kCheckBox + 6;
     text(tx, y_ + (h_ + 9) / 2, name_.c_str(), on);
     if (has_focus()) focus_rect(tx - 2, y_, text_width(name_.c_str()) + 4, h_);

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 
 using namespace glui_detail;
@@ -44,8 +45,13 @@ void on_special(int k, int, int)
     int mods = glutGetModifiers();
     if (GLUI* g = current()) g->handle_special(k, mods);
 }
+// freeglut destroys every window when the process exits; that is no user
+// closing a dialog, so it must not act as its Cancel.
+bool process_exiting = false;
+
 void on_close()
 {
+    if (process_exiting) return;
     GLUI* g = current();
     if (g == nullptr || g->closing_) return;  // our own close(): nothing more to do
     g->handle_wm_close();
@@ -571,6 +577,8 @@ void GLUI_Master_Object::init_glut_options()
 {
     if (options_set_) return;
     options_set_ = true;
+    // Registered after glutInit, so it runs before freeglut's own exit handler.
+    std::atexit([] { process_exiting = true; });
     // Closing one window must not end the program.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
 }

@@ -1,5 +1,7 @@
 #include "gallery.h"
 
+#include <cstdio>
+
 Gallery& gallery()
 {
     static Gallery g;
@@ -7,7 +9,11 @@ Gallery& gallery()
 }
 
 namespace {
-void gallery_cb(int id) { gallery().calls.push_back(id); }
+void gallery_cb(int id)
+{
+    gallery().calls.push_back(id);
+    if (gallery().echo) std::printf("callback %d\n", id);
+}
 }  // namespace
 
 GLUI* build_gallery(int x, int y)

@@ -19,6 +19,7 @@ struct Gallery {
     float angle = 30.0f;
     char name[32] = "Quartz";
     float light[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool echo = false;  // also print each call on standard output
     // Ids passed to the callback, in order.
     std::vector<int> calls;
     // Handles.
