@@ -1,0 +1,314 @@
+// VASP position files: a title, a scale factor, three lattice vectors, the
+// atom counts per kind (after a line of element symbols in files of the
+// newer layout), an optional "Selective dynamics" line, the coordinate mode
+// (Direct or Cartesian) and one position per atom. A file without the
+// symbol line takes its elements, in order, from the "POTCAR" lines of the
+// *.out file beside it. The structure is stored as P1 with the identity.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "atom_kinds.h"
+#include "format_table.h"
+#include "model_globals.h"
+#include "reader_helpers.h"
+
+namespace {
+
+constexpr int kLineCap = 256;
+constexpr double kInvPi = 0.31830988148145367;
+const char kRule54[] = "======================================================";
+
+using Symbol = std::string;
+
+int finish(int result)
+{
+    if (WinStream) std::fclose(WinStream);
+    WinStream = nullptr;
+    return result;
+}
+
+void report_types_out_of_range(int count)
+{
+    std::printf("%s\n", kRule54);
+    std::printf("Number of Atom Types out of range\n tAtom=%i\n MAX_ATOM_TYPES=%i\n", count, MAX_ATOM_TYPES);
+    std::printf("%s\n", kRule54);
+}
+
+// The companion's name: the path up to its last dot (in the file name, not
+// in a directory) followed by "out"; a name without a dot gets ".out".
+std::string companion_name(const char *path)
+{
+    std::string p(path);
+    const std::size_t slash = p.find_last_of('/');
+    const std::size_t dot = p.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return p + ".out";
+    return p.substr(0, dot + 1) + "out";
+}
+
+// The element of a potential name: the part before its first '_' (else its
+// first '-'), so Fe_pv and Fe_sv_GW give Fe; at most three characters.
+Symbol element_of_potential(const char *token)
+{
+    std::string t(token);
+    std::size_t cut = t.find('_');
+    if (cut == std::string::npos) cut = t.find('-');
+    if (cut != std::string::npos) t.resize(cut);
+    if (t.size() > 3) t.resize(3);
+    return t;
+}
+
+bool add_kind(std::vector<Symbol> &kinds, const Symbol &s)
+{
+    for (const Symbol &k : kinds)
+        if (k == s) return true;
+    if (static_cast<int>(kinds.size()) >= MAX_ATOM_TYPES) {
+        report_types_out_of_range(static_cast<int>(kinds.size()) + 1);
+        return false;
+    }
+    kinds.push_back(s);
+    return true;
+}
+
+// The distinct elements of the first run of POTCAR lines; -1 after a message
+// when the companion cannot be opened or names none.
+int read_potcar_kinds(const std::string &name, std::vector<Symbol> &kinds)
+{
+    FILE *f = std::fopen(name.c_str(), "r");
+    if (!f) {
+        std::printf("The file (%s) was not opened\n", name.c_str());
+        return -1;
+    }
+    char line[kLineCap];
+    bool seen = false, ok = true;
+    while (ok && !std::feof(f)) {
+        get_line(line, sizeof line, f);
+        if (!std::strstr(line, "POTCAR")) {
+            if (seen) break;
+            continue;
+        }
+        seen = true;
+        char t1[kLineCap], t2[kLineCap], t3[kLineCap];
+        if (std::sscanf(line, "%255s %255s %255s", t1, t2, t3) != 3) continue;
+        const Symbol s = element_of_potential(t3);
+        if (!s.empty()) ok = add_kind(kinds, s);
+    }
+    std::fclose(f);
+    if (!ok) return -1;
+    if (kinds.empty()) {
+        std::printf("The file (%s) has no POTCAR lines that name the elements\n", name.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+bool next_line(char *line)
+{
+    if (std::feof(WinStream)) return false;
+    get_line(line, kLineCap, WinStream);
+    return !(line[0] == '\0' && std::feof(WinStream));
+}
+
+bool is_symbol_line(const char *line)
+{
+    const char *p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    return std::isalpha(static_cast<unsigned char>(*p)) != 0;
+}
+
+std::vector<std::string> words(const char *line)
+{
+    std::vector<std::string> out;
+    std::string w;
+    for (const char *p = line;; ++p) {
+        const bool sep = *p == '\0' || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r';
+        if (!sep) {
+            w += *p;
+        } else if (!w.empty()) {
+            out.push_back(w);
+            w.clear();
+        }
+        if (*p == '\0') break;
+    }
+    return out;
+}
+
+}  // namespace
+
+int readVASPfile(char *path)
+{
+    if (checkFileFormat(path) == nullptr) {
+        std::printf("The file (%s) was not opened\n", path);
+        return -1;
+    }
+    char line[kLineCap];
+    if (!next_line(line)) {
+        std::printf("The VASP file (%s) is empty\n", path);
+        return finish(-1);
+    }
+    strip_line_end(line);
+    char title[sizeof Title];
+    copy_field(title, sizeof title, line);
+
+    float scale = 0.0f;
+    if (!next_line(line) || std::sscanf(line, "%f", &scale) != 1 || !std::isfinite(scale) || scale == 0.0f) {
+        std::printf("Line 2 of the VASP file gives no scale factor\n");
+        return finish(-1);
+    }
+    double M[3][3];
+    for (int r = 0; r < 3; ++r) {
+        float v[3];
+        if (!next_line(line) || std::sscanf(line, "%f %f %f", &v[0], &v[1], &v[2]) != 3 || !std::isfinite(v[0]) ||
+            !std::isfinite(v[1]) || !std::isfinite(v[2])) {
+            std::printf("Line %i of the VASP file gives no lattice vector\n", r + 3);
+            return finish(-1);
+        }
+        for (int k = 0; k < 3; ++k) M[r][k] = v[k];
+    }
+    const double det0 = M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
+                        M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
+                        M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
+    double len0[3];
+    for (int r = 0; r < 3; ++r) len0[r] = std::sqrt(M[r][0] * M[r][0] + M[r][1] * M[r][1] + M[r][2] * M[r][2]);
+    if (!(len0[0] > 0.0) || !(len0[1] > 0.0) || !(len0[2] > 0.0) ||
+        std::fabs(det0) <= 1e-6 * len0[0] * len0[1] * len0[2]) {
+        std::printf("The lattice vectors of the VASP file span no cell volume\n");
+        return finish(-1);
+    }
+    // A negative scale factor is the volume of the cell.
+    const double factor = scale > 0.0f ? scale : std::cbrt(-static_cast<double>(scale) / std::fabs(det0));
+    for (auto &row : M)
+        for (double &c : row) c *= factor;
+
+    // Files of the newer layout name the elements on the line before the
+    // counts; older ones take them from the companion.
+    std::vector<Symbol> kinds;
+    if (!next_line(line)) {
+        std::printf("The VASP file (%s) ends before its atom counts\n", path);
+        return finish(-1);
+    }
+    const bool symbols_in_file = is_symbol_line(line);
+    if (symbols_in_file) {
+        for (const std::string &w : words(line)) {
+            Symbol s = w.substr(0, w.find_first_of("_/-"));
+            if (s.size() > 3) s.resize(3);
+            if (static_cast<int>(kinds.size()) >= MAX_ATOM_TYPES) {
+                report_types_out_of_range(static_cast<int>(kinds.size()) + 1);
+                return finish(-1);
+            }
+            kinds.push_back(s);
+        }
+        if (!next_line(line)) {
+            std::printf("The VASP file (%s) ends before its atom counts\n", path);
+            return finish(-1);
+        }
+    }
+    std::vector<int> counts;
+    for (const std::string &w : words(line)) {
+        int n = 0;
+        char rest = 0;
+        if (std::sscanf(w.c_str(), "%i%c", &n, &rest) != 1 || n < 0) {
+            std::printf("Line of atom counts of the VASP file holds \"%s\", which is no atom count\n", w.c_str());
+            return finish(-1);
+        }
+        counts.push_back(n);
+    }
+    long total = 0;
+    for (int n : counts) total += n;
+    if (counts.empty() || total == 0) {
+        std::printf("The VASP file (%s) gives no atom counts\n", path);
+        return finish(-1);
+    }
+    if (total > MAX_ATOMS_IN_ASYMM) {
+        report_atoms_out_of_range(static_cast<int>(total > 2147483647L ? 2147483647L : total));
+        return finish(-1);
+    }
+    if (!symbols_in_file && read_potcar_kinds(companion_name(path), kinds) != 0) return finish(-1);
+    if (kinds.size() != counts.size()) {
+        std::printf("The VASP file gives %i atom counts for %i elements\n", static_cast<int>(counts.size()),
+                    static_cast<int>(kinds.size()));
+        return finish(-1);
+    }
+
+    if (!next_line(line)) {
+        std::printf("The VASP file (%s) ends before its positions\n", path);
+        return finish(-1);
+    }
+    const char *p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == 'S' || *p == 's') {
+        if (!next_line(line)) {
+            std::printf("The VASP file (%s) ends before its positions\n", path);
+            return finish(-1);
+        }
+        p = line;
+        while (*p == ' ' || *p == '\t') ++p;
+    }
+    const bool cartesian = *p == 'C' || *p == 'c' || *p == 'K' || *p == 'k';
+
+    // Fractional positions of Cartesian ones: f = r M^-1 with the vectors as
+    // rows of M.
+    const double det = det0 * factor * factor * factor;
+    double inv[3][3];
+    inv[0][0] = (M[1][1] * M[2][2] - M[1][2] * M[2][1]) / det;
+    inv[0][1] = (M[0][2] * M[2][1] - M[0][1] * M[2][2]) / det;
+    inv[0][2] = (M[0][1] * M[1][2] - M[0][2] * M[1][1]) / det;
+    inv[1][0] = (M[1][2] * M[2][0] - M[1][0] * M[2][2]) / det;
+    inv[1][1] = (M[0][0] * M[2][2] - M[0][2] * M[2][0]) / det;
+    inv[1][2] = (M[0][2] * M[1][0] - M[0][0] * M[1][2]) / det;
+    inv[2][0] = (M[1][0] * M[2][1] - M[1][1] * M[2][0]) / det;
+    inv[2][1] = (M[0][1] * M[2][0] - M[0][0] * M[2][1]) / det;
+    inv[2][2] = (M[0][0] * M[1][1] - M[0][1] * M[1][0]) / det;
+
+    nAtom = 0;
+    tAtom = 0;
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        for (int j = 0; j < counts[k]; ++j) {
+            float v[3];
+            if (!next_line(line) || std::sscanf(line, "%f %f %f", &v[0], &v[1], &v[2]) != 3 ||
+                !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
+                std::printf("The VASP file gives %i of its %i positions\n", nAtom, static_cast<int>(total));
+                return finish(-1);
+            }
+            double f[3] = {v[0], v[1], v[2]};
+            if (cartesian) {
+                const double r[3] = {v[0] * factor, v[1] * factor, v[2] * factor};
+                for (int c = 0; c < 3; ++c) f[c] = r[0] * inv[0][c] + r[1] * inv[1][c] + r[2] * inv[2][c];
+            }
+            reset_atom_record(nAtom);
+            atomtypetag &a = lAtom[nAtom];
+            a.x = static_cast<float>(f[0]);
+            a.y = static_cast<float>(f[1]);
+            a.z = static_cast<float>(f[2]);
+            a.Biso = 1.0f;
+            copy_field(a.element, sizeof a.element, kinds[k].c_str());
+            ++nAtom;
+        }
+    finish(0);
+
+    copy_field(Title, sizeof Title, title);
+    double len[3];
+    for (int r = 0; r < 3; ++r) len[r] = std::sqrt(M[r][0] * M[r][0] + M[r][1] * M[r][1] + M[r][2] * M[r][2]);
+    auto angle = [&](int i, int j) {
+        const double dot = M[i][0] * M[j][0] + M[i][1] * M[j][1] + M[i][2] * M[j][2];
+        return static_cast<float>(std::acos(dot * (1.0 / (len[i] * len[j]))) * 180.0 * kInvPi);
+    };
+    cCellX.a = static_cast<float>(len[0]);
+    cCellX.b = static_cast<float>(len[1]);
+    cCellX.c = static_cast<float>(len[2]);
+    cCellX.alpha = angle(1, 2);
+    cCellX.beta = angle(0, 2);
+    cCellX.gamma = angle(0, 1);
+    cCellX.sa = cCellX.sb = cCellX.sc = 0.0f;
+    cCellX.salpha = cCellX.sbeta = cCellX.sgamma = 0.0f;
+
+    set_atoms_name();
+    Btype = 0;
+    set_P1_identity("P1");
+    tAtom = 0;
+    update_atom_type();
+    return 0;
+}
