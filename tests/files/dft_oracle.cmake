@@ -1,0 +1,16 @@
+# XSF, WIEN2k struct and VASP reading checked on the example files of
+# Debian's xcrysden-data and against ase (under the system interpreter,
+# which sees Debian's python3-ase).
+set(DFT_EXAMPLES /usr/share/doc/xcrysden/examples)
+if(EXISTS ${DFT_EXAMPLES}/WIEN_struct_files)
+  add_test(NAME dft_oracle_real_files
+    COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dft_oracle.py
+            $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/dft_real real ${DFT_EXAMPLES})
+  set_tests_properties(dft_oracle_real_files PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+endif()
+foreach(case triclinic rutile monoclinic)
+  add_test(NAME dft_oracle_ase_${case}
+    COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dft_oracle.py
+            $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/dft_ase ase ${case})
+  set_tests_properties(dft_oracle_ase_${case} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+endforeach()

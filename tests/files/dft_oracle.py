@@ -1,0 +1,149 @@
+#!/usr/bin/python3
+"""Checks TOKA's XSF, WIEN2k struct and VASP readers against real files and ase.
+
+    dft_oracle.py TOKA_DRIVER WORK_DIR real EXAMPLES_DIR
+        every *.struct and *.xsf / *.axsf file (gzipped ones unpacked into
+        WORK_DIR) reads and builds a crystal with atoms.
+    dft_oracle.py TOKA_DRIVER WORK_DIR ase CRYSTAL
+        ase writes one crystal as struct, xsf, VASP 4 (direct, with a
+        hand-made *.out) and VASP 5 (Cartesian); each gives ase's cell within
+        1e-4 and ase's unit-cell sites (element and fractional position
+        reduced mod 1, within 1e-4).
+"""
+import glob
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import numpy as np
+from ase.io import write
+from ase.spacegroup import crystal
+
+TOL = 1e-4
+
+
+def run(driver, *args):
+    p = subprocess.run([driver, *args], capture_output=True, text=True)
+    return p.returncode, p.stdout + p.stderr
+
+
+def fail(msg):
+    print('FAIL:', msg)
+    sys.exit(1)
+
+
+def real_files(driver, work, examples):
+    files = sorted(glob.glob(os.path.join(examples, 'WIEN_struct_files', '*.struct*')) +
+                   glob.glob(os.path.join(examples, 'XSF_Files', '*xsf*')))
+    if len(files) < 30:
+        fail('expected the example files under %s, found %d' % (examples, len(files)))
+    for f in files:
+        name = os.path.basename(f)
+        target = os.path.join(work, name[:-3] if name.endswith('.gz') else name)
+        if name.endswith('.gz'):
+            with gzip.open(f, 'rb') as src, open(target, 'wb') as dst:
+                shutil.copyfileobj(src, dst)
+        else:
+            shutil.copy(f, target)
+        fmt = '17' if '.struct' in name else '18'
+        rc, out = run(driver, 'read', target, fmt)
+        m = re.search(r'atoms=(\d+)', out)
+        if rc != 0 or not m or int(m.group(1)) <= 0:
+            fail('%s: rc=%d\n%s' % (name, rc, out))
+        print('%-28s atoms=%s' % (name, m.group(1)))
+
+
+CRYSTALS = {
+    # triclinic: every cell parameter and coordinate matters
+    'triclinic': lambda: crystal(['Si', 'O', 'Na'], basis=[(0.1, 0.2, 0.3), (0.35, 0.15, 0.7), (0.6, 0.8, 0.45)],
+                                 spacegroup=2, cellpar=[5.1, 6.3, 7.2, 78.0, 84.0, 101.0]),
+    'rutile': lambda: crystal(['Ti', 'O'], basis=[(0, 0, 0), (0.3053, 0.3053, 0)], spacegroup=136,
+                              cellpar=[4.594, 4.594, 2.959, 90, 90, 90]),
+    'monoclinic': lambda: crystal(['Fe', 'O'], basis=[(0.12, 0.25, 0.31), (0.4, 0.1, 0.8)], spacegroup=14,
+                                  cellpar=[5.5, 7.1, 6.2, 90, 104.5, 90]),
+}
+
+
+def cell_of(out):
+    lines = out.splitlines()
+    for i, line in enumerate(lines):
+        if line.split()[:3] == ['a', 'b', 'c'] and i + 1 < len(lines):
+            return [float(v) for v in lines[i + 1].split()[:6]]
+    fail('no cell in the summary:\n' + out)
+
+
+def sites_of(out):
+    sites = []
+    for line in out.splitlines():
+        w = line.split()
+        if len(w) == 7 and w[0] == 'atom':
+            sites.append((w[3], np.array([float(v) for v in w[4:7]])))
+    return unique(sites)
+
+
+def reduce(f):
+    g = f - np.floor(f)
+    g[np.abs(g - 1.0) < TOL] = 0.0
+    return g
+
+
+def close(f, g):
+    d = np.abs(reduce(f) - reduce(g))
+    return bool(np.all(np.minimum(d, 1.0 - d) < TOL))
+
+
+def unique(sites):
+    out = []
+    for el, f in sites:
+        if not any(el == e and close(f, g) for e, g in out):
+            out.append((el, reduce(f)))
+    return out
+
+
+def ase_case(driver, work, name):
+    atoms = CRYSTALS[name]()
+    want_cell = list(atoms.cell.cellpar())
+    want = unique(list(zip(atoms.get_chemical_symbols(), atoms.get_scaled_positions(wrap=True))))
+    base = os.path.join(work, name)
+    write(base + '.struct', atoms, format='struct')
+    write(base + '.xsf', atoms, format='xsf')
+    write(base + '.vasp', atoms, format='vasp', vasp5=False, direct=True, sort=True)
+    write(base + '_5.vasp', atoms, format='vasp', vasp5=True, direct=False, sort=True)
+    # The kinds of the position files in their order: the symbol line of
+    # the newer layout, which ase writes in the same order for both.
+    with open(base + '_5.vasp') as f:
+        kinds = f.readlines()[5].split()
+    with open(base + '.out', 'w') as f:
+        f.write(' vasp.5.4.4 hand-made companion\n')
+        for s in kinds:
+            f.write(' POTCAR:    PAW_PBE %s_pv 07Sep2000\n' % s)
+        f.write(' POSCAR = %s\n' % name)
+    for path in (base + '.struct', base + '.xsf', base + '.vasp', base + '_5.vasp'):
+        rc, out = run(driver, 'dump', path)
+        if rc != 0:
+            fail('%s: rc=%d\n%s' % (path, rc, out))
+        cell = cell_of(out)
+        if any(abs(a - b) > TOL * max(1.0, abs(b)) for a, b in zip(cell, want_cell)):
+            fail('%s: cell %s, ase %s' % (path, cell, want_cell))
+        got = sites_of(out)
+        missing = [s for s in want if not any(s[0] == e and close(s[1], g) for e, g in got)]
+        extra = [s for s in got if not any(s[0] == e and close(s[1], g) for e, g in want)]
+        if missing or extra or len(got) != len(want):
+            fail('%s: %d sites, ase %d; missing %s; extra %s' % (path, len(got), len(want), missing, extra))
+        print('%-24s cell and %d sites agree' % (os.path.basename(path), len(got)))
+
+
+def main():
+    driver, work, mode, arg = sys.argv[1:5]
+    os.makedirs(work, exist_ok=True)
+    if mode == 'real':
+        real_files(driver, work, arg)
+    else:
+        ase_case(driver, work, arg)
+
+
+if __name__ == '__main__':
+    main()
