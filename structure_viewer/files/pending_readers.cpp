@@ -24,5 +24,4 @@ int readMDLfile(char *) { return not_available("MDL molfile"); }
 int readMINCRfile(char *) { return not_available("MINCRYST"); }
 int readMOLDAfile(char *) { return not_available("MOLDA"); }
 int readPDBfile(char *) { return not_available("PDB"); }
-int readINSfile(char *, int) { return not_available("HOLMAR instruction"); }
 int readXYZfile(char *) { return not_available("XMol xyz"); }

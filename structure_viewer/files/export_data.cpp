@@ -1,0 +1,114 @@
+// Export dispatch and the helpers that the CIF, PDB, HOLMAR and xyz writers
+// share (axis settings of orthorhombic groups, displacement units).
+#include "export_data.h"
+
+#include <cmath>
+
+#include "model_globals.h"
+#include "thermal_params.h"
+
+int export_data(int type, char *path)
+{
+    switch (type) {
+    case 0: return exportCIFfile(path);
+    case 1: return exportPDBfile(path);
+    case 2: return exportHOLMARfile(path);
+    case 3: return exportXYZfile(path);
+    default: return type;
+    }
+}
+
+int export_axis_setting()
+{
+    const int g = cCellX.SGnum, s = cCellX.SGset;
+    if (g < 16 || g > 74 || s < 1 || s > 12) return 0;
+    const int k = s > 6 ? s - 6 : s;
+    return k == 1 ? 0 : k;
+}
+
+void axis_setting_matrix(int k, int P[3][3])
+{
+    // Rows give the standard coordinate from the setting's x, y, z.
+    static const int table[7][3][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  // y, x, -z
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},   // y, z, x
+        {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},  // z, y, -x
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   // z, x, y
+        {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // x, z, -y
+    };
+    const int r = (k >= 1 && k <= 6) ? k : 1;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) P[i][j] = table[r][i][j];
+}
+
+void operation_in_setting(int op, int k, int R[3][3], double t[3])
+{
+    const symmpostag &s = sPos[op];
+    int P[3][3];
+    axis_setting_matrix(k, P);
+    // A signed permutation: its inverse is its transpose.
+    int S[3][3];  // operation for the standard axes
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) S[i][j] = s.r[3 * j + i];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            int v = 0;
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) v += P[a][i] * S[a][b] * P[b][j];
+            R[i][j] = v;
+        }
+        double v = 0.0;
+        for (int a = 0; a < 3; ++a) v += P[a][i] * static_cast<double>(s.t[a]);
+        v -= std::floor(v);
+        if (v >= 1.0 - 1e-9) v = 0.0;
+        t[i] = v;
+    }
+}
+
+namespace {
+constexpr double kTiny = 1.1920928955078125e-07;
+}
+
+void aniso_as_u(int i, double u[6])
+{
+    const atomtypetag &at = lAtom[i];
+    for (int c = 0; c < 6; ++c) {
+        if (Btype == 0) {
+            u[c] = at.aniso[c];
+        } else {
+            const double f = kExportTwoPi2 * TR[c];
+            u[c] = std::fabs(f) > 0.0 ? at.aniso[c] / f : 0.0;
+        }
+    }
+}
+
+void aniso_as_beta(int i, double beta[6])
+{
+    const atomtypetag &at = lAtom[i];
+    for (int c = 0; c < 6; ++c)
+        beta[c] = Btype == 0 ? kExportTwoPi2 * TR[c] * at.aniso[c] : at.aniso[c];
+}
+
+double iso_as_u_value(int i)
+{
+    const double v = lAtom[i].Biso;
+    return use_iso == 1 ? v : v / static_cast<double>(kExportEightPi2);
+}
+
+bool aniso_is_derived(int i)
+{
+    const atomtypetag &at = lAtom[i];
+    bool all_zero = true;
+    for (int c = 0; c < 6; ++c) all_zero = all_zero && std::fabs(at.aniso[c]) < kTiny;
+    if (all_zero) return true;
+    if (std::fabs(at.Biso) < kTiny) return false;
+    float t[6];
+    tensor_from_u(iso_as_u_value(i), Btype, t);
+    for (int c = 0; c < 6; ++c) {
+        const double scale = std::fmax(std::fabs(t[c]), std::fabs(at.aniso[c]));
+        if (std::fabs(t[c] - at.aniso[c]) > 1e-5 * scale + 1e-12) return false;
+    }
+    return true;
+}
