@@ -15,6 +15,8 @@
 #include "space_groups.h"
 #include "symmetry_ops.h"
 
+int lookup_symbol_with_short_form();
+
 namespace {
 
 // Lines of files with anisotropic columns run well past 80 characters; a cut
@@ -258,9 +260,44 @@ int readAMCfile(char *path)
             use_aniso = 1;
     }
 
-    nPos = 0;
-    const int flag = get_group_number_and_XYZ();
+    const int flag = lookup_symbol_with_short_form();
     XYZ_to_Matrix(flag);
     Check_Lattice_Type();
+    return 0;
+}
+
+// Shared by the readers that look a symbol up: the symbol of cCellX as the
+// file wrote it, then in the table's short form (P 32 2 1 is kept there as
+// P 32 2, P 1 21/c 1 as P 21/c). Returns the lookup's flag; nPos stays 0 and
+// the symbol as written when neither is known.
+int lookup_symbol_with_short_form()
+{
+    nPos = 0;
+    bool letter = false;
+    for (const char *p = cCellX.SGname; *p; ++p)
+        if (std::isalpha(static_cast<unsigned char>(*p))) letter = true;
+    if (!letter) return 0;
+    int flag = get_group_number_and_XYZ();
+    if (nPos > 0) return flag;
+    char written[sizeof cCellX.SGname];
+    copy_field(written, sizeof written, cCellX.SGname);
+    char w[4][16] = {"", "", "", ""};
+    std::sscanf(written, "%15s %15s %15s %15s", w[0], w[1], w[2], w[3]);
+    if (std::strcmp(w[1], "1") == 0 && w[2][0]) w[1][0] = '\0';
+    if (std::strcmp(w[2], "1") == 0 && !std::strchr(w[1], '3')) w[2][0] = '\0';
+    if (std::strcmp(w[3], "1") == 0) w[3][0] = '\0';
+    // The table's blank-joined form: the words and three separators.
+    char kept[4][16] = {"", "", "", ""};
+    int n = 0;
+    for (auto &word : w)
+        if (word[0]) copy_field(kept[n++], sizeof kept[0], word);
+    char s[80];
+    std::snprintf(s, sizeof s, "%s %s %s %s", kept[0], kept[1], kept[2], kept[3]);
+    if (std::strcmp(s, written) != 0) {
+        copy_field(cCellX.SGname, sizeof cCellX.SGname, s);
+        flag = get_group_number_and_XYZ();
+        if (nPos > 0) return flag;
+    }
+    copy_field(cCellX.SGname, sizeof cCellX.SGname, written);
     return 0;
 }

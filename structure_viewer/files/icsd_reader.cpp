@@ -14,6 +14,8 @@
 #include "space_groups.h"
 #include "symmetry_ops.h"
 
+int lookup_symbol_with_short_form();  // amscd_reader.cpp
+
 namespace {
 
 constexpr int kNewLineCap = 256;   // rows of today's exports run past 100 characters
@@ -529,7 +531,7 @@ int readICSDfile(char *path)
     nPos = 0;
     const int number = cCellX.SGnum;
     if (has_letter(cCellX.SGname)) {
-        const int flag = get_group_number_and_XYZ();
+        const int flag = lookup_symbol_with_short_form();
         XYZ_to_Matrix(flag);
         Check_Lattice_Type();
     }
