@@ -13,6 +13,7 @@
 #include "format_table.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
+#include "shell_services.h"
 
 namespace {
 
@@ -202,19 +203,27 @@ int readSCATfile(char *path)
         }
     } else {
         // A box 1.2 times the largest shifted coordinate of each axis, the
-        // atoms centred in it; an axis on which every atom sits at 0 (one
-        // atom at the origin, a flat molecule) gets 1.2 Angstrom.
+        // atoms centred in it. The box is widened where that leaves less
+        // than the bond-search distance (plus 0.5 Angstrom) between the
+        // molecule and its periodic image, so that a scene file written from
+        // it, which the crystal builder reads back, finds no bonds across the
+        // faces and shows the same atoms. An axis on which every atom sits
+        // at 0 (one atom, a flat molecule) gets no zero edge either.
+        const float gap = (def_mol_bond > 0.0f ? def_mol_bond : 0.0f) + 0.5f;
         for (int k = 0; k < 3; ++k) {
             float lowest = 10000.0f;
             for (int i = 0; i < nAtom; ++i) lowest = std::fmin(lowest, coordinate(i, k));
-            float largest = -100000.0f;
+            float largest = -100000.0f, top = -100000.0f, bottom = 100000.0f;
             for (int i = 0; i < nAtom; ++i) {
                 float &c = coordinate(i, k);
                 c += std::fabs(lowest);
                 largest = std::fmax(largest, std::fabs(c));
+                top = std::fmax(top, c);
+                bottom = std::fmin(bottom, c);
             }
             if (!(largest > 1e-6f)) largest = 1.0f;
-            *edge[k] = 1.2f * largest;
+            const float extent = nAtom > 0 ? top - bottom : 0.0f;
+            *edge[k] = std::fmax(1.2f * largest, extent + gap);
             float lo = 10000.0f, hi = -10000.0f;
             for (int i = 0; i < nAtom; ++i) {
                 float &c = coordinate(i, k);
