@@ -1,0 +1,23 @@
+# Structure exports read back by independent programs (gemmi, openbabel).
+set(_export_oracle ${CMAKE_CURRENT_SOURCE_DIR}/export_oracle.py)
+set(_fx ${CMAKE_SOURCE_DIR}/tests/fixtures)
+foreach(case
+    "cif_aniso_p21c|cif|${_fx}/cif/p21c_molecule.cif"
+    "cif_axis_setting_pbnm|cif|${_fx}/cif/gdfeo3_pbnm.cif"
+    "cif_rhombohedral|cif|${_fx}/cif/bismuth_rhomb.cif"
+    "cif_origin2_pmmn|cif|${_fx}/holmar/pmmn_origin2.cif"
+    "holmar_aniso_p21c|holmar|${_fx}/cif/p21c_molecule.cif"
+    "holmar_origin2_pmmn|holmar|${_fx}/holmar/pmmn_origin2.cif"
+    "holmar_axis_setting_pbnm|holmar|${_fx}/cif/gdfeo3_pbnm.cif"
+    "holmar_hexagonal|holmar|${_fx}/cif/corundum_hex.cif"
+    "cartesian_quartz|cartesian|${_fx}/cif/quartz.cif"
+    "cartesian_p21c|cartesian|${_fx}/cif/p21c_molecule.cif"
+    "all_types_cif_fixtures|all-types|${_fx}/cif")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 name)
+  list(GET parts 1 mode)
+  list(GET parts 2 src)
+  add_test(NAME export_oracle_${name}
+           COMMAND /usr/bin/python3 ${_export_oracle} $<TARGET_FILE:toka-driver> ${mode} ${src})
+  set_tests_properties(export_oracle_${name} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+endforeach()
