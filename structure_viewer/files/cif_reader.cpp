@@ -645,6 +645,24 @@ int readCIFfile(char *path, int /*phase*/)
             headers.clear();
             in_headers = true;
         }
+        if (header && !in_headers &&
+            (contains(line, "_symmetry_equiv_pos_as_xyz") || contains(line, "_space_group_symop_operation_xyz"))) {
+            // A single operation given as a plain item rather than a loop.
+            const char *name = contains(line, "_symmetry_equiv_pos_as_xyz") ? "_symmetry_equiv_pos_as_xyz"
+                                                                          : "_space_group_symop_operation_xyz";
+            std::string v = value_after(line, name);
+            while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ')) v.pop_back();
+            if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front())
+                v = v.substr(1, v.size() - 2);
+            symmpostag s;
+            if (!v.empty() && cif_parse_operation(v.c_str(), s.r, s.t)) {
+                listed.ops.push_back(s);
+                listed.texts.push_back(v);
+            } else if (!v.empty()) {
+                listed.bad = true;
+            }
+            continue;
+        }
         if (header && in_headers) {
             char name[128] = "";
             std::sscanf(t, "%127s", name);

@@ -241,6 +241,18 @@ TEST_F(CifFile, TodaysDataNamesAndListedOperations)
     EXPECT_EQ(sPos[1].r[0], -1);
 }
 
+TEST_F(CifFile, OneOperationGivenAsAPlainItem)
+{
+    // Some files carry only the identity as a single item and no symbol.
+    ASSERT_EQ(read_text("data_t\n_symmetry_equiv_pos_as_xyz       x,y,z\n" + kCell +
+                        "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                        "_atom_site_fract_z\nPb1 0.06 0.25 0.03\nO1 0.37 0.06 0.37\n"),
+              0);
+    EXPECT_EQ(nPos, 1);
+    EXPECT_EQ(sPos[0].r[0], 1);
+    EXPECT_EQ(nAtom, 2);
+}
+
 TEST_F(CifFile, DisplacementKinds)
 {
     const std::string head = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
