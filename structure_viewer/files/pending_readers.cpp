@@ -14,7 +14,6 @@ int not_available(const char *format)
 }  // namespace
 
 int readChem3Dfile(char *) { return not_available("Chem3D"); }
-int readCSSRfile(char *) { return not_available("CSSR"); }
 int readFDATfile(char *) { return not_available("FDAT/CSD"); }
 int readGAM_MMPfile(char *) { return not_available("GAMESS input"); }
 int readCUBEfile(char *) { return not_available("Gaussian cube"); }

@@ -1,0 +1,8 @@
+# CSSR reading checked against Open Babel's CSSR writer (orthogonal Å), run
+# under the system interpreter.
+foreach(case rutile nacl zno_hexagonal quartz)
+  add_test(NAME cssr_oracle_${case}
+    COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cssr_oracle.py
+            $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif/${case}.cif)
+  set_tests_properties(cssr_oracle_${case} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+endforeach()
