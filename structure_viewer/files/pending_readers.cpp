@@ -13,12 +13,5 @@ int not_available(const char *format)
 }
 }  // namespace
 
-int readChem3Dfile(char *) { return not_available("Chem3D"); }
 int readFDATfile(char *) { return not_available("FDAT/CSD"); }
-int readGAM_MMPfile(char *) { return not_available("GAMESS input"); }
-int readCUBEfile(char *) { return not_available("Gaussian cube"); }
-int readMDLfile(char *) { return not_available("MDL molfile"); }
 int readMINCRfile(char *) { return not_available("MINCRYST"); }
-int readMOLDAfile(char *) { return not_available("MOLDA"); }
-int readPDBfile(char *) { return not_available("PDB"); }
-int readXYZfile(char *) { return not_available("XMol xyz"); }

@@ -1,0 +1,67 @@
+// Chem3D Cartesian coordinate file: the atom count, then one line per atom
+// with element, serial, x y z in Å, a type code and the serials of the atoms
+// bonded to it. Each bond is listed from both ends.
+#include <cstdio>
+#include <cstring>
+
+#include "format_table.h"
+#include "model_globals.h"
+#include "molecule_box.h"
+#include "reader_helpers.h"
+
+namespace {
+constexpr int kLineCap = 90;
+constexpr int kMaxFields = 8 + MAX_NEIGHBOURS * 2;
+
+int fail(int result)
+{
+    if (WinStream) std::fclose(WinStream);
+    WinStream = nullptr;
+    return result;
+}
+}  // namespace
+
+int readChem3Dfile(char *path)
+{
+    begin_molecule_read();
+    WinStream = std::fopen(path, "r");
+    if (!WinStream) {
+        std::printf("The file (%s) was not opened\n", path);
+        return -1;
+    }
+    char line[kLineCap];
+    get_line(line, kLineCap, WinStream);
+    int count = 0;
+    if (std::sscanf(line, "%i", &count) != 1 || count < 0) count = 0;
+    if (count > MAX_ATOMS_IN_ASYMM) {
+        report_atoms_out_of_range(count);
+        return fail(-1);
+    }
+    MoleculeExtent extent(100000.0f);
+    for (int i = 0; i < count; ++i) {
+        if (std::feof(WinStream)) return refuse_truncated("atoms", i, count);
+        get_line(line, kLineCap, WinStream);
+        char *f[kMaxFields];
+        const int nf = split_molecule_fields(line, f, kMaxFields);
+        if (nf == 0) return refuse_truncated("atoms", i, count);
+        begin_molecule_atom(i);
+        atomtypetag &a = lAtom[i];
+        copy_field(a.element, sizeof a.element, f[0]);
+        float *xyz[3] = {&a.x, &a.y, &a.z};
+        for (int k = 0; k < 3 && 2 + k < nf; ++k) std::sscanf(f[2 + k], "%f", xyz[k]);
+        nAtom = i + 1;
+        for (int k = 6; k < nf; ++k) {
+            int serial;
+            if (std::sscanf(f[k], "%i", &serial) != 1) break;
+            const int r = add_molecule_neighbour(i, serial - 1, count, false);
+            if (r < 0) return fail(-1);
+            mol_bond += r;
+        }
+        extent.note(a.x, a.y, a.z);
+    }
+    std::fclose(WinStream);
+    WinStream = nullptr;
+    if (finish_molecule_box(extent, -100000.0f) != 0) return -1;
+    copy_field(Title, sizeof Title, "Chem3D_File");
+    return 0;
+}

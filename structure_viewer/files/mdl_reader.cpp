@@ -1,0 +1,110 @@
+// MDL molfile (V2000 layout): three header lines, the counts line, the atom
+// block in 10-column coordinate fields and the bond block, whose pairs name
+// each bond once. Only the first molecule of the file is read.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "bond_search.h"
+#include "format_table.h"
+#include "model_globals.h"
+#include "molecule_box.h"
+#include "reader_helpers.h"
+
+namespace {
+constexpr int kLineCap = 90;
+
+int fail()
+{
+    if (WinStream) std::fclose(WinStream);
+    WinStream = nullptr;
+    return -1;
+}
+
+// A three-column count or atom number read as a number and truncated
+// towards zero; what gives no number, or no number of int range, is -1.
+int column_number(const char *line, int column)
+{
+    char field[4] = {};
+    const std::size_t len = std::strlen(line);
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t at = static_cast<std::size_t>(column - 1 + k);
+        if (at >= len) break;
+        field[k] = line[at];
+    }
+    float v;
+    if (std::sscanf(field, "%f", &v) != 1 || !std::isfinite(v) || std::fabs(v) > 1e9f) return -1;
+    return static_cast<int>(v);
+}
+}  // namespace
+
+int readMDLfile(char *path)
+{
+    begin_molecule_read();
+    copy_field(Title, sizeof Title, "MDL molfile");
+    WinStream = std::fopen(path, "r");
+    if (!WinStream) {
+        std::printf("The file (%s) was not opened\n", path);
+        return -1;
+    }
+    char line[kLineCap];
+    get_line(line, kLineCap, WinStream);
+    if (checkEmptyLine(line) == 0) {
+        char word[kLineCap];
+        if (std::sscanf(line, "%89s", word) == 1) copy_field(Title, sizeof Title, word);
+    }
+    skipLines(WinStream, 2);
+
+    int atoms = 0, bonds = 0;
+    bool counts = false;
+    while (!std::feof(WinStream)) {
+        get_line(line, kLineCap, WinStream);
+        if (checkEmptyLine(line) == 1) continue;
+        counts = true;
+        break;
+    }
+    if (counts) {
+        atoms = column_number(line, 1);
+        bonds = column_number(line, 4);
+        if (atoms < 0) atoms = 0;
+        if (bonds < 0) bonds = 0;
+    }
+    if (atoms > MAX_ATOMS_IN_ASYMM) {
+        nAtom = atoms;
+        report_atoms_out_of_range(atoms);
+        return fail();
+    }
+    if (bonds > MAX_NUM_OF_BONDS) {
+        report_named_limit("Number of Bonds out of range", "mol_bond", bonds, "MAX_NUM_OF_BONDS",
+                           MAX_NUM_OF_BONDS);
+        return fail();
+    }
+    mol_bond = bonds;
+
+    MoleculeExtent extent(10000.0f);
+    for (int i = 0; i < atoms; ++i) {
+        if (std::feof(WinStream)) return refuse_truncated("atoms", i, atoms);
+        get_line(line, kLineCap, WinStream);
+        char fx[11] = {}, fy[11] = {}, fz[11] = {}, el[kLineCap] = {};
+        const int got = std::sscanf(line, "%10s%10s%10s %89s", fx, fy, fz, el);
+        if (got <= 0) return refuse_truncated("atoms", i, atoms);
+        begin_molecule_atom(i);
+        atomtypetag &a = lAtom[i];
+        std::sscanf(fx, "%f", &a.x);
+        std::sscanf(fy, "%f", &a.y);
+        std::sscanf(fz, "%f", &a.z);
+        copy_field(a.element, sizeof a.element, el);
+        nAtom = i + 1;
+        extent.note(a.x, a.y, a.z);
+    }
+    for (int b = 0; b < bonds; ++b) {
+        if (std::feof(WinStream)) return refuse_truncated("bonds", b, bonds);
+        get_line(line, kLineCap, WinStream);
+        const int first = column_number(line, 1), second = column_number(line, 4);
+        if (first < 0 && second < 0) return refuse_truncated("bonds", b, bonds);
+        if (add_molecule_neighbour(first - 1, second - 1, atoms, false) < 0) return fail();
+    }
+    std::fclose(WinStream);
+    WinStream = nullptr;
+    return finish_molecule_box(extent, 0.0f);
+}

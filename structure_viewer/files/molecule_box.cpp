@@ -1,0 +1,203 @@
+#include "molecule_box.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "atom_kinds.h"
+#include "bond_search.h"
+#include "model_globals.h"
+#include "reader_helpers.h"
+#include "shell_services.h"
+
+int line_shift[MAX_CHAIN_TERMINATORS];
+int num_shift = 0;
+
+namespace {
+bool g_neighbours_reported = false;
+}  // namespace
+
+int _get_shift_num(int serial)
+{
+    const int n = num_shift < MAX_CHAIN_TERMINATORS ? num_shift : MAX_CHAIN_TERMINATORS;
+    for (int b = n - 1; b >= 0; --b)
+        if (line_shift[b] < serial) return serial - (b + 1);
+    return serial;
+}
+
+void MoleculeExtent::note(float x, float y, float z)
+{
+    const float v[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k)
+        if (!(v[k] > min[k])) min[k] = v[k];
+}
+
+void begin_molecule_read()
+{
+    nAtom = 0;
+    mol_bond = 0;
+    g_neighbours_reported = false;
+    for (int i = 0; i < MAX_ATOMS_IN_ASYMM; ++i) {
+        m[i].nnb = 0;
+        m[i].partner = 0;
+    }
+}
+
+void begin_molecule_atom(int i)
+{
+    reset_atom_record(i);
+    if (i >= 0 && i < MAX_ATOMS_IN_ASYMM) m[i].nnb = 0;
+}
+
+int add_molecule_neighbour(int i, int j, int count, bool skip_duplicate)
+{
+    if (count > MAX_ATOMS_IN_ASYMM) count = MAX_ATOMS_IN_ASYMM;
+    if (i < 0 || i >= count || j < 0 || j >= count) {
+        std::printf("The bond between atoms %i and %i names an atom outside 1..%i\n", i + 1, j + 1, count);
+        return -1;
+    }
+    atomtag &a = m[i];
+    if (skip_duplicate)
+        for (int k = 0; k < a.nnb && k < MAX_NEIGHBOURS; ++k)
+            if (a.nb[k] == j) return 0;
+    if (a.nnb >= MAX_NEIGHBOURS) {
+        if (!g_neighbours_reported) {
+            report_named_limit("Number of Neighbours out of range", "nnb", a.nnb + 1, "MAX_NEIGHBOURS",
+                               MAX_NEIGHBOURS);
+            g_neighbours_reported = true;
+        }
+        return 0;
+    }
+    a.nb[a.nnb++] = static_cast<int16_t>(j);
+    m[j].partner = 1;
+    return 1;
+}
+
+int refuse_truncated(const char *what, int read, int announced)
+{
+    std::printf("The file ends after %i of its %i %s\n", read, announced, what);
+    if (WinStream) {
+        std::fclose(WinStream);
+        WinStream = nullptr;
+    }
+    return -1;
+}
+
+int place_molecule_in_box(const MoleculeExtent &extent, float max_start, float factor, float margin)
+{
+    const int n = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    if (n <= 0) {
+        std::printf("The file holds no atoms: there is no structure to show\n");
+        return -1;
+    }
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(lAtom[i].x) || !std::isfinite(lAtom[i].y) || !std::isfinite(lAtom[i].z)) {
+            std::printf("Atom %i of the file has no finite coordinates\n", i + 1);
+            return -1;
+        }
+    float shift[3];
+    for (int k = 0; k < 3; ++k) shift[k] = std::fabs(extent.min[k]);
+    float edge = max_start;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < n; ++i) {
+        float *v[3] = {&lAtom[i].x, &lAtom[i].y, &lAtom[i].z};
+        for (int k = 0; k < 3; ++k) {
+            *v[k] += shift[k];
+            if (std::fabs(*v[k]) > edge) edge = std::fabs(*v[k]);
+            if (*v[k] < lo[k]) lo[k] = *v[k];
+            if (*v[k] > hi[k]) hi[k] = *v[k];
+        }
+    }
+    edge *= factor;
+    // The largest extent of the molecule, and the edge that keeps every atom
+    // off the faces (a single atom, or none apart, gets a small box).
+    float widest = 0.0f;
+    for (int k = 0; k < 3; ++k) widest = std::fmax(widest, hi[k] - lo[k]);
+    const float least = margin > 0.0f ? widest + 2.0f * margin : 2.0f * MOLECULE_BOX_MARGIN;
+    if (!(edge >= least)) edge = least;
+    if (!std::isfinite(edge) || !std::isfinite(widest)) {
+        std::printf("The coordinates of the file give no finite molecule box\n");
+        return -1;
+    }
+
+    set_atoms_name();
+    cCellX.lattice = 'P';
+    cCellX.a = cCellX.b = cCellX.c = edge;
+    cCellX.alpha = cCellX.beta = cCellX.gamma = 90.0f;
+    cCellX.sa = cCellX.sb = cCellX.sc = 0.0f;
+    cCellX.salpha = cCellX.sbeta = cCellX.sgamma = 0.0f;
+    set_P1_identity("P 1");
+    Btype = 0;
+
+    const float inv = 1.0f / edge;
+    float flo[3] = {10000.0f, 10000.0f, 10000.0f}, fhi[3] = {-10000.0f, -10000.0f, -10000.0f};
+    for (int i = 0; i < n; ++i) {
+        float *v[3] = {&lAtom[i].x, &lAtom[i].y, &lAtom[i].z};
+        for (int k = 0; k < 3; ++k) {
+            *v[k] *= inv;
+            if (*v[k] < flo[k]) flo[k] = *v[k];
+            if (*v[k] > fhi[k]) fhi[k] = *v[k];
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const float d = 0.5f - (flo[k] + fhi[k]) * 0.5f;
+        for (int i = 0; i < n; ++i) (k == 0 ? lAtom[i].x : k == 1 ? lAtom[i].y : lAtom[i].z) += d;
+    }
+    return 0;
+}
+
+int finish_molecule_box(const MoleculeExtent &extent, float max_start)
+{
+    // Periodic copies of the box must lie farther apart than any bond the
+    // rebuild may look for: the default search distance and the longest bond
+    // of the file.
+    float margin = MOLECULE_BOX_MARGIN;
+    if (def_mol_bond > margin && std::isfinite(def_mol_bond)) margin = def_mol_bond;
+    const int count = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < m[i].nnb && k < MAX_NEIGHBOURS; ++k) {
+            const int j = m[i].nb[k];
+            if (j < 0 || j >= count) continue;
+            const float d = std::sqrt((lAtom[i].x - lAtom[j].x) * (lAtom[i].x - lAtom[j].x) +
+                                      (lAtom[i].y - lAtom[j].y) * (lAtom[i].y - lAtom[j].y) +
+                                      (lAtom[i].z - lAtom[j].z) * (lAtom[i].z - lAtom[j].z));
+            if (d > margin && std::isfinite(d)) margin = d;
+        }
+    if (place_molecule_in_box(extent, max_start, 1.0f, margin) != 0) return -1;
+    const int n = nAtom;
+    for (int i = 0; i < n; ++i) {
+        atomtag &a = m[i];
+        a.site = i;
+        a.site2 = i;
+        a.x = lAtom[i].x;
+        a.y = lAtom[i].y;
+        a.z = lAtom[i].z;
+        a.state = 'y';
+        a.sym = 0;
+        a.trans[0] = a.trans[1] = a.trans[2] = 0;
+        a.poly = -1;
+        a.has_spin = 0;
+        a.spin[0] = a.spin[1] = 0.0f;
+        a.spin[2] = 1.0f;
+        if (a.partner != 1) a.partner = 0;
+        if (a.nnb < 0 || a.nnb > MAX_NEIGHBOURS) a.nnb = 0;
+    }
+    nXYZ = n;
+    range[0] = range[2] = range[4] = 0.0f;
+    range[1] = range[3] = range[5] = 1.0f;
+    if (mol_bond == 0) add_default_bond_spec();
+    return 0;
+}
+
+int split_molecule_fields(char *line, char **fields, int cap)
+{
+    int n = 0;
+    char *p = line;
+    while (*p && n < cap) {
+        while (*p && std::strchr(", \t\r\n", *p)) ++p;
+        if (!*p) break;
+        fields[n++] = p;
+        while (*p && !std::strchr(", \t\r\n", *p)) ++p;
+        if (*p) *p++ = '\0';
+    }
+    return n;
+}

@@ -1,0 +1,71 @@
+// What the molecule readers share: the start of a read, connection lists of
+// the displayed atoms taken from the file, and the cubic box cell in which a
+// molecule is stored as a P 1 structure.
+#pragma once
+
+#include <cstdio>
+
+// Chain terminators of the PDB file being read: the serial numbers of its
+// TER records in file order, and their count.
+constexpr int MAX_CHAIN_TERMINATORS = 3000;
+extern int line_shift[MAX_CHAIN_TERMINATORS];
+extern int num_shift;
+
+// Atom number (from 1) that a PDB serial number stands for, counting atoms
+// only: each TER record before the atom took a serial number of its own.
+int _get_shift_num(int serial);
+
+// Smallest distance between an atom and a face of a molecule's box, Å. The
+// box ending widens it to the default bond search distance or the longest
+// bond of the file when either is longer, so no atom lies on a face and a
+// scene file written from the molecule reads back without periodic copies
+// on the opposite faces or bonded across them.
+constexpr float MOLECULE_BOX_MARGIN = 0.5f;
+
+// Per-axis minimum of the raw coordinates, kept while the atoms are read.
+struct MoleculeExtent {
+    float min[3];
+    explicit MoleculeExtent(float start) : min{start, start, start} {}
+    void note(float x, float y, float z);
+};
+
+// Starts a molecule read: empty atom count, no file bonds, and the displayed
+// atoms that the reader may name in connection lists without neighbours or
+// partner marks.
+void begin_molecule_read();
+
+// Resets atom record i for a molecule (occupancy 1, s.u. and displacement
+// values 0, empty label and element).
+void begin_molecule_atom(int i);
+
+// Appends atom j to the neighbour list of displayed atom i and marks j as a
+// bond partner. Both must be atom indices below `count`; otherwise the
+// message names them (as numbers from 1) and the result is -1. A list that
+// already holds j gets nothing when `skip_duplicate` is set (result 0); a
+// list that is full keeps its MAX_NEIGHBOURS entries, the first overflow of
+// a read is reported, and the result is 0. 1 when the entry was added.
+int add_molecule_neighbour(int i, int j, int count, bool skip_duplicate);
+
+// Prints the message of a file that ends before its announced records and
+// closes WinStream; returns -1.
+int refuse_truncated(const char *what, int read, int announced);
+
+// The box steps common to the molecule readers: refuses a structure without
+// atoms; shifts every axis by the absolute value of its minimum; makes the
+// cubic edge `factor` times the largest absolute shifted coordinate (at least
+// `max_start`), widened when needed so that every atom keeps `margin` Å
+// from the faces (margin > 0) or so that the edge is not below
+// 2 * MOLECULE_BOX_MARGIN (margin 0); rebuilds the labels; stores
+// the P 1 cell; turns the coordinates into fractions centred at 0.5 on each
+// axis. 0, or -1 after a message when there is no atom.
+int place_molecule_in_box(const MoleculeExtent &extent, float max_start, float factor, float margin);
+
+// The molecule box ending of the Chem3D, molfile, MOLDA and PDB readers:
+// place_molecule_in_box, then the displayed atoms m from lAtom (keeping the
+// connection lists the reader built), the drawing range 0..1, and the
+// default bond specification when the file named no bonds.
+int finish_molecule_box(const MoleculeExtent &extent, float max_start);
+
+// Splits `line` in place at runs of comma, blank, tab, CR and LF; stores at
+// most `cap` field pointers and returns how many were stored.
+int split_molecule_fields(char *line, char **fields, int cap);
