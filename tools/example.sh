@@ -8,8 +8,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
 export SELKO="$PWD/data/"
 # Until TOKA has its window, the main job is the headless driver: read the
-# bundled alpha-quartz CIF, build the crystal with its Si-O bonds and print
-# the structure summary.
-build/bin/toka-driver read examples/toka/alpha-quartz.cif
+# bundled alpha-quartz scene (its CIF plus an Si-O bond specification with
+# polyhedra), build the crystal and print the structure summary and counts.
+build/bin/toka-driver read examples/toka/alpha-quartz.tko
 # The converter on its bundled GSAS listing.
 (cd examples/quorvil && ../../build/bin/quorvil corundum.par && head -n 5 corundum.hkl)
