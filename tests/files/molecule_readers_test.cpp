@@ -1,0 +1,488 @@
+// Molecule readers (Chem3D, MDL molfile, MOLDA, PDB, XMol xyz) and the two
+// grid readers (GAMESS input with its grid header, Gaussian cube): what each
+// stores, the molecule box, and hostile files refused with a message.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "format_table.h"
+#include "model_globals.h"
+#include "molecule_box.h"
+#include "reader_helpers.h"
+#include "rebuild_pipeline.h"
+#include "scene_file.h"
+#include "shell_services.h"
+#include "test_env.h"
+
+namespace {
+
+constexpr float kBohr = 0.52917701f;
+
+enum Format { kChem3D = 2, kGamess = 8, kCube = 9, kMdl = 11, kMolda = 13, kPdb = 14, kXyz = 19 };
+
+std::string fixture(const char *name) { return std::string(TEST_FIXTURES_DIR) + "molecules/" + name; }
+
+class MoleculeReaders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        use_bundled_data();
+        def_search_bond = 1;
+        def_mol_bond = 2.0f;
+        char tmpl[] = "/tmp/molecule_readers_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string write(const std::string &name, const std::string &text)
+    {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    int read(int format, const std::string &path)
+    {
+        char p[512];
+        std::snprintf(p, sizeof p, "%s", path.c_str());
+        fileID = format;
+        testing::internal::CaptureStdout();
+        const int r = readdata(format, p, 0);
+        out_ = testing::internal::GetCapturedStdout();
+        return r;
+    }
+    void rebuild()
+    {
+        testing::internal::CaptureStdout();
+        load_data(1);
+        testing::internal::GetCapturedStdout();
+    }
+    // Neighbour list of displayed atom i as a set.
+    static std::set<int> neighbours(int i) { return std::set<int>(m[i].nb, m[i].nb + m[i].nnb); }
+
+    std::string dir_, out_;
+};
+
+// ---------------------------------------------------------------- real files
+
+// One molecule written by Open Babel in four formats: same atoms and bonds.
+TEST_F(MoleculeReaders, OpenBabelMoleculeReadsAlikeInEveryFormat)
+{
+    const struct {
+        int format;
+        const char *file;
+    } cases[] = {{kChem3D, "paracetamol.cc1"}, {kMdl, "paracetamol.mol"}, {kPdb, "paracetamol.pdb"},
+                 {kXyz, "paracetamol.xyz"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(read(c.format, fixture(c.file)), 0) << out_;
+        EXPECT_EQ(nAtom, 20);
+        EXPECT_STREQ(lAtom[0].element, "C");
+        EXPECT_STREQ(lAtom[2].element, "O");
+        EXPECT_STREQ(lAtom[19].label, "H9");
+        rebuild();
+        EXPECT_EQ(nXYZ, 20);
+        if (c.format != kXyz) {
+            EXPECT_EQ(nBonds, 20);
+        }
+    }
+}
+
+// Every molecule saved as a scene file reads back with the same atoms.
+TEST_F(MoleculeReaders, SavedMoleculeReadsBackWithTheSameAtoms)
+{
+    const struct {
+        int format;
+        std::string path;
+    } cases[] = {
+        {kChem3D, fixture("paracetamol.cc1")},
+        {kMdl, fixture("paracetamol.mol")},
+        {kPdb, fixture("paracetamol.pdb")},
+        {kXyz, fixture("paracetamol.xyz")},
+        {kChem3D, write("one.cc1", "1\nC 1 0.0 0.0 0.0 1\n")},
+        {kChem3D, write("pair.cc1", "2\nC 1 -1.0 0.0 0.0 1 2\nC 2 1.0 0.0 0.0 1 1\n")},
+        {kXyz, write("water.xyz", "3\nwater\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(read(c.format, c.path), 0) << out_;
+        rebuild();
+        const int before = nXYZ;
+        const int bonds = nBonds;
+        EXPECT_EQ(before, nAtom);
+        char p[512];
+        std::snprintf(p, sizeof p, "%s/saved.tko", dir_.c_str());
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(save_data(p), 0);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(read(0, p), 0) << out_;
+        rebuild();
+        EXPECT_EQ(nXYZ, before);
+        EXPECT_EQ(nBonds, bonds);
+    }
+}
+
+// The box leaves every atom off the faces, also for a single atom at the
+// origin (which would give an edge of 0).
+TEST_F(MoleculeReaders, MoleculeBoxKeepsAtomsOffTheFaces)
+{
+    ASSERT_EQ(read(kChem3D, write("pair.cc1", "2\nC 1 -1.0 0.0 0.0 1 2\nC 2 1.0 0.0 0.0 1 1\n")), 0);
+    EXPECT_FLOAT_EQ(cCellX.a, 2.0f + 2.0f * def_mol_bond);
+    EXPECT_FLOAT_EQ(cCellX.b, cCellX.a);
+    EXPECT_STREQ(cCellX.SGname, "P 1");
+    EXPECT_EQ(nPos, 1);
+    EXPECT_NEAR(lAtom[0].x + lAtom[1].x, 1.0f, 1e-6);
+    EXPECT_NEAR(lAtom[1].x - lAtom[0].x, 2.0f / cCellX.a, 1e-6);
+    EXPECT_FLOAT_EQ(lAtom[0].y, 0.5f);
+    EXPECT_EQ(nXYZ, 2);
+    EXPECT_FLOAT_EQ(m[1].x, lAtom[1].x);
+
+    ASSERT_EQ(read(kChem3D, write("one.cc1", "1\nC 1 0.0 0.0 0.0 1\n")), 0);
+    EXPECT_GT(cCellX.a, 0.0f);
+    EXPECT_FLOAT_EQ(lAtom[0].x, 0.5f);
+
+    // A molecule far from the origin keeps the spec's wider box.
+    ASSERT_EQ(read(kMdl, write("far.mol", "t\n\n\n  2  0\n    2.0000    0.0000    0.0000 C \n"
+                                          "    5.0000    0.0000    0.0000 C \n")),
+              0);
+    EXPECT_FLOAT_EQ(cCellX.a, 7.0f);
+    EXPECT_NEAR((lAtom[0].x + lAtom[1].x) * 0.5f, 0.5f, 1e-6);
+    EXPECT_EQ(bond_sNum, 1);  // no bonds in the file: the default search
+}
+
+TEST_F(MoleculeReaders, FilesWithoutAtomsAreRefused)
+{
+    const struct {
+        int format;
+        const char *name, *text;
+    } cases[] = {
+        {kChem3D, "e.cc1", ""},       {kChem3D, "z.cc1", "0\n"},
+        {kMdl, "e.mol", "t\n\n\n"},   {kMdl, "z.mol", "t\n\n\n  0  0\n"},
+        {kMolda, "e.mld", "title\n"}, {kPdb, "e.pdb", "REMARK nothing\nEND\n"},
+        {kXyz, "e.xyz", "0\n\n"},     {kCube, "e.cube", "t\nc\n 0 0 0 0\n 2 1 0 0\n 2 0 1 0\n 2 0 0 1\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.format, write(c.name, c.text)), -1);
+        EXPECT_NE(out_.find("no atoms"), std::string::npos) << out_;
+        EXPECT_EQ(nAtom, 0);
+    }
+}
+
+// ---------------------------------------------------------------- Chem3D
+
+TEST_F(MoleculeReaders, Chem3DConnectionsAndCounts)
+{
+    for (const char *sep : {" ", ","}) {
+        std::string line = std::string("C") + sep + "1" + sep + "0.0" + sep + "0.0" + sep + "0.0" + sep + "1" +
+                           sep + "2" + sep + "3\n";
+        ASSERT_EQ(read(kChem3D, write("a.cc1", "3\n" + line + "H 2 1.0 0 0 5 1\nH 3 0 1.0 0 5 1\n")), 0) << out_;
+        EXPECT_STREQ(lAtom[0].element, "C");
+        EXPECT_EQ(neighbours(0), (std::set<int>{1, 2}));
+        EXPECT_EQ(m[1].partner, 1);
+        EXPECT_EQ(mol_bond, 4);
+        EXPECT_EQ(bond_sNum, 0);
+        EXPECT_STREQ(Title, "Chem3D_File");
+    }
+    std::string octal = "010\n";
+    for (int i = 0; i < 8; ++i) octal += "C " + std::to_string(i + 1) + " " + std::to_string(i) + " 0 0 1\n";
+    ASSERT_EQ(read(kChem3D, write("o.cc1", octal)), 0);
+    EXPECT_EQ(nAtom, 8);
+}
+
+// ---------------------------------------------------------------- MDL
+
+TEST_F(MoleculeReaders, MolfileColumnsAndBonds)
+{
+    const std::string text = "\n\n\n"
+                             "  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+                             "-1234.5678-2345.6789    0.0000 C   0  0\n"
+                             "    1.0000    0.0000    0.0000 O   0  0\n"
+                             "    0.0000    1.0000    0.0000 N   0  0\n"
+                             "  1  2  2  0\n"
+                             "  1  3  1  0\n"
+                             "M  END\n";
+    ASSERT_EQ(read(kMdl, write("c.mol", text)), 0) << out_;
+    EXPECT_STREQ(Title, "MDL molfile");
+    EXPECT_EQ(nAtom, 3);
+    EXPECT_EQ(mol_bond, 2);
+    EXPECT_STREQ(lAtom[1].element, "O");
+    EXPECT_STREQ(lAtom[2].label, "N1");
+    // x from columns 1-10 and y from 11-20 although no blank parts them.
+    EXPECT_NEAR((lAtom[1].x - lAtom[0].x) * cCellX.a, 1235.5678, 1e-2);
+    EXPECT_NEAR((lAtom[1].y - lAtom[0].y) * cCellX.a, 2345.6789, 1e-2);
+    EXPECT_EQ(neighbours(0), (std::set<int>{1, 2}));
+    EXPECT_EQ(m[1].nnb, 0);
+    EXPECT_EQ(m[1].partner, 1);
+
+    ASSERT_EQ(read(kMdl, write("t.mol", "water molecule\n\n#\n\n  1  0\n    0.0 0.0 0.0 O\n")), 0);
+    EXPECT_STREQ(Title, "water");
+}
+
+// ---------------------------------------------------------------- MOLDA
+
+TEST_F(MoleculeReaders, MoldaAtomicNumbersAndBonds)
+{
+    const std::string text = "  a title of the molecule\n3\n"
+                             "0.0 0.0 0.0 8\n1.0 0.0 0.0 0\n0.0 1.0 0.0\n"
+                             "2\n1 2 2\n1 3 1\n";
+    ASSERT_EQ(read(kMolda, write("w.mld", text)), 0) << out_;
+    EXPECT_STREQ(Title, "  a title of the molecule");
+    EXPECT_STREQ(lAtom[0].element, "O");
+    EXPECT_STREQ(lAtom[0].label, "O1");
+    EXPECT_STREQ(lAtom[1].element, "C");
+    EXPECT_STREQ(lAtom[2].element, "C");  // no fourth field: Z of the atom before
+    EXPECT_STREQ(lAtom[2].label, "C2");
+    EXPECT_EQ(mol_bond, 2);
+    EXPECT_EQ(neighbours(0), (std::set<int>{1, 2}));
+    EXPECT_EQ(m[1].nnb, 0);
+    rebuild();
+    EXPECT_EQ(nBonds, 2);
+}
+
+// ---------------------------------------------------------------- PDB
+
+TEST_F(MoleculeReaders, PdbSerialsSkipTheChainTerminators)
+{
+    num_shift = 2;
+    line_shift[0] = 10;
+    line_shift[1] = 21;
+    const std::pair<int, int> cases[] = {{25, 23}, {15, 14}, {3, 3}, {10, 10}, {11, 10}};
+    for (const auto &c : cases) EXPECT_EQ(_get_shift_num(c.first), c.second) << c.first;
+    num_shift = 0;
+    EXPECT_EQ(_get_shift_num(11), 11);
+}
+
+std::string pdb_atom(int serial, const char *name, double x, double y, double z, const char *occ,
+                     const char *element)
+{
+    char buf[100];
+    std::snprintf(buf, sizeof buf, "HETATM%5d %-4s UNL     1    %8.3f%8.3f%8.3f%6s  0.00          %2s\n", serial,
+                  name, x, y, z, occ, element);
+    return buf;
+}
+
+TEST_F(MoleculeReaders, PdbRecordsChainsAndConnections)
+{
+    std::string text = "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n";
+    text += pdb_atom(1, "FE", 0, 0, 0, "1.00", "FE");
+    text += pdb_atom(2, "O", 2, 0, 0, "0.00", "O");
+    text += "TER       3      UNL     1\n";
+    text += pdb_atom(4, "1HB", 0, 2, 0, "0.50", "");
+    text += "ATOM      5  CA  ALA A   1       0.000   0.000   2.000  1.00\n";  // 66 columns, no element
+    // The bonds of atom 1 come in two records; the second adds to the first
+    // and the repeated partner is not listed twice.
+    text += "CONECT    1    2    4\nCONECT    1    2    5\nCONECT    4    1\n";
+    text += "MASTER        0    0    0    0    0    0    0    0    5    1    3    0\nEND\n";
+    ASSERT_EQ(read(kPdb, write("p.pdb", text)), 0) << out_;
+    EXPECT_EQ(nAtom, 4);
+    EXPECT_STREQ(Title, "PDB File");
+    EXPECT_STREQ(lAtom[0].element, "FE");
+    EXPECT_STREQ(lAtom[1].element, "O");
+    EXPECT_FLOAT_EQ(lAtom[1].occ, 1.0f);
+    EXPECT_FLOAT_EQ(lAtom[2].occ, 0.5f);
+    EXPECT_STREQ(lAtom[2].element, "HB");
+    EXPECT_STREQ(lAtom[3].element, "CA");
+    EXPECT_EQ(mol_bond, 3);
+    EXPECT_EQ(m[0].nnb, 3);
+    EXPECT_EQ(neighbours(0), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(neighbours(2), (std::set<int>{0}));
+    rebuild();
+    EXPECT_EQ(nBonds, 3);
+}
+
+TEST_F(MoleculeReaders, PdbModelsAreReadOneAfterAnother)
+{
+    std::string text = "MODEL        1\n" + pdb_atom(1, "C", 0, 0, 0, "1.00", " C") + "ENDMDL\nMODEL        2\n" +
+                       pdb_atom(1, "N", 1, 0, 0, "1.00", " N") + "ENDMDL\nEND\n";
+    ASSERT_EQ(read(kPdb, write("m.pdb", text)), 0) << out_;
+    EXPECT_EQ(nAtom, 2);
+    EXPECT_STREQ(lAtom[1].element, "N");
+    EXPECT_EQ(bond_sNum, 1);  // no CONECT: the default search by distance
+}
+
+// ---------------------------------------------------------------- XMol xyz
+
+TEST_F(MoleculeReaders, XyzTitleSymbolsAndBox)
+{
+    ASSERT_EQ(read(kXyz, write("w.xyz", "3\nwater molecule\nO 0.0 0.0 0.0\nH12 0.96 0.0 0.0\nH -0.24 0.93 0.0\n")),
+              0);
+    EXPECT_STREQ(Title, "water");
+    EXPECT_STREQ(lAtom[1].element, "H");
+    EXPECT_NE(out_.find("[H12]\n[H]\n"), std::string::npos);
+    EXPECT_STREQ(lAtom[2].label, "H2");
+    EXPECT_STREQ(cCellX.SGname, "P 1");
+    EXPECT_FLOAT_EQ(range[1], 0.9f);
+    EXPECT_EQ(bond_sNum, 1);
+    // The 1.5001 box would be 1.8 Å, closer than the bond search distance
+    // to the periodic copies; the box keeps that distance from each face.
+    EXPECT_FLOAT_EQ(cCellX.a, 1.2f + 2.0f * def_mol_bond);
+    rebuild();
+    EXPECT_EQ(nXYZ, 3);
+    EXPECT_EQ(nBonds, 2);
+
+    for (const char *comment : {"\n", "# made by hand\n"}) {
+        ASSERT_EQ(read(kXyz, write("c.xyz", std::string("1\n") + comment + "Na 0 0 0\n")), 0);
+        EXPECT_STREQ(Title, "XYZ file");
+    }
+    // A larger molecule keeps the box of 1.5001 times its largest coordinate.
+    ASSERT_EQ(read(kXyz, write("l.xyz", "2\nt\nC 0 0 0\nC 10 0 0\n")), 0);
+    EXPECT_FLOAT_EQ(cCellX.a, 1.5001f * 10.0f);
+}
+
+// ---------------------------------------------------------------- cube
+
+TEST_F(MoleculeReaders, CubeLengthsAreBohr)
+{
+    // Grid from the origin: the box is the grid, 80 steps of 0.25 bohr.
+    std::string text = "first line\ncomment\n   -3    0.0 0.0 0.0\n"
+                       "   80    0.25 0.0 0.0\n   80    0.0 0.25 0.0\n   80    0.0 0.0 0.25\n"
+                       "    6    0.0   20.0 20.0 20.0\n    1    0.0   22.0 20.0 20.0\n"
+                       "    1    0.0   20.0 22.0 20.0\n    1.0 2.0 3.0\n";
+    ASSERT_EQ(read(kCube, write("a.cube", text)), 0) << out_;
+    EXPECT_STREQ(Title, "first");
+    EXPECT_EQ(nAtom, 3);
+    EXPECT_NEAR(cCellX.a, 0.52917701 * 80 * 0.25, 1e-4);
+    EXPECT_STREQ(lAtom[0].label, "C1");
+    EXPECT_STREQ(lAtom[1].label, "H1");
+    EXPECT_STREQ(lAtom[2].label, "H2");
+    EXPECT_NEAR((lAtom[1].x - lAtom[0].x) * cCellX.a, 2.0 * kBohr, 1e-4);
+
+    // Grid centred on the origin: the box is twice the origin.
+    text = "t\nc\n 2 -10.0 -10.0 -10.0\n 20 1 0 0\n 20 0 1 0\n 20 0 0 1\n"
+           " 8 0 0 0 0\n 1 0 1.8 0 0\n";
+    ASSERT_EQ(read(kCube, write("b.cube", text)), 0) << out_;
+    EXPECT_NEAR(cCellX.a, 2 * 10 * 0.52917701, 1e-4);
+    EXPECT_NEAR(lAtom[0].x + lAtom[1].x, 1.0, 1e-5);
+    EXPECT_FLOAT_EQ(lAtom[0].y, 0.5f);
+
+    // An origin 0 on one axis only takes the grid's length there.
+    text = "t\nc\n 1 -10.0 0.0 -10.0\n 20 1 0 0\n 30 0 1 0\n 20 0 0 1\n 8 0 0 0 0\n";
+    ASSERT_EQ(read(kCube, write("c.cube", text)), 0) << out_;
+    EXPECT_NEAR(cCellX.b, 30 * 0.52917701, 1e-4);
+
+    ASSERT_EQ(read(kCube, fixture("water.cube")), 0) << out_;
+    EXPECT_NEAR(cCellX.a, 6.0, 1e-4);
+    rebuild();
+    EXPECT_EQ(nXYZ, 3);
+    EXPECT_EQ(nBonds, 2);
+}
+
+// ---------------------------------------------------------------- GAMESS
+
+TEST_F(MoleculeReaders, GamessInputWithGridHeader)
+{
+    // Written by Open Babel: C1 is followed by the first atom at once.
+    ASSERT_EQ(read(kGamess, fixture("paracetamol_c1.inp")), 0) << out_;
+    EXPECT_EQ(nAtom, 20);
+    EXPECT_STREQ(lAtom[0].label, "C1");
+    EXPECT_STREQ(Title, "paracetamol");
+    EXPECT_FLOAT_EQ(cCellX.a, 12.5f);
+    EXPECT_FLOAT_EQ(cCellX.b, 5.0f);
+    EXPECT_FLOAT_EQ(cCellX.c, 7.5f);
+    EXPECT_NEAR(lAtom[0].x, (1.0053 + 1.0) / 12.5, 1e-5);
+    EXPECT_FLOAT_EQ(lAtom[0].Biso, 1.0f);
+    rebuild();
+    EXPECT_EQ(nXYZ, 20);
+
+    // Other groups have a blank line after the group line.
+    const std::string inp = " $DATA\nwater\nCNV 2\n\nO 8.0 0.0 0.0 0.0\nH 1.0 0.0 0.76 0.59\n $END\n";
+    const std::string path = write("water.inp", inp);
+    EXPECT_EQ(read(kGamess, path), -1);
+    EXPECT_NE(out_.find("The file (" + dir_ + "/water.mmp) was not opened"), std::string::npos) << out_;
+    write("water.mmp", "header\r\n50 50 50\r\n0.0 0.0 0.0\r\n0.2 0.2 0.2\r\n");
+    ASSERT_EQ(read(kGamess, path), 0) << out_;
+    EXPECT_EQ(nAtom, 2);
+    EXPECT_STREQ(lAtom[0].element, "O");
+    EXPECT_FLOAT_EQ(cCellX.a, 10.0f);
+    EXPECT_FLOAT_EQ(cCellX.gamma, 90.0f);
+    EXPECT_NEAR(lAtom[1].y, 0.076, 1e-6);
+}
+
+// ---------------------------------------------------------------- hostile files
+
+TEST_F(MoleculeReaders, HostileFilesAreRefusedWithAMessage)
+{
+    std::string many_pdb;
+    for (int i = 0; i < 3001; ++i) many_pdb += pdb_atom(1, "C", i * 0.01, 0, 0, "1.00", " C");
+    std::string many_ter = pdb_atom(1, "C", 0, 0, 0, "1.00", " C");
+    for (int i = 0; i < 3001; ++i) many_ter += "TER    " + std::to_string(i + 2) + "\n";
+    const struct {
+        int format;
+        const char *name;
+        std::string text;
+        const char *message;
+    } cases[] = {
+        {kChem3D, "big.cc1", "5000\nC 1 0 0 0 1\n", "Number of Atoms out of range"},
+        {kChem3D, "trunc.cc1", "3\nC 1 0 0 0 1\n", "ends after 1 of its 3 atoms"},
+        {kChem3D, "serial.cc1", "2\nC 1 0 0 0 1 7\nC 2 1 0 0 1 1\n", "outside 1..2"},
+        {kChem3D, "neg.cc1", "2\nC 1 0 0 0 1 -4\nC 2 1 0 0 1 1\n", "outside 1..2"},
+        {kChem3D, "nan.cc1", "1\nC 1 nan 0 0 1\n", "no finite coordinates"},
+        {kMdl, "big.mol", "\n\n\n9e4  0\n", "Number of Atoms out of range"},
+        {kMdl, "bonds.mol", "\n\n\n  19e4\n    0.0 0.0 0.0 C\n", "MAX_NUM_OF_BONDS"},
+        {kMdl, "pair.mol", "\n\n\n  2  1\n 0 0 0 C\n 1 0 0 C\n  1  9  1\n", "outside 1..2"},
+        {kMdl, "trunc.mol", "\n\n\n  2  2\n 0 0 0 C\n 1 0 0 C\n  1  2  1\n", "ends after 1 of its 2 bonds"},
+        {kMolda, "big.mld", "t\n99999\n", "Number of Atoms out of range"},
+        {kMolda, "z.mld", "t\n1\n0 0 0 120\n0\n", "outside the element table"},
+        {kMolda, "zneg.mld", "t\n1\n0 0 0 -3\n0\n", "outside the element table"},
+        {kMolda, "bond.mld", "t\n2\n0 0 0 6\n1 0 0 6\n1\n0 2\n", "outside 1..2"},
+        {kMolda, "trunc.mld", "t\n2\n0 0 0 6\n1 0 0 6\n3\n1 2\n", "ends after 1 of its 3 bonds"},
+        {kPdb, "big.pdb", many_pdb, "nAtom=3001"},
+        {kPdb, "ter.pdb", many_ter, "MAX_CHAIN_TERMINATORS"},
+        {kPdb, "conect.pdb", pdb_atom(1, "C", 0, 0, 0, "1.00", " C") + "CONECT    1 9999\n", "serial 9999"},
+        {kPdb, "central.pdb", pdb_atom(1, "C", 0, 0, 0, "1.00", " C") + "CONECT   -5    1\n", "serial -5"},
+        {kXyz, "big.xyz", "4000\nt\nC 0 0 0\n", "Number of Atoms out of range"},
+        {kXyz, "trunc.xyz", "3\nt\nC 0 0 0\n", "ends after 1 of its 3 atoms"},
+        {kCube, "big.cube", "t\nc\n 99999 0 0 0\n", "Number of Atoms out of range"},
+        {kCube, "z.cube", "t\nc\n 1 0 0 0\n 2 1 0 0\n 2 0 1 0\n 2 0 0 1\n 200 0 0 0 0\n", "element table"},
+        {kCube, "trunc.cube", "t\nc\n 2 0 0 0\n 2 1 0 0\n 2 0 1 0\n 2 0 0 1\n 6 0 0 0 0\n", "ends after 1"},
+        {kCube, "axes.cube", "t\nc\n 1 0 0 0\n 2 1 0 0\n", "no grid axis 2"},
+        {kCube, "flat.cube", "t\nc\n 1 0 0 0\n 0 1 0 0\n 2 0 1 0\n 2 0 0 1\n 6 0 0 0 0\n", "without volume"},
+        {kGamess, "nodata.inp", " $CONTRL $END\n", "no $DATA"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.format, write(c.name, c.text)), -1);
+        EXPECT_NE(out_.find(c.message), std::string::npos) << out_;
+        EXPECT_EQ(WinStream, nullptr);
+    }
+}
+
+// A neighbour list beyond its 70 entries keeps 70, with the named limit.
+TEST_F(MoleculeReaders, NeighbourListsStopAtTheirCapacity)
+{
+    std::string text = "crowded\n72\n0 0 0 6\n";
+    for (int j = 1; j <= 71; ++j) text += std::to_string(j) + " 0 0 1\n";
+    text += "71\n";
+    for (int j = 2; j <= 72; ++j) text += "1 " + std::to_string(j) + "\n";
+    ASSERT_EQ(read(kMolda, write("crowded.mld", text)), 0) << out_;
+    EXPECT_NE(out_.find("MAX_NEIGHBOURS"), std::string::npos) << out_;
+    EXPECT_EQ(m[0].nnb, MAX_NEIGHBOURS);
+    EXPECT_EQ(m[0].nb[MAX_NEIGHBOURS - 1], MAX_NEIGHBOURS);
+}
+
+TEST_F(MoleculeReaders, GamessGridHeaderMustGiveABox)
+{
+    const std::string path = write("g.inp", " $DATA\nt\nC1\nC 6.0 0 0 0\n $END\n");
+    const struct {
+        const char *header, *message;
+    } cases[] = {{"h\n10 10\n", "no grid counts"}, {"h\n10 10 10\n0 0 0\n-0.1 0.1 0.1\n", "without volume"}};
+    for (const auto &c : cases) {
+        write("g.mmp", c.header);
+        EXPECT_EQ(read(kGamess, path), -1);
+        EXPECT_NE(out_.find(c.message), std::string::npos) << out_;
+    }
+    write("g.mmp", "h\n10 10 10\n0 0 0\n1 1 1\n");
+    ASSERT_EQ(read(kGamess, path), 0) << out_;
+    EXPECT_EQ(nAtom, 1);
+}
+
+}  // namespace
