@@ -158,6 +158,10 @@ int readFDATfile(char *path)
             return finish(f, -1);
         }
         get_line(line, sizeof line, f);
+        if (line[0] == '\0' && std::feof(f)) {
+            std::printf("The FDAT file ended before all %d atoms were read\n", count);
+            return finish(f, -1);
+        }
         const bool last = L == F;
         const int places = last ? r : 3;
         for (int j = 0; j < places; ++j) {

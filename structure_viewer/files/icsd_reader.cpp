@@ -79,15 +79,22 @@ void coordinate(const char *text, float *value, float *su)
 // lattice letter and symbol of cCellX.
 void take_space_group_words(const char *text)
 {
-    char w[4][16] = {"", "", "", ""};
-    std::sscanf(text, "%15s %15s %15s %15s", w[0], w[1], w[2], w[3]);
+    char w[5][16] = {"", "", "", "", ""};
+    std::sscanf(text, "%15s %15s %15s %15s %15s", w[0], w[1], w[2], w[3], w[4]);
     for (auto &word : w) word[7] = '\0';
     if (w[0][0] == '\0') return;
     cCellX.lattice = w[0][0];
     if (std::strchr(w[2], '(') != nullptr) w[2][0] = w[3][0] = '\0';
     if (std::strcmp(w[3], "1") == 0) w[3][0] = '\0';
-    char s[40];
-    std::snprintf(s, sizeof s, "%s %s %s %s", w[0], w[1], w[2], w[3]);
+    // A symbol of four words keeps its setting or origin suffix (P n n n Z)
+    // as a fifth word.
+    char suffix[3] = "";
+    if (w[3][0] && w[4][0] && w[4][1] == '\0' && std::strchr("HRZS", w[4][0])) {
+        suffix[0] = ' ';
+        suffix[1] = w[4][0];
+    }
+    char s[48];
+    std::snprintf(s, sizeof s, "%s %s %s %s%s", w[0], w[1], w[2], w[3], suffix);
     copy_field(cCellX.SGname, sizeof cCellX.SGname, s);
 }
 

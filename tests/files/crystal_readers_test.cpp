@@ -1,0 +1,485 @@
+// Crystal readers of ICSD, AMSCD, CrystalMaker, CRYSTIN, CSSR, FDAT/CSD and
+// MINCRYST files: each fixture reads to its structure, a cut or over-long
+// version is refused with a message, and the faults of the formats as first
+// read (units, bounds, stale records) stay mended.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format_table.h"
+#include "model_globals.h"
+#include "rebuild_pipeline.h"
+#include "test_env.h"
+
+namespace {
+
+constexpr double kEightPi2 = 78.95683520871486;
+
+std::string fixture(const std::string &name) { return std::string(TEST_FIXTURES_DIR) + "readers/" + name; }
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+std::string join(const std::vector<std::string> &lines, std::size_t n)
+{
+    std::string s;
+    for (std::size_t i = 0; i < n && i < lines.size(); ++i) s += lines[i] + "\n";
+    return s;
+}
+
+class CrystalReaders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        use_bundled_data();
+        char tmpl[] = "/tmp/readers_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override
+    {
+        for (const std::string &p : written_) unlink(p.c_str());
+        rmdir(dir_.c_str());
+    }
+
+    std::string write(const std::string &name, const std::string &text)
+    {
+        const std::string p = dir_ + "/" + name;
+        std::ofstream(p, std::ios::binary) << text;
+        written_.push_back(p);
+        return p;
+    }
+
+    // Reads as the shell does, with the atom records left by an earlier
+    // structure poisoned; returns the result and keeps the console.
+    int read(const std::string &path, int format)
+    {
+        for (int i = 0; i < MAX_ATOMS_IN_ASYMM; ++i) {
+            lAtom[i].occ = 7.0f;
+            lAtom[i].sx = lAtom[i].sy = lAtom[i].sz = 9.0f;
+            lAtom[i].Biso = 9.0f;
+            for (float &u : lAtom[i].aniso) u = 9.0f;
+        }
+        std::vector<char> buf(path.begin(), path.end());
+        buf.push_back('\0');
+        testing::internal::CaptureStdout();
+        const int r = readdata(format, buf.data(), 0);
+        console_ = testing::internal::GetCapturedStdout();
+        return r;
+    }
+
+    std::string dir_;
+    std::vector<std::string> written_;
+    std::string console_;
+};
+
+struct Expected {
+    const char *file;
+    int format;
+    int result;
+    const char *title;
+    int group;
+    int atoms;          // atoms of the asymmetric unit
+    int operations;     // nPos
+    int displayed;      // nXYZ after the rebuild
+    const char *label;  // label and element of the last atom
+    const char *element;
+    float x, y, z;      // of the last atom
+};
+
+const Expected kFixtures[] = {
+    {"nacl_new.ics", 10, 0, "Na Cl", 225, 2, 192, 27, "Cl1", "Cl", 0.5f, 0.5f, 0.5f},
+    {"nacl_old.ics", 10, 0, "Na Cl", 225, 2, 192, 27, "Cl1", "Cl", 0.5f, 0.5f, 0.5f},
+    {"rutile.amc", 1, 0, "Rutile", 136, 2, 16, 15, "O", "O", 0.3048f, 0.3048f, 0.0f},
+    {"quartz.cmt", 4, 0, "  Quartz", 154, 2, 6, 36, "O1", "O", 0.4135f, 0.2669f, 0.1191f},
+    {"rutile.cry", 5, 0, "Rutile", 136, 2, 16, 15, "O1", "O", 0.3048f, 0.3048f, 0.0f},
+    {"rutile_frac.cssr", 6, 0, "CSSR File", 136, 2, 16, 15, "O", "O", 0.3048f, 0.3048f, 0.0f},
+    {"water.cssr", 6, 0, "CSSR File", 1, 3, 1, 3, "H2", "H", 0.5f, 0.0f, 0.30636f},
+    {"srtio3.fdt", 7, 0, "FDAT File", 221, 3, 48, 15, "O1", "O", 0.5f, 0.5f, 0.0f},
+    {"rutile.csd", 7, 0, "CSD File", 136, 2, 16, 15, "O1", "O", 0.3048f, 0.3048f, 0.0f},
+    {"rutile.min", 12, 0, "Rutile", 136, 2, 16, 15, "O1", "O", 0.3048f, 0.3048f, 0.0f},
+};
+
+TEST_F(CrystalReaders, EachFixtureReadsToItsStructure)
+{
+    for (const Expected &e : kFixtures) {
+        SCOPED_TRACE(e.file);
+        fileID = e.format;
+        ASSERT_EQ(read(fixture(e.file), e.format), e.result) << console_;
+        EXPECT_STREQ(Title, e.title);
+        EXPECT_EQ(cCellX.SGnum, e.group);
+        EXPECT_EQ(nAtom, e.atoms);
+        EXPECT_EQ(nPos, e.operations);
+        const atomtypetag &a = lAtom[nAtom - 1];
+        EXPECT_STREQ(a.label, e.label);
+        EXPECT_STREQ(a.element, e.element);
+        EXPECT_NEAR(a.x, e.x, 1e-5);
+        EXPECT_NEAR(a.y, e.y, 1e-5);
+        EXPECT_NEAR(a.z, e.z, 1e-5);
+        for (int i = 0; i < nAtom; ++i) {
+            EXPECT_LE(lAtom[i].occ, 1.0f) << "atom " << i << " kept a value of the structure before";
+            EXPECT_LT(lAtom[i].sx, 1.0f) << "atom " << i;
+            EXPECT_EQ(std::strchr(Title, '\n'), nullptr);
+        }
+        testing::internal::CaptureStdout();
+        load_data(2);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nXYZ, e.displayed);
+    }
+}
+
+// Cutting a file before its atoms (or inside them) and running it past the
+// atom table are both refused with a message, never read past a buffer.
+struct Damaged {
+    const char *file;
+    int format;
+    std::size_t keep_lines;  // lines of the fixture kept
+    const char *message;
+};
+
+const Damaged kCut[] = {
+    {"nacl_new.ics", 10, 6, "no atoms"},
+    {"nacl_old.ics", 10, 3, "no unit cell"},
+    {"rutile.amc", 1, 2, "ended before its cell line"},
+    {"rutile.amc", 1, 3, "ended before its column header"},
+    {"quartz.cmt", 4, 10, "holds no atoms"},
+    {"quartz.cmt", 4, 2, "holds no CELL line"},
+    {"rutile.cry", 5, 4, "holds no atom card"},
+    {"rutile_frac.cssr", 6, 5, "ended after 1 of its 2 atoms"},
+    {"rutile_frac.cssr", 6, 2, "no atom count"},
+    {"srtio3.fdt", 7, 5, "ended before all 3 atoms"},
+    {"srtio3.fdt", 7, 1, "cell line of the FDAT file is incomplete"},
+    {"rutile.csd", 7, 3, "ended before its coordinates"},
+    {"rutile.min", 12, 15, "ended in its header"},
+    {"rutile.min", 12, 20, "no Lattice parameters"},
+    {"rutile.min", 12, 23, "cell line 2 of the MINCRYST file was not read"},
+    {"rutile.min", 12, 26, "no Co-ordinates"},
+};
+
+TEST_F(CrystalReaders, CutFilesAreRefusedWithAMessage)
+{
+    for (const Damaged &d : kCut) {
+        SCOPED_TRACE(std::string(d.file) + " cut to " + std::to_string(d.keep_lines) + " lines");
+        const std::string p = write(std::string("cut_") + d.file, join(lines_of(slurp(fixture(d.file))), d.keep_lines));
+        EXPECT_EQ(read(p, d.format), -1);
+        EXPECT_NE(console_.find(d.message), std::string::npos) << console_;
+        EXPECT_EQ(nAtom, 0) << "a refused read leaves no half-filled model";
+    }
+}
+
+// Every reader meets a 3001st atom with the named-limit block.
+TEST_F(CrystalReaders, AtomTablesPastTheLimitAreRefused)
+{
+    const int n = MAX_ATOMS_IN_ASYMM + 1;
+    std::string icsd = join(lines_of(slurp(fixture("nacl_new.ics"))), 11);
+    std::string amc = join(lines_of(slurp(fixture("rutile.amc"))), 4);
+    std::string cmt = "CELL 5 5 5 90 90 90\nSPGR P 1\nATOM\n";
+    std::string cry = "800      5.0000  0.0000   5.0000  0.0000   5.0000  0.0000  90.000  0.000\n900 P 1\n";
+    std::string min = join(lines_of(slurp(fixture("rutile.min"))), 30);
+    char row[160];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(row, sizeof row, " Na %d        +1   4    a      0.1     0.1     0.1     1.       0  1.0\n", i + 1);
+        icsd += row;
+        std::snprintf(row, sizeof row, "O%d 0.1 0.2 0.3 1.0 0.01\n", i);
+        amc += row;
+        std::snprintf(row, sizeof row, "O  O%d 0.1 0.2 0.3\n", i);
+        cmt += row;
+        std::snprintf(row, sizeof row, "1200 O %d -2.0 a 0.1 0.0 0.2 0.0 0.3 0.0\n", i);
+        cry += row;
+        std::snprintf(row, sizeof row, " %d  0.1  0.2  0.3  0.5  O\n", i);
+        min += row;
+    }
+    const struct {
+        const char *name;
+        int format;
+        std::string text;
+    } cases[] = {{"big.ics", 10, icsd}, {"big.amc", 1, amc}, {"big.cmt", 4, cmt}, {"big.cry", 5, cry}, {"big.min", 12, min}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(write(c.name, c.text), c.format), -1);
+        EXPECT_NE(console_.find("Number of Atoms out of range"), std::string::npos) << console_.substr(0, 400);
+    }
+    // CSSR announces its count before the atoms (FDAT's two 3-digit counts
+    // cannot pass the limit).
+    std::string cssr = join(lines_of(slurp(fixture("rutile_frac.cssr"))), 2) + "3001   0 big\n";
+    EXPECT_EQ(read(write("big.cssr", cssr), 6), -1);
+    EXPECT_NE(console_.find("Number of Atoms out of range"), std::string::npos);
+}
+
+// Over-long titles, labels and symbols are cut to their fields, without
+// line ends; a title is never used as a format.
+TEST_F(CrystalReaders, OverLongTextsAreCutToTheirFields)
+{
+    const std::string longword(150, 'Q');
+    const std::string percent = "%s%n%s%n" + std::string(120, 'x');
+    std::string cmt = "TITL " + percent + "\n" + slurp(fixture("quartz.cmt"));
+    cmt.replace(cmt.find("TITL  Quartz"), 12, "# no title");
+    cmt.replace(cmt.find("Si Si1"), 6, "Si Si1234567890");
+    ASSERT_EQ(read(write("long.cmt", cmt), 4), 0) << console_;
+    EXPECT_EQ(std::strlen(Title), sizeof Title - 1);
+    EXPECT_EQ(std::string(Title).substr(0, 9), " %s%n%s%n");
+
+    std::string amc = slurp(fixture("rutile.amc"));
+    amc.replace(0, 6, longword);
+    amc.replace(amc.find("Ti      0.0"), 2, "Ti12345678901");
+    ASSERT_EQ(read(write("long.amc", amc), 1), 0) << console_;
+    EXPECT_EQ(std::strlen(Title), sizeof Title - 1);
+    EXPECT_EQ(std::strlen(lAtom[0].label), sizeof lAtom[0].label - 1);
+    EXPECT_STREQ(lAtom[0].element, "Ti");
+
+    std::string cry = slurp(fixture("rutile.cry"));
+    cry.replace(cry.find("1200 Ti 1"), 9, "1200 Tiqqqqqqqq 123456789");
+    cry.replace(0, 10, "300 " + longword.substr(0, 80));
+    ASSERT_EQ(read(write("long.cry", cry), 5), 0) << console_;
+    EXPECT_LT(std::strlen(Title), sizeof Title);
+    EXPECT_STREQ(lAtom[0].element, "Tiq");
+    EXPECT_EQ(std::strlen(lAtom[0].label), sizeof lAtom[0].label - 1);
+}
+
+// The listed operations of a CrystalMaker file, each multiplied by its
+// centring, must fit the operation table; operators of more than the text
+// field are refused, not cut.
+TEST_F(CrystalReaders, CrystalMakerSymmetryLinesAreBounded)
+{
+    std::string base = "CELL 5 5 5 90 90 90\nLATC F\nATOM\nO  O1 0.1 0.2 0.3\n";
+    std::string ok = base, too_many = base;
+    for (int i = 0; i < 50; ++i) ok += "SYMM x y z\n";
+    for (int i = 0; i < 51; ++i) too_many += "SYMM x y z\n";
+    EXPECT_EQ(read(write("f50.cmt", ok), 4), 0) << console_;
+    EXPECT_EQ(nPos, 200);
+    EXPECT_EQ(read(write("f51.cmt", too_many), 4), -1);
+    EXPECT_NE(console_.find("out of range"), std::string::npos) << console_;
+
+    std::string p202 = "CELL 5 5 5 90 90 90\nATOM\nO  O1 0.1 0.2 0.3\n";
+    for (int i = 0; i < 202; ++i) p202 += "SYMM x y z\n";
+    EXPECT_EQ(read(write("p202.cmt", p202), 4), -1);
+    EXPECT_NE(console_.find("out of range"), std::string::npos);
+
+    EXPECT_EQ(read(write("long_op.cmt", base + "SYMM x+1/2+1/4+1/8 y z\n"), 4), -1);
+    EXPECT_NE(console_.find("was not recognised"), std::string::npos) << console_;
+
+    // Operators as listed: -x,-y,-z kept without an added inversion.
+    EXPECT_EQ(read(write("p21c.cmt", "CELL 5 6 7 90 100 90\nATOM\nO  O1 0.1 0.2 0.3\n"
+                                     "SYMM x y z\nSYMM -X 1/2+y 1/2-z\nSYMM -x -y -z\nSYMM x, 1/2-y, 1/2+z\n"),
+                   4),
+              0)
+        << console_;
+    ASSERT_EQ(nPos, 4);
+    EXPECT_EQ(sPos[1].r[0], -1);
+    EXPECT_FLOAT_EQ(sPos[1].t[1], 0.5f);
+}
+
+TEST_F(CrystalReaders, CrystalMakerBlockRowsAreBounded)
+{
+    std::string errs = slurp(fixture("quartz.cmt")) + "ERRS\n";
+    for (int i = 0; i < MAX_ATOMS_IN_ASYMM + 1; ++i) errs += "X1 0.001 0.001 0.001\n";
+    EXPECT_EQ(read(write("errs.cmt", errs), 4), -1);
+    EXPECT_NE(console_.find("Number of Atoms out of range"), std::string::npos);
+
+    std::string types = slurp(fixture("quartz.cmt")) + "TYPE\n";
+    for (int i = 0; i < MAX_ATOM_TYPES + 1; ++i) types += "Si 0.4 0.1 0.2 0.9\n";
+    EXPECT_EQ(read(write("types.cmt", types), 4), -1);
+    EXPECT_NE(console_.find("Number of Atom Types out of range"), std::string::npos);
+
+    std::string bonds = slurp(fixture("quartz.cmt"));
+    for (int i = 0; i < MAX_BONDS_SPEC; ++i) bonds += "BMAX Si O 1.8\n";
+    EXPECT_EQ(read(write("bonds.cmt", bonds), 4), -1);
+    EXPECT_NE(console_.find("Number of Bond Specifications out of range"), std::string::npos);
+
+    // An ERRS block after the atoms replaces their labels and s.u.
+    std::string su = slurp(fixture("quartz.cmt")) + "ERRS\nSi1x 0.0002 0.0 0.0\nO1x 0.0003 0.0004 0.0005\n";
+    ASSERT_EQ(read(write("su.cmt", su), 4), 0);
+    EXPECT_STREQ(lAtom[1].label, "O1x");
+    EXPECT_FLOAT_EQ(lAtom[1].sz, 0.0005f);
+    EXPECT_EQ(tAtom, 2);
+    EXPECT_FLOAT_EQ(lAtom[0].radius, 0.40f);
+}
+
+// Displacement values end in the model's convention: U in Å^2 with Btype 0
+// for tables of U or B (B = 8 pi^2 U); the dimensionless beta with Btype 1.
+TEST_F(CrystalReaders, DisplacementValuesAreKeptInTheModelsConvention)
+{
+    ASSERT_EQ(read(fixture("nacl_old.ics"), 10), 0);
+    EXPECT_EQ(Btype, 0);
+    EXPECT_EQ(use_aniso, 1);
+    EXPECT_NEAR(lAtom[0].aniso[0], 1.2336 / kEightPi2, 1e-6);
+    EXPECT_NEAR(lAtom[1].Biso, 1.45, 1e-6);
+    EXPECT_EQ(use_iso, 0);
+
+    ASSERT_EQ(read(fixture("nacl_new.ics"), 10), 0);
+    EXPECT_EQ(Btype, 0);
+    EXPECT_NEAR(lAtom[0].aniso[0], 0.0156, 1e-6);
+    EXPECT_EQ(lAtom[0].Biso, 0.0f);
+    std::string b_table = slurp(fixture("nacl_new.ics"));
+    b_table.replace(b_table.find("U11"), 3, "B11");
+    b_table.replace(b_table.find("0.0156(1)"), 9, "1.2336(1)");
+    ASSERT_EQ(read(write("b.ics", b_table), 10), 0);
+    EXPECT_EQ(Btype, 0);
+    EXPECT_NEAR(lAtom[0].aniso[0], 1.2336 / kEightPi2, 1e-6);
+
+    std::string cry = slurp(fixture("rutile.cry"));
+    cry += "1300 O 1 1.0 0.1 2.0 0.1 3.0 0.1\n1310 0.5 0.0 0.0 0.0 0.0 0.0\n";
+    ASSERT_EQ(read(write("b.cry", cry), 5), 0);
+    EXPECT_EQ(Btype, 0);
+    EXPECT_FLOAT_EQ(lAtom[0].aniso[0], 0.0060f);
+    EXPECT_FLOAT_EQ(lAtom[0].aniso[3], 0.0002f);
+    EXPECT_NEAR(lAtom[1].aniso[2], 3.0 / kEightPi2, 1e-7);
+    EXPECT_NEAR(lAtom[1].aniso[3], 0.5 / kEightPi2, 1e-7);
+
+    std::string amc = slurp(fixture("rutile.amc"));
+    amc.replace(amc.find("occ     Uiso"), 12, "occ   B(1,1)");
+    ASSERT_EQ(read(write("beta.amc", amc), 1), 0);
+    EXPECT_EQ(Btype, 1) << "AMSCD B(i,j) are the dimensionless beta";
+    EXPECT_FLOAT_EQ(lAtom[0].aniso[0], 0.0050f);
+}
+
+TEST_F(CrystalReaders, CrystinCardsOutOfOrderAreIgnored)
+{
+    std::string cry = slurp(fixture("rutile.cry"));
+    cry.insert(cry.find("1200 Ti"), "1210 B 9.0 0 0.5\n1310 9 9 9 9 9 9\n1510 9 9 9 9 9 9\n");
+    cry += "1500 X 1 1 1 1 1 1 1\n1500 X 1 1 1 1 1 1 1\n1510 2 2 2 2 2 2\n";
+    ASSERT_EQ(read(write("order.cry", cry), 5), 0) << console_;
+    EXPECT_FLOAT_EQ(lAtom[0].occ, 1.0f);
+    EXPECT_FLOAT_EQ(lAtom[0].aniso[3], 0.0002f);
+    EXPECT_FLOAT_EQ(lAtom[1].aniso[0], 1.0f);
+    EXPECT_FLOAT_EQ(lAtom[1].aniso[3], 0.0f);
+    EXPECT_FLOAT_EQ(lAtom[1].sz, 0.0f) << "a negative s.u. is stored as 0";
+}
+
+TEST_F(CrystalReaders, IcsdFallsBackToTheGroupNumber)
+{
+    std::string text = slurp(fixture("nacl_new.ics"));
+    text.replace(text.find("F m -3 m"), 8, "F q -3 q");
+    EXPECT_EQ(read(write("unknown.ics", text), 10), -2) << console_;
+    EXPECT_EQ(cCellX.SGnum, 225);
+    EXPECT_EQ(nPos, 192);
+
+    std::string old = slurp(fixture("nacl_old.ics"));
+    old.replace(old.find("F m -3 m"), 8, "F q -3 q");
+    EXPECT_EQ(read(write("unknown_old.ics", old), 10), -1) << "the old layout names no number";
+
+    // Suffixes and full symbols of the database.
+    const struct {
+        const char *sg;
+        int group, setting, ops;
+    } symbols[] = {{"P 1", 1, 1, 1}, {"P 1 21/c 1", 14, 1, 4}, {"P n n n Z", 48, 7, 8}, {"P 4/n Z", 85, 2, 8}};
+    for (const auto &s : symbols) {
+        SCOPED_TRACE(s.sg);
+        std::string t = slurp(fixture("nacl_new.ics"));
+        t.replace(t.find("F m -3 m"), 8, s.sg);
+        t.replace(t.find("SG Number         225"), 21, "SG Number         " + std::to_string(s.group));
+        // The number before the symbol, as the Z rule needs it.
+        const std::size_t sgn = t.find("SG Number");
+        const std::string number_line = t.substr(sgn, t.find('\n', sgn) - sgn + 1);
+        t.erase(sgn, number_line.size());
+        t.insert(t.find("Space Group"), number_line);
+        t.replace(t.find("90. 90. 90."), 11, s.group == 14 ? "90. 100. 90." : "90. 90. 90.");
+        ASSERT_EQ(read(write("sg.ics", t), 10), 0) << console_;
+        EXPECT_EQ(cCellX.SGnum, s.group);
+        EXPECT_EQ(cCellX.SGset, s.setting);
+        EXPECT_EQ(nPos, s.ops);
+    }
+}
+
+TEST_F(CrystalReaders, CssrSpaceGroupFieldsAndModes)
+{
+    // Symbol from column 59 instead of a number; P1 in any form is P 1.
+    std::vector<std::string> l = lines_of(slurp(fixture("rutile_frac.cssr")));
+    l[1] = l[1].substr(0, 55) + "    P 42/mnm";
+    ASSERT_EQ(read(write("sym.cssr", join(l, l.size())), 6), 0) << console_;
+    EXPECT_EQ(cCellX.SGnum, 1) << "on a short line only the word P is taken, found as P 1";
+    l[1] = l[1].substr(0, 55) + "    P121/c1";
+    ASSERT_EQ(read(write("p1.cssr", join(l, l.size())), 6), 0);
+    EXPECT_STREQ(cCellX.SGname, "P 1");
+
+    // Molecule mode: one atom away from the origin sits in the box centre.
+    std::vector<std::string> w = lines_of(slurp(fixture("water.cssr")));
+    w[2] = "   1   1 one";
+    w.resize(5);
+    w[4] = "   1O1       2.00000  -3.00000   0.50000";
+    ASSERT_EQ(read(write("one.cssr", join(w, w.size())), 6), 0);
+    EXPECT_EQ(fileID, 2);
+    EXPECT_FLOAT_EQ(cCellX.a, 4.0f);
+    EXPECT_FLOAT_EQ(m[0].x, 0.5f);
+    EXPECT_FLOAT_EQ(m[0].y, 0.5f);
+    EXPECT_FLOAT_EQ(m[0].z, 0.5f);
+    // A lone atom at the origin still gets a box with an edge.
+    w[4] = "   1O1       0.00000   0.00000   0.00000";
+    ASSERT_EQ(read(write("origin.cssr", join(w, w.size())), 6), 0);
+    EXPECT_GT(cCellX.a, 0.0f);
+    EXPECT_TRUE(std::isfinite(m[0].x));
+}
+
+TEST_F(CrystalReaders, FdatFillsItsAtomsColumnByColumn)
+{
+    std::vector<std::string> l = lines_of(slurp(fixture("srtio3.fdt")));
+    l[0].replace(44, 3, "  7");
+    l.resize(5);
+    char row[200];
+    // Seven atoms: full line 0 holds atoms 0, 2, 4; line 1 atoms 1, 3, 5; the last line atom 6.
+    std::snprintf(row, sizeof row, "%-5s%7d%7d%7d %-5s%7d%7d%7d %-5s%7d%7d%7d", "CL0", 0, 0, 0, "SI2", 20000, 0, 0,
+                  "ZN4", 40000, 0, 0);
+    l.push_back(row);
+    std::snprintf(row, sizeof row, "%-5s%7d%7d%7d %-5s%7d%7d%7d %-5s%7d%7d%7d", "CA1", 10000, 0, 0, "O3", 30000, 0,
+                  0, "ABC5", 50000, 0, -5);
+    l.push_back(row);
+    std::snprintf(row, sizeof row, "%-5s%7d%7d%7d", "C6", 60000, 0, 0);
+    l.push_back(row);
+    ASSERT_EQ(read(write("seven.fdt", join(l, l.size())), 7), 0) << console_;
+    ASSERT_EQ(nAtom, 7);
+    const char *labels[7] = {"CL0", "CA1", "SI2", "O3", "ZN4", "ABC5", "C6"};
+    const char *elements[7] = {"Cl", "Ca", "Si", "O", "Zn", "", "C"};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_STREQ(lAtom[i].label, labels[i]);
+        EXPECT_STREQ(lAtom[i].element, elements[i]);
+        EXPECT_NEAR(lAtom[i].x, 0.1 * i, 1e-6);
+    }
+    EXPECT_NEAR(lAtom[5].z, -5e-5, 1e-9);
+    EXPECT_FLOAT_EQ(lAtom[6].Biso, 0.0f);
+    EXPECT_FLOAT_EQ(lAtom[0].Biso, 1.0f);
+}
+
+TEST_F(CrystalReaders, MincrystSystemWordsAndLabels)
+{
+    const struct {
+        const char *word;
+        int result;
+    } words[] = {{"Rhombohedral", 0}, {"Rhomohedral", 0}, {"Tetragonal", 0}, {"tetragonal", -1}};
+    for (const auto &w : words) {
+        SCOPED_TRACE(w.word);
+        std::string t = slurp(fixture("rutile.min"));
+        t.replace(t.find("Tetragonal"), 10, w.word);
+        EXPECT_EQ(read(write("sys.min", t), 12), w.result) << console_;
+    }
+
+    std::string t = slurp(fixture("rutile.min"));
+    t.replace(t.find(" 2  0.30480"), 0, " 3  0.1 0.1 0.1 0.5 Si\n 4  0.2 0.2 0.2 0.5 O\n 5  0.3 0.3 0.3 0.5 S\n"
+                                           " 6  0.4 0.4 0.4 0.5 Si\n");
+    ASSERT_EQ(read(write("labels.min", t), 12), 0) << console_;
+    const char *labels[] = {"Ti1", "Si1", "O1", "S1", "Si2", "O2"};
+    for (int i = 0; i < 6; ++i) EXPECT_STREQ(lAtom[i].label, labels[i]) << i;
+}
+
+}  // namespace
