@@ -7,14 +7,13 @@
 // cut, each with a console block that names the limit.
 #include "scene_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "file_writer.h"
+
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -543,24 +542,6 @@ struct SceneReader {
 
 // ---------------------------------------------------------------- writing
 
-// Formatted output that remembers the first failure.
-struct SceneWriter {
-    FILE *f;
-    bool ok = true;
-    int err = 0;
-
-    __attribute__((format(printf, 2, 3))) void out(const char *fmt, ...)
-    {
-        va_list ap;
-        va_start(ap, fmt);
-        int n = std::vfprintf(f, fmt, ap);
-        va_end(ap);
-        if (n < 0 && ok) {
-            ok = false;
-            err = errno;
-        }
-    }
-};
 
 // A text field as one word of the file: at most cap - 1 characters, blanks
 // inside it as '_', and "?" for an empty text, so that the reader's
@@ -587,13 +568,13 @@ std::string title_line()
 
 int clamp_count(int n, int cap) { return n < 0 ? 0 : (n > cap ? cap : n); }
 
-void write_matrix(SceneWriter &w, const float (&mat)[16])
+void write_matrix(SafeFileWriter &w, const float (&mat)[16])
 {
     for (int k = 0; k < 4; ++k)
         w.out("%7.3f %7.3f %7.3f %7.3f\n", mat[k], mat[k + 4], mat[k + 8], mat[k + 12]);
 }
 
-void write_material(SceneWriter &w, const char *keyword, const float (&amb)[4],
+void write_material(SafeFileWriter &w, const char *keyword, const float (&amb)[4],
                     const float (&dif)[4], const float (&spec)[4], float shin)
 {
     w.out("%s\n", keyword);
@@ -603,7 +584,7 @@ void write_material(SceneWriter &w, const char *keyword, const float (&amb)[4],
     w.out("%7.3f\n", shin);
 }
 
-void write_scene(SceneWriter &w)
+void write_scene(SafeFileWriter &w)
 {
     const int n_pos = clamp_count(nPos, MAX_SYMM_POS);
     const int n_atom = clamp_count(nAtom, MAX_ATOMS_IN_ASYMM);
@@ -760,10 +741,6 @@ void write_scene(SceneWriter &w)
     }
 }
 
-void report_not_written(const char *path, int err)
-{
-    std::printf("The file (%s) was not written: %s\n", path, std::strerror(err));
-}
 
 }  // namespace
 
@@ -845,54 +822,7 @@ int readTOKAfile(char *path)
 
 int save_data(char *path)
 {
-    std::string tmp_name = std::string(path) + ".XXXXXX";
-    std::vector<char> tmp(tmp_name.begin(), tmp_name.end());
-    tmp.push_back('\0');
-
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        report_not_written(path, errno);
-        return -1;
-    }
-    // The new file gets the mode of the one it replaces, or the usual mode
-    // of a new file.
-    struct stat st;
-    mode_t mode;
-    if (stat(path, &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-
-    FILE *f = fdopen(fd, "w");
-    if (!f) {
-        int err = errno;
-        close(fd);
-        unlink(tmp.data());
-        report_not_written(path, err);
-        return -1;
-    }
-    SceneWriter w{f};
-    write_scene(w);
-    if (w.ok && std::fflush(f) != 0) {
-        w.ok = false;
-        w.err = errno;
-    }
-    if (std::fclose(f) != 0 && w.ok) {
-        w.ok = false;
-        w.err = errno;
-    }
-    if (w.ok && std::rename(tmp.data(), path) != 0) {
-        w.ok = false;
-        w.err = errno;
-    }
-    if (!w.ok) {
-        unlink(tmp.data());
-        report_not_written(path, w.err);
-        return -1;
-    }
-    return 0;
+    SafeFileWriter w(path);
+    if (w.ok()) write_scene(w);
+    return w.commit();
 }
