@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""Checks TOKA's molecule readers against Open Babel and ASE.
+
+    molecule_oracle.py TOKA_DRIVER CASE
+
+openbabel-SMILES: Open Babel builds the molecule in 3D and writes it as
+Chem3D (cc1), MDL molfile, PDB, XMol xyz and GAMESS input (C1). TOKA must
+read each with Open Babel's atom count and elements; the Chem3D, molfile
+and PDB readers with exactly Open Babel's bonds and their lengths; the xyz
+reader (bonds by distance) with every bond Open Babel perceives. The GAMESS
+input, with a hand-made grid header, must give Open Babel's positions.
+Every file saved as a scene file must read back with the same atom count.
+cube: a cube file written by ASE gives ASE's interatomic distances in Å.
+"""
+import itertools
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+DRIVER = sys.argv[1]
+CASE = sys.argv[2]
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def dump(path, fmt=None):
+    args = [DRIVER, 'dump', path] + ([str(fmt)] if fmt is not None else [])
+    out = subprocess.run(args, capture_output=True, text=True, timeout=120)
+    if out.returncode != 0:
+        raise SystemExit('toka-driver dump %s failed:\n%s' % (path, out.stdout + out.stderr))
+    atoms, bonds = [], []
+    cell = None
+    lines = out.stdout.splitlines()
+    for i, line in enumerate(lines):
+        w = line.split()
+        if w[:1] == ['atom']:
+            atoms.append((w[3], np.array([float(v) for v in w[4:7]])))
+        elif w[:1] == ['bond']:
+            bonds.append((int(w[1]), int(w[2]), float(w[3])))
+        elif line.strip().startswith('a ') and 'gamma' in line and i + 1 < len(lines):
+            cell = [float(v) for v in lines[i + 1].split()[:6]]
+    return atoms, bonds, cell, out.stdout
+
+
+def read_count(path):
+    out = subprocess.run([DRIVER, 'read', path], capture_output=True, text=True, timeout=120)
+    last = [l for l in out.stdout.splitlines() if l.startswith('atoms=')]
+    return int(last[-1].split()[0].split('=')[1]) if last else None
+
+
+def save_round_trip(path, tmp):
+    before = read_count(path)
+    scene = os.path.join(tmp, os.path.basename(path) + '.tko')
+    subprocess.run([DRIVER, 'save', path, scene], capture_output=True, text=True, timeout=120)
+    after = read_count(scene)
+    check(before is not None and before == after,
+          'save and read back of %s: %s atoms, then %s' % (os.path.basename(path), before, after))
+
+
+def openbabel_case(smiles, tmp):
+    from openbabel import pybel
+    xyz = os.path.join(tmp, 'm.xyz')
+    subprocess.run(['obabel', '-:' + smiles, '--gen3d', '-O', xyz], check=True, capture_output=True)
+    files = {'cc1': 'c3d1', 'mol': 'mol', 'pdb': 'pdb', 'inp': 'inp'}
+    for ext, fmt in files.items():
+        subprocess.run(['obabel', xyz, '-o' + fmt, '-O', os.path.join(tmp, 'm.' + ext)], check=True,
+                       capture_output=True)
+    ref = next(pybel.readfile('mol', os.path.join(tmp, 'm.mol')))
+    ob = ref.OBMol
+    elements = [pybel.ob.GetSymbol(a.GetAtomicNum()) for a in pybel.ob.OBMolAtomIter(ob)]
+    pos = np.array([a.coords for a in ref.atoms])
+    ref_bonds = {}
+    for b in pybel.ob.OBMolBondIter(ob):
+        i, j = b.GetBeginAtomIdx() - 1, b.GetEndAtomIdx() - 1
+        ref_bonds[(min(i, j), max(i, j))] = b.GetLength()
+    n = len(elements)
+
+    for ext in ('cc1', 'mol', 'pdb', 'xyz'):
+        path = os.path.join(tmp, 'm.' + ext)
+        atoms, bonds, _, out = dump(path)
+        check(len(atoms) == n, '%s: %d atoms, Open Babel %d' % (ext, len(atoms), n))
+        if ext == 'xyz':
+            check(sorted(e.upper() for e, _ in atoms) == sorted(e.upper() for e in elements),
+                  'xyz: elements differ')
+            check(len(bonds) >= len(ref_bonds), 'xyz: %d bonds, Open Babel %d' % (len(bonds), len(ref_bonds)))
+        else:
+            check([e.upper() for e, _ in atoms] == [e.upper() for e in elements],
+                  '%s: elements %s, Open Babel %s' % (ext, [e for e, _ in atoms], elements))
+            got = {(min(i, j), max(i, j)): d for i, j, d in bonds}
+            check(len(bonds) == len(got), '%s: a bond is listed twice' % ext)
+            check(set(got) == set(ref_bonds),
+                  '%s: bonds %s, Open Babel %s' % (ext, sorted(got), sorted(ref_bonds)))
+            tol = 3e-3 if ext == 'pdb' else 3e-4
+            for k in set(got) & set(ref_bonds):
+                check(abs(got[k] - ref_bonds[k]) < tol,
+                      '%s: bond %s is %.4f Å, Open Babel %.4f' % (ext, k, got[k], ref_bonds[k]))
+        save_round_trip(path, tmp)
+
+    # GAMESS input (C1, no blank line after the group) in a grid box.
+    origin = pos.min(axis=0) - 2.0
+    steps = (pos.max(axis=0) + 2.0 - origin) / 40.0
+    with open(os.path.join(tmp, 'm.mmp'), 'w') as f:
+        f.write('grid\n40 40 40\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n' % (tuple(origin) + tuple(steps)))
+    atoms, _, _, out = dump(os.path.join(tmp, 'm.inp'))
+    check(len(atoms) == n, 'inp: %d atoms, Open Babel %d' % (len(atoms), n))
+    box = steps * 40.0
+    for e, f in atoms:
+        p = f * box + origin
+        d = np.min(np.linalg.norm(pos - p, axis=1))
+        check(d < 1e-3, 'inp: atom %s at %s is %.4f Å from every Open Babel atom' % (e, p, d))
+
+
+def cube_case(tmp):
+    from ase.build import molecule
+    from ase.io import write
+    mol = molecule('CH3CH2OH')
+    mol.set_cell([9.0, 9.0, 9.0])
+    mol.center()
+    path = os.path.join(tmp, 'ethanol.cube')
+    write(path, mol, format='cube', data=np.zeros((6, 6, 6)))
+    atoms, _, cell, out = dump(path)
+    check(len(atoms) == len(mol), 'cube: %d atoms, ASE %d' % (len(atoms), len(mol)))
+    check(cell is not None and all(abs(c - 9.0) < 1e-3 for c in cell[:3]), 'cube: cell %s, ASE 9 Å' % cell)
+    if cell is None or len(atoms) != len(mol):
+        return
+    got = np.array([f * np.array(cell[:3]) for _, f in atoms])
+    dg = sorted(np.linalg.norm(a - b) for a, b in itertools.combinations(got, 2))
+    dr = sorted(mol.get_all_distances()[np.triu_indices(len(mol), 1)])
+    check(np.allclose(dg, dr, atol=1e-4), 'cube: distances differ from ASE by %.5f Å'
+          % max(abs(a - b) for a, b in zip(dg, dr)))
+    check(sorted(e for e, _ in atoms) == sorted(mol.get_chemical_symbols()), 'cube: elements differ')
+
+
+SMILES = {
+    'paracetamol': 'CC(=O)Nc1ccc(O)cc1',
+    'aspirin': 'OC(=O)c1ccccc1OC(C)=O',
+    'halides': 'ClCC(Br)C#N',
+}
+
+with tempfile.TemporaryDirectory() as tmp:
+    if CASE == 'cube':
+        cube_case(tmp)
+    elif CASE.startswith('openbabel-'):
+        openbabel_case(SMILES[CASE[len('openbabel-'):]], tmp)
+    else:
+        raise SystemExit('unknown case ' + CASE)
+
+if failures:
+    print('\n'.join(failures))
+    sys.exit(1)
+print('ok')
