@@ -46,8 +46,8 @@ int readCUBEfile(char *path)
         std::printf("The cube file (%s) gives no atom count and grid origin\n", path);
         return close_and(mfile, -1);
     }
-    if (count < 0) count = -count;  // a negative count announces orbital values
-    if (count > MAX_ATOMS_IN_ASYMM || count < 0) {
+    // A negative count announces orbital values after the atoms.
+    if (count < -MAX_ATOMS_IN_ASYMM || count > MAX_ATOMS_IN_ASYMM) {
         report_atoms_out_of_range(count);
         return close_and(mfile, -1);
     }
@@ -61,6 +61,7 @@ int readCUBEfile(char *path)
         }
     }
     for (int k = 0; k < 3; ++k) o[k] *= kBohr;
+    if (count < 0) count = -count;
 
     begin_molecule_read();
     float lowest[3] = {10000.0f, 10000.0f, 10000.0f};
