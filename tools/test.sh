@@ -13,6 +13,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export HOME_FOR_TESTS="$(mktemp -d)"
+# Oracle programs (Open Babel, numpy) must not spin threads against the
+# parallel test run.
+export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
 cd build-test
 xvfb-run -a -s "-screen 0 1600x1200x24" \
   ctest --output-on-failure -j "$jobs" --timeout 600 "$@"

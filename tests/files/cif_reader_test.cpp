@@ -2,6 +2,7 @@
 // files read through readdata (titles, blocks, loops, displacement kinds,
 // settings, limits and hostile input).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -97,7 +98,8 @@ protected:
     void SetUp() override { use_bundled_data(); }
     int read_text(const std::string &text, std::string *out = nullptr)
     {
-        std::string path = testing::TempDir() + "cif_reader_test.cif";
+        // One name per process: ctest runs the cases of this program side by side.
+        std::string path = testing::TempDir() + "cif_reader_test_" + std::to_string(getpid()) + ".cif";
         FILE *f = std::fopen(path.c_str(), "w");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);

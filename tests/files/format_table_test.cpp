@@ -1,5 +1,6 @@
 // Format table, extension test and the read dispatch's handling of results.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 
 std::string write_temp(const std::string &name, const std::string &text)
 {
-    std::string path = testing::TempDir() + "format_table_" + name;
+    std::string path = testing::TempDir() + "format_table_" + std::to_string(getpid()) + "_" + name;
     FILE *f = std::fopen(path.c_str(), "w");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
