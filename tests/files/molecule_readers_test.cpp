@@ -149,7 +149,7 @@ TEST_F(MoleculeReaders, MoleculeBoxKeepsAtomsOffTheFaces)
     EXPECT_GT(cCellX.a, 0.0f);
     EXPECT_FLOAT_EQ(lAtom[0].x, 0.5f);
 
-    // A molecule far from the origin keeps the spec's wider box.
+    // A molecule far from the origin keeps the usual wider box.
     ASSERT_EQ(read(kMdl, write("far.mol", "t\n\n\n  2  0\n    2.0000    0.0000    0.0000 C \n"
                                           "    5.0000    0.0000    0.0000 C \n")),
               0);
