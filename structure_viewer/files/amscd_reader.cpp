@@ -15,8 +15,6 @@
 #include "space_groups.h"
 #include "symmetry_ops.h"
 
-int lookup_symbol_with_short_form();
-
 namespace {
 
 // Lines of files with anisotropic columns run well past 80 characters; a cut
@@ -63,53 +61,6 @@ bool read_significant(FILE *f, char *line, int cap)
     return false;
 }
 
-int finish(FILE *f, int result)
-{
-    std::fclose(f);
-    WinStream = nullptr;
-    return result;
-}
-
-// One part of a compact symbol from p on: a glide letter, or an axis with
-// optional sign, screw suffix (_e) and mirror (/f).
-void symbol_part(const char *&p, char *out, std::size_t cap)
-{
-    out[0] = '\0';
-    if (*p == '\0') return;
-    if (std::strchr("abcdmn", *p)) {
-        out[0] = *p++;
-        out[1] = '\0';
-        return;
-    }
-    const char *q = p;
-    char sign[2] = "";
-    if (*q == '-') {
-        sign[0] = '-';
-        ++q;
-    }
-    if (*q == '\0' || !std::strchr("12346", *q)) {
-        p = q;
-        return;
-    }
-    const char d = *q;
-    char buf[16];
-    if (q[1] == '_' && q[2] && q[3] == '/' && q[4]) {
-        std::snprintf(buf, sizeof buf, "%s%c%c/%c", sign, d, q[2], q[4]);
-        q += 5;
-    } else if (q[1] == '_' && q[2]) {
-        std::snprintf(buf, sizeof buf, "%s%c%c", sign, d, q[2]);
-        q += 3;
-    } else if (q[1] == '/' && q[2]) {
-        std::snprintf(buf, sizeof buf, "%s%c/%c", sign, d, q[2]);
-        q += 3;
-    } else {
-        std::snprintf(buf, sizeof buf, "%s%c", sign, d);
-        q += 1;
-    }
-    copy_field(out, cap, buf);
-    p = q;
-}
-
 }  // namespace
 
 int get_space_group_for_AMC(char *s)
@@ -118,7 +69,7 @@ int get_space_group_for_AMC(char *s)
     cCellX.lattice = s[0];
     const char *p = s + 1;
     char part[3][16];
-    for (auto &pt : part) symbol_part(p, pt, sizeof pt);
+    for (auto &pt : part) compact_symbol_part(p, pt, sizeof pt, '_', 2);
     char sym[64];
     std::snprintf(sym, sizeof sym, "%c %s %s %s", s[0], part[0], part[1], part[2]);
     copy_field(cCellX.SGname, sizeof cCellX.SGname, sym);
@@ -195,16 +146,13 @@ void get_struc_param_for_AMC(char *line, int16_t map[2][kFields], int n)
 
 int readAMCfile(char *path)
 {
-    FILE *f = checkFileFormat(path);
-    if (f == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    FILE *f = open_structure_file(path);
+    if (f == nullptr) return -1;
     std::rewind(f);
     char line[kLineCap];
     if (!read_significant(f, line, kLineCap)) {
         std::printf("The AMSCD file holds no title line\n");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     copy_field(Title, sizeof Title, line);
     strip_line_end(Title);
@@ -213,7 +161,7 @@ int readAMCfile(char *path)
     for (;;) {
         if (!read_significant(f, line, kLineCap)) {
             std::printf("The AMSCD file ended before its cell line\n");
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         cCellX.a = cCellX.b = cCellX.c = 1.0f;
         cCellX.alpha = cCellX.beta = cCellX.gamma = 90.0f;
@@ -224,7 +172,7 @@ int readAMCfile(char *path)
         if (r == 1) continue;
         if (r == -1) {
             std::printf("The AMSCD file names no space group\n");
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         break;
     }
@@ -232,7 +180,7 @@ int readAMCfile(char *path)
     int16_t map[2][kFields] = {};
     if (!read_significant(f, line, kLineCap)) {
         std::printf("The AMSCD file ended before its column header\n");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     check_atom_format_for_AMC(line, map);
     // B(i,j) of these files are the dimensionless beta_ij, the model's own
@@ -245,13 +193,13 @@ int readAMCfile(char *path)
         if (checkEmptyLine(line) == 1) continue;
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {
             report_atoms_out_of_range(nAtom + 1);
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         reset_atom_record(nAtom);
         get_struc_param_for_AMC(line, map, nAtom);
         ++nAtom;
     }
-    finish(f, 0);
+    close_structure_file(f, 0);
 
     use_aniso = 0;
     for (int i = 0; i < nAtom; ++i) {
@@ -263,41 +211,5 @@ int readAMCfile(char *path)
     const int flag = lookup_symbol_with_short_form();
     XYZ_to_Matrix(flag);
     Check_Lattice_Type();
-    return 0;
-}
-
-// Shared by the readers that look a symbol up: the symbol of cCellX as the
-// file wrote it, then in the table's short form (P 32 2 1 is kept there as
-// P 32 2, P 1 21/c 1 as P 21/c). Returns the lookup's flag; nPos stays 0 and
-// the symbol as written when neither is known.
-int lookup_symbol_with_short_form()
-{
-    nPos = 0;
-    bool letter = false;
-    for (const char *p = cCellX.SGname; *p; ++p)
-        if (std::isalpha(static_cast<unsigned char>(*p))) letter = true;
-    if (!letter) return 0;
-    int flag = get_group_number_and_XYZ();
-    if (nPos > 0) return flag;
-    char written[sizeof cCellX.SGname];
-    copy_field(written, sizeof written, cCellX.SGname);
-    char w[4][16] = {"", "", "", ""};
-    std::sscanf(written, "%15s %15s %15s %15s", w[0], w[1], w[2], w[3]);
-    if (std::strcmp(w[1], "1") == 0 && w[2][0]) w[1][0] = '\0';
-    if (std::strcmp(w[2], "1") == 0 && !std::strchr(w[1], '3')) w[2][0] = '\0';
-    if (std::strcmp(w[3], "1") == 0) w[3][0] = '\0';
-    // The table's blank-joined form: the words and three separators.
-    char kept[4][16] = {"", "", "", ""};
-    int n = 0;
-    for (auto &word : w)
-        if (word[0]) copy_field(kept[n++], sizeof kept[0], word);
-    char s[80];
-    std::snprintf(s, sizeof s, "%s %s %s %s", kept[0], kept[1], kept[2], kept[3]);
-    if (std::strcmp(s, written) != 0) {
-        copy_field(cCellX.SGname, sizeof cCellX.SGname, s);
-        flag = get_group_number_and_XYZ();
-        if (nPos > 0) return flag;
-    }
-    copy_field(cCellX.SGname, sizeof cCellX.SGname, written);
     return 0;
 }

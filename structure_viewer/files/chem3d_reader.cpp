@@ -12,31 +12,15 @@
 namespace {
 constexpr int kLineCap = 90;
 constexpr int kMaxFields = 8 + MAX_NEIGHBOURS * 2;
-
-int fail(int result)
-{
-    if (WinStream) std::fclose(WinStream);
-    WinStream = nullptr;
-    return result;
-}
 }  // namespace
 
 int readChem3Dfile(char *path)
 {
     begin_molecule_read();
-    WinStream = std::fopen(path, "r");
-    if (!WinStream) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     char line[kLineCap];
-    get_line(line, kLineCap, WinStream);
-    int count = 0;
-    if (std::sscanf(line, "%i", &count) != 1 || count < 0) count = 0;
-    if (count > MAX_ATOMS_IN_ASYMM) {
-        report_atoms_out_of_range(count);
-        return fail(-1);
-    }
+    const int count = read_atom_count_line(line, kLineCap);
+    if (count < 0) return -1;
     MoleculeExtent extent(100000.0f);
     for (int i = 0; i < count; ++i) {
         if (std::feof(WinStream)) return refuse_truncated("atoms", i, count);
@@ -54,13 +38,12 @@ int readChem3Dfile(char *path)
             int serial;
             if (std::sscanf(f[k], "%i", &serial) != 1) break;
             const int r = add_molecule_neighbour(i, serial - 1, count, false);
-            if (r < 0) return fail(-1);
+            if (r < 0) return close_structure_file(-1);
             mol_bond += r;
         }
         extent.note(a.x, a.y, a.z);
     }
-    std::fclose(WinStream);
-    WinStream = nullptr;
+    close_structure_file(WinStream, 0);
     if (finish_molecule_box(extent, -100000.0f) != 0) return -1;
     copy_field(Title, sizeof Title, "Chem3D_File");
     return 0;

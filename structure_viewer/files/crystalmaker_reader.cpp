@@ -12,8 +12,6 @@
 #include "space_groups.h"
 #include "symmetry_ops.h"
 
-int lookup_symbol_with_short_form();  // amscd_reader.cpp
-
 namespace {
 
 constexpr int kCmLineCap = 256;
@@ -23,13 +21,6 @@ constexpr float kEightPi2 = 78.95684f;  // 8 pi^2: B = 8 pi^2 U
 bool contains(const char *line, const char *what) { return std::strstr(line, what) != nullptr; }
 
 void print_rule() { std::printf("======================================================\n"); }
-
-int finish(FILE *f, int result)
-{
-    std::fclose(f);
-    WinStream = nullptr;
-    return result;
-}
 
 bool has_letter(const char *s)
 {
@@ -69,11 +60,8 @@ bool take_operator(const char *word, char *dst, std::size_t cap)
 
 int readCMfile(char *path)
 {
-    FILE *f = checkFileFormat(path);
-    if (f == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    FILE *f = open_structure_file(path);
+    if (f == nullptr) return -1;
     std::rewind(f);
     controlID = 0;
     int errs_row = 0;
@@ -102,7 +90,7 @@ int readCMfile(char *path)
                 std::printf("Number of Bond Specifications out of range\n bond_sNum=%i\n MAX_BONDS_SPEC=%i\n",
                             bond_sNum + 1, MAX_BONDS_SPEC);
                 print_rule();
-                return finish(f, -1);
+                return close_structure_file(f, -1);
             }
             char a1[3] = "", a2[3] = "";
             float mx = 0.0f;
@@ -160,7 +148,8 @@ int readCMfile(char *path)
             if (std::sscanf(line, "%*s %15s %15s %15s %15s", w[0], w[1], w[2], w[3]) >= 1) {
                 for (auto &word : w) word[7] = '\0';
                 cCellX.lattice = w[0][0];
-                char s[40];
+                // Room for four whole words; the symbol field cuts it.
+                char s[4 * sizeof w[0]];
                 std::snprintf(s, sizeof s, "%s %s %s %s", w[0], w[1], w[2], w[3]);
                 copy_field(cCellX.SGname, sizeof cCellX.SGname, s);
             }
@@ -169,14 +158,14 @@ int readCMfile(char *path)
         if (contains(line, "SYMM")) {
             if (nPos >= MAX_SYMM_POS) {
                 report_symmetry_out_of_range(nPos + 1);
-                return finish(f, -1);
+                return close_structure_file(f, -1);
             }
             char w[3][64] = {"", "", ""};
             std::sscanf(line, "%*6s %63s %63s %63s", w[0], w[1], w[2]);
             for (int k = 0; k < 3; ++k) {
                 if (!take_operator(w[k], sOperation[nPos][k], sizeof sOperation[nPos][k])) {
                     std::printf("The symmetry operator (%s) was not recognised\n", w[k]);
-                    return finish(f, -1);
+                    return close_structure_file(f, -1);
                 }
             }
             ++nPos;
@@ -205,7 +194,7 @@ int readCMfile(char *path)
         if (controlID == 1) {
             if (nAtom >= MAX_ATOMS_IN_ASYMM) {
                 report_atoms_out_of_range(nAtom + 1);
-                return finish(f, -1);
+                return close_structure_file(f, -1);
             }
             char el[3] = "", label[7] = "";
             float x = 0, y = 0, z = 0;
@@ -222,7 +211,7 @@ int readCMfile(char *path)
         } else if (controlID == 2) {
             if (errs_row >= MAX_ATOMS_IN_ASYMM) {
                 report_atoms_out_of_range(errs_row + 1);
-                return finish(f, -1);
+                return close_structure_file(f, -1);
             }
             char label[8] = "";
             float s[3] = {0, 0, 0};
@@ -240,7 +229,7 @@ int readCMfile(char *path)
                 std::printf("Number of Atom Types out of range\n tAtom=%i\n MAX_ATOM_TYPES=%i\n", tAtom + 1,
                             MAX_ATOM_TYPES);
                 print_rule();
-                return finish(f, -1);
+                return close_structure_file(f, -1);
             }
             char sym[4] = "";
             float r = 0, c[3] = {0, 0, 0};
@@ -254,7 +243,7 @@ int readCMfile(char *path)
             }
         }
     }
-    finish(f, 0);
+    close_structure_file(f, 0);
 
     if (!have_cell) {
         std::printf("The CrystalMaker file holds no CELL line\n");
@@ -297,11 +286,8 @@ int readCMfile(char *path)
 
 int readCRYfile(char *path)
 {
-    FILE *f = checkFileFormat(path);
-    if (f == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    FILE *f = open_structure_file(path);
+    if (f == nullptr) return -1;
     std::rewind(f);
     char line[kCryLineCap];
     int j = 0;
@@ -347,7 +333,7 @@ int readCRYfile(char *path)
         case 1200: {
             if (nAtom >= MAX_ATOMS_IN_ASYMM) {
                 report_atoms_out_of_range(nAtom + 1);
-                return finish(f, -1);
+                return close_structure_file(f, -1);
             }
             char el[16] = "", unused_word[16] = "";
             int serial = 0;
@@ -415,7 +401,7 @@ int readCRYfile(char *path)
             break;
         }
     }
-    finish(f, 0);
+    close_structure_file(f, 0);
     if (!have_cell) {
         std::printf("The CRYSTIN file holds no cell card (800)\n");
         return -1;

@@ -16,18 +16,9 @@
 #include "space_groups.h"
 #include "symmetry_ops.h"
 
-int lookup_symbol_with_short_form();  // amscd_reader.cpp
-
 namespace {
 
 constexpr int kLineCap = 90;
-
-int finish(FILE *f, int result)
-{
-    std::fclose(f);
-    WinStream = nullptr;
-    return result;
-}
 
 // Reads "%f %f %f" from column `col` of a line when the line reaches it.
 void floats_at(const char *line, std::size_t col, float *a, float *b, float *c)
@@ -72,11 +63,8 @@ void to_fractional(double p[3])
 
 int readCSSRfile(char *path)
 {
-    FILE *f = checkFileFormat(path);
-    if (f == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    FILE *f = open_structure_file(path);
+    if (f == nullptr) return -1;
     std::rewind(f);
     CSSR_ID = 0;
     mol_bond = 0;
@@ -135,11 +123,11 @@ int readCSSRfile(char *path)
     int count = 0, orthogonal = 0;
     if (std::sscanf(line, "%d %d", &count, &orthogonal) < 1 || count < 0) {
         std::printf("The CSSR file has no atom count on its third line\n");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     if (count > MAX_ATOMS_IN_ASYMM) {
         report_atoms_out_of_range(count);
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     skipLines(f, 1);
 
@@ -152,7 +140,7 @@ int readCSSRfile(char *path)
         while (!std::feof(f) && checkEmptyLine(line) == 1) get_line(line, sizeof line, f);
         if (checkEmptyLine(line) == 1) {
             std::printf("The CSSR file ended after %d of its %d atoms\n", i, count);
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         reset_atom_record(i);
         atomtypetag &a = lAtom[i];
@@ -161,7 +149,7 @@ int readCSSRfile(char *path)
         float x = 0, y = 0, z = 0;
         if (std::sscanf(line, "%d %31s %f %f %f", &serial, label, &x, &y, &z) != 5) {
             std::printf("The atom line %d of the CSSR file was not read\n", i + 1);
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         copy_field(a.label, sizeof a.label, label);
         element_of(i, label);
@@ -180,7 +168,7 @@ int readCSSRfile(char *path)
         if (z < lo[2]) lo[2] = z;
         nAtom = i + 1;
     }
-    finish(f, 0);
+    close_structure_file(f, 0);
     copy_field(Title, sizeof Title, "CSSR File");
     Btype = 0;
 
@@ -238,19 +226,9 @@ int readCSSRfile(char *path)
         lAtom[i].z += 0.5f - 0.5f * (mn[2] + mx[2]);
     }
     for (int i = 0; i < nAtom; ++i) {
+        show_record_as_displayed_atom(i);
         atomtag &d = m[i];
-        d.site = i;
-        d.site2 = i;
-        d.state = 'y';
-        d.sym = 0;
-        d.trans[0] = d.trans[1] = d.trans[2] = 0;
-        d.x = lAtom[i].x;
-        d.y = lAtom[i].y;
-        d.z = lAtom[i].z;
         d.nnb = 0;
-        d.has_spin = 0;
-        d.spin[0] = d.spin[1] = 0.0f;
-        d.spin[2] = 1.0f;
         if (d.partner != 1) d.partner = 0;
     }
     nXYZ = nAtom;

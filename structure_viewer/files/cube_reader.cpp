@@ -127,12 +127,7 @@ int readCUBEfile(char *path)
         std::printf("The grid of (%s) gives a box without volume\n", path);
         return -1;
     }
-    cCellX.a = len[0];
-    cCellX.b = len[1];
-    cCellX.c = len[2];
-    cCellX.alpha = cCellX.beta = cCellX.gamma = 90.0f;
-    cCellX.sa = cCellX.sb = cCellX.sc = 0.0f;
-    cCellX.salpha = cCellX.sbeta = cCellX.sgamma = 0.0f;
+    set_cell_without_su(len[0], len[1], len[2], 90.0f, 90.0f, 90.0f);
     set_P1_identity("P 1");
     Btype = 0;
 
@@ -149,19 +144,8 @@ int readCUBEfile(char *path)
         lAtom[i].x += 0.5f - (flo[0] + fhi[0]) * 0.5f;
         lAtom[i].y += 0.5f - (flo[1] + fhi[1]) * 0.5f;
         lAtom[i].z += 0.5f - (flo[2] + fhi[2]) * 0.5f;
-        atomtag &a = m[i];
-        a.site = i;
-        a.site2 = i;
-        a.x = lAtom[i].x;
-        a.y = lAtom[i].y;
-        a.z = lAtom[i].z;
-        a.state = 'y';
-        a.sym = 0;
-        a.trans[0] = a.trans[1] = a.trans[2] = 0;
-        a.has_spin = 0;
-        a.spin[0] = a.spin[1] = 0.0f;
-        a.spin[2] = 1.0f;
-        a.partner = 0;
+        show_record_as_displayed_atom(i);
+        m[i].partner = 0;
     }
     nXYZ = nAtom;
     range[0] = range[2] = range[4] = 0.0f;

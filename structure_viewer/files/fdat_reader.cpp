@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kLineCap = 90;
 
-int finish(FILE *f, int result)
-{
-    std::fclose(f);
-    WinStream = nullptr;
-    return result;
-}
-
 bool has_upper(const char *s)
 {
     for (; *s; ++s)
@@ -85,11 +78,8 @@ bool read_atom(const char *chunk_line, std::size_t at, int i, float iso, bool fd
 
 int readFDATfile(char *path)
 {
-    FILE *f = checkFileFormat(path);
-    if (f == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    FILE *f = open_structure_file(path);
+    if (f == nullptr) return -1;
     std::rewind(f);
     char head[kLineCap], line[kLineCap];
     get_line(head, sizeof head, f);
@@ -97,20 +87,20 @@ int readFDATfile(char *path)
     int n1 = 0, n2 = 0;
     if (!int_field(head, 44, 3, &n1) || !int_field(head, 47, 3, &n2) || n1 < 0 || n2 < 0) {
         std::printf("The first line of the FDAT file gives no atom counts\n");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     if (n1 + n2 > MAX_ATOMS_IN_ASYMM) {
         report_atoms_out_of_range(n1 + n2);
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     int cell_flag = 0, coord_flag = 0;
     if (!int_field(head, 56, 1, &cell_flag) || !int_field(head, 58, 1, &coord_flag)) {
         std::printf("The first line of the FDAT file gives no cell and coordinate flags\n");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     if (cell_flag == 0 || coord_flag == 0) {
         std::printf("The FDAT file gives no %s\n", cell_flag == 0 ? "cell" : "coordinates");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     const int count = n1 + n2;
 
@@ -121,7 +111,7 @@ int readFDATfile(char *path)
     for (int k = 0; k < 6; ++k) {
         if (!int_field(line, 6 * k, 6, &value[k])) {
             std::printf("The cell line of the FDAT file is incomplete\n");
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         if (!int_field(line, 36 + k, 1, &decimals[k])) decimals[k] = 0;
         if (!int_field(line, 42 + 2 * k, 2, &su[k])) su[k] = 0;
@@ -147,7 +137,7 @@ int readFDATfile(char *path)
         }
         if (!found) {
             std::printf("The CSD file ended before its coordinates\n");
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
     }
 
@@ -155,12 +145,12 @@ int readFDATfile(char *path)
     for (int L = 0; L < F + (r > 0 ? 1 : 0); ++L) {
         if (std::feof(f)) {
             std::printf("The FDAT file ended before all %d atoms were read\n", count);
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         get_line(line, sizeof line, f);
         if (line[0] == '\0' && std::feof(f)) {
             std::printf("The FDAT file ended before all %d atoms were read\n", count);
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         const bool last = L == F;
         const int places = last ? r : 3;
@@ -168,12 +158,12 @@ int readFDATfile(char *path)
             const int i = last ? 3 * F + j : L + j * F;
             if (!read_atom(line, 27 * static_cast<std::size_t>(j), i, last ? 0.0f : 1.0f, fdat)) {
                 std::printf("The coordinate line %d of the FDAT file is incomplete\n", L + 1);
-                return finish(f, -1);
+                return close_structure_file(f, -1);
             }
         }
     }
     nAtom = count;
-    finish(f, 0);
+    close_structure_file(f, 0);
     copy_field(Title, sizeof Title, fdat ? "FDAT File" : "CSD File");
     Btype = 0;
 

@@ -13,13 +13,6 @@
 namespace {
 constexpr int kLineCap = 80;
 
-int close_and(int result)
-{
-    if (WinStream) std::fclose(WinStream);
-    WinStream = nullptr;
-    return result;
-}
-
 // True when the line holds nothing but blanks and its end.
 bool is_blank(const char *line)
 {
@@ -63,11 +56,7 @@ bool read_atom_line(const char *line)
 int readGAM_MMPfile(char *path)
 {
     nAtom = 0;
-    WinStream = std::fopen(path, "r");
-    if (!WinStream) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     char line[kLineCap];
     bool data = false;
     while (!std::feof(WinStream)) {
@@ -79,7 +68,7 @@ int readGAM_MMPfile(char *path)
     }
     if (!data) {
         std::printf("The file (%s) holds no $DATA group\n", path);
-        return close_and(-1);
+        return close_structure_file(-1);
     }
     get_line(line, kLineCap, WinStream);
     strip_line_end(line);
@@ -95,12 +84,12 @@ int readGAM_MMPfile(char *path)
         if (is_blank(line)) continue;
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {
             report_atoms_out_of_range(nAtom + 1);
-            return close_and(-1);
+            return close_structure_file(-1);
         }
         read_atom_line(line);
     }
     set_atoms_name();
-    close_and(0);
+    close_structure_file(0);
     if (nAtom == 0) {
         std::printf("The $DATA group of (%s) holds no atoms\n", path);
         return -1;
@@ -132,12 +121,7 @@ int readGAM_MMPfile(char *path)
         std::printf("The grid header (%s) gives a grid box without volume\n", grid.c_str());
         return -1;
     }
-    cCellX.a = len[0];
-    cCellX.b = len[1];
-    cCellX.c = len[2];
-    cCellX.alpha = cCellX.beta = cCellX.gamma = 90.0f;
-    cCellX.sa = cCellX.sb = cCellX.sc = 0.0f;
-    cCellX.salpha = cCellX.sbeta = cCellX.sgamma = 0.0f;
+    set_cell_without_su(len[0], len[1], len[2], 90.0f, 90.0f, 90.0f);
     // Fractions of the box whose corner is the grid origin.
     for (int i = 0; i < nAtom; ++i) {
         lAtom[i].x = (lAtom[i].x - o[0]) / len[0];

@@ -14,8 +14,6 @@
 #include "space_groups.h"
 #include "symmetry_ops.h"
 
-int lookup_symbol_with_short_form();  // amscd_reader.cpp
-
 namespace {
 
 constexpr int kNewLineCap = 256;   // rows of today's exports run past 100 characters
@@ -75,6 +73,23 @@ void coordinate(const char *text, float *value, float *su)
     value_su(text, value, su ? su : &dummy);
 }
 
+// The next atom record from an atom row: element, label (element and
+// number) and the coordinates with their s.u.
+atomtypetag &next_atom_row(const char *el, int num, const char *xs, const char *ys, const char *zs)
+{
+    const int i = nAtom++;
+    reset_atom_record(i);
+    atomtypetag &a = lAtom[i];
+    copy_field(a.element, sizeof a.element, el);
+    char label[32];
+    std::snprintf(label, sizeof label, "%s%d", el, num);
+    copy_field(a.label, sizeof a.label, label);
+    coordinate(xs, &a.x, &a.sx);
+    coordinate(ys, &a.y, &a.sy);
+    coordinate(zs, &a.z, &a.sz);
+    return a;
+}
+
 // The space-group words (at most four, each cut to 7 characters) into the
 // lattice letter and symbol of cCellX.
 void take_space_group_words(const char *text)
@@ -93,7 +108,8 @@ void take_space_group_words(const char *text)
         suffix[0] = ' ';
         suffix[1] = w[4][0];
     }
-    char s[48];
+    // Room for four whole words and the suffix; the symbol field cuts it.
+    char s[4 * sizeof w[0] + sizeof suffix];
     std::snprintf(s, sizeof s, "%s %s %s %s%s", w[0], w[1], w[2], w[3], suffix);
     copy_field(cCellX.SGname, sizeof cCellX.SGname, s);
 }
@@ -203,13 +219,6 @@ const char *after(const char *line, const char *key, std::size_t skip)
     return p;
 }
 
-int finish(FILE *f, int result)
-{
-    std::fclose(f);
-    WinStream = nullptr;
-    return result;
-}
-
 // The anisotropic values as the model keeps them: U (Å^2) with Btype 0. A
 // table of B values (Å^2) is turned into U.
 void store_aniso(atomtypetag &a, const float v[6], bool b_values)
@@ -316,16 +325,7 @@ int read_new(FILE *f)
             int got = std::sscanf(line, "%2s %d %15s %d %c %15s %15s %15s %15s %d %15s", el, &num, ox, &mult,
                                   &wy, xs, ys, zs, occ, &hyd, iso);
             if (got < 8) continue;  // no atom row: a note or a wrapped line
-            const int i = nAtom++;
-            reset_atom_record(i);
-            atomtypetag &a = lAtom[i];
-            copy_field(a.element, sizeof a.element, el);
-            char label[32];
-            std::snprintf(label, sizeof label, "%s%d", el, num);
-            copy_field(a.label, sizeof a.label, label);
-            coordinate(xs, &a.x, &a.sx);
-            coordinate(ys, &a.y, &a.sy);
-            coordinate(zs, &a.z, &a.sz);
+            atomtypetag &a = next_atom_row(el, num, xs, ys, zs);
             if (got >= 9) coordinate(occ, &a.occ, nullptr);
             if (iso_column && got >= 11) {
                 float s = 0.0f;
@@ -452,16 +452,7 @@ int read_old(FILE *f)
             float ox = 0.0f;
             int got = std::sscanf(line, "%2s %d %f %4s %15s %15s %15s %15s", el, &num, &ox, wy, xs, ys, zs, occ);
             if (got < 7) continue;
-            const int i = nAtom++;
-            reset_atom_record(i);
-            atomtypetag &a = lAtom[i];
-            copy_field(a.element, sizeof a.element, el);
-            char label[32];
-            std::snprintf(label, sizeof label, "%s%d", el, num);
-            copy_field(a.label, sizeof a.label, label);
-            coordinate(xs, &a.x, &a.sx);
-            coordinate(ys, &a.y, &a.sy);
-            coordinate(zs, &a.z, &a.sz);
+            atomtypetag &a = next_atom_row(el, num, xs, ys, zs);
             if (got >= 8) coordinate(occ, &a.occ, nullptr);
         } else if (controlID == 2) {
             use_aniso = 1;
@@ -515,11 +506,8 @@ void set_up_by_number()
 
 int readICSDfile(char *path)
 {
-    FILE *f = checkFileFormat(path);
-    if (f == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    FILE *f = open_structure_file(path);
+    if (f == nullptr) return -1;
     char first[80];
     get_line(first, sizeof first, f);
     const bool new_layout = contains(first, "*data for");
@@ -531,7 +519,7 @@ int readICSDfile(char *path)
     use_aniso = 0;
     std::printf("file type = %i\n", new_layout ? 1 : 0);
     const int r = new_layout ? read_new(f) : read_old(f);
-    finish(f, 0);
+    close_structure_file(f, 0);
     if (r != 0) return -1;
 
     std::printf("read icsd file 1, spgrn=%i\n", cCellX.SGnum);

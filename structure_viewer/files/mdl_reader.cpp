@@ -14,12 +14,6 @@
 namespace {
 constexpr int kLineCap = 90;
 
-int fail()
-{
-    if (WinStream) std::fclose(WinStream);
-    WinStream = nullptr;
-    return -1;
-}
 
 // A three-column count or atom number read as a number and truncated
 // towards zero; what gives no number, or no number of int range, is -1.
@@ -42,11 +36,7 @@ int readMDLfile(char *path)
 {
     begin_molecule_read();
     copy_field(Title, sizeof Title, "MDL molfile");
-    WinStream = std::fopen(path, "r");
-    if (!WinStream) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     char line[kLineCap];
     get_line(line, kLineCap, WinStream);
     if (checkEmptyLine(line) == 0) {
@@ -72,12 +62,12 @@ int readMDLfile(char *path)
     if (atoms > MAX_ATOMS_IN_ASYMM) {
         nAtom = atoms;
         report_atoms_out_of_range(atoms);
-        return fail();
+        return close_structure_file(-1);
     }
     if (bonds > MAX_NUM_OF_BONDS) {
         report_named_limit("Number of Bonds out of range", "mol_bond", bonds, "MAX_NUM_OF_BONDS",
                            MAX_NUM_OF_BONDS);
-        return fail();
+        return close_structure_file(-1);
     }
     mol_bond = bonds;
 
@@ -102,9 +92,8 @@ int readMDLfile(char *path)
         get_line(line, kLineCap, WinStream);
         const int first = column_number(line, 1), second = column_number(line, 4);
         if (first < 0 && second < 0) return refuse_truncated("bonds", b, bonds);
-        if (add_molecule_neighbour(first - 1, second - 1, atoms, false) < 0) return fail();
+        if (add_molecule_neighbour(first - 1, second - 1, atoms, false) < 0) return close_structure_file(-1);
     }
-    std::fclose(WinStream);
-    WinStream = nullptr;
+    close_structure_file(WinStream, 0);
     return finish_molecule_box(extent, 0.0f);
 }

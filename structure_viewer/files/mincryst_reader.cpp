@@ -10,18 +10,9 @@
 #include "space_groups.h"
 #include "symmetry_ops.h"
 
-int lookup_symbol_with_short_form();  // amscd_reader.cpp
-
 namespace {
 
 constexpr int kLineCap = 80;
-
-int finish(FILE *f, int result)
-{
-    std::fclose(f);
-    WinStream = nullptr;
-    return result;
-}
 
 // Skips lines up to and including the first that holds `what`.
 bool skip_past(FILE *f, const char *what, char *line, int cap)
@@ -31,46 +22,6 @@ bool skip_past(FILE *f, const char *what, char *line, int cap)
         if (std::strstr(line, what)) return true;
     }
     return false;
-}
-
-// One part of a compact symbol: a glide letter, or an axis with optional
-// sign, screw suffix in parentheses (4(2)) and mirror (/m).
-void symbol_part(const char *&p, char *out, std::size_t cap)
-{
-    out[0] = '\0';
-    if (*p == '\0') return;
-    if (std::strchr("abcdmn", *p)) {
-        out[0] = *p++;
-        out[1] = '\0';
-        return;
-    }
-    const char *q = p;
-    char sign[2] = "";
-    if (*q == '-') {
-        sign[0] = '-';
-        ++q;
-    }
-    if (*q == '\0' || !std::strchr("12346", *q)) {
-        p = q;
-        return;
-    }
-    const char d = *q;
-    char buf[16];
-    if (q[1] == '(' && q[2] && q[3] && q[4] == '/' && q[5]) {
-        std::snprintf(buf, sizeof buf, "%s%c%c/%c", sign, d, q[2], q[5]);
-        q += 6;
-    } else if (q[1] == '(' && q[2] && q[3]) {
-        std::snprintf(buf, sizeof buf, "%s%c%c", sign, d, q[2]);
-        q += 4;
-    } else if (q[1] == '/' && q[2]) {
-        std::snprintf(buf, sizeof buf, "%s%c/%c", sign, d, q[2]);
-        q += 3;
-    } else {
-        std::snprintf(buf, sizeof buf, "%s%c", sign, d);
-        q += 1;
-    }
-    copy_field(out, cap, buf);
-    p = q;
 }
 
 }  // namespace
@@ -91,7 +42,7 @@ int get_space_group_for_MINCR(char *s)
 {
     const char *p = s;
     char part[3][16];
-    for (auto &pt : part) symbol_part(p, pt, sizeof pt);
+    for (auto &pt : part) compact_symbol_part(p, pt, sizeof pt, '(', 3);
     char sym[64];
     std::snprintf(sym, sizeof sym, "%c %s %s %s", cCellX.lattice, part[0], part[1], part[2]);
     copy_field(cCellX.SGname, sizeof cCellX.SGname, sym);
@@ -100,17 +51,14 @@ int get_space_group_for_MINCR(char *s)
 
 int readMINCRfile(char *path)
 {
-    FILE *f = checkFileFormat(path);
-    if (f == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    FILE *f = open_structure_file(path);
+    if (f == nullptr) return -1;
     std::rewind(f);
     char line[kLineCap];
     for (int n = 1; n <= 19; ++n) {
         if (std::feof(f)) {
             std::printf("The MINCRYST file ended in its header\n");
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         get_line(line, sizeof line, f);
         if (n == 12) {
@@ -120,20 +68,20 @@ int readMINCRfile(char *path)
     }
     if (check_is_symmetry(line) == 0) {
         std::printf("Line 19 of the MINCRYST file names no crystal system\n");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     char system[32] = "", symbol[32] = "";
     char lattice = 0;
     if (std::sscanf(line, "%31s %c %31s", system, &lattice, symbol) != 3) {
         std::printf("Line 19 of the MINCRYST file names no space group\n");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     cCellX.lattice = lattice;
     get_space_group_for_MINCR(symbol);
 
     if (!skip_past(f, "Lattice parameters", line, kLineCap)) {
         std::printf("The MINCRYST file has no Lattice parameters block\n");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     skipLines(f, 1);
     float *len[3] = {&cCellX.a, &cCellX.b, &cCellX.c};
@@ -144,7 +92,7 @@ int readMINCRfile(char *path)
         float l = 0, a = 0;
         if (std::sscanf(line, "%c %c %c %f %31s %c %f", &c1, &c2, &c3, &l, word, &c4, &a) != 7) {
             std::printf("The cell line %d of the MINCRYST file was not read\n", k + 1);
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         *len[k] = l;
         *ang[k] = a;
@@ -152,7 +100,7 @@ int readMINCRfile(char *path)
 
     if (!skip_past(f, "Co-ordinates,", line, kLineCap)) {
         std::printf("The MINCRYST file has no Co-ordinates table\n");
-        return finish(f, -1);
+        return close_structure_file(f, -1);
     }
     skipLines(f, 3);
     nAtom = 0;
@@ -161,7 +109,7 @@ int readMINCRfile(char *path)
         if (checkEmptyLine(line) == 1) break;
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {
             report_atoms_out_of_range(nAtom + 1);
-            return finish(f, -1);
+            return close_structure_file(f, -1);
         }
         int serial = 0;
         float x = 0, y = 0, z = 0, iso = 0;
@@ -176,7 +124,7 @@ int readMINCRfile(char *path)
         a.Biso = iso;
         copy_field(a.element, sizeof a.element, el);
     }
-    finish(f, 0);
+    close_structure_file(f, 0);
     if (nAtom == 0) {
         std::printf("The MINCRYST file holds no atoms\n");
         return -1;

@@ -13,23 +13,12 @@
 namespace {
 constexpr int kLineCap = 90;
 constexpr int kMaxFields = 8;
-
-int fail()
-{
-    if (WinStream) std::fclose(WinStream);
-    WinStream = nullptr;
-    return -1;
-}
 }  // namespace
 
 int readMOLDAfile(char *path)
 {
     begin_molecule_read();
-    WinStream = std::fopen(path, "r");
-    if (!WinStream) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     char line[kLineCap];
     get_line(line, kLineCap, WinStream);
     strip_line_end(line);
@@ -40,7 +29,7 @@ int readMOLDAfile(char *path)
     if (atoms > MAX_ATOMS_IN_ASYMM) {
         nAtom = atoms;
         report_atoms_out_of_range(atoms);
-        return fail();
+        return close_structure_file(-1);
     }
     MoleculeExtent extent(10000.0f);
     int z = 6;
@@ -58,7 +47,7 @@ int readMOLDAfile(char *path)
         if (z < 1 || z > NUM_ELEMENTS) {
             std::printf("Atom %i has the atomic number %i, outside the element table (1 to %i)\n", i + 1, z,
                         NUM_ELEMENTS);
-            return fail();
+            return close_structure_file(-1);
         }
         copy_field(a.element, sizeof a.element, dPar[z - 1].symbol);
         copy_field(a.label, sizeof a.label, dPar[z - 1].symbol);
@@ -71,7 +60,7 @@ int readMOLDAfile(char *path)
     if (bonds > MAX_NUM_OF_BONDS) {
         report_named_limit("Number of Bonds out of range", "mol_bond", bonds, "MAX_NUM_OF_BONDS",
                            MAX_NUM_OF_BONDS);
-        return fail();
+        return close_structure_file(-1);
     }
     mol_bond = bonds;
     for (int b = 0; b < bonds; ++b) {
@@ -83,11 +72,10 @@ int readMOLDAfile(char *path)
         if (nf == 0) return refuse_truncated("bonds", b, bonds);
         if (nf < 2 || std::sscanf(f[0], "%i", &first) != 1 || std::sscanf(f[1], "%i", &second) != 1) {
             std::printf("Bond line %i of the file names no two atoms\n", b + 1);
-            return fail();
+            return close_structure_file(-1);
         }
-        if (add_molecule_neighbour(first - 1, second - 1, atoms, false) < 0) return fail();
+        if (add_molecule_neighbour(first - 1, second - 1, atoms, false) < 0) return close_structure_file(-1);
     }
-    std::fclose(WinStream);
-    WinStream = nullptr;
+    close_structure_file(WinStream, 0);
     return finish_molecule_box(extent, -100000.0f);
 }

@@ -1,6 +1,7 @@
 #include "molecule_box.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "atom_kinds.h"
@@ -165,19 +166,9 @@ int finish_molecule_box(const MoleculeExtent &extent, float max_start)
     if (place_molecule_in_box(extent, max_start, 1.0f, margin) != 0) return -1;
     const int n = nAtom;
     for (int i = 0; i < n; ++i) {
+        show_record_as_displayed_atom(i);
         atomtag &a = m[i];
-        a.site = i;
-        a.site2 = i;
-        a.x = lAtom[i].x;
-        a.y = lAtom[i].y;
-        a.z = lAtom[i].z;
-        a.state = 'y';
-        a.sym = 0;
-        a.trans[0] = a.trans[1] = a.trans[2] = 0;
         a.poly = -1;
-        a.has_spin = 0;
-        a.spin[0] = a.spin[1] = 0.0f;
-        a.spin[2] = 1.0f;
         if (a.partner != 1) a.partner = 0;
         if (a.nnb < 0 || a.nnb > MAX_NEIGHBOURS) a.nnb = 0;
     }
@@ -200,4 +191,16 @@ int split_molecule_fields(char *line, char **fields, int cap)
         if (*p) *p++ = '\0';
     }
     return n;
+}
+
+int read_atom_count_line(char *line, int cap)
+{
+    get_line(line, cap, WinStream);
+    int count = 0;
+    if (std::sscanf(line, "%i", &count) != 1 || count < 0) count = 0;
+    if (count > MAX_ATOMS_IN_ASYMM) {
+        report_atoms_out_of_range(count);
+        return close_structure_file(-1);
+    }
+    return count;
 }

@@ -69,3 +69,8 @@ int finish_molecule_box(const MoleculeExtent &extent, float max_start);
 // Splits `line` in place at runs of comma, blank, tab, CR and LF; stores at
 // most `cap` field pointers and returns how many were stored.
 int split_molecule_fields(char *line, char **fields, int cap);
+
+// The leading count line of a molecule file, read from WinStream into
+// `line`: its number, 0 when it gives none or a negative one. A count above
+// MAX_ATOMS_IN_ASYMM is reported and closes WinStream; the result is then -1.
+int read_atom_count_line(char *line, int cap);

@@ -17,12 +17,6 @@ namespace {
 constexpr int kLineCap = 90;
 constexpr int kMaxFields = 45;
 
-int fail()
-{
-    if (WinStream) std::fclose(WinStream);
-    WinStream = nullptr;
-    return -1;
-}
 
 // Character of the record at `column` (from 1, counted from where the
 // record name begins); 0 beyond its end.
@@ -102,11 +96,7 @@ int readPDBfile(char *path)
 {
     begin_molecule_read();
     num_shift = 0;
-    WinStream = std::fopen(path, "r");
-    if (!WinStream) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     MoleculeExtent extent(10000.0f);
     char line[kLineCap];
     while (!std::feof(WinStream)) {
@@ -118,14 +108,14 @@ int readPDBfile(char *path)
         if (rec) {
             if (nAtom >= MAX_ATOMS_IN_ASYMM) {
                 report_atoms_out_of_range(nAtom + 1);
-                return fail();
+                return close_structure_file(-1);
             }
             read_atom_record(rec, nAtom, extent);
             ++nAtom;
             continue;
         }
         if (std::strstr(line, "CONECT")) {
-            if (read_connect_record(line) < 0) return fail();
+            if (read_connect_record(line) < 0) return close_structure_file(-1);
             continue;
         }
         rec = std::strstr(line, "TER");
@@ -136,13 +126,12 @@ int readPDBfile(char *path)
             if (num_shift >= MAX_CHAIN_TERMINATORS) {
                 report_named_limit("Number of Chain Terminators out of range", "num_shift", num_shift + 1,
                                    "MAX_CHAIN_TERMINATORS", MAX_CHAIN_TERMINATORS);
-                return fail();
+                return close_structure_file(-1);
             }
             line_shift[num_shift++] = serial;
         }
     }
-    std::fclose(WinStream);
-    WinStream = nullptr;
+    close_structure_file(WinStream, 0);
     if (finish_molecule_box(extent, -100000.0f) != 0) return -1;
     copy_field(Title, sizeof Title, "PDB File");
     return 0;

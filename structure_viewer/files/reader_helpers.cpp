@@ -3,11 +3,13 @@
 #include "reader_helpers.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "cell_frame.h"
 #include "model_globals.h"
 #include "shell_services.h"
+#include "space_groups.h"
 
 FILE *WinStream = nullptr;
 int controlID = 0;
@@ -251,4 +253,139 @@ bool check_cell_or_report()
     std::printf(" a=%g b=%g c=%g alpha=%g beta=%g gamma=%g\n", cCellX.a, cCellX.b, cCellX.c,
                 cCellX.alpha, cCellX.beta, cCellX.gamma);
     return false;
+}
+
+FILE *open_structure_file(const char *path)
+{
+    FILE *f = checkFileFormat(path);
+    if (f == nullptr) std::printf("The file (%s) was not opened\n", path);
+    return f;
+}
+
+int close_structure_file(FILE *f, int result)
+{
+    std::fclose(f);
+    WinStream = nullptr;
+    return result;
+}
+
+int close_structure_file(int result)
+{
+    if (WinStream) return close_structure_file(WinStream, result);
+    return result;
+}
+
+void compact_symbol_part(const char *&p, char *out, std::size_t cap, char screw_mark, int screw_width)
+{
+    out[0] = '\0';
+    if (*p == '\0') return;
+    if (std::strchr("abcdmn", *p)) {
+        out[0] = *p++;
+        out[1] = '\0';
+        return;
+    }
+    const char *q = p;
+    char sign[2] = "";
+    if (*q == '-') {
+        sign[0] = '-';
+        ++q;
+    }
+    if (*q == '\0' || !std::strchr("12346", *q)) {
+        p = q;
+        return;
+    }
+    const char d = *q;
+    // The screw suffix: its mark and screw_width - 1 more characters.
+    bool screw = q[1] == screw_mark;
+    for (int k = 2; screw && k <= screw_width; ++k) screw = q[k] != '\0';
+    const int after = screw ? 1 + screw_width : 1;
+    char buf[16];
+    if (screw && q[after] == '/' && q[after + 1]) {
+        std::snprintf(buf, sizeof buf, "%s%c%c/%c", sign, d, q[2], q[after + 1]);
+        q += after + 2;
+    } else if (screw) {
+        std::snprintf(buf, sizeof buf, "%s%c%c", sign, d, q[2]);
+        q += after;
+    } else if (q[1] == '/' && q[2]) {
+        std::snprintf(buf, sizeof buf, "%s%c/%c", sign, d, q[2]);
+        q += 3;
+    } else {
+        std::snprintf(buf, sizeof buf, "%s%c", sign, d);
+        q += 1;
+    }
+    copy_field(out, cap, buf);
+    p = q;
+}
+
+int lookup_symbol_with_short_form()
+{
+    nPos = 0;
+    bool letter = false;
+    for (const char *p = cCellX.SGname; *p; ++p)
+        if (std::isalpha(static_cast<unsigned char>(*p))) letter = true;
+    if (!letter) return 0;
+    int flag = get_group_number_and_XYZ();
+    if (nPos > 0) return flag;
+    char written[sizeof cCellX.SGname];
+    copy_field(written, sizeof written, cCellX.SGname);
+    char w[4][16] = {"", "", "", ""};
+    std::sscanf(written, "%15s %15s %15s %15s", w[0], w[1], w[2], w[3]);
+    if (std::strcmp(w[1], "1") == 0 && w[2][0]) w[1][0] = '\0';
+    if (std::strcmp(w[2], "1") == 0 && !std::strchr(w[1], '3')) w[2][0] = '\0';
+    if (std::strcmp(w[3], "1") == 0) w[3][0] = '\0';
+    // The table's blank-joined form: the words and three separators.
+    char kept[4][16] = {"", "", "", ""};
+    int n = 0;
+    for (auto &word : w)
+        if (word[0]) copy_field(kept[n++], sizeof kept[0], word);
+    char s[80];
+    std::snprintf(s, sizeof s, "%s %s %s %s", kept[0], kept[1], kept[2], kept[3]);
+    if (std::strcmp(s, written) != 0) {
+        copy_field(cCellX.SGname, sizeof cCellX.SGname, s);
+        flag = get_group_number_and_XYZ();
+        if (nPos > 0) return flag;
+    }
+    copy_field(cCellX.SGname, sizeof cCellX.SGname, written);
+    return 0;
+}
+
+void set_cell_without_su(float a, float b, float c, float alpha, float beta, float gamma)
+{
+    cCellX.a = a;
+    cCellX.b = b;
+    cCellX.c = c;
+    cCellX.alpha = alpha;
+    cCellX.beta = beta;
+    cCellX.gamma = gamma;
+    cCellX.sa = cCellX.sb = cCellX.sc = 0.0f;
+    cCellX.salpha = cCellX.sbeta = cCellX.sgamma = 0.0f;
+}
+
+void inverse_by_adjugate(const double M[3][3], double det, double inv[3][3])
+{
+    inv[0][0] = (M[1][1] * M[2][2] - M[1][2] * M[2][1]) / det;
+    inv[0][1] = (M[0][2] * M[2][1] - M[0][1] * M[2][2]) / det;
+    inv[0][2] = (M[0][1] * M[1][2] - M[0][2] * M[1][1]) / det;
+    inv[1][0] = (M[1][2] * M[2][0] - M[1][0] * M[2][2]) / det;
+    inv[1][1] = (M[0][0] * M[2][2] - M[0][2] * M[2][0]) / det;
+    inv[1][2] = (M[0][2] * M[1][0] - M[0][0] * M[1][2]) / det;
+    inv[2][0] = (M[1][0] * M[2][1] - M[1][1] * M[2][0]) / det;
+    inv[2][1] = (M[0][1] * M[2][0] - M[0][0] * M[2][1]) / det;
+    inv[2][2] = (M[0][0] * M[1][1] - M[0][1] * M[1][0]) / det;
+}
+
+void show_record_as_displayed_atom(int i)
+{
+    atomtag &d = m[i];
+    d.site = i;
+    d.site2 = i;
+    d.x = lAtom[i].x;
+    d.y = lAtom[i].y;
+    d.z = lAtom[i].z;
+    d.state = 'y';
+    d.sym = 0;
+    d.trans[0] = d.trans[1] = d.trans[2] = 0;
+    d.has_spin = 0;
+    d.spin[0] = d.spin[1] = 0.0f;
+    d.spin[2] = 1.0f;
 }

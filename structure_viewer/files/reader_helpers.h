@@ -68,3 +68,36 @@ void set_P1_identity(const char *symbol);
 void add_default_bond_spec();
 // The cell of cCellX has a volume; otherwise prints why and returns false.
 bool check_cell_or_report();
+
+// Opens `path` for reading into WinStream. When it cannot, prints "The file
+// (path) was not opened" and returns nullptr.
+FILE *open_structure_file(const char *path);
+// Closes `f` (the stream opened into WinStream), clears WinStream and
+// returns `result`.
+int close_structure_file(FILE *f, int result);
+// Closes WinStream when it is open, clears it and returns `result`.
+int close_structure_file(int result);
+
+// One part of a compact space-group symbol from p on, blank-free, into out:
+// a glide letter, or an axis with optional sign, screw suffix and mirror
+// (/f). The screw suffix is `screw_mark` followed by the digit and
+// `screw_width` - 1 characters in all (AMSCD "_2": '_', 2; MINCRYST "(2)":
+// '(', 3); only the digit is kept. p is left after the part.
+void compact_symbol_part(const char *&p, char *out, std::size_t cap, char screw_mark, int screw_width);
+
+// The symbol of cCellX as the file wrote it, then in the table's short form
+// (P 32 2 1 is kept there as P 32 2, P 1 21/c 1 as P 21/c). Returns the
+// lookup's flag; nPos stays 0 and the symbol as written when neither is
+// known.
+int lookup_symbol_with_short_form();
+
+// Cell lengths and angles of cCellX, with their standard uncertainties 0.
+void set_cell_without_su(float a, float b, float c, float alpha, float beta, float gamma);
+
+// Inverse of M as its adjugate divided by `det` (the determinant of M).
+void inverse_by_adjugate(const double M[3][3], double det, double inv[3][3]);
+
+// Displayed atom i as the untransformed copy of atom record i: its site,
+// coordinates, identity operation, no translation, shown, no spin (unit z
+// spin vector). The rest of the displayed atom is left to the reader.
+void show_record_as_displayed_atom(int i);

@@ -23,13 +23,6 @@ constexpr int kMxdLineCap = 90;
 constexpr int kDefaultRow = NUM_ELEMENTS - 1;
 const char kRule54[] = "======================================================";
 
-int finish(int result)
-{
-    if (WinStream) std::fclose(WinStream);
-    WinStream = nullptr;
-    return result;
-}
-
 float &coordinate(int i, int k) { return k == 0 ? lAtom[i].x : (k == 1 ? lAtom[i].y : lAtom[i].z); }
 
 // The three numbers of the companion cell file, in bohr; false when it does
@@ -62,18 +55,8 @@ void fill_displayed_atoms()
 {
     for (int i = 0; i < nAtom; ++i) {
         atomtag &d = m[i];
-        d.site = i;
-        d.site2 = i;
-        d.x = lAtom[i].x;
-        d.y = lAtom[i].y;
-        d.z = lAtom[i].z;
-        d.state = 'y';
-        d.sym = 0;
-        d.trans[0] = d.trans[1] = d.trans[2] = 0;
+        show_record_as_displayed_atom(i);
         d.nnb = 0;
-        d.has_spin = 0;
-        d.spin[0] = d.spin[1] = 0.0f;
-        d.spin[2] = 1.0f;
         if (d.partner != 1) d.partner = 0;
     }
     nXYZ = nAtom;
@@ -130,22 +113,19 @@ int readSCATfile(char *path)
     const bool companion = read_companion(path, cell, shift, bad_companion);
     if (bad_companion) return -1;
 
-    if (checkFileFormat(path) == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     copy_field(Title, sizeof Title, "SCAT f01 file");
     char line[kScatLineCap];
     if (!next_line(line, sizeof line)) {
         std::printf("The SCAT file (%s) is empty\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     int count = 0, line_no = 1;
     for (;;) {
         if (!next_line(line, sizeof line)) {
             std::printf("The SCAT file (%s) ends before the '-' line that closes its atom list\n", path);
             nAtom = count;
-            return finish(-1);
+            return close_structure_file(-1);
         }
         ++line_no;
         if (line[0] == '-') break;
@@ -153,7 +133,7 @@ int readSCATfile(char *path)
         if (count >= MAX_ATOMS_IN_ASYMM) {
             report_atoms_out_of_range(count + 1);
             nAtom = count;
-            return finish(-1);
+            return close_structure_file(-1);
         }
         int z = 0, unused = 0;
         float r[3];
@@ -161,7 +141,7 @@ int readSCATfile(char *path)
             !std::isfinite(r[1]) || !std::isfinite(r[2])) {
             std::printf("Line %i of the SCAT file is no atom line\n", line_no);
             nAtom = count;
-            return finish(-1);
+            return close_structure_file(-1);
         }
         reset_atom_record(count);
         atomtypetag &a = lAtom[count];
@@ -188,7 +168,7 @@ int readSCATfile(char *path)
             break;
         }
     }
-    finish(0);
+    close_structure_file(0);
     if (!unit_found) std::printf("The SCAT file (%s) names no unit; the positions are taken as Angstrom\n", path);
 
     if (unit == 1)
@@ -253,15 +233,12 @@ int readMXDfile(char *path)
     nAtom = 0;
     tAtom = 0;
     mol_bond = 0;
-    if (checkFileFormat(path) == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     char line[kMxdLineCap];
     const char *sep = ", \t\n\r";
     if (!next_line(line, sizeof line)) {
         std::printf("The MXDORTO file (%s) is empty\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     strip_line_end(line);
     line[std::strcspn(line, ",")] = '\0';
@@ -271,15 +248,15 @@ int readMXDfile(char *path)
     if (!next_line(line, sizeof line) || std::sscanf(line, "%i %i", &atoms, &kinds) != 2 || atoms < 0 ||
         kinds < 0) {
         std::printf("Line 2 of the MXDORTO file gives no atom and kind counts\n");
-        return finish(-1);
+        return close_structure_file(-1);
     }
     if (atoms > MAX_ATOMS_IN_ASYMM) {
         report_atoms_out_of_range(atoms);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     if (kinds > MAX_ATOM_TYPES) {
         report_types_out_of_range(kinds);
-        return finish(-1);
+        return close_structure_file(-1);
     }
 
     if (!next_line(line, sizeof line)) kinds = -1;
@@ -287,7 +264,7 @@ int readMXDfile(char *path)
     for (int k = 0; k < kinds; ++k, tok = std::strtok(nullptr, sep)) {
         if (!tok) {
             std::printf("Line 3 of the MXDORTO file names %i of its %i atom kinds\n", k, kinds);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         atomkindtag &t = AtomT[k];
         std::memset(&t, 0, sizeof t);
@@ -297,7 +274,7 @@ int readMXDfile(char *path)
     }
     if (kinds < 0) {
         std::printf("The MXDORTO file (%s) ends before its atom kinds\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
 
     int per_kind[MAX_ATOM_TYPES] = {};
@@ -308,14 +285,14 @@ int readMXDfile(char *path)
         if (!tok || std::sscanf(tok, "%i", &per_kind[k]) != 1 || per_kind[k] < 0 ||
             per_kind[k] > MAX_ATOMS_IN_ASYMM) {
             std::printf("Line 4 of the MXDORTO file gives no atom count for kind %i\n", k + 1);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         sum += per_kind[k];
     }
     if (sum != atoms) {
         std::printf("The atom counts of the MXDORTO kinds add up to %i, not to the %i atoms of line 2\n", sum,
                     atoms);
-        return finish(-1);
+        return close_structure_file(-1);
     }
 
     skipLines(WinStream, 3);
@@ -323,7 +300,7 @@ int readMXDfile(char *path)
     if (!next_line(line, sizeof line) ||
         std::sscanf(line, "%f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) < 4) {
         std::printf("Line 8 of the MXDORTO file gives no cell\n");
-        return finish(-1);
+        return close_structure_file(-1);
     }
     cCellX.a = v[1];
     cCellX.b = v[2];
@@ -340,13 +317,13 @@ int readMXDfile(char *path)
             float r[3];
             if (!next_line(line, sizeof line)) {
                 std::printf("The MXDORTO file ends after %i of its %i atoms\n", nAtom, atoms);
-                return finish(-1);
+                return close_structure_file(-1);
             }
             copy_field(head, sizeof head, line);
             if (std::sscanf(head, "%f %f %f", &r[0], &r[1], &r[2]) != 3 || !std::isfinite(r[0]) ||
                 !std::isfinite(r[1]) || !std::isfinite(r[2])) {
                 std::printf("Atom line %i of the MXDORTO file gives no position\n", nAtom + 1);
-                return finish(-1);
+                return close_structure_file(-1);
             }
             reset_atom_record(nAtom);
             atomtypetag &a = lAtom[nAtom];
@@ -359,7 +336,7 @@ int readMXDfile(char *path)
             copy_field(a.label, sizeof a.label, label);
             ++nAtom;
         }
-    finish(0);
+    close_structure_file(0);
     p1_ending("P 1");
 
     // Radius and colour from the element table; an element it lacks keeps

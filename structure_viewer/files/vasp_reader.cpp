@@ -24,13 +24,6 @@ const char kRule54[] = "======================================================";
 
 using Symbol = std::string;
 
-int finish(int result)
-{
-    if (WinStream) std::fclose(WinStream);
-    WinStream = nullptr;
-    return result;
-}
-
 void report_types_out_of_range(int count)
 {
     std::printf("%s\n", kRule54);
@@ -140,14 +133,11 @@ std::vector<std::string> words(const char *line)
 
 int readVASPfile(char *path)
 {
-    if (checkFileFormat(path) == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     char line[kLineCap];
     if (!next_line(line)) {
         std::printf("The VASP file (%s) is empty\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     strip_line_end(line);
     char title[sizeof Title];
@@ -156,7 +146,7 @@ int readVASPfile(char *path)
     float scale = 0.0f;
     if (!next_line(line) || std::sscanf(line, "%f", &scale) != 1 || !std::isfinite(scale) || scale == 0.0f) {
         std::printf("Line 2 of the VASP file gives no scale factor\n");
-        return finish(-1);
+        return close_structure_file(-1);
     }
     double M[3][3];
     for (int r = 0; r < 3; ++r) {
@@ -164,7 +154,7 @@ int readVASPfile(char *path)
         if (!next_line(line) || std::sscanf(line, "%f %f %f", &v[0], &v[1], &v[2]) != 3 || !std::isfinite(v[0]) ||
             !std::isfinite(v[1]) || !std::isfinite(v[2])) {
             std::printf("Line %i of the VASP file gives no lattice vector\n", r + 3);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         for (int k = 0; k < 3; ++k) M[r][k] = v[k];
     }
@@ -176,7 +166,7 @@ int readVASPfile(char *path)
     if (!(len0[0] > 0.0) || !(len0[1] > 0.0) || !(len0[2] > 0.0) ||
         std::fabs(det0) <= 1e-6 * len0[0] * len0[1] * len0[2]) {
         std::printf("The lattice vectors of the VASP file span no cell volume\n");
-        return finish(-1);
+        return close_structure_file(-1);
     }
     // A negative scale factor is the volume of the cell.
     const double factor = scale > 0.0f ? scale : std::cbrt(-static_cast<double>(scale) / std::fabs(det0));
@@ -188,7 +178,7 @@ int readVASPfile(char *path)
     std::vector<Symbol> kinds;
     if (!next_line(line)) {
         std::printf("The VASP file (%s) ends before its atom counts\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     const bool symbols_in_file = is_symbol_line(line);
     if (symbols_in_file) {
@@ -197,13 +187,13 @@ int readVASPfile(char *path)
             if (s.size() > 3) s.resize(3);
             if (static_cast<int>(kinds.size()) >= MAX_ATOM_TYPES) {
                 report_types_out_of_range(static_cast<int>(kinds.size()) + 1);
-                return finish(-1);
+                return close_structure_file(-1);
             }
             kinds.push_back(s);
         }
         if (!next_line(line)) {
             std::printf("The VASP file (%s) ends before its atom counts\n", path);
-            return finish(-1);
+            return close_structure_file(-1);
         }
     }
     std::vector<int> counts;
@@ -212,7 +202,7 @@ int readVASPfile(char *path)
         char rest = 0;
         if (std::sscanf(w.c_str(), "%i%c", &n, &rest) != 1 || n < 0) {
             std::printf("Line of atom counts of the VASP file holds \"%s\", which is no atom count\n", w.c_str());
-            return finish(-1);
+            return close_structure_file(-1);
         }
         counts.push_back(n);
     }
@@ -220,29 +210,29 @@ int readVASPfile(char *path)
     for (int n : counts) total += n;
     if (counts.empty() || total == 0) {
         std::printf("The VASP file (%s) gives no atom counts\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     if (total > MAX_ATOMS_IN_ASYMM) {
         report_atoms_out_of_range(static_cast<int>(total > 2147483647L ? 2147483647L : total));
-        return finish(-1);
+        return close_structure_file(-1);
     }
-    if (!symbols_in_file && read_potcar_kinds(companion_name(path), kinds) != 0) return finish(-1);
+    if (!symbols_in_file && read_potcar_kinds(companion_name(path), kinds) != 0) return close_structure_file(-1);
     if (kinds.size() != counts.size()) {
         std::printf("The VASP file gives %i atom counts for %i elements\n", static_cast<int>(counts.size()),
                     static_cast<int>(kinds.size()));
-        return finish(-1);
+        return close_structure_file(-1);
     }
 
     if (!next_line(line)) {
         std::printf("The VASP file (%s) ends before its positions\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     const char *p = line;
     while (*p == ' ' || *p == '\t') ++p;
     if (*p == 'S' || *p == 's') {
         if (!next_line(line)) {
             std::printf("The VASP file (%s) ends before its positions\n", path);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         p = line;
         while (*p == ' ' || *p == '\t') ++p;
@@ -253,15 +243,7 @@ int readVASPfile(char *path)
     // rows of M.
     const double det = det0 * factor * factor * factor;
     double inv[3][3];
-    inv[0][0] = (M[1][1] * M[2][2] - M[1][2] * M[2][1]) / det;
-    inv[0][1] = (M[0][2] * M[2][1] - M[0][1] * M[2][2]) / det;
-    inv[0][2] = (M[0][1] * M[1][2] - M[0][2] * M[1][1]) / det;
-    inv[1][0] = (M[1][2] * M[2][0] - M[1][0] * M[2][2]) / det;
-    inv[1][1] = (M[0][0] * M[2][2] - M[0][2] * M[2][0]) / det;
-    inv[1][2] = (M[0][2] * M[1][0] - M[0][0] * M[1][2]) / det;
-    inv[2][0] = (M[1][0] * M[2][1] - M[1][1] * M[2][0]) / det;
-    inv[2][1] = (M[0][1] * M[2][0] - M[0][0] * M[2][1]) / det;
-    inv[2][2] = (M[0][0] * M[1][1] - M[0][1] * M[1][0]) / det;
+    inverse_by_adjugate(M, det, inv);
 
     nAtom = 0;
     tAtom = 0;
@@ -271,7 +253,7 @@ int readVASPfile(char *path)
             if (!next_line(line) || std::sscanf(line, "%f %f %f", &v[0], &v[1], &v[2]) != 3 ||
                 !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
                 std::printf("The VASP file gives %i of its %i positions\n", nAtom, static_cast<int>(total));
-                return finish(-1);
+                return close_structure_file(-1);
             }
             double f[3] = {v[0], v[1], v[2]};
             if (cartesian) {
@@ -287,7 +269,7 @@ int readVASPfile(char *path)
             copy_field(a.element, sizeof a.element, kinds[k].c_str());
             ++nAtom;
         }
-    finish(0);
+    close_structure_file(0);
 
     copy_field(Title, sizeof Title, title);
     double len[3];
@@ -296,14 +278,8 @@ int readVASPfile(char *path)
         const double dot = M[i][0] * M[j][0] + M[i][1] * M[j][1] + M[i][2] * M[j][2];
         return static_cast<float>(std::acos(dot * (1.0 / (len[i] * len[j]))) * 180.0 * kInvPi);
     };
-    cCellX.a = static_cast<float>(len[0]);
-    cCellX.b = static_cast<float>(len[1]);
-    cCellX.c = static_cast<float>(len[2]);
-    cCellX.alpha = angle(1, 2);
-    cCellX.beta = angle(0, 2);
-    cCellX.gamma = angle(0, 1);
-    cCellX.sa = cCellX.sb = cCellX.sc = 0.0f;
-    cCellX.salpha = cCellX.sbeta = cCellX.sgamma = 0.0f;
+    set_cell_without_su(static_cast<float>(len[0]), static_cast<float>(len[1]), static_cast<float>(len[2]),
+                        angle(1, 2), angle(0, 2), angle(0, 1));
 
     set_atoms_name();
     Btype = 0;

@@ -22,13 +22,6 @@ constexpr float kBohr = 0.52917701f;
 constexpr int kStructLineCap = 128;
 constexpr int kAsseLineCap = 256;
 
-int finish(int result)
-{
-    if (WinStream) std::fclose(WinStream);
-    WinStream = nullptr;
-    return result;
-}
-
 // The text of columns first..last (counted from 1) of a line.
 void columns(const char *line, int first, int last, char *out, std::size_t cap)
 {
@@ -140,15 +133,12 @@ int readWIENfile(char *path)
     tAtom = 0;
     cCellX.lattice = 'P';
     Title[0] = '\0';
-    if (checkFileFormat(path) == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     char line[kStructLineCap];
 
     if (!struct_line(line)) {
         std::printf("The struct file (%s) is empty\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     strip_line_end(line);
     std::size_t len = std::strlen(line);
@@ -158,7 +148,7 @@ int readWIENfile(char *path)
     int count = 0;
     if (!struct_line(line)) {
         std::printf("The struct file (%s) ends before its cell line\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     cCellX.lattice = struct_lattice(line);
     char field[4];
@@ -168,7 +158,7 @@ int readWIENfile(char *path)
     skipLines(WinStream, 1);
     if (!struct_line(line)) {
         std::printf("The struct file (%s) ends before its cell line\n", path);
-        return finish(-1);
+        return close_structure_file(-1);
     }
     // Lengths the line does not give are refused by the cell check; angles it
     // does not give become 90 below.
@@ -192,29 +182,29 @@ int readWIENfile(char *path)
         int mult = 0;
         if (!struct_line(first) || !struct_line(line) || !read_int_from(line, 16, &mult)) {
             std::printf("The struct file (%s) ends inside the block of atom %i\n", path, k + 1);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         if (mult < 1) {
             std::printf("Atom %i of the struct file has the multiplicity %i\n", k + 1, mult);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         if (mult > MAX_ATOMS_IN_ASYMM - nAtom) {
             report_atoms_out_of_range(nAtom);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         new_atom(nAtom);
         read_position(first, nAtom);
         for (int j = 1; j < mult; ++j) {
             if (!struct_line(line)) {
                 std::printf("The struct file (%s) ends inside the block of atom %i\n", path, k + 1);
-                return finish(-1);
+                return close_structure_file(-1);
             }
             new_atom(nAtom + j);
             read_position(line, nAtom + j);
         }
         if (!struct_line(line)) {
             std::printf("The struct file (%s) ends inside the block of atom %i\n", path, k + 1);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         int z = 0;
         char element[4] = "";
@@ -230,7 +220,7 @@ int readWIENfile(char *path)
         nAtom += mult;
         skipLines(WinStream, 3);
     }
-    finish(0);
+    close_structure_file(0);
 
     if (cCellX.lattice == 'R') rhombohedral_to_hexagonal();
     set_atoms_name();
@@ -249,10 +239,7 @@ int readWIEN_ASSEfile(char *path)
     cCellX.a = cCellX.b = cCellX.c = 0.0f;
     cCellX.alpha = cCellX.beta = cCellX.gamma = 90.0f;
     copy_field(Title, sizeof Title, "ASSE file");
-    if (checkFileFormat(path) == nullptr) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     enum { kNone, kLattice, kAtoms } block = kNone;
     char line[kAsseLineCap];
     int line_no = 0;
@@ -324,20 +311,20 @@ int readWIEN_ASSEfile(char *path)
         }
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {
             report_atoms_out_of_range(nAtom + 1);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         char label[kAsseLineCap], kind[kAsseLineCap];
         float r[3];
         if (std::sscanf(line, "%255s %255s %f %f %f", label, kind, &r[0], &r[1], &r[2]) != 5 ||
             !std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) {
             std::printf("Line %i of the ASSE file is no atom line\n", line_no);
-            return finish(-1);
+            return close_structure_file(-1);
         }
         if (std::strstr(kind, "xyz") || std::strstr(kind, "XYZ")) {
             if (!(cCellX.a > 0.0f) || !(cCellX.b > 0.0f) || !(cCellX.c > 0.0f)) {
                 std::printf("Line %i of the ASSE file gives Cartesian positions before the cell lengths\n",
                             line_no);
-                return finish(-1);
+                return close_structure_file(-1);
             }
             r[0] /= cCellX.a;
             r[1] /= cCellX.b;
@@ -351,7 +338,7 @@ int readWIEN_ASSEfile(char *path)
         a.z = r[2];
         ++nAtom;
     }
-    finish(0);
+    close_structure_file(0);
     cCellX.a *= kBohr;
     cCellX.b *= kBohr;
     cCellX.c *= kBohr;

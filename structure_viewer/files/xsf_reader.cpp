@@ -143,14 +143,8 @@ bool cell_from_vectors(const matrtag &M, matrtag &inv)
                            static_cast<double>(u[2]) * w[2];
         return static_cast<float>(std::acos(dot / (len[i] * len[j])) * 180.0 * kInvPi);
     };
-    cCellX.a = static_cast<float>(len[0]);
-    cCellX.b = static_cast<float>(len[1]);
-    cCellX.c = static_cast<float>(len[2]);
-    cCellX.alpha = angle(1, 2);
-    cCellX.beta = angle(0, 2);
-    cCellX.gamma = angle(0, 1);
-    cCellX.sa = cCellX.sb = cCellX.sc = 0.0f;
-    cCellX.salpha = cCellX.sbeta = cCellX.sgamma = 0.0f;
+    set_cell_without_su(static_cast<float>(len[0]), static_cast<float>(len[1]), static_cast<float>(len[2]),
+                        angle(1, 2), angle(0, 2), angle(0, 1));
     inv = RM(M);
     return true;
 }

@@ -17,21 +17,10 @@ constexpr int kLineCap = 90;
 int readXYZfile(char *path)
 {
     nAtom = 0;
-    WinStream = std::fopen(path, "r");
-    if (!WinStream) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (open_structure_file(path) == nullptr) return -1;
     char line[kLineCap];
-    get_line(line, kLineCap, WinStream);
-    int count = 0;
-    if (std::sscanf(line, "%i", &count) != 1 || count < 0) count = 0;
-    if (count > MAX_ATOMS_IN_ASYMM) {
-        report_atoms_out_of_range(count);
-        std::fclose(WinStream);
-        WinStream = nullptr;
-        return -1;
-    }
+    const int count = read_atom_count_line(line, kLineCap);
+    if (count < 0) return -1;
     get_line(line, kLineCap, WinStream);
     char word[kLineCap];
     if (checkEmptyLine(line) == 1 || std::sscanf(line, "%89s", word) != 1)
@@ -58,8 +47,7 @@ int readXYZfile(char *path)
         nAtom = i + 1;
         extent.note(a.x, a.y, a.z);
     }
-    std::fclose(WinStream);
-    WinStream = nullptr;
+    close_structure_file(WinStream, 0);
 
     // A small molecule in a box of 1.5 times its size would meet its own
     // periodic copies within the bond search distance, and the crystal build

@@ -14,6 +14,7 @@
 #include "driver_commands.h"
 #include "format_table.h"
 #include "model_globals.h"
+#include "reader_helpers.h"
 #include "rebuild_pipeline.h"
 #include "scene_file.h"
 #include "shell_services.h"
@@ -62,15 +63,7 @@ void fractional_of(const atomtag &a, double f[3])
                        M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
                        M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
     double inv[3][3];
-    inv[0][0] = (M[1][1] * M[2][2] - M[1][2] * M[2][1]) / det;
-    inv[0][1] = (M[0][2] * M[2][1] - M[0][1] * M[2][2]) / det;
-    inv[0][2] = (M[0][1] * M[1][2] - M[0][2] * M[1][1]) / det;
-    inv[1][0] = (M[1][2] * M[2][0] - M[1][0] * M[2][2]) / det;
-    inv[1][1] = (M[0][0] * M[2][2] - M[0][2] * M[2][0]) / det;
-    inv[1][2] = (M[0][2] * M[1][0] - M[0][0] * M[1][2]) / det;
-    inv[2][0] = (M[1][0] * M[2][1] - M[1][1] * M[2][0]) / det;
-    inv[2][1] = (M[0][1] * M[2][0] - M[0][0] * M[2][1]) / det;
-    inv[2][2] = (M[0][0] * M[1][1] - M[0][1] * M[1][0]) / det;
+    inverse_by_adjugate(M, det, inv);
     const double len[3] = {cCellX.a, cCellX.b, cCellX.c};
     for (int k = 0; k < 3; ++k) {
         f[k] = (inv[k][0] * c[0] + inv[k][1] * c[1] + inv[k][2] * c[2]) / len[k];
