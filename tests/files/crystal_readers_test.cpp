@@ -19,28 +19,13 @@
 #include "model_globals.h"
 #include "rebuild_pipeline.h"
 #include "test_env.h"
+#include "test_files.h"
 
 namespace {
 
 constexpr double kEightPi2 = 78.95683520871486;
 
 std::string fixture(const std::string &name) { return std::string(TEST_FIXTURES_DIR) + "readers/" + name; }
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 std::string join(const std::vector<std::string> &lines, std::size_t n)
 {

@@ -19,25 +19,10 @@
 #include "model_globals.h"
 #include "shell_services.h"
 #include "test_env.h"
+#include "test_files.h"
 #include "thermal_params.h"
 
 namespace {
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 std::vector<std::string> starting_with(const std::string &text, const char *prefix)
 {

@@ -12,20 +12,9 @@
 #include "bond_search.h"
 #include "cell_frame.h"
 #include "model_globals.h"
+#include "test_files.h"
 
 namespace {
-
-void set_cell(float a, float b, float c, float al, float be, float ga)
-{
-    cCellX.a = a;
-    cCellX.b = b;
-    cCellX.c = c;
-    cCellX.alpha = al;
-    cCellX.beta = be;
-    cCellX.gamma = ga;
-    setOrthoMatrix();
-    set_ortho_cell();
-}
 
 void set_sites(const std::vector<std::string> &elements)
 {
@@ -152,7 +141,7 @@ TEST(BondSearch, RockSaltNearestNeighbours)
     // index sum is even, Cl where it is odd. Every grid edge is a Na-Cl bond
     // of a/2 = 2.8203 Å; a 3x3x3 grid has 54 edges.
     reset_model();
-    set_cell(5.6406f, 5.6406f, 5.6406f, 90, 90, 90);
+    set_framed_cell(5.6406f, 5.6406f, 5.6406f, 90, 90, 90);
     set_sites({"Na", "Cl"});
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -173,7 +162,7 @@ TEST(BondSearch, RockSaltNearestNeighbours)
 TEST(BondSearch, CellListMatchesAllPairsSearch)
 {
     reset_model();
-    set_cell(9.1f, 10.3f, 8.7f, 101.5f, 96.0f, 113.2f);
+    set_framed_cell(9.1f, 10.3f, 8.7f, 101.5f, 96.0f, 113.2f);
     set_sites({"Si", "O", "H", "Na", "D"});
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-0.2, 1.2);
@@ -228,7 +217,7 @@ TEST_P(PairRules, Apply)
     const PairCase &c = GetParam();
     reset_model();
     // Edge 8 Å: the boundary distances 1.5 Å are exact in display units.
-    set_cell(8, 8, 8, 90, 90, 90);
+    set_framed_cell(8, 8, 8, 90, 90, 90);
     set_sites({c.e1, c.e2});
     place(0, 0, 0, 0, 0);
     place(1, 1, c.dist / 8.0, 0, 0);
@@ -259,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BondSearch, PairMetTwiceIsStoredOnceAndLonelyAtomsHidden)
 {
     reset_model();
-    set_cell(10, 10, 10, 90, 90, 90);
+    set_framed_cell(10, 10, 10, 90, 90, 90);
     set_sites({"O", "O"});
     place(0, 0, 0.1, 0.1, 0.1);
     place(1, 0, 0.25, 0.1, 0.1);
@@ -285,7 +274,7 @@ TEST(BondSearch, BondTableCapKeepsWhatFitsAndGoesOn)
 {
     // 160 atoms within bond range of each other: 12720 pairs.
     reset_model();
-    set_cell(100, 100, 100, 90, 90, 90);
+    set_framed_cell(100, 100, 100, 90, 90, 90);
     set_sites({"C"});
     for (int i = 0; i < 160; ++i) place(nXYZ++, 0, 0.5 + 0.001 * (i % 8), 0.5 + 0.001 * (i / 8 % 4), 0.5 + 0.001 * (i / 32));
     set_spec(0, "XX", "XX", 0.0f, 5.0f);
@@ -303,7 +292,7 @@ TEST(BondSearch, BondTableCapKeepsWhatFitsAndGoesOn)
 TEST(BondSearch, NeighbourListCapAt70)
 {
     reset_model();
-    set_cell(20, 20, 20, 90, 90, 90);
+    set_framed_cell(20, 20, 20, 90, 90, 90);
     set_sites({"Cs", "O"});
     place(nXYZ++, 0, 0.5, 0.5, 0.5);
     for (int i = 0; i < 80; ++i) {
@@ -342,7 +331,7 @@ TEST(BondSearch, SearchModeClassification)
 TEST(BondSearch, CoordinationNumberFromFirstAtomWithNeighbours)
 {
     reset_model();
-    set_cell(10, 10, 10, 90, 90, 90);
+    set_framed_cell(10, 10, 10, 90, 90, 90);
     set_sites({"Si", "O", "Na"});
     for (int i = 0; i < 4; ++i) place(nXYZ++, i < 3 ? 0 : 1, 0, 0, 0);
     m[0].nnb = 0;
@@ -359,7 +348,7 @@ TEST(BondSearch, MoleculeConnectionLists)
 {
     // Water listed from both ends: O-H 0.96 Å and O-H 1.0 Å.
     reset_model();
-    set_cell(10, 10, 10, 90, 90, 90);
+    set_framed_cell(10, 10, 10, 90, 90, 90);
     set_sites({"O", "H", "H"});
     place(0, 0, 0.5, 0.5, 0.5);
     place(1, 1, 0.596, 0.5, 0.5);
@@ -396,7 +385,7 @@ TEST(BondSearch, HydrogenBondMarks)
     } cases[] = {{"H", "O", 1.8, 'h'}, {"O", "H", 1.0, 'b'}, {"H", "H", 1.8, 'h'},
                  {"D", "N", 1.05, 'b'}, {"Ho", "O", 1.8, 'n'}, {"C", "O", 1.8, 'n'}};
     reset_model();
-    set_cell(10, 10, 10, 90, 90, 90);
+    set_framed_cell(10, 10, 10, 90, 90, 90);
     std::vector<std::string> el;
     for (auto &c : cases) {
         el.push_back(c.e1);

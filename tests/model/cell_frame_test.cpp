@@ -6,24 +6,11 @@
 #include "cell_frame.h"
 #include "matrix3.h"
 #include "model_globals.h"
-
-namespace {
-void set_cell(float a, float b, float c, float al, float be, float ga)
-{
-    cCellX.a = a;
-    cCellX.b = b;
-    cCellX.c = c;
-    cCellX.alpha = al;
-    cCellX.beta = be;
-    cCellX.gamma = ga;
-    setOrthoMatrix();
-    set_ortho_cell();
-}
-}  // namespace
+#include "test_files.h"
 
 TEST(CellFrame, CubicCellIsIdentityWithEdgeScale)
 {
-    set_cell(5.64f, 5.64f, 5.64f, 90, 90, 90);
+    set_framed_cell(5.64f, 5.64f, 5.64f, 90, 90, 90);
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(ortho_M[r][k], r == k ? 1.0 : 0.0, 1e-7);
     EXPECT_NEAR(cCellX.scale, 5.64f, 1e-5);
@@ -33,7 +20,7 @@ TEST(CellFrame, CubicCellIsIdentityWithEdgeScale)
 
 TEST(CellFrame, HexagonalAxisB)
 {
-    set_cell(4.9f, 4.9f, 5.4f, 90, 90, 120);
+    set_framed_cell(4.9f, 4.9f, 5.4f, 90, 90, 120);
     EXPECT_NEAR(ortho_M[0][1], -0.5, 1e-6);
     EXPECT_NEAR(uAxis[1][0], -0.04, 1e-6);
     EXPECT_NEAR(uAxis[1][1], 0.08 * std::sqrt(3.0) / 2, 1e-6);
@@ -44,7 +31,7 @@ TEST(CellFrame, MonoclinicMetricMatchesCellVolumeAndLengths)
     // The Cartesian images of the cell edges must have the cell's lengths and
     // angles, and the matrix determinant times abc is the volume.
     const double a = 7.1, b = 9.3, c = 11.2, al = 90, be = 104.5, ga = 90;
-    set_cell(a, b, c, al, be, ga);
+    set_framed_cell(a, b, c, al, be, ga);
     double M[3][3];
     ASSERT_TRUE(ortho_matrix_for(al, be, ga, M));
     auto col = [&](int k, double L, double v[3]) {
@@ -64,7 +51,7 @@ TEST(CellFrame, MonoclinicMetricMatchesCellVolumeAndLengths)
 
 TEST(CellFrame, OriginCentresTheRange)
 {
-    set_cell(4, 5, 6, 90, 90, 90);
+    set_framed_cell(4, 5, 6, 90, 90, 90);
     range[0] = 0; range[1] = 1; range[2] = 0; range[3] = 1; range[4] = 0; range[5] = 1;
     setOrigin();
     EXPECT_NEAR(origin[0], -4.0 / 2 / 6, 1e-6);

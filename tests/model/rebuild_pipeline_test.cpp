@@ -14,21 +14,12 @@
 #include "rebuild_pipeline.h"
 #include "shell_services.h"
 #include "test_env.h"
+#include "test_files.h"
 #include "view_services.h"
 
 extern int display_list_rebuilds;
 
 namespace {
-
-void set_cell(float a, float b, float c, float al, float be, float ga)
-{
-    cCellX.a = a;
-    cCellX.b = b;
-    cCellX.c = c;
-    cCellX.alpha = al;
-    cCellX.beta = be;
-    cCellX.gamma = ga;
-}
 
 void add_atom(const char *label, const char *el, float x, float y, float z)
 {
@@ -81,7 +72,7 @@ void fresh_structure(int format)
 void rock_salt()
 {
     fresh_structure(1);
-    set_cell(5.6406f, 5.6406f, 5.6406f, 90, 90, 90);
+    set_cell_parameters(5.6406f, 5.6406f, 5.6406f, 90, 90, 90);
     add_translation(0, 0, 0);
     add_translation(0, 0.5f, 0.5f);
     add_translation(0.5f, 0, 0.5f);
@@ -189,7 +180,7 @@ TEST(RebuildPipeline, DegenerateCellIsRefused)
 TEST(RebuildPipeline, BuilderOverflowKeepsTheAtomsThatFit)
 {
     fresh_structure(1);
-    set_cell(3, 3, 3, 90, 90, 90);
+    set_cell_parameters(3, 3, 3, 90, 90, 90);
     add_translation(0, 0, 0);
     add_atom("C1", "C", 0.1f, 0.1f, 0.1f);
     for (int k = 0; k < 6; ++k) range[k] = k % 2 ? 25.0f : 0.0f;  // 25^3 images
@@ -203,7 +194,7 @@ TEST(RebuildPipeline, BuilderOverflowKeepsTheAtomsThatFit)
 TEST(RebuildPipeline, PolyhedronCentreRules)
 {
     fresh_structure(1);
-    set_cell(10, 10, 10, 90, 90, 90);
+    set_cell_parameters(10, 10, 10, 90, 90, 90);
     add_atom("Si1", "Si", 0, 0, 0);
     add_atom("Mg1", "Mg", 0, 0, 0);
     add_atom("Ti1", "Ti", 0, 0, 0);
@@ -259,7 +250,7 @@ namespace {
 void water_molecule(int format)
 {
     fresh_structure(format);
-    set_cell(10, 10, 10, 90, 90, 90);
+    set_cell_parameters(10, 10, 10, 90, 90, 90);
     add_atom("O1", "O", 0.5f, 0.5f, 0.5f);
     add_atom("H1", "H", 0.596f, 0.5f, 0.5f);
     add_atom("H2", "H", 0.5f, 0.596f, 0.5f);
