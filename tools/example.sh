@@ -12,4 +12,4 @@ export SELKO="$PWD/data/"
 # polyhedra), build the crystal and print the structure summary and counts.
 build/bin/toka-driver read examples/toka/alpha-quartz.tko
 # The converter on its bundled GSAS listing.
-(cd examples/quorvil && ../../build/bin/quorvil corundum.par && head -n 5 corundum.hkl)
+(cd examples/quorvil && ../../build/bin/quorvil quartz.par && head -n 5 quartz.hkl)
