@@ -18,46 +18,13 @@
 #include "rebuild_pipeline.h"
 #include "scene_file.h"
 #include "shell_services.h"
+#include "reader_test.h"
 #include "test_env.h"
 
 namespace {
 
-class DftReaders : public ::testing::Test {
+class DftReaders : public ReaderTest {
 protected:
-    void SetUp() override
-    {
-        use_bundled_data();
-        char tmpl[] = "/tmp/dft_readers_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string write(const std::string &name, const std::string &text)
-    {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    // readdata as the shell calls it, with the console text captured.
-    int read(int format, const std::string &path)
-    {
-        char p[512];
-        std::snprintf(p, sizeof p, "%s", path.c_str());
-        fileID = format;
-        testing::internal::CaptureStdout();
-        const int r = readdata(format, p, 0);
-        out_ = testing::internal::GetCapturedStdout();
-        return r;
-    }
-    int rebuild()
-    {
-        testing::internal::CaptureStdout();
-        load_data(1);
-        testing::internal::GetCapturedStdout();
-        return nXYZ;
-    }
-    std::string dir_, out_;
 };
 
 std::string fixture(const char *name) { return std::string(TEST_FIXTURES_DIR) + "dft/" + name; }

@@ -20,6 +20,7 @@
 #include "rebuild_pipeline.h"
 #include "scene_file.h"
 #include "shell_services.h"
+#include "reader_test.h"
 #include "test_env.h"
 
 namespace {
@@ -30,45 +31,16 @@ enum Format { kChem3D = 2, kGamess = 8, kCube = 9, kMdl = 11, kMolda = 13, kPdb 
 
 std::string fixture(const char *name) { return std::string(TEST_FIXTURES_DIR) + "molecules/" + name; }
 
-class MoleculeReaders : public ::testing::Test {
+class MoleculeReaders : public ReaderTest {
 protected:
     void SetUp() override
     {
-        use_bundled_data();
+        ReaderTest::SetUp();
         def_search_bond = 1;
         def_mol_bond = 2.0f;
-        char tmpl[] = "/tmp/molecule_readers_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string write(const std::string &name, const std::string &text)
-    {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    int read(int format, const std::string &path)
-    {
-        char p[512];
-        std::snprintf(p, sizeof p, "%s", path.c_str());
-        fileID = format;
-        testing::internal::CaptureStdout();
-        const int r = readdata(format, p, 0);
-        out_ = testing::internal::GetCapturedStdout();
-        return r;
-    }
-    void rebuild()
-    {
-        testing::internal::CaptureStdout();
-        load_data(1);
-        testing::internal::GetCapturedStdout();
     }
     // Neighbour list of displayed atom i as a set.
     static std::set<int> neighbours(int i) { return std::set<int>(m[i].nb, m[i].nb + m[i].nnb); }
-
-    std::string dir_, out_;
 };
 
 // ---------------------------------------------------------------- real files
