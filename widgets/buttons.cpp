@@ -88,15 +88,7 @@ void GLUI_Button::press()
 GLUI_Checkbox::GLUI_Checkbox(GLUI_Panel* parent, const char* name, int* live_var, int id,
                              GLUI_CB callback)
 {
-    name_ = name ? name : "";
-    user_id = id;
-    callback_ = callback;
-    alignment_ = GLUI_ALIGN_LEFT;
-    if (live_var) {
-        live_type_ = GLUI_LIVE_INT;
-        live_ = live_var;
-        int_val_ = last_live_int_ = *live_var;
-    }
+    bind_int_control(name, live_var, id, callback);
     if (parent) parent->add_child(this);
 }
 

@@ -211,6 +211,9 @@ public:
 
 protected:
     GLUI_Control() = default;
+    // Common set-up of a control with an optional int live variable: its
+    // label, id, callback and left alignment.
+    void bind_int_control(const char* name, int* live_var, int id, GLUI_CB callback);
     GLUI_Control(const GLUI_Control&) = delete;
     GLUI_Control& operator=(const GLUI_Control&) = delete;
 };

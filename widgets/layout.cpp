@@ -462,19 +462,25 @@ bool GLUI_Rollout::key(unsigned char k, int)
     return false;
 }
 
-// ========================================================= GLUI_RadioGroup
-
-GLUI_RadioGroup::GLUI_RadioGroup(GLUI_Panel* parent, int* live_var, int id, GLUI_CB callback)
-    : GLUI_Panel(parent, "", GLUI_PANEL_NONE)
+void GLUI_Control::bind_int_control(const char* name, int* live_var, int id, GLUI_CB callback)
 {
-    alignment_ = GLUI_ALIGN_LEFT;
+    name_ = name ? name : "";
     user_id = id;
     callback_ = callback;
+    alignment_ = GLUI_ALIGN_LEFT;
     if (live_var) {
         live_type_ = GLUI_LIVE_INT;
         live_ = live_var;
         int_val_ = last_live_int_ = *live_var;
     }
+}
+
+// ========================================================= GLUI_RadioGroup
+
+GLUI_RadioGroup::GLUI_RadioGroup(GLUI_Panel* parent, int* live_var, int id, GLUI_CB callback)
+    : GLUI_Panel(parent, "", GLUI_PANEL_NONE)
+{
+    bind_int_control("", live_var, id, callback);
 }
 
 void GLUI_RadioGroup::set_int_val(int value)
