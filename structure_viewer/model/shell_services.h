@@ -1,8 +1,8 @@
 // What the model and the structure files use of the viewer's shell: the
 // installation directory, the shown file, preferences the readers consult,
-// the reset before every read and the model-style controls. The shell
-// defines these; headless programs link the shell's settings module and a
-// stand-in for the controls.
+// the reset before every read and the model-style controls. The settings
+// (shell_state.cpp, scene_settings.cpp) live here in the model; the shell
+// defines the controls, and headless programs link a stand-in for them.
 #pragma once
 
 extern char progvar[260];
