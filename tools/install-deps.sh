@@ -9,7 +9,7 @@ build_pkgs=(g++ cmake ninja-build pkg-config make
   python3-gemmi python3-numpy python3-ase)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran
   xvfb xauth x11-utils x11-apps xdotool mesa-utils
-  imagemagick ghostscript libopenjp2-tools libtiff-tools netpbm
+  imagemagick ghostscript libopenjp2-tools libtiff-tools netpbm python3-pil
   openbabel python3-openbabel python3-spglib python3-scipy python3-skimage
   xcrysden-data)
 pkgs=("${build_pkgs[@]}")

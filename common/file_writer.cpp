@@ -1,4 +1,4 @@
-// Whole-or-nothing file writing for the exports.
+// Whole-or-nothing file writing for the exports and the picture writers.
 #include "file_writer.h"
 
 #include <sys/stat.h>
