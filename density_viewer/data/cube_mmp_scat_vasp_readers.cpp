@@ -1,0 +1,235 @@
+// Full-cell grids of electronic-structure programs: Gaussian cube,
+// MacMolPlt, SCAT (DV-Xa) and VASP charge grids.
+#include <cmath>
+#include <cstring>
+
+#include "text_grid_reading.h"
+
+namespace {
+const char NOT_OPENED[] = "The file could not be opened.";
+}
+
+int readCUBEfile(const char *path, DensityGrid &g)
+{
+    std::printf("\nReading 3D data from file %s\n\n", path);
+    TextFile file(path);
+    if (!file.f) return g.fail(NOT_OPENED);
+    char line[256];
+    if (!next_line(file.f, line, 80)) return g.fail("The cube file is empty.");
+    take_title(g, line);
+    if (!next_line(file.f, line, sizeof line)) return g.fail("The cube file ends after its title.");
+    double h[4];
+    if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, h, 4, "atom count and origin") < 0)
+        return g.fail("The cube file has no line with the atom count and the origin.");
+    if (h[0] != std::floor(h[0]) || std::fabs(h[0]) > 1e9)
+        return g.fail("The atom count %g of the cube file is not a whole number.", h[0]);
+    const bool orbitals = h[0] < 0;
+    const long long atoms = static_cast<long long>(std::fabs(h[0]));
+    const double origin[3] = {h[1], h[2], h[3]};
+    long long n[3];
+    double step[3][3];
+    static const char *axis[3] = {"first", "second", "third"};
+    for (int a = 0; a < 3; ++a) {
+        char what[40];
+        std::snprintf(what, sizeof what, "%s axis", axis[a]);
+        if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, h, 4, what) < 0 ||
+            header_count(g, h[0], "point count", n[a]) < 0)
+            return -1;
+        for (int c = 0; c < 3; ++c) step[a][c] = h[c + 1];
+    }
+    for (long long a = 0; a < atoms; ++a)
+        if (!next_line(file.f, line, sizeof line))
+            return g.fail("The cube file ends inside its %lld atom lines.", atoms);
+    if (!g.allocate(n[0], n[1], n[2])) return -1;
+
+    NumberStream in(file.f);
+    long long per_point = 1;
+    if (orbitals) {
+        // The orbital list: its length, then that many orbital numbers (ten
+        // to a line, so it may span lines).
+        if (!in.next(per_point) || per_point < 1 || per_point > 1000000)
+            return g.fail("The orbital count after the atoms of the cube file is not usable.");
+        if (!in.skip(static_cast<std::size_t>(per_point)))
+            return g.fail("The cube file ends inside its list of %lld orbitals.", per_point);
+    }
+    in.give_back();
+    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2] * per_point) < 0) return -1;
+    NumberStream values(file.f);
+    if (read_grid_values(g, values, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
+                         false, per_point) < 0)
+        return -1;
+
+    ValueStats s = grid_stats(g, g.dim[0], g.dim[1], g.dim[2]);
+    ValueStats::sign_class(s.nonneg, s.below_tiny, g);
+    g.hmax = static_cast<float>(s.max);
+    g.hmin = static_cast<float>(s.min);
+    clamp_minimum_near_zero(g);
+    apply_level_rule(g, s, true);
+
+    // The cell spans the step vectors: N steps for a grid that starts at the
+    // origin (one period), N - 1 steps for a box placed elsewhere (its points
+    // reach both faces).
+    const bool at_origin = std::fabs(origin[0]) < 1.1920929e-07 && std::fabs(origin[1]) < 1.1920929e-07 &&
+                           std::fabs(origin[2]) < 1.1920929e-07;
+    double v[3][3];
+    for (int a = 0; a < 3; ++a) {
+        const double steps = at_origin ? static_cast<double>(n[a]) : static_cast<double>(n[a] - 1);
+        for (int c = 0; c < 3; ++c) v[a][c] = steps * step[a][c] * BOHR;
+    }
+    cell_from_vectors(v[0], v[1], v[2], g.cell);
+    for (int a = 0; a < 3; ++a) g.npix[a] = g.dim[a] - 1;
+    return 1;
+}
+
+int readMMPfile(const char *path, DensityGrid &g)
+{
+    std::printf("\nReading 3D data from file %s\n\n", path);
+    TextFile file(path);
+    if (!file.f) return g.fail(NOT_OPENED);
+    char line[256];
+    if (!next_line(file.f, line, 80)) return g.fail("The MacMolPlt file is empty.");
+    take_title(g, line);
+    double h[3];
+    long long n[3];
+    if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, h, 3, "point count") < 0)
+        return g.fail("The MacMolPlt file has no line with the point counts.");
+    for (int a = 0; a < 3; ++a)
+        if (header_count(g, h[a], "point count", n[a]) < 0) return -1;
+    if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, h, 3, "origin") < 0) return -1;
+    double d[3];
+    if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, d, 3, "step") < 0) return -1;
+    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2]) < 0) return -1;
+    if (!g.allocate(n[0], n[1], n[2])) return -1;
+    NumberStream in(file.f);
+    if (read_grid_values(g, in, g.dim[0], g.dim[1], g.dim[2], false) < 0) return -1;
+
+    ValueStats s = grid_stats(g, g.dim[0], g.dim[1], g.dim[2]);
+    ValueStats::sign_class(s.nonneg, s.neg, g);
+    g.hmax = static_cast<float>(s.max);
+    g.hmin = static_cast<float>(s.min);
+    apply_level_rule(g, s);
+    if (g.hmin < -1000) g.hmin = -1000;
+    for (int a = 0; a < 3; ++a) {
+        g.cell[a] = static_cast<float>(n[a] * d[a]);
+        g.cell[a + 3] = 90;
+        g.npix[a] = g.dim[a] - 1;
+    }
+    return 1;
+}
+
+int readDVXfile(const char *path, DensityGrid &g)
+{
+    std::printf("\nReading 3D data from file %s\n\n", path);
+    TextFile file(path);
+    if (!file.f) return g.fail(NOT_OPENED);
+    std::snprintf(g.title, sizeof g.title, "DVXa file");
+    char line[256];
+    double h[6];
+    long long n[3];
+    if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, h, 6, "counts and lengths") < 0)
+        return -1;
+    for (int a = 0; a < 3; ++a)
+        if (header_count(g, h[a], "point count", n[a]) < 0) return -1;
+    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2]) < 0) return -1;
+    if (!g.allocate(n[0], n[1], n[2])) return -1;
+    NumberStream in(file.f);
+    if (read_grid_values(g, in, g.dim[0], g.dim[1], g.dim[2], true) < 0) return -1;
+
+    ValueStats s = grid_stats(g, g.dim[0], g.dim[1], g.dim[2]);
+    ValueStats::sign_class(s.nonneg, s.neg, g);
+    g.hmax = static_cast<float>(s.max);
+    g.hmin = static_cast<float>(s.min);
+    if (g.hmin < -1000) g.hmin = -1000;
+    apply_level_rule(g, s, true);
+    for (int a = 0; a < 3; ++a) {
+        g.cell[a] = static_cast<float>(h[3 + a] * BOHR);
+        g.cell[a + 3] = 90;
+        g.npix[a] = g.dim[a] - 1;
+    }
+    return 1;
+}
+
+namespace {
+// The atom counts of a VASP file: integers separated by blanks, commas,
+// tabs or backslashes. False when the line does not start with one.
+bool vasp_counts(const char *line, long long &total)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s", line);
+    total = 0;
+    int items = 0;
+    for (char *tok = std::strtok(buf, "\\ ,\t\n\r"); tok; tok = std::strtok(nullptr, "\\ ,\t\n\r")) {
+        long long v;
+        if (!parse_int_token(tok, tok + std::strlen(tok), v) || v < 0 || v > 100000000) return items > 0;
+        total += v;
+        ++items;
+    }
+    return items > 0;
+}
+}  // namespace
+
+int readVASPfile(const char *path, DensityGrid &g)
+{
+    std::printf("\nReading 3D data from file %s\n\n", path);
+    TextFile file(path);
+    if (!file.f) return g.fail(NOT_OPENED);
+    char line[256];
+    if (!next_line(file.f, line, 80)) return g.fail("The VASP file is empty.");
+    take_title(g, line);
+    double sc;
+    if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, &sc, 1, "scale") < 0) return -1;
+    double vec[3][3];
+    for (int a = 0; a < 3; ++a) {
+        if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, vec[a], 3, "lattice vector") < 0)
+            return -1;
+        for (double &x : vec[a]) x *= sc;
+    }
+    cell_from_vectors(vec[0], vec[1], vec[2], g.cell);
+    const double deg = 3.14159265358979323846 / 180.0;
+    const double ca = std::cos(g.cell[3] * deg), cb = std::cos(g.cell[4] * deg), cg = std::cos(g.cell[5] * deg);
+    const double volume = static_cast<double>(g.cell[0]) * g.cell[1] * g.cell[2] *
+                          std::sqrt(std::fmax(0.0, 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg));
+    if (!(volume > 0)) return g.fail("The lattice vectors of the VASP file span no volume.");
+
+    long long atoms = 0;
+    if (!next_line(file.f, line, sizeof line)) return g.fail("The VASP file ends after its lattice vectors.");
+    // VASP 5 puts a line of species names before the counts.
+    if (!vasp_counts(line, atoms)) {
+        if (!next_line(file.f, line, sizeof line) || !vasp_counts(line, atoms))
+            return g.fail("The VASP file has no line of atom counts.");
+    }
+    if (!next_line(file.f, line, sizeof line)) return g.fail("The VASP file ends after its atom counts.");
+    if (line[0] == 'S' || line[0] == 's')
+        if (!next_line(file.f, line, sizeof line)) return g.fail("The VASP file ends after its atom counts.");
+    for (long long a = 0; a < atoms; ++a)
+        if (!next_line(file.f, line, sizeof line))
+            return g.fail("The VASP file ends inside its %lld atom positions.", atoms);
+    long long n[3];
+    {
+        NumberStream in(file.f);
+        for (long long &x : n)
+            if (!in.next(x) || x < 1 || x > 2147483647LL)
+                return g.fail("The VASP file has no usable grid divisions after the atoms.");
+    }
+    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2]) < 0) return -1;
+    if (!g.allocate(n[0] + 1, n[1] + 1, n[2] + 1)) return -1;
+    NumberStream in(file.f);
+    if (read_grid_values(g, in, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), true) < 0)
+        return -1;
+    float *v = g.data();
+    for (int k = 0; k < n[2]; ++k)
+        for (int j = 0; j < n[1]; ++j) {
+            float *row = v + g.at(0, j, k);
+            for (int i = 0; i < n[0]; ++i) row[i] = static_cast<float>(row[i] / volume);
+        }
+    close_periodic_layers(g);
+
+    ValueStats s = grid_stats(g, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]));
+    ValueStats::sign_class(s.nonneg, s.neg, g);
+    g.hmax = static_cast<float>(s.max);
+    g.hmin = static_cast<float>(s.min);
+    apply_level_rule(g, s);
+    if (g.hmin < -1000) g.hmin = -1000;
+    for (int a = 0; a < 3; ++a) g.npix[a] = static_cast<int>(n[a]);
+    return 1;
+}

@@ -1,0 +1,64 @@
+// Symmetry expansion of asymmetric-unit grids.
+#include "symmetry_expansion.h"
+
+#include <cstdio>
+
+int check_symmetry_header(DensityGrid &g)
+{
+    for (int a = 0; a < 3; ++a)
+        if (g.npix[a] < 1)
+            return g.fail("the grid divisions %d x %d x %d are not all positive", g.npix[0], g.npix[1],
+                          g.npix[2]);
+    if (g.nsym < 1) return g.fail("the file holds %d symmetry operations; at least one is needed", g.nsym);
+    if (g.nsym > MAX_SYM_OPS)
+        return g.fail("the file holds %d symmetry operations; at most %d fit", g.nsym, MAX_SYM_OPS);
+    if (g.ncen != 0 && g.ncen != 1)
+        return g.fail("the inversion flag is %d; it must be 0 or 1", g.ncen);
+    if (g.nsub > MAX_CENTRINGS)
+        return g.fail("the file holds %d centring vectors; at most %d fit", g.nsub, MAX_CENTRINGS);
+    for (int m = 0; m < g.nsym; ++m)
+        for (int e = 3; e < 12; ++e)
+            if (g.spos[m][e] < -1 || g.spos[m][e] > 1)
+                return g.fail("symmetry operation %d has the rotation element %d; only -1, 0 and 1 "
+                              "occur",
+                              m + 1, g.spos[m][e]);
+    if (g.nsub < 1) {
+        // No centring record: the lattice is primitive.
+        g.nsub = 1;
+        for (int c = 0; c < 3; ++c) g.isub[c][0] = 0;
+    }
+    return 1;
+}
+
+SymmetryExpander::SymmetryExpander(DensityGrid &g) : g_(g)
+{
+    for (int a = 0; a < 3; ++a) n_[a] = g.npix[a];
+    stride1_ = static_cast<std::size_t>(g.dim[0]);
+    stride2_ = static_cast<std::size_t>(g.dim[0]) * g.dim[1];
+    values_ = g.data();
+    reached_.assign(static_cast<std::size_t>(n_[0]) * n_[1] * n_[2], 0);
+    for (int s = 0; s <= g.ncen; ++s) {
+        const long long sign = s ? -1 : 1;
+        for (int c = 0; c < g.nsub; ++c) {
+            for (int m = 0; m < g.nsym; ++m) {
+                Image im;
+                for (int e = 0; e < 9; ++e) im.r[e] = sign * g.spos[m][3 + e];
+                for (int a = 0; a < 3; ++a) im.t[a] = sign * g.spos[m][a] + g.isub[a][c];
+                images_.push_back(im);
+            }
+        }
+    }
+}
+
+std::size_t SymmetryExpander::finish()
+{
+    std::size_t missing = 0;
+    for (std::uint8_t r : reached_)
+        if (!r) ++missing;
+    if (missing)
+        std::printf("Note: %zu grid points are reached by no symmetry image of the stored points; "
+                    "they are set to 0\n",
+                    missing);
+    close_periodic_layers(g_);
+    return missing;
+}

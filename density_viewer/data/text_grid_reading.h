@@ -1,0 +1,60 @@
+// Steps the text grid readers share: opening, header lines, the check that
+// the file can hold the values its counts announce, reading a run of values
+// into the grid in the file's order, and the value statistics.
+#pragma once
+
+#include <cstdio>
+
+#include "density_grid.h"
+#include "number_stream.h"
+
+struct TextFile {
+    FILE *f = nullptr;
+    explicit TextFile(const char *path) : f(std::fopen(path, "r")) {}
+    ~TextFile()
+    {
+        if (f) std::fclose(f);
+    }
+    TextFile(const TextFile &) = delete;
+    TextFile &operator=(const TextFile &) = delete;
+};
+
+// Reads one line (get_line semantics, capacity cap); false when the file
+// has ended before the line.
+bool next_line(FILE *f, char *buf, int cap);
+
+// Copies a title line: its first 79 characters, the line end kept when the
+// line is shorter.
+void take_title(DensityGrid &g, const char *line);
+
+// Refuses counts that the rest of the file cannot hold: every value takes at
+// least one character and a separator. `values` counts the numbers that
+// follow.
+int check_room(DensityGrid &g, FILE *f, double values);
+
+// Reads the n0*n1*n2 values of a stored grid in file order. With
+// `first_fastest` the first index runs fastest (i, then j, then k), else the
+// last (k, then j, then i). `per_point` values are read per point and the
+// first is kept. Fails with a message naming the point where the file ends
+// or holds something that is not a number.
+int read_grid_values(DensityGrid &g, NumberStream &in, int n0, int n1, int n2, bool first_fastest,
+                     long long per_point = 1);
+
+// Statistics of the values of points (i, j, k) with i < n0, j < n1, k < n2.
+ValueStats grid_stats(const DensityGrid &g, int n0, int n1, int n2);
+
+// Parses the numbers of a header line into out (at least `need` of them);
+// -1 with a message naming `what` otherwise.
+int header_numbers(DensityGrid &g, const char *line, double *out, int need, const char *what);
+
+// Checks that a count read as a real is a whole number in 1..2^31-1.
+int header_count(DensityGrid &g, double v, const char *what, long long &out);
+
+// The cell from three axis vectors: lengths and the angles between them.
+void cell_from_vectors(const double a[3], const double b[3], const double c[3], float cell[6]);
+
+// The minimum rule of the cube and text grids: the minimum is raised to
+// -1000; a minimum within 1e-4 of zero becomes 0 with the non-negative class.
+void clamp_minimum_near_zero(DensityGrid &g);
+
+constexpr double BOHR = 0.52917701;
