@@ -1,0 +1,13 @@
+// What the graphics window uses of the shell: the error box, the window
+// title and the scene-file save chooser. The shell defines these; the view's
+// tests link a stand-in.
+#pragma once
+
+// Opens the error box of `kind` (2: "Error during writing data to the file.").
+void open_message_dialog2(int window, int kind);
+// Sets the title of the current GLUT window from FileName.
+void _update__window_title();
+// Runs the save chooser of `kind` (0 scene files); 0 when nothing was chosen.
+int save_file_dialog(int& type, char* path, int kind);
+// Appends the default extension of (kind, type) when path has none.
+void check_file_ext_exist(int type, char* path, int kind);
