@@ -16,3 +16,8 @@ struct DriverEntry {
     DriverFn fn;
 };
 std::map<std::string, DriverEntry> &driver_commands();
+
+// Reads `path` as the shell's Open command does (format from the argument,
+// else from the extension); false, with the readers' message printed, when
+// the read failed. The caller rebuilds the crystal.
+bool open_structure(const char *path, const char *format);

@@ -19,9 +19,6 @@
 #include "scene_file.h"
 #include "shell_services.h"
 
-namespace {
-// Reads `path` as the shell's Open command does; false (with the readers'
-// message already printed) when the read failed.
 bool open_structure(const char *path, const char *format)
 {
     std::snprintf(FileName, sizeof FileName, "%s", path);
@@ -39,6 +36,7 @@ bool open_structure(const char *path, const char *format)
     return true;
 }
 
+namespace {
 void rebuild() { load_data(2); }
 
 int read_cmd(int argc, char **argv)

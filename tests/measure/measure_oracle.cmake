@@ -1,0 +1,10 @@
+# Distances, angles and torsion angles with s.u. against gemmi and numpy.
+foreach(case "triclinic|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/triclinic_p-1.cif"
+             "monoclinic|${CMAKE_SOURCE_DIR}/tests/fixtures/cif/p21c_molecule.cif")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 name)
+  list(GET parts 1 src)
+  add_test(NAME measure_oracle_${name}
+           COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/measure_oracle.py $<TARGET_FILE:toka-driver> ${src})
+  set_tests_properties(measure_oracle_${name} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+endforeach()

@@ -1,0 +1,225 @@
+// Printed forms, symmetry texts and the distance, angle and torsion tools on
+// a hand-built crystal. The numbers of real structures are checked against
+// gemmi and numpy by measure_oracle.py.
+#include <cmath>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "measure_model.h"
+#include "measurements.h"
+#include "symmetry_text.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(MeasureForms, DistanceDigitsFollowTheTable)
+{
+    struct {
+        double su;
+        const char *text;
+    } cases[] = {
+        {0.0, " 1.23457(0)"},       {0.000005, " 1.23457(0)"},  {0.00012, " 1.23457(12)"},
+        {0.00018, " 1.2346(2)"},    {0.0002, " 1.2346(2)"},     {0.00027, " 1.2346(2)"},
+        {0.0014, " 1.2346(14)"},    {0.0017, " 1.235(2)"},      {0.0123, " 1.235(12)"},
+        {0.018, " 1.23(2)"},        {0.057, " 1.23(5)"},        {0.35, " 1.2(3)"},
+        {1.2, " 1.2(>1.0)"},        {NAN, " 1.23457(0)"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(distance_with_su(1.234567, c.su), c.text) << c.su;
+}
+
+TEST(MeasureForms, AngleDigitsFollowTheTable)
+{
+    struct {
+        double su;
+        const char *text;
+    } cases[] = {
+        {0.0004, " 109.471(0)"}, {0.0007, " 109.471(1)"}, {0.0123, " 109.471(12)"},
+        {0.02, " 109.47(2)"},    {0.0849, " 109.47(8)"},  {0.097, " 109.47(10)"},
+        {0.12, " 109.47(12)"},   {0.2, " 109.5(2)"},      {0.9, " 109.5(9)"},
+        {0.9995, " 109.5(>1.0)"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(angle_with_su(109.4712, c.su), c.text) << c.su;
+}
+
+// One operation in sPos[0] with rotation rows and translation as given.
+void set_operation(std::initializer_list<int> rows, float t0, float t1, float t2)
+{
+    nPos = 1;
+    int k = 0;
+    for (int v : rows) {
+        sPos[0].r[3 * (k % 3) + k / 3] = v;  // stored by columns
+        ++k;
+    }
+    sPos[0].t[0] = t0;
+    sPos[0].t[1] = t1;
+    sPos[0].t[2] = t2;
+}
+
+std::string text_of(int group, int setting)
+{
+    cCellX.SGnum = group;
+    cCellX.SGset = setting;
+    char text[SYMMETRY_TEXT_SIZE] = "";
+    get_symmetry_string(0, text);
+    return text;
+}
+
+TEST(SymmetryText, OperationsAreWrittenTermByTerm)
+{
+    reset_measure_model();
+    struct {
+        std::initializer_list<int> rows;
+        float t[3];
+        const char *text;
+    } cases[] = {
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, "x,y,z"},
+        {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, "-x,-y,-z"},
+        {{1, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 0.5f}, "x-y,x,z+1/2"},
+        {{0, 1, 0, -1, 1, 0, 0, 0, -1}, {0.125f, 0.9166f, 1.0f}, "y+0.125,-x+y+11/12,-z+1"},
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {-0.5f, -0.25f, -1.0f / 3}, "x+1/2,y+3/4,z+2/3"},
+    };
+    for (const auto &c : cases) {
+        set_operation(c.rows, c.t[0], c.t[1], c.t[2]);
+        EXPECT_EQ(text_of(1, 1), c.text);
+    }
+}
+
+// An orthorhombic operation in setting 2 (b a -c): standard rotation
+// diag(-1, -1, 1) with translation (1/2, 0, 1/2) reads -x,-y+1/2,z+1/2 (the
+// translation -1/2 of z reduced into the cell); origin choice 2 in the same
+// axis setting (8) reads the same.
+TEST(SymmetryText, AxisSettingsPermuteTheOperation)
+{
+    reset_measure_model();
+    set_operation({-1, 0, 0, 0, -1, 0, 0, 0, 1}, 0.5f, 0.0f, 0.5f);
+    EXPECT_EQ(text_of(59, 1), "-x+1/2,-y,z+1/2");
+    EXPECT_EQ(text_of(59, 2), "-x,-y+1/2,z+1/2");
+    EXPECT_EQ(text_of(59, 8), "-x,-y+1/2,z+1/2");
+    EXPECT_EQ(text_of(59, 3), "x+1/2,-y+1/2,-z");  // (c a b)
+    EXPECT_EQ(text_of(200, 2), "-x+1/2,-y,z+1/2");  // not orthorhombic: as stored
+}
+
+TEST(SymmetryText, ImagesInAnAxisSetting)
+{
+    reset_measure_model();
+    set_operation({-1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.5f, 0.0f, 0.0f);
+    int none[3] = {0, 0, 0};
+    for (int setting : {2, 8}) {
+        cCellX.SGnum = 62;
+        cCellX.SGset = setting;
+        const vectorftag v = make_symmetry(0, none, vectorftag{0.1f, 0.2f, 0.3f});
+        EXPECT_NEAR(v.x, 0.1, 1e-6) << setting;
+        EXPECT_NEAR(v.y, 0.3, 1e-6) << setting;
+        EXPECT_NEAR(v.z, 0.3, 1e-6) << setting;
+    }
+    set_operation({1, 0, 0, 0, 1, 0, 0, 0, 1}, 0, 0, 0);
+    cCellX.SGset = 1;
+    int up[3] = {0, 0, 1};
+    const vectorftag v = make_symmetry(0, up, vectorftag{0.1f, 0.2f, 0.3f});
+    EXPECT_NEAR(v.z, 1.3, 1e-6);
+}
+
+TEST(MeasureTools, DistanceWithoutAnySuPrintsTheZeroForm)
+{
+    reset_measure_model();
+    const int a = add_measure_atom("Na1", "Na", 0, 0, 0), b = add_measure_atom("Cl1", "Cl", 1.5, 2.0, 0);
+    testing::internal::CaptureStdout();
+    const MeasureResult r = measure_distance(a, b, DISTANCE_PAIR);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(r.value, 2.5, 1e-6);
+    EXPECT_EQ(r.status, "l(Na1-Cl1) = 2.50000(0) Angstrom");
+    EXPECT_TRUE(r.show_status);
+    EXPECT_EQ(out.substr(0, out.find('\n', 1) + 1), "\nl(Na1-Cl1) =  2.50000(0) Angstrom\n");
+    EXPECT_THAT(out, HasSubstr("   1     Na1 Na  0.00000  0.00000  0.00000 ( 0, 0, 0)+ x,y,z\n"));
+    EXPECT_THAT(out, HasSubstr("   2     Cl1 Cl  0.15000  0.20000  0.00000 ( 0, 0, 0)+ x,y,z\n"));
+}
+
+// Coordinate s.u. count even when the cell has none: along a of a cubic
+// cell, sigma(d)^2 = a^2 (sx1^2 + sx2^2).
+TEST(MeasureTools, CoordinateSuCountWithoutCellSu)
+{
+    reset_measure_model();
+    const int a = add_measure_atom("Na1", "Na", 0, 0, 0), b = add_measure_atom("Cl1", "Cl", 2.5, 0, 0);
+    lAtom[0].sx = 0.0003f;
+    lAtom[1].sx = 0.0004f;
+    testing::internal::CaptureStdout();
+    const MeasureResult r = measure_distance(a, b, DISTANCE_BOND);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(r.su, 10 * 0.0005, 1e-7);
+    EXPECT_THAT(out, HasSubstr("\nBOND: l(Na1-Cl1) =  2.500(5) Angstrom\n"));
+    // Perpendicular s.u. do not change a distance to first order.
+    lAtom[0].sx = lAtom[1].sx = 0.0f;
+    lAtom[0].sy = lAtom[1].sz = 0.01f;
+    testing::internal::CaptureStdout();
+    EXPECT_NEAR(measure_distance(a, b, DISTANCE_LIGAND).su, 0.0, 1e-7);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "l(Na1-Cl1) =  2.50000(0) Angstrom\n");
+}
+
+// An atom and its own image share their coordinates: the distance x to -x
+// along a is 2 a x and its s.u. 2 a sigma(x), not sqrt(2) a sigma(x).
+TEST(MeasureTools, AnImageSharesTheSuOfItsSite)
+{
+    reset_measure_model();
+    nPos = 2;
+    std::memset(&sPos[1], 0, sizeof sPos[1]);
+    sPos[1].r[0] = sPos[1].r[4] = sPos[1].r[8] = -1;
+    const int a = add_measure_atom("O1", "O", 1.2, 0, 0);
+    atomtag &img = m[nXYZ] = m[a];
+    img.sym = 1;
+    img.x = -img.x;
+    const int b = nXYZ++;
+    lAtom[0].sx = 0.001f;
+    testing::internal::CaptureStdout();
+    const MeasureResult r = measure_distance(a, b, DISTANCE_PAIR);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(r.value, 2.4, 1e-6);
+    EXPECT_NEAR(r.su, 2 * 10 * 0.001, 1e-7);
+    EXPECT_THAT(out, HasSubstr("-0.12000  0.00000  0.00000 ( 0, 0, 0)+ -x,-y,-z\n"));
+}
+
+TEST(MeasureTools, AngleAndTorsionPrintTheirLinesAndAtoms)
+{
+    reset_measure_model();
+    const int a = add_measure_atom("C1", "C", 1, 0, 0), b = add_measure_atom("C2", "C", 0, 0, 0),
+              c = add_measure_atom("C3", "C", 0, 1, 0), d = add_measure_atom("C4", "C", 0, 1, -1);
+    testing::internal::CaptureStdout();
+    MeasureResult r = measure_angle(a, b, c);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(r.value, 90.0, 1e-6);
+    EXPECT_EQ(r.status, "phi(C1-C2-C3) =  90.000(0) deg");
+    EXPECT_EQ(out.substr(0, 32), "\nphi(C1-C2-C3) =  90.000(0) deg\n");
+    testing::internal::CaptureStdout();
+    r = measure_torsion(a, b, c, d);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(r.value, 90.0, 1e-6);
+    EXPECT_EQ(r.status, "omega(C1-C2-C3-C4) =  90.000(0) deg");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6);
+    // The mirror conformation gives the same unsigned angle.
+    m[d].z = -m[d].z;
+    testing::internal::CaptureStdout();
+    EXPECT_NEAR(measure_torsion(a, b, c, d).value, 90.0, 1e-6);
+    testing::internal::GetCapturedStdout();
+}
+
+// The torsion s.u. stays finite through 180 degrees, where the unsigned
+// angle turns back (the s.u. of a planar zig-zag chain).
+TEST(MeasureTools, PlanarTorsionHasAFiniteSu)
+{
+    reset_measure_model();
+    const int a = add_measure_atom("C1", "C", 1, 1, 0), b = add_measure_atom("C2", "C", 1, 0, 0),
+              c = add_measure_atom("C3", "C", 2, 0, 0), d = add_measure_atom("C4", "C", 2, -1, 0);
+    for (int s = 0; s < 4; ++s) lAtom[s].sx = lAtom[s].sy = lAtom[s].sz = 0.001f;
+    testing::internal::CaptureStdout();
+    const MeasureResult r = measure_torsion(a, b, c, d);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(r.value, 180.0, 1e-4);
+    // Each end atom moves 0.01 Å out of the plane at 1 Å from the axis; the
+    // two inner atoms move the axis: about sqrt(6) * 0.01 rad in all.
+    EXPECT_GT(r.su, 0.5);
+    EXPECT_LT(r.su, 2.0);
+}
+
+}  // namespace
