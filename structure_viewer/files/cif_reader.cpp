@@ -63,15 +63,57 @@ void split_words(const char *line, std::vector<std::string> &out, bool commas)
     }
 }
 
-// The element symbol in a label or type symbol: the part before its first
-// digit, sign or similar mark, at most three characters.
-void element_from(const std::string &word, char *element)
+// Element symbols, for telling a two-letter element from an element letter
+// followed by a site letter in a label (FeM, OW, HN). D stands for deuterium.
+const char *const kElements[] = {
+    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",  "S",  "Cl", "Ar",
+    "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr",
+    "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe",
+    "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf",
+    "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
+    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs",
+    "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", "D"};
+
+bool is_element(const char *sym)
 {
-    std::size_t n = std::strcspn(word.c_str(), "0123456789+-");
-    if (n > 3) n = 3;
-    std::memset(element, 0, 4);
-    std::memcpy(element, word.c_str(), n);
+    for (const char *e : kElements)
+        if (std::strcmp(e, sym) == 0) return true;
+    return false;
 }
+
+}  // namespace
+
+void cif_element_from(const char *word, char *element)
+{
+    std::memset(element, 0, 4);
+    const unsigned char c0 = static_cast<unsigned char>(word[0]);
+    if (!std::isalpha(c0)) {
+        // No leading letter: the part before a digit or sign, as written.
+        std::size_t n = std::strcspn(word, "0123456789+-()");
+        std::memcpy(element, word, n > 3 ? 3 : n);
+        return;
+    }
+    char two[3] = {static_cast<char>(std::toupper(c0)), 0, 0};
+    if (std::isalpha(static_cast<unsigned char>(word[1]))) {
+        two[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+        if (is_element(two)) {
+            std::memcpy(element, two, 2);
+            return;
+        }
+    }
+    two[1] = 0;
+    if (is_element(two) || !std::isalpha(static_cast<unsigned char>(word[1]))) {
+        element[0] = two[0];
+        return;
+    }
+    // Letters that name no element (a dummy atom, say): kept as written.
+    std::size_t n = std::strcspn(word, "0123456789+-()");
+    std::memcpy(element, word, n > 3 ? 3 : n);
+}
+
+namespace {
+
+void element_from(const std::string &word, char *element) { cif_element_from(word.c_str(), element); }
 
 // A fractional coordinate: i/j, or a number with its s.u.
 void read_coordinate(const std::string &w, float *value, float *su)
@@ -177,12 +219,15 @@ struct CifState {
     FILE *f = nullptr;
     long line_no = 0;
     long end_line = 0;         // last line of the block; 0: the end of the file
-    int phase_lines = 0;
+    bool cell_seen = false;    // the block's cell has been met
+    bool after_loop = false;   // the last line was "loop_"
     bool stop = false;
     bool pushed = false;
     char line[kLineCap];
 
-    // Next line of the block; false at its end.
+    // Next line of the block; false at its end. A block ends at the next
+    // data block, or at a loop of phases after the cell (the next phase of
+    // a powder file).
     bool next()
     {
         if (pushed) {
@@ -194,10 +239,14 @@ struct CifState {
         get_line(line, sizeof line, f);
         ++line_no;
         if (line[0] == '\0' && std::feof(f)) return false;
-        if (contains(line, "_phase") && ++phase_lines == 2) {
+        const char *t = line;
+        while (*t == ' ' || *t == '\t') ++t;
+        if (after_loop && cell_seen && std::strncmp(t, "_pd_phase_", 10) == 0) {
             stop = true;
             return false;
         }
+        if (has_alnum(t)) after_loop = std::strncmp(t, "loop_", 5) == 0;
+        if (contains(line, "_cell_length_a")) cell_seen = true;
         return true;
     }
     void push_back() { pushed = true; }
@@ -269,6 +318,12 @@ bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
         return (c >= 0 && static_cast<std::size_t>(c) < row.size()) ? &row[c] : nullptr;
     };
     return read_rows(st, h.size(), true, [&](const std::vector<std::string> &row) {
+        if (row.size() < h.size()) {
+            // A row cut short (a stray line at the end of the loop) is no atom.
+            std::printf("A row of the atom loop holds %d of its %d values and is not read as an atom\n",
+                        static_cast<int>(row.size()), static_cast<int>(h.size()));
+            return true;
+        }
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {
             report_atoms_out_of_range(nAtom + 1);
             return false;
@@ -394,29 +449,133 @@ void cell_value(const char *line, float *value, float *su)
     if (std::sscanf(line, "%19s %19s", w1, w2) == 2) cif_value_su(w2, value, su);
 }
 
-// Fills sPos from operations listed in the file (they include centring).
-bool use_listed_operations(const Operations &ops)
+// One component of an operation as text ("-x+y", "z+1/2") for sOperation.
+void component_text(const symmpostag &op, int k, char *out, std::size_t cap)
 {
-    if (ops.ops.empty() || ops.bad) return false;
-    if (ops.ops.size() > static_cast<std::size_t>(MAX_SYMM_POS)) {
-        report_symmetry_out_of_range(static_cast<int>(ops.ops.size()));
-        return false;
+    std::string e;
+    for (int j = 0; j < 3; ++j) {
+        const int c = op.r[3 * j + k];
+        if (c == 0) continue;
+        if (c > 0 && !e.empty()) e += '+';
+        if (c == -1) e += '-';
+        else if (c != 1) e += std::to_string(c);
+        e += static_cast<char>('x' + j);
     }
-    nPos = static_cast<int>(ops.ops.size());
-    for (int i = 0; i < nPos; ++i) {
-        sPos[i] = ops.ops[i];
-        std::vector<std::string> part;
-        std::string t = ops.texts[i];
-        std::size_t a = t.find(','), b = a == std::string::npos ? a : t.find(',', a + 1);
-        if (b == std::string::npos) continue;
-        std::string comp[3] = {t.substr(0, a), t.substr(a + 1, b - a - 1), t.substr(b + 1)};
-        for (int k = 0; k < 3; ++k) {
-            std::string c;
-            for (char ch : comp[k])
-                if (ch != ' ') c += ch;
-            copy_field(sOperation[i][k], sizeof sOperation[i][k], c.c_str());
+    const double t = op.t[k];
+    if (t > 1e-6) {
+        static const int dens[] = {2, 3, 4, 6, 8, 12};
+        std::string tt;
+        for (int d : dens) {
+            const double n = std::floor(t * d + 0.5);
+            if (std::fabs(n / d - t) < 1e-5) {
+                tt = std::to_string(static_cast<int>(n)) + "/" + std::to_string(d);
+                break;
+            }
         }
+        if (tt.empty()) {
+            char b[24];
+            std::snprintf(b, sizeof b, "%.5g", t);
+            tt = b;
+        }
+        e += (e.empty() ? "" : "+") + tt;
     }
+    if (e.empty()) e = "0";
+    copy_field(out, cap, e.c_str());
+}
+
+bool same_operation_sets(const symmpostag *a, int na, const std::vector<symmpostag> &b)
+{
+    if (na != static_cast<int>(b.size())) return false;
+    for (const symmpostag &op : b) {
+        bool found = false;
+        for (int i = 0; i < na && !found; ++i) found = same_operation(a[i], op);
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The symbol as the file writes it, without quotes and line end, for the
+// summary of a structure whose operations name no table entry.
+void keep_file_symbol(const char *value)
+{
+    std::string v;
+    for (const char *p = value; *p && *p != '\n' && *p != '\r' && *p != '#' && *p != '{'; ++p)
+        if (*p != '\'' && *p != '"') v += *p;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+    std::size_t b = v.find_first_not_of(" \t");
+    copy_field(cCellX.SGname, sizeof cCellX.SGname, b == std::string::npos ? "" : v.c_str() + b);
+}
+
+// Builds with the operations the file lists (they include the centring).
+// `found`: the symbol's table entry has been set up, its operations in sPos
+// (a difference is reported). The group and setting become those of the
+// table entry whose operations the list equals; orthorhombic axis settings
+// keep their operations in sPos for the standard axes, as the table
+// lookups do. False when the list is too long to hold.
+bool use_listed_operations(const Operations &ops, bool found, const char *symbol_value, int number)
+{
+    const int n = static_cast<int>(ops.ops.size());
+    if (n > MAX_SYMM_POS) {
+        report_symmetry_out_of_range(n);
+        return nPos > 0;  // the symbol's operations, when there are any
+    }
+    if (found && !same_operation_sets(sPos, nPos, ops.ops))
+        std::printf("The symmetry operations listed in the file are not those of the space group %s "
+                    "(number %d, setting %d); the listed operations are used\n",
+                    cCellX.SGname, cCellX.SGnum, cCellX.SGset);
+    int g = 0, set = 0;
+    const bool matched = find_group_of_operations(ops.ops.data(), n, &g, &set);
+    nPos = n;
+    for (int i = 0; i < n; ++i) sPos[i] = ops.ops[i];
+    if (matched) {
+        const bool ortho = g >= 16 && g <= 74;
+        const int axis = ortho ? (set > 6 ? set - 6 : set) : 1;
+        if (axis > 1) {
+            int P[3][3];
+            axis_setting_matrix(axis, P);
+            for (int i = 0; i < n; ++i) {
+                // Into the standard axes: R_std = P R P^-1, t_std = P t.
+                const symmpostag &o = ops.ops[i];
+                symmpostag &s = sPos[i];
+                for (int r = 0; r < 3; ++r) {
+                    for (int c = 0; c < 3; ++c) {
+                        int v = 0;
+                        for (int a = 0; a < 3; ++a)
+                            for (int b = 0; b < 3; ++b) v += P[r][a] * o.r[3 * b + a] * P[c][b];
+                        s.r[3 * c + r] = v;
+                    }
+                    double t = 0.0;
+                    for (int a = 0; a < 3; ++a) t += P[r][a] * static_cast<double>(o.t[a]);
+                    t -= std::floor(t);
+                    s.t[r] = static_cast<float>(t >= 1.0 - 1e-6 ? 0.0 : t);
+                }
+            }
+        }
+        const bool symbol_agrees = found && cCellX.SGnum == g;
+        cCellX.SGnum = g;
+        cCellX.SGset = set;
+        if (!symbol_agrees) {
+            if (symbol_value[0] != '\0') {
+                keep_file_symbol(symbol_value);
+            } else {
+                get_group_name_and_XYZ();  // the entry's symbol and lattice; nPos > 0 keeps sPos
+            }
+        }
+        const bool two_origins = ortho ? set > 6 : (set == 2 && !is_rhombohedral_group(g) && !is_monoclinic(g));
+        origID = two_origins ? 1 : 0;
+    } else {
+        if (!found) {
+            cCellX.SGnum = number;
+            if (symbol_value[0] != '\0') keep_file_symbol(symbol_value);
+        }
+        // No table entry holds these operations: no axis setting applies.
+        cCellX.SGset = 1;
+        origID = 0;
+    }
+    if (cCellX.SGname[0] == '\0') copy_field(cCellX.SGname, sizeof cCellX.SGname, "P 1");
+    if (cCellX.lattice == 0 || !std::isalpha(static_cast<unsigned char>(cCellX.lattice))) cCellX.lattice = 'P';
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k) component_text(sPos[i], k, sOperation[i][k], sizeof sOperation[i][k]);
     return true;
 }
 
@@ -446,10 +605,25 @@ void cif_value_su(const char *text, float *value, float *su)
 char cif_symbol_forms(const char *value, char *full, char *reduced, int cap, char *suffix,
                       bool *unique_c)
 {
-    std::string text;
-    for (const char *p = value; *p && *p != '\n' && *p != '\r' && *p != '#'; ++p)
-        if (*p != '\'' && *p != '"' && *p != '_') text += *p;
+    std::string text, remark;
+    int depth = 0;
+    for (const char *p = value; *p && *p != '\n' && *p != '\r' && *p != '#'; ++p) {
+        // Remarks in braces or parentheses ({P 1 21/c 1}, (origin choice 2))
+        // are not part of the symbol; an origin choice named in one is kept.
+        if (*p == '{' || *p == '(') {
+            ++depth;
+        } else if ((*p == '}' || *p == ')') && depth > 0) {
+            --depth;
+            text += ' ';
+        } else if (depth > 0) {
+            remark += *p;
+        } else if (*p != '\'' && *p != '"' && *p != '_') {
+            text += *p;
+        }
+    }
     *suffix = 0;
+    for (const char *choice : {"choice 1", "choice 2"})
+        if (remark.find(choice) != std::string::npos) *suffix = choice[7];
     std::size_t colon = text.find(':');
     if (colon != std::string::npos) {
         for (std::size_t k = colon + 1; k < text.size(); ++k)
@@ -461,6 +635,12 @@ char cif_symbol_forms(const char *value, char *full, char *reduced, int cap, cha
     }
     std::vector<std::string> w;
     split_words(text.c_str(), w, false);
+    // A last word S, Z, H or R after the symbol names the origin or the
+    // axes (P 42/m m c S, F d -3 m Z, R -3 m H); Z is origin choice 2.
+    if (w.size() >= 2 && w.back().size() == 1 && std::strchr("SZHR", w.back()[0])) {
+        if (*suffix == 0) *suffix = w.back()[0] == 'Z' ? '2' : (w.back()[0] == 'S' ? '1' : w.back()[0]);
+        w.pop_back();
+    }
     if (w.size() > 4) w.resize(4);
     *unique_c = false;
     full[0] = reduced[0] = '\0';
@@ -578,7 +758,8 @@ int readCIFfile(char *path, int /*phase*/)
     auto rewind_to_block = [&]() {
         std::rewind(st.f);
         st.line_no = 0;
-        st.phase_lines = 0;
+        st.cell_seen = false;
+        st.after_loop = false;
         st.stop = false;
         st.pushed = false;
         st.end_line = end;
@@ -594,6 +775,7 @@ int readCIFfile(char *path, int /*phase*/)
     bool have_symbol = false;
     char symbol_value[kLineCap] = "";
     char crystal_system[kWordCap] = "";
+    char coordinate_code = 0;  // origin choice or axes of the symbol: 1, 2, H, R
     int number = 0;
     while (st.next()) {
         if (contains(line, "_pd_phase_name")) take_title(line, "_pd_phase_name", true, title_set);
@@ -613,6 +795,13 @@ int readCIFfile(char *path, int /*phase*/)
                                                                             : "_space_group_IT_number";
             int g;
             if (std::sscanf(value_after(line, name), "%i", &g) == 1 && g >= 1 && g <= 230) number = g;
+        } else if (contains(line, "IT_coordinate_system_code")) {
+            char code[kWordCap] = "";
+            if (std::sscanf(value_after(line, "IT_coordinate_system_code"), "%19s", code) == 1) {
+                const char *c = code[0] == '\'' || code[0] == '"' ? code + 1 : code;
+                if (c[0] != '\0' && c[1] != '?' && std::strchr("12HR", c[0]) && (c[1] == '\0' || !std::isalnum(c[1])))
+                    coordinate_code = c[0];
+            }
         } else if (contains(line, "_space_group_crystal_system") || contains(line, "_symmetry_cell_setting")) {
             const char *name = contains(line, "_space_group_crystal_system") ? "_space_group_crystal_system"
                                                                             : "_symmetry_cell_setting";
@@ -630,6 +819,7 @@ int readCIFfile(char *path, int /*phase*/)
     Operations listed;
     std::vector<std::string> headers;
     bool in_headers = false;
+    int atom_loops = 0;
     while (st.next()) {
         const char *t = line;
         while (*t == ' ' || *t == '\t') ++t;
@@ -678,8 +868,13 @@ int readCIFfile(char *path, int /*phase*/)
             for (auto &h : headers)
                 if (contains(h.c_str(), "_geom") || contains(h.c_str(), "_component") || contains(h.c_str(), "_cgraph"))
                     geom = true;
-            ok = geom ? read_rows(st, headers.size(), true, [](const std::vector<std::string> &) { return true; })
-                      : read_atom_rows(st, headers);
+            const bool second = !geom && column_of(headers, "_atom_site_fract_x") >= 0 && atom_loops++ > 0;
+            if (second)
+                std::printf("The file holds a second atom loop (line %ld); only the atoms of the first are read\n",
+                            st.line_no);
+            ok = (geom || second)
+                     ? read_rows(st, headers.size(), true, [](const std::vector<std::string> &) { return true; })
+                     : read_atom_rows(st, headers);
         } else if (column_of(headers, "_atom_site_aniso_label") >= 0) {
             ok = read_aniso_rows(st, headers);
         } else if (column_of(headers, "_space_group_symop_operation_xyz") >= 0 ||
@@ -692,14 +887,18 @@ int readCIFfile(char *path, int /*phase*/)
     }
     finish(0);
 
-    // Step 4 and 9: the space group and its operations.
+    // Step 4 and 9: the space group and its operations. The operations the
+    // file lists are those of its crystal, whatever its symbol says; the
+    // symbol names the group when they are absent.
     nPos = 0;
     origID = 0;
+    const bool own = !listed.ops.empty() && !listed.bad;
+    char full[32] = "", reduced[32] = "", suffix = 0;
+    bool found = false;
     if (have_symbol) {
-        char full[32], reduced[32], suffix = 0;
         bool unique_c = false;
         char lattice = cif_symbol_forms(symbol_value, full, reduced, sizeof full, &suffix, &unique_c);
-        bool found = false;
+        if (suffix == 0) suffix = coordinate_code;
         if (lattice != 0) {
             cCellX.lattice = lattice;
             // The symbol as written first (P 3 2 1 is not P 32), then without
@@ -728,11 +927,17 @@ int readCIFfile(char *path, int /*phase*/)
                 if (s != 0) cCellX.SGset = s;
             }
             if (is_rhombohedral_group(g)) {
-                const bool rhomb_cell = !near(cCellX.gamma, 120) && near(cCellX.alpha, cCellX.beta) &&
-                                        near(cCellX.beta, cCellX.gamma);
-                const bool want_r = suffix == 'R' || suffix == 'r' ||
-                                    (suffix != 'H' && suffix != 'h' &&
-                                     (rhomb_cell || std::strcmp(crystal_system, "rhombohedral") == 0));
+                // The cell tells the axes; the suffix or the crystal system
+                // only where the cell leaves it open.
+                const bool hex_cell = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && near(cCellX.gamma, 120);
+                const bool rhomb_cell = !near(cCellX.alpha, 90) && near(cCellX.alpha, cCellX.beta) &&
+                                        near(cCellX.beta, cCellX.gamma) && near(cCellX.a, cCellX.b) &&
+                                        near(cCellX.b, cCellX.c);
+                bool want_r;
+                if (hex_cell) want_r = false;
+                else if (rhomb_cell) want_r = true;
+                else want_r = suffix == 'R' || suffix == 'r' ||
+                              (suffix != 'H' && suffix != 'h' && std::strcmp(crystal_system, "rhombohedral") == 0);
                 cCellX.SGset = want_r ? 2 : 1;
             }
             if (suffix == '2' && !is_monoclinic(g) && !is_rhombohedral_group(g) && has_setting(g, 2)) {
@@ -745,19 +950,14 @@ int readCIFfile(char *path, int /*phase*/)
                 }
                 origID = 1;
             }
-        } else if (!listed.ops.empty()) {
-            copy_field(cCellX.SGname, sizeof cCellX.SGname, symbol_value);
-            strip_line_end(cCellX.SGname);
-        } else {
-            std::printf("The space group %s is not known\n", full);
-            return -1;
-        }
-        if (found) {
             const int flag = get_group_name_and_XYZ();
             XYZ_to_Matrix(flag);
             Check_Lattice_Type();
+        } else if (!own) {
+            std::printf("The space group %s is not known\n", full);
+            return -1;
         }
-    } else if (number != 0) {
+    } else if (number != 0 && !own) {
         // A block that names only its group number takes the group's
         // standard setting.
         cCellX.SGnum = number;
@@ -766,12 +966,7 @@ int readCIFfile(char *path, int /*phase*/)
         XYZ_to_Matrix(flag);
         Check_Lattice_Type();
     }
-    if (nPos == 0 && use_listed_operations(listed)) {
-        if (cCellX.SGnum == 0) cCellX.SGnum = number;
-        if (cCellX.SGname[0] == '\0') copy_field(cCellX.SGname, sizeof cCellX.SGname, "P 1");
-        cCellX.SGset = 1;
-        if (cCellX.lattice == 0 || !std::isalpha(static_cast<unsigned char>(cCellX.lattice))) cCellX.lattice = 'P';
-    }
+    if (own && !use_listed_operations(listed, found, symbol_value, number)) return -1;
     if (cCellX.SGset == 0) cCellX.SGset = 1;
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model_globals.h"
+#include "space_groups.h"
 #include "thermal_params.h"
 
 int export_data(int type, char *path)
@@ -24,23 +25,6 @@ int export_axis_setting()
     if (g < 16 || g > 74 || s < 1 || s > 12) return 0;
     const int k = s > 6 ? s - 6 : s;
     return k == 1 ? 0 : k;
-}
-
-void axis_setting_matrix(int k, int P[3][3])
-{
-    // Rows give the standard coordinate from the setting's x, y, z.
-    static const int table[7][3][3] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  // y, x, -z
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},   // y, z, x
-        {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},  // z, y, -x
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   // z, x, y
-        {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // x, z, -y
-    };
-    const int r = (k >= 1 && k <= 6) ? k : 1;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) P[i][j] = table[r][i][j];
 }
 
 void operation_in_setting(int op, int k, int R[3][3], double t[3])

@@ -9,6 +9,8 @@
 // nothing left at the path that was not there before).
 #pragma once
 
+#include "space_groups.h"
+
 // Writes export type 0 CIF, 1 PDB, 2 HOLMAR instruction file, 3 XMol xyz
 // into `path`: the writer's result. Any other type writes nothing and is
 // returned as it is.
@@ -32,9 +34,8 @@ constexpr double kExportTwoPi2 = 19.739208802178716;
 // axes and every other group.
 int export_axis_setting();
 
-// Signed permutation of axis setting k (1..6) into the standard axes:
-// X_i = sum_j P[i][j] x_j.
-void axis_setting_matrix(int k, int P[3][3]);
+// axis_setting_matrix (the signed permutation of an axis setting into the
+// standard axes) comes from space_groups.h.
 
 // Operation `op` (for the standard axes) written for the axis setting k:
 // R' = P^-1 R P, t' = P^-1 t wrapped into [0, 1). R'[i][j] is the

@@ -152,7 +152,8 @@ int readWIENfile(char *path)
     }
     cCellX.lattice = struct_lattice(line);
     char field[4];
-    columns(line, 29, 30, field, sizeof field);
+    // The count is an I3 field in columns 28 to 30 ("NONEQUIV.ATOMS:100").
+    columns(line, 28, 30, field, sizeof field);
     if (std::sscanf(field, "%i", &count) != 1 || count < 0) count = 0;
 
     skipLines(WinStream, 1);

@@ -51,19 +51,23 @@ public:
     {
         cells_.clear();
         pos_.clear();
+        site_.clear();
     }
     int size() const { return static_cast<int>(pos_.size()); }
 
-    void add(const vectorftag &p)
+    void add(const vectorftag &p, int site)
     {
         const int idx = size();
         pos_.push_back(p);
+        site_.push_back(site);
         cells_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(idx);
     }
 
     // Lowest index below n whose position equals p within tol: each
-    // coordinate difference <= tol (loose) or < tol (strict). -1 when none.
-    int find(const vectorftag &p, int n, double tol, bool strict) const
+    // coordinate difference <= tol (loose) or < tol (strict), and, when site
+    // is not negative, an image of that same asymmetric-unit atom. -1 when
+    // none.
+    int find(const vectorftag &p, int n, double tol, bool strict, int site = -1) const
     {
         const double v[3] = {p.x, p.y, p.z};
         int64_t lo[3], hi[3];
@@ -80,6 +84,7 @@ public:
                     if (it == cells_.end()) continue;
                     for (int idx : it->second) {
                         if (idx >= n || (best >= 0 && idx >= best)) break;
+                        if (site >= 0 && site_[idx] != site) continue;
                         if (equal(pos_[idx], p, tol, strict)) {
                             best = idx;
                             break;
@@ -114,6 +119,7 @@ private:
 
     std::unordered_map<uint64_t, std::vector<int>> cells_;
     std::vector<vectorftag> pos_;
+    std::vector<int> site_;
 };
 
 PosHash g_site_hash;    // positions of C, in order
@@ -322,7 +328,7 @@ bool translation_window(double p, double want_lo, double want_hi, int lo, int hi
 void add_site(const clastertag &rec)
 {
     C.add(new clastertag(rec));
-    g_site_hash.add(pos_of(rec));
+    g_site_hash.add(pos_of(rec), rec.site);
     ++nC;
 }
 
@@ -330,14 +336,14 @@ void add_site(const clastertag &rec)
 void sync_site_hash()
 {
     if (g_site_hash.size() > C.count()) g_site_hash.reset();
-    for (int i = g_site_hash.size(); i < C.count(); ++i) g_site_hash.add(pos_of(C[i]));
+    for (int i = g_site_hash.size(); i < C.count(); ++i) g_site_hash.add(pos_of(C[i]), C[i].site);
 }
 void sync_result_hash()
 {
     if (g_result_hash.size() > BR.count()) g_result_hash.reset();
     for (int i = g_result_hash.size(); i < BR.count(); ++i) {
         const atomtag &a = BR[i];
-        g_result_hash.add(vec(a.x, a.y, a.z));
+        g_result_hash.add(vec(a.x, a.y, a.z), a.site);
     }
 }
 
@@ -492,13 +498,15 @@ vectorftag _make_symmetry_operation(int i, vectorftag p)
         Trans[0] = Trans[1] = Trans[2] = 0;
         return v;
     }
+    // Every image is brought into the cell, however many cells away the
+    // file put the atom; the step is the whole number of cells moved.
     float *c[3] = {&v.x, &v.y, &v.z};
     for (int ax = 0; ax < 3; ++ax) {
         int step = 0;
-        if (*c[ax] < 0.0f)
-            step = 1;
-        else if (*c[ax] >= 1.0f)
-            step = -1;
+        if (*c[ax] < 0.0f || *c[ax] >= 1.0f) {
+            const double f = std::floor(static_cast<double>(*c[ax]));
+            step = std::isfinite(f) ? -to_int_bound(f) : 0;
+        }
         Trans[ax] = step;
         *c[ax] += static_cast<float>(step);
     }
@@ -532,7 +540,7 @@ int _collect_sell_info()
                         vectorftag q = vec(im.p.x + static_cast<float>(tx), im.p.y + static_cast<float>(ty),
                                            im.p.z + static_cast<float>(tz));
                         if (_check_atom_inside_box(q) != 1) continue;
-                        if (_check_atom_dublicat(q, nC) == 0) continue;
+                        if (_check_atom_dublicat(q, nC, i) == 0) continue;
                         if (nC >= MAX_NUM_OF_ATOMS) {
                             g_full = true;
                             report_atom_overflow(nC + 1);
@@ -641,7 +649,7 @@ int _get_neighbors_atoms_list()
                                 if (_check_is_it_neighbour(const_cast<vectorftag &>(ce), q, bmax, bmin) <=
                                     BUILDER_BOND_FLOOR)
                                     continue;
-                                if (_check_dublicat_in_neighbour_list(q, nNN) == -1) continue;
+                                if (_check_dublicat_in_neighbour_list(q, nNN, a) == -1) continue;
                                 if (nNN >= MAX_NEIGHBOURS) {
                                     report_neighbour_cut(nNN + 1);
                                     continue;
@@ -677,7 +685,7 @@ int _check_neighbors_atoms_in_claster(int b)
     for (int k = 0; k < nNN;) {
         clastertag &rec = NN[k];
         vectorftag q = pos_of(rec);
-        const int r = _check_dublicat_in_claster(q, nC);
+        const int r = _check_dublicat_in_claster(q, nC, rec.site);
         if (r >= 0) {
             rec.own = r;
             ++k;
@@ -719,7 +727,7 @@ int build_in_plot_range_box()
         atomtag *a = new atomtag(result_record(s.site, s.x, s.y, s.z, s.sym, s.trans, s.state));
         a->nnb = static_cast<int16_t>(std::min(nb.nn, MAX_NEIGHBOURS));
         BR.add(a);
-        g_result_hash.add(vec(s.x, s.y, s.z));
+        g_result_hash.add(vec(s.x, s.y, s.z), s.site);
         ++nBR;
     }
     int rc = 0;
@@ -729,7 +737,7 @@ int build_in_plot_range_box()
         const int count = std::min({nb.nn, nb.list.count(), MAX_NEIGHBOURS});
         for (int k = 0; k < count; ++k) {
             const clastertag &n = nb.list[k];
-            const int r = _check_diblicat(pos_of(n), nBR);
+            const int r = _check_diblicat(pos_of(n), nBR, n.site);
             int idx = r;
             if (r < 0) {
                 if (nBR >= MAX_NUM_OF_ATOMS) {
@@ -741,7 +749,7 @@ int build_in_plot_range_box()
                 atomtag *a = new atomtag(result_record(n.site, n.x, n.y, n.z, n.sym, n.trans, n.state));
                 a->partner = 1;
                 BR.add(a);
-                g_result_hash.add(pos_of(n));
+                g_result_hash.add(pos_of(n), n.site);
                 idx = nBR++;
             } else {
                 BR[r].partner = 1;
@@ -772,32 +780,33 @@ int _check_atom_inside_box(vectorftag q)
     return 1;
 }
 
-int _check_atom_dublicat(vectorftag &q, int n)
+int _check_atom_dublicat(vectorftag &q, int n, int site)
 {
     sync_site_hash();
-    return g_site_hash.find(q, std::min(n, C.count()), BUILDER_LOOSE_TOL, false) >= 0 ? 0 : -1;
+    return g_site_hash.find(q, std::min(n, C.count()), BUILDER_LOOSE_TOL, false, site) >= 0 ? 0 : -1;
 }
 
-int _check_dublicat_in_neighbour_list(vectorftag q, int n)
+int _check_dublicat_in_neighbour_list(vectorftag q, int n, int site)
 {
     const int lim = std::min(n, NN.count());
     for (int i = 0; i < lim; ++i)
-        if (PosHash::equal(pos_of(NN[i]), q, BUILDER_LOOSE_TOL, false)) return -1;
+        if ((site < 0 || NN[i].site == site) && PosHash::equal(pos_of(NN[i]), q, BUILDER_LOOSE_TOL, false))
+            return -1;
     return 1;
 }
 
-int _check_dublicat_in_claster(vectorftag &q, int n)
+int _check_dublicat_in_claster(vectorftag &q, int n, int site)
 {
     sync_site_hash();
-    const int r = g_site_hash.find(q, std::min(n, C.count()), BUILDER_STRICT_TOL, true);
+    const int r = g_site_hash.find(q, std::min(n, C.count()), BUILDER_STRICT_TOL, true, site);
     if (r >= 0) C[r].nbmark = 1;
     return r;
 }
 
-int _check_diblicat(vectorftag q, int n)
+int _check_diblicat(vectorftag q, int n, int site)
 {
     sync_result_hash();
-    return g_result_hash.find(q, std::min(n, BR.count()), BUILDER_STRICT_TOL, true);
+    return g_result_hash.find(q, std::min(n, BR.count()), BUILDER_STRICT_TOL, true, site);
 }
 
 int _check_in_list(int site, int atom, int b)

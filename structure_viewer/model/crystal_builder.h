@@ -63,10 +63,12 @@ int _check_neighbors_atoms_in_claster(int b);
 
 // ---- comparison tests ----
 int _check_atom_inside_box(vectorftag q);
-int _check_atom_dublicat(vectorftag &q, int n);
-int _check_dublicat_in_neighbour_list(vectorftag q, int n);
-int _check_dublicat_in_claster(vectorftag &q, int n);
-int _check_diblicat(vectorftag q, int n);
+// `site` >= 0 limits a test to images of that asymmetric-unit atom: two
+// atoms that share a position (a mixed site) are both kept.
+int _check_atom_dublicat(vectorftag &q, int n, int site = -1);
+int _check_dublicat_in_neighbour_list(vectorftag q, int n, int site = -1);
+int _check_dublicat_in_claster(vectorftag &q, int n, int site = -1);
+int _check_diblicat(vectorftag q, int n, int site = -1);
 int _check_in_list(int site, int atom, int b);
 
 // ---- older atom generator (writes m/nXYZ directly; not used by the build) ----

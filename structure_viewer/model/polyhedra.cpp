@@ -198,9 +198,17 @@ void makePoly1()
             for (int j = 0; j < nn; ++j) {
                 const int a = m[c].nb[j];
                 if (a < 0 || a >= nXYZ) continue;
-                lig[0][count] = m[a].x - m[c].x;
-                lig[1][count] = m[a].y - m[c].y;
-                lig[2][count] = m[a].z - m[c].z;
+                const float d[3] = {m[a].x - m[c].x, m[a].y - m[c].y, m[a].z - m[c].z};
+                // Atoms that share a site (Mg and Al of a mixed site) are one
+                // corner of the polyhedron.
+                bool shared = false;
+                for (int q = 0; q < count && !shared; ++q)
+                    shared = std::fabs(lig[0][q] - d[0]) < 1e-6f && std::fabs(lig[1][q] - d[1]) < 1e-6f &&
+                             std::fabs(lig[2][q] - d[2]) < 1e-6f;
+                if (shared) continue;
+                lig[0][count] = d[0];
+                lig[1][count] = d[1];
+                lig[2][count] = d[2];
                 ++count;
             }
         }

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "data_files.h"
 #include "model_globals.h"
+#include "symmetry_ops.h"
 
 namespace {
 
@@ -390,4 +392,183 @@ void load_ortho_group()
         copy_text(g.symbol, sizeof g.symbol, g.name[0]);
     }
     std::fclose(f);
+}
+
+// ---------------------------------------------------------------------------
+// Matching a file's own operations against the tables.
+
+void axis_setting_matrix(int k, int P[3][3])
+{
+    // Rows give the standard coordinate from the setting's x, y, z.
+    static const int table[7][3][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  // y, x, -z
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},   // y, z, x
+        {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},  // z, y, -x
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   // z, x, y
+        {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // x, z, -y
+    };
+    const int r = (k >= 1 && k <= 6) ? k : 1;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) P[i][j] = table[r][i][j];
+}
+
+bool same_operation(const symmpostag &a, const symmpostag &b)
+{
+    for (int e = 0; e < 9; ++e)
+        if (a.r[e] != b.r[e]) return false;
+    for (int k = 0; k < 3; ++k) {
+        double d = std::fabs(static_cast<double>(a.t[k]) - b.t[k]);
+        d -= std::floor(d);
+        if (d > 1e-3 && d < 1.0 - 1e-3) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// One entry of "spgra.dat" with its complete operations.
+struct TableEntry {
+    int number = 0, setting = 0;
+    std::vector<symmpostag> ops;
+};
+
+void add_centring(std::vector<symmpostag> &ops, char lattice, int number, int setting)
+{
+    static const float h = 0.5f, t1 = 0.33333334f, t2 = 0.6666667f;
+    std::vector<std::vector<float>> vec;
+    switch (lattice) {
+    case 'A': vec = {{0, h, h}}; break;
+    case 'B': vec = {{h, 0, h}}; break;
+    case 'C': vec = {{h, h, 0}}; break;
+    case 'I': vec = {{h, h, h}}; break;
+    case 'F': vec = {{0, h, h}, {h, 0, h}, {h, h, 0}}; break;
+    case 'R':
+        // Hexagonal axes (setting 1) carry the centring; rhombohedral axes none.
+        if (setting == 1 && number >= 143 && number <= 167) vec = {{t2, t1, t1}, {t1, t2, t2}};
+        break;
+    default: break;
+    }
+    const std::size_t n = ops.size();
+    for (const auto &v : vec)
+        for (std::size_t i = 0; i < n; ++i) {
+            symmpostag s = ops[i];
+            for (int k = 0; k < 3; ++k) {
+                s.t[k] += v[k];
+                if (s.t[k] > 0.999999f) s.t[k] -= 1.0f;
+            }
+            ops.push_back(s);
+        }
+}
+
+const std::vector<TableEntry> &table_entries()
+{
+    static std::vector<TableEntry> entries;
+    static bool loaded = false;
+    if (loaded) return entries;
+    loaded = true;
+    FILE *f = open_data_file("spgra.dat");
+    Header h;
+    while (next_header(f, 79, h)) {
+        skip_lines(f, 1);
+        TableEntry e;
+        e.number = h.number;
+        e.setting = h.setting;
+        char line[80];
+        bool ok = h.ok;
+        for (int i = 0; i < h.count; ++i) {
+            if (!read_line(f, line, 79)) {
+                ok = false;
+                break;
+            }
+            symmpostag s{};
+            int piece = 0;
+            for (char *p = std::strtok(line, " ,\t\n\r"); p && piece < 3; p = std::strtok(nullptr, " ,\t\n\r")) {
+                int coef[3];
+                float t = 0.0f;
+                if (!parse_xyz_component(p, coef, &t)) ok = false;
+                for (int v = 0; v < 3; ++v) s.r[3 * v + piece] = coef[v];
+                s.t[piece++] = t;
+            }
+            if (piece != 3) ok = false;
+            e.ops.push_back(s);
+        }
+        if (!ok) continue;
+        if (h.flag == 1) {
+            const std::size_t n = e.ops.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                symmpostag inv;
+                for (int k = 0; k < 9; ++k) inv.r[k] = -e.ops[i].r[k];
+                for (int k = 0; k < 3; ++k) {
+                    const float t = e.ops[i].t[k];
+                    inv.t[k] = (std::fabs(t) >= FLT_EPSILON) ? 1.0f - t : t;
+                }
+                e.ops.push_back(inv);
+            }
+        }
+        add_centring(e.ops, h.tok[0][0], h.number, h.setting);
+        entries.push_back(std::move(e));
+    }
+    std::fclose(f);
+    return entries;
+}
+
+// Operation of the standard axes written for axis setting k:
+// R' = P^-1 R P, t' = P^-1 t (P a signed permutation, P^-1 its transpose).
+symmpostag in_axis_setting(const symmpostag &s, int k)
+{
+    int P[3][3];
+    axis_setting_matrix(k, P);
+    symmpostag o{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            int v = 0;
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) v += P[a][i] * s.r[3 * b + a] * P[b][j];
+            o.r[3 * j + i] = v;
+        }
+        double v = 0.0;
+        for (int a = 0; a < 3; ++a) v += P[a][i] * static_cast<double>(s.t[a]);
+        v -= std::floor(v);
+        if (v >= 1.0 - 1e-6) v = 0.0;
+        o.t[i] = static_cast<float>(v);
+    }
+    return o;
+}
+
+bool same_set(const std::vector<symmpostag> &table, const symmpostag *ops, int n, int axis)
+{
+    if (static_cast<int>(table.size()) != n) return false;
+    std::vector<char> used(table.size(), 0);
+    for (int i = 0; i < n; ++i) {
+        bool found = false;
+        for (std::size_t j = 0; j < table.size() && !found; ++j) {
+            if (used[j]) continue;
+            const symmpostag t = axis > 1 ? in_axis_setting(table[j], axis) : table[j];
+            if (same_operation(t, ops[i])) {
+                used[j] = 1;
+                found = true;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool find_group_of_operations(const symmpostag *ops, int n, int *number, int *setting)
+{
+    if (n <= 0) return false;
+    for (const TableEntry &e : table_entries()) {
+        const bool ortho = e.number >= 16 && e.number <= 74;
+        for (int axis = 1; axis <= (ortho ? 6 : 1); ++axis) {
+            if (!same_set(e.ops, ops, n, axis)) continue;
+            *number = e.number;
+            *setting = ortho ? axis + 6 * (e.setting - 1) : e.setting;
+            return true;
+        }
+    }
+    return false;
 }

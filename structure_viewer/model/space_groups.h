@@ -26,3 +26,21 @@ int get_non_standart_ortho();
 // MAX_SPGR_SETTINGS are refused with a console message, the rest is kept.
 void load_spgra();
 void load_ortho_group();
+
+// ---- matching a file's own operations against the tables ----
+struct symmpostag;
+
+// Signed permutation of orthorhombic axis setting k (1..6) into the
+// standard axes: X_i = sum_j P[i][j] x_j (setting 1 and other k: identity).
+void axis_setting_matrix(int k, int P[3][3]);
+
+// The group and setting whose complete operations (inversion images and
+// centring included) are, as a set, the n operations given (translations
+// compared modulo 1). Orthorhombic groups are tried in their six axis
+// settings as well; the setting then counts as the builder does (1 to 6, 7
+// to 12 with origin choice 2). The tables are read once per process.
+// False when no entry matches.
+bool find_group_of_operations(const symmpostag *ops, int n, int *number, int *setting);
+
+// Whether two operations are equal, translations compared modulo 1.
+bool same_operation(const symmpostag &a, const symmpostag &b);

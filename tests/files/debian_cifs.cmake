@@ -4,3 +4,13 @@ add_test(NAME debian_cifs_read
           ${CMAKE_BINARY_DIR}/debian-cifs)
 set_tests_properties(debian_cifs_read PROPERTIES
   ENVIRONMENT "SELKO=${SUITE_DATA_DIR}" TIMEOUT 900)
+# Every CIF at hand (the package's, the fixtures, the benchmark's) builds
+# the crystal that the file's own operations make, elements included,
+# against gemmi's reading of the same file.
+add_test(NAME cif_sites_oracle_all
+  COMMAND bash -c "dir=$(bash \"$0\" \"$1\") && exec \"$2\" \"$3\" \"$4\" \"$dir\" \"$5\" \"$6\""
+          ${CMAKE_CURRENT_SOURCE_DIR}/pymatgen_cifs.sh ${CMAKE_BINARY_DIR}/debian-cifs
+          ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_sites_oracle.py $<TARGET_FILE:toka-driver>
+          ${CMAKE_SOURCE_DIR}/tests/fixtures/cif ${CMAKE_SOURCE_DIR}/bench/fixtures)
+set_tests_properties(cif_sites_oracle_all PROPERTIES
+  ENVIRONMENT "SELKO=${SUITE_DATA_DIR}" TIMEOUT 900)

@@ -1,23 +1,11 @@
 #!/usr/bin/env bash
 # Reads every CIF that Debian's pymatgen-test-files package ships with
 # toka-driver and checks that each one gives a structure summary and a built
-# crystal. The package is large, so when it is not installed its .deb is
-# fetched once into the build tree and only the CIFs are unpacked.
+# crystal (pymatgen_cifs.sh finds or fetches them).
 set -uo pipefail
 driver=$1
 cache=$2
-dir=/usr/share/doc/pymatgen-test-files/examples/test_files
-if [ ! -d "$dir" ]; then
-  if [ ! -d "$cache/files$dir" ]; then
-    mkdir -p "$cache" && cd "$cache" || exit 1
-    ls pymatgen-test-files_*.deb >/dev/null 2>&1 || apt-get download -q pymatgen-test-files >/dev/null 2>&1 || {
-      echo "pymatgen-test-files could not be fetched from the package archive"; exit 1; }
-    mkdir -p files
-    dpkg-deb --fsys-tarfile pymatgen-test-files_*.deb | tar -x -C files --wildcards '*.cif' || exit 1
-    cd - >/dev/null || exit 1
-  fi
-  dir="$cache/files$dir"
-fi
+dir=$(bash "$(dirname "$0")/pymatgen_cifs.sh" "$cache") || exit 1
 n=0 bad=0
 while IFS= read -r -d '' f; do
   n=$((n + 1))

@@ -64,6 +64,12 @@ CRYSTALS = {
                               cellpar=[4.594, 4.594, 2.959, 90, 90, 90]),
     'monoclinic': lambda: crystal(['Fe', 'O'], basis=[(0.12, 0.25, 0.31), (0.4, 0.1, 0.8)], spacegroup=14,
                                   cellpar=[5.5, 7.1, 6.2, 90, 104.5, 90]),
+    # 100 and 228 inequivalent atoms: the count needs all three columns of
+    # its field ("NONEQUIV.ATOMS:100")
+    'atoms100': lambda: crystal(['Sr', 'Ti', 'O'], basis=[(0, 0, 0), (0.5, 0.5, 0.5), (0.5, 0.5, 0)],
+                                spacegroup=221, cellpar=[3.905, 3.905, 3.905, 90, 90, 90]).repeat((2, 2, 5)),
+    'atoms228': lambda: crystal(['Ti', 'O'], basis=[(0, 0, 0), (0.3053, 0.3053, 0)], spacegroup=136,
+                                cellpar=[4.594, 4.594, 2.959, 90, 90, 90]).repeat((2, 19, 1)),
 }
 
 

@@ -556,21 +556,24 @@ TEST(CrystalBuilder, PlotRangeBox)
     }
 }
 
-TEST(CrystalBuilder, SymmetryImageWrapsOneStepAndKeepsWien2kImages)
+TEST(CrystalBuilder, SymmetryImageComesIntoTheCellAndWien2kImagesStay)
 {
+    // However many cells away the image lies (a file coordinate of 8.12 for
+    // 0.12), it comes back into the cell with the whole step in Trans.
     struct Case {
         float tx;  // translation of the one operation
         int fileID;
         float x;
         int trans;
     };
-    const Case cases[] = {{-0.75f, 0, 0.75f, 1}, {0.5f, 0, 0.0f, -1}, {-1.75f, 0, -0.25f, 1}, {-0.75f, 17, -0.25f, 0}};
+    const Case cases[] = {{-0.75f, 0, 0.75f, 1},  {0.5f, 0, 0.0f, -1},    {-1.75f, 0, 0.75f, 2},
+                          {7.62f, 0, 0.12f, -8},  {-0.75f, 17, -0.25f, 0}, {7.62f, 17, 8.12f, 0}};
     for (const Case &c : cases) {
         SGN = 1, SGS = 1, file_format_ID = c.fileID;
         _sPos[0] = identity_op();
         _sPos[0].t[0] = c.tx;
         const vectorftag v = _make_symmetry_operation(0, vectorftag{0.5f, 0.5f, 0.5f});
-        EXPECT_FLOAT_EQ(v.x, c.x) << c.tx;
+        EXPECT_NEAR(v.x, c.x, 2e-6) << c.tx;
         EXPECT_EQ(Trans[0], c.trans) << c.tx;
         EXPECT_EQ(Trans[1], 0);
     }
