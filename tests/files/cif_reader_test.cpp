@@ -9,6 +9,8 @@
 #include <string>
 
 #include "cif_reader.h"
+#include "crystal_builder.h"
+#include "export_data.h"
 #include "format_table.h"
 #include "model_globals.h"
 #include "test_env.h"
@@ -52,6 +54,10 @@ TEST(CifSymbol, CompactForms)
         {"\"F d -3 m :2\"", "Fd-3m", "Fd-3m", '2', false},
         {"'R -3 m:R'", "R-3m", "R-3m", 'R', false},
         {"P2_1/c", "P21/c", "P21/c", 0, false},
+        {"'P 21/c {P 1 21/c 1}'", "P21/c", "P21/c", 0, false},   // a remark is no part of it
+        {"'P 4/n m m (origin choice 2)'", "P4/nmm", "P4/nmm", '2', false},
+        {"'P 42/m m c S'", "P42/mmc", "P42/mmc", '1', false},
+        {"'F d -3 m Z'", "Fd-3m", "Fd-3m", '2', false},
     };
     for (const auto &c : cases) {
         char full[32], reduced[32], suffix = 'x';
@@ -67,6 +73,22 @@ TEST(CifSymbol, CompactForms)
     EXPECT_EQ(cif_symbol_forms("   ", full, reduced, sizeof full, &suffix, &uc), 0);
     cif_symbol_forms(std::string(500, 'P').c_str(), full, reduced, sizeof full, &suffix, &uc);
     EXPECT_EQ(std::string(full).size(), 7u);
+}
+
+TEST(CifElement, LeadingLettersThatNameAnElement)
+{
+    const struct {
+        const char *word, *element;
+    } cases[] = {
+        {"FeM", "Fe"}, {"FeT", "Fe"}, {"SiT", "Si"}, {"SrA", "Sr"}, {"Ob", "O"},   {"OW", "O"},
+        {"HN", "H"},   {"C(11)", "C"}, {"Ca1", "Ca"}, {"CA", "Ca"},  {"O2-", "O"},  {"Fe3+", "Fe"},
+        {"D1", "D"},   {"Cl2", "Cl"},  {"N", "N"},    {"Q1", "Q"},   {"Lp1", "Lp"}, {"12", ""},
+    };
+    for (const auto &c : cases) {
+        char el[4] = "xyz";
+        cif_element_from(c.word, el);
+        EXPECT_STREQ(el, c.element) << c.word;
+    }
 }
 
 TEST(CifOperation, Texts)
@@ -349,6 +371,175 @@ TEST_F(CifFile, HostileInputIsCutOrRefused)
     std::string junk;
     for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 37) % 256);
     read_text(junk);
+}
+
+
+// ---- the file's own operations, and what a file may hold around them ----
+
+std::string fixture(const char *name) { return std::string(TEST_FIXTURES_DIR "cif/faults/") + name; }
+
+bool same_set(const symmpostag *a, int na, const symmpostag *b, int nb)
+{
+    if (na != nb) return false;
+    for (int i = 0; i < na; ++i) {
+        bool found = false;
+        for (int j = 0; j < nb && !found; ++j) found = same_operation(a[i], b[j]);
+        if (!found) return false;
+    }
+    return true;
+}
+
+TEST_F(CifFile, TheListedOperationsBuildTheCrystal)
+{
+    const struct {
+        const char *file;
+        int number, setting, ops;
+        bool note;  // the symbol's own operations differ from the list
+    } cases[] = {
+        {"cristobalite_origin2_loop.cif", 227, 2, 192, false},  // bare symbol, code 2 and the list
+        {"cooperite_shifted_S.cif", 131, 1, 16, true},          // shifted origin: no table entry
+        {"phase_name_value.cif", 225, 1, 192, false},
+    };
+    for (const auto &c : cases) {
+        std::string out;
+        ASSERT_EQ(read_path(fixture(c.file), &out), 0) << c.file;
+        EXPECT_EQ(cCellX.SGnum, c.number) << c.file;
+        EXPECT_EQ(cCellX.SGset, c.setting) << c.file;
+        EXPECT_EQ(nPos, c.ops) << c.file;
+        EXPECT_EQ(out.find("are not those of the space group") != std::string::npos, c.note) << c.file << out;
+    }
+    // The shifted operations stand as listed: the inversion lies at z = 1/4.
+    ASSERT_EQ(read_path(fixture("cooperite_shifted_S.cif")), 0);
+    EXPECT_STREQ(cCellX.SGname, "P 42/m m c");
+    bool shifted_inversion = false;
+    for (int i = 0; i < nPos; ++i)
+        shifted_inversion |= sPos[i].r[0] == -1 && sPos[i].r[4] == -1 && sPos[i].r[8] == -1 &&
+                             sPos[i].t[0] == 0.0f && sPos[i].t[1] == 0.0f && std::fabs(sPos[i].t[2] - 0.5f) < 1e-6f;
+    EXPECT_TRUE(shifted_inversion);
+}
+
+TEST_F(CifFile, OperationsOfAnAxisSettingAreHeldForTheStandardAxes)
+{
+    // P b n m operations under the symbol P n m a: setting 3 of group 62, its
+    // operations in sPos those of the standard axes, as the symbol lookup
+    // of P b n m leaves them.
+    ASSERT_EQ(read_text(with_group("P b n m")), 0);
+    ASSERT_EQ(cCellX.SGset, 3);
+    std::vector<symmpostag> table(sPos, sPos + nPos);
+    std::string text = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P n m a'\nloop_\n"
+                       "_symmetry_equiv_pos_as_xyz\n";
+    for (const char *op : {"x,y,z", "-x,-y,z+1/2", "x+1/2,-y+1/2,-z", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z",
+                           "x,y,-z+1/2", "-x+1/2,y+1/2,z", "x+1/2,-y+1/2,z+1/2"})
+        text += std::string("'") + op + "'\n";
+    text += "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+    std::string out;
+    ASSERT_EQ(read_text(text, &out), 0);
+    EXPECT_EQ(cCellX.SGnum, 62);
+    EXPECT_EQ(cCellX.SGset, 3);
+    EXPECT_NE(out.find("are not those of the space group"), std::string::npos);
+    EXPECT_TRUE(same_set(sPos, nPos, table.data(), static_cast<int>(table.size())));
+}
+
+TEST_F(CifFile, CoordinateSystemCodeWithoutALoop)
+{
+    const struct {
+        const char *file;
+        int number, setting, ops;
+    } cases[] = {
+        {"cristobalite_origin2_code.cif", 227, 2, 192},
+        {"anatase_origin2_code.cif", 141, 2, 32},
+        {"hex_cell_rhombohedral_system.cif", 167, 1, 36},  // hexagonal axes from the cell
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(read_path(fixture(c.file)), 0) << c.file;
+        EXPECT_EQ(cCellX.SGnum, c.number) << c.file;
+        EXPECT_EQ(cCellX.SGset, c.setting) << c.file;
+        EXPECT_EQ(nPos, c.ops) << c.file;
+    }
+}
+
+TEST_F(CifFile, PhaseTextsDoNotEndTheBlockButAPhaseLoopDoes)
+{
+    ASSERT_EQ(read_path(fixture("phase_name_value.cif")), 0);
+    EXPECT_STREQ(Title, "rock salt");
+    EXPECT_EQ(nAtom, 2);
+    const std::string first = with_group("P 1");
+    ASSERT_EQ(read_text(first + "loop_\n_pd_phase_block_id\n_pd_phase_mass_%\nphase2 50\n" + kCell +
+                        "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                        "N1 0 0 0\n"),
+              0);
+    ASSERT_EQ(nAtom, 1);
+    EXPECT_STREQ(lAtom[0].label, "C1");
+}
+
+TEST_F(CifFile, ShortRowsAndSecondAtomLoopsAreNoAtoms)
+{
+    std::string out;
+    ASSERT_EQ(read_path(fixture("stray_row.cif"), &out), 0);
+    EXPECT_EQ(nAtom, 2);
+    EXPECT_NE(out.find("holds 2 of its 6 values"), std::string::npos) << out;
+    ASSERT_EQ(read_text(with_group("P 1") + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                            "_atom_site_fract_z\nN1 0.5 0.5 0.5\n",
+                        &out),
+              0);
+    ASSERT_EQ(nAtom, 1);
+    EXPECT_STREQ(lAtom[0].label, "C1");
+    EXPECT_NE(out.find("second atom loop"), std::string::npos) << out;
+}
+
+TEST_F(CifFile, LabelsGiveTheElementsWithoutATypeColumn)
+{
+    ASSERT_EQ(read_path(fixture("labels_only.cif")), 0);
+    const char *want[] = {"Fe", "Fe", "Si", "Sr", "O", "O", "H", "C", "Ca", "Cl"};
+    ASSERT_EQ(nAtom, 10);
+    for (int i = 0; i < nAtom; ++i) EXPECT_STREQ(lAtom[i].element, want[i]) << lAtom[i].label;
+}
+
+TEST_F(CifFile, TheExportWritesTheOperationsOfTheBuild)
+{
+    for (const char *file : {"cooperite_shifted_S.cif", "cristobalite_origin2_loop.cif"}) {
+        ASSERT_EQ(read_path(fixture(file)), 0);
+        const std::vector<symmpostag> built(sPos, sPos + nPos);
+        std::string path = testing::TempDir() + "cif_export_ops_" + std::to_string(getpid()) + ".cif";
+        testing::internal::CaptureStdout();
+        const int written = exportCIFfile(&path[0]);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(written, 0);
+        ASSERT_EQ(read_path(path), 0) << file;
+        EXPECT_TRUE(same_set(sPos, nPos, built.data(), static_cast<int>(built.size()))) << file;
+        std::remove(path.c_str());
+    }
+}
+
+TEST_F(CifFile, MixedSitesKeepEverySpeciesAndBondNone)
+{
+    // Ti and Zr share the B site, O and F the anion site of a perovskite.
+    ASSERT_EQ(read_path(fixture("pzt_mixed_site.cif")), 0);
+    ASSERT_EQ(nAtom, 5);
+    bondsinitag spec{};
+    std::snprintf(spec.A1, sizeof spec.A1, "Ti");
+    std::snprintf(spec.A2, sizeof spec.A2, "XX");
+    spec.mode = 1;
+    spec.max = 2.2f;
+    spec.beyond = 1;
+    float r[6] = {0, 1, 0, 1, 0, 1};
+    const int n = _build_crystal(cCellX, sPos, nPos, lAtom, nAtom, &spec, 1, r, 3);
+    std::vector<atomtag> br(BR.count());
+    for (int i = 0; i < BR.count(); ++i) br[i] = BR[i];
+    _get_XYZ_in_range(nullptr);
+    int per_site[5] = {};
+    for (int i = 0; i < n; ++i)
+        if (br[i].x >= 0 && br[i].x < 1 && br[i].y >= 0 && br[i].y < 1 && br[i].z >= 0 && br[i].z < 1)
+            ++per_site[br[i].site];
+    EXPECT_EQ(per_site[1], 1);  // Ti
+    EXPECT_EQ(per_site[2], 1);  // Zr at the same position
+    EXPECT_EQ(per_site[3], 3);  // O
+    EXPECT_EQ(per_site[4], 3);  // F on the O positions
+    for (int i = 0; i < n; ++i) {
+        if (br[i].site != 1) continue;
+        EXPECT_EQ(br[i].nnb, 12);  // six O and six F, never the Zr of its own site
+        for (int k = 0; k < br[i].nnb; ++k) EXPECT_GE(br[br[i].nb[k]].site, 3);
+    }
 }
 
 }  // namespace
