@@ -10,7 +10,7 @@ build_pkgs=(g++ cmake ninja-build pkg-config make
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran
   xvfb xauth x11-utils x11-apps xdotool mesa-utils
   imagemagick ghostscript libopenjp2-tools libtiff-tools netpbm python3-pil
-  openbabel python3-openbabel python3-spglib python3-scipy python3-skimage
+  openbabel python3-openbabel python3-spglib python3-scipy python3-skimage python3-periodictable
   xcrysden-data)
 pkgs=("${build_pkgs[@]}")
 [ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
