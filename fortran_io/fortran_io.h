@@ -48,12 +48,18 @@ public:
     bool read(float& out);
     // False once the end of the list was reached or a value failed to read.
     bool good() const { return !stopped_; }
+    // Why the list ended: a slash, or a value that does not read (neither
+    // for the plain end of the line).
+    bool ended_by_slash() const { return slash_; }
+    bool failed() const { return failed_; }
 
 private:
     bool next_item(std::string& item, bool& null_value);
     std::string line_;
     size_t pos_ = 0;
     bool stopped_ = false;
+    bool slash_ = false;
+    bool failed_ = false;
     bool after_value_ = false;  // the previous item ended on a value, not a comma
     int repeat_left_ = 0;
     std::string repeat_item_;
@@ -74,6 +80,10 @@ std::string format_f(double value, int width, int decimals);
 // and two digits (for exponents beyond 99 the E is dropped and three digits
 // written).
 std::string format_e(double value, int width, int decimals);
+
+// Ew.d without a scale factor: 0.d...d (d digits), then E, the exponent's
+// sign and two digits; the 0 before the point only when the field has room.
+std::string format_e0(double value, int width, int decimals);
 
 // 1PGw.d: the value rounded to d significant digits; zero and magnitudes from
 // 0.1 up to below 10**d in fixed notation in w-4 columns followed by 4

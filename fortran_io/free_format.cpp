@@ -33,6 +33,7 @@ bool FreeFormatReader::next_item(std::string& item, bool& null_value)
         while (pos_ < line_.size() && line_[pos_] == ' ')
             ++pos_;
         if (pos_ >= line_.size() || line_[pos_] == '/') {
+            slash_ = pos_ < line_.size();
             stopped_ = true;
             return false;
         }
@@ -62,7 +63,7 @@ bool FreeFormatReader::next_item(std::string& item, bool& null_value)
         const std::string r = item.substr(0, star);
         if (r.empty() || r.find_first_not_of("0123456789") != std::string::npos || r.size() > 6 ||
             !read_int_field(r, count) || count < 1) {
-            stopped_ = true;
+            stopped_ = failed_ = true;
             return false;
         }
         repeat_item_ = item.substr(star + 1);
@@ -82,7 +83,7 @@ bool FreeFormatReader::read(int& out)
         return false;
     int value = 0;
     if (!has_digit(item) || !read_int_field(item, value)) {
-        stopped_ = true;
+        stopped_ = failed_ = true;
         return false;
     }
     out = value;
@@ -97,7 +98,7 @@ bool FreeFormatReader::read(float& out)
         return false;
     float value = 0;
     if (!has_digit(item) || !read_real_field(item, 0, value)) {
-        stopped_ = true;
+        stopped_ = failed_ = true;
         return false;
     }
     out = value;

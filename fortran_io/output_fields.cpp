@@ -1,4 +1,4 @@
-// The I, F, 1PE and 1PG output fields.
+// The I, F, E, 1PE and 1PG output fields.
 #include "fortran_io.h"
 
 #include <cmath>
@@ -82,6 +82,38 @@ std::string format_e(double value, int width, int decimals)
         std::snprintf(exp_text, sizeof exp_text, "%c%03d", exponent < 0 ? '-' : '+', magnitude);
     const std::string sign = std::signbit(value) ? "-" : "";
     return right_aligned(sign + mantissa + exp_text, width);
+}
+
+std::string format_e0(double value, int width, int decimals)
+{
+    if (!std::isfinite(value))
+        return overflow_field(width);
+    decimals = clamp_precision(decimals);
+    if (decimals == 0)
+        return overflow_field(width);
+    std::string mantissa;
+    int exponent = 0;
+    split_exponent(print_magnitude("%.*e", decimals - 1, std::fabs(value)), mantissa, exponent);
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.')
+            digits += c;
+    if (value != 0)
+        ++exponent;  // 0.ddd: one power of ten more than d.dd
+    const int magnitude = std::abs(exponent);
+    if (magnitude > 999)
+        return overflow_field(width);
+    char exp_text[8];
+    if (magnitude <= 99)
+        std::snprintf(exp_text, sizeof exp_text, "E%c%02d", exponent < 0 ? '-' : '+', magnitude);
+    else
+        std::snprintf(exp_text, sizeof exp_text, "%c%03d", exponent < 0 ? '-' : '+', magnitude);
+    const std::string sign = std::signbit(value) ? "-" : "";
+    std::string body = "0." + digits + exp_text;
+    // As in Fw.d, the zero before the point goes when the field is full.
+    if (sign.size() + body.size() > static_cast<size_t>(width))
+        body.erase(0, 1);
+    return right_aligned(sign + body, width);
 }
 
 namespace {

@@ -13,3 +13,6 @@ export SELKO="$PWD/data/"
 build/bin/toka-driver read examples/toka/alpha-quartz.tko
 # The converter on its bundled GSAS listing.
 (cd examples/quorvil && ../../build/bin/quorvil quartz.par && head -n 5 quartz.hkl)
+# PERO on its bundled raw reflection file (Pnma-like, 300 passes at most).
+export PERO="$PWD/data/"
+(cd examples/pero && ../../build/bin/pero run.inp </dev/null | tail -n 12)

@@ -30,13 +30,16 @@ std::string bracketed(const std::string& line)
     return line.substr(open + 1, close - open - 1);
 }
 
-// "(1PG12.4)" -> kind "G", width 12, decimals 4.
+// "(1PG12.4)" -> kind "G", width 12, decimals 4; "(E15.7)" -> kind "E0".
 void parse_format(const std::string& fmt, std::string& kind, int& width, int& decimals)
 {
     std::string body = fmt.substr(1, fmt.size() - 2);
-    if (body.rfind("1P", 0) == 0)
+    const bool scaled = body.rfind("1P", 0) == 0;
+    if (scaled)
         body = body.substr(2);
     kind = body.substr(0, 1);
+    if (kind == "E" && !scaled)
+        kind = "E0";
     width = std::stoi(body.substr(1));
     size_t dot = body.find('.');
     decimals = dot == std::string::npos ? 0 : std::stoi(body.substr(dot + 1));
@@ -73,7 +76,10 @@ TEST(OutputFields, RealFieldsAgreeWithGfortran)
         int w = 0, d = 0;
         parse_format(fmt, kind, w, d);
         const float v = float_from_bits(hex);
-        std::string ours = kind == "F" ? format_f(v, w, d) : kind == "G" ? format_g(v, w, d) : format_e(v, w, d);
+        std::string ours = kind == "F"    ? format_f(v, w, d)
+                           : kind == "G"  ? format_g(v, w, d)
+                           : kind == "E0" ? format_e0(v, w, d)
+                                          : format_e(v, w, d);
         EXPECT_EQ(ours, bracketed(line)) << fmt << " of " << v;
     }
 }
@@ -243,4 +249,31 @@ TEST(FreeFormat, MixedIntegersAndReals)
     EXPECT_EQ(d, 0);
     EXPECT_EQ(e, 0);
     EXPECT_FALSE(reader.good());
+}
+
+TEST(FreeFormat, TellsWhyTheListEnded)
+{
+    struct Case {
+        const char* line;
+        int values;  // read before the list ends
+        bool slash, failed;
+    };
+    const Case cases[] = {
+        {"1 2", 2, false, false}, {"1 / 3", 1, true, false}, {"1 x 3", 1, false, true},
+        {"", 0, false, false},    {"1,,", 1, false, false},  {"0*1", 0, false, true},
+    };
+    for (const auto& c : cases) {
+        FreeFormatReader reader(c.line);
+        int n = 0;
+        float v = 0;
+        for (;;) {
+            if (reader.read(v))
+                ++n;
+            else if (!reader.good())
+                break;
+        }
+        EXPECT_EQ(n, c.values) << c.line;
+        EXPECT_EQ(reader.ended_by_slash(), c.slash) << c.line;
+        EXPECT_EQ(reader.failed(), c.failed) << c.line;
+    }
 }

@@ -7,7 +7,7 @@
 !   L [line] iostat b1 b2 b3 b4 list-directed input of four reals (-9 before)
 program gfortran_fields
   implicit none
-  integer, parameter :: nv = 27, nf = 16, ni = 13, nfi = 6, nrf = 25, nl = 9
+  integer, parameter :: nv = 27, nf = 19, ni = 13, nfi = 6, nrf = 25, nl = 9
   real :: values(nv) = [0.0, 0.0999, 12.5, 56789.0, 1.0e10, -3.0, 0.5, -0.5, &
        0.125, 0.375, 1000.0, 2.5e7, 9999.6, 0.099996, 1.23456789e9, 3.4e38, &
        1.0e-40, -0.0001, 123.456, 0.0005, 2000.25, -1234.5678, 1.0e-5, 7.0, &
@@ -15,8 +15,8 @@ program gfortran_fields
   character(len=10) :: real_formats(nf) = [character(len=10) :: '(F10.5)', &
        '(F15.7)', '(F15.3)', '(F18.3)', '(F13.7)', '(F7.2)', '(F12.4)', &
        '(1PG12.4)', '(1PG13.6)', '(F4.2)', '(F3.2)', '(F5.3)', '(1PE12.4)', &
-       '(1PE10.3)', '(F10.0)', '(F6.1)']
-  integer :: real_widths(nf) = [10, 15, 15, 18, 13, 7, 12, 12, 13, 4, 3, 5, 12, 10, 10, 6]
+       '(1PE10.3)', '(F10.0)', '(F6.1)', '(E15.7)', '(E16.7)', '(E9.4)']
+  integer :: real_widths(nf) = [10, 15, 15, 18, 13, 7, 12, 12, 13, 4, 3, 5, 12, 10, 10, 6, 15, 16, 9]
   integer :: ints(ni) = [0, 7, -1, -3, 999, 1000, -99, 12345, 99999, -99999, &
        2000, 1000000, -100]
   character(len=5) :: int_formats(nfi) = ['(I3) ', '(I4) ', '(I5) ', '(I6) ', '(I7) ', '(I2) ']

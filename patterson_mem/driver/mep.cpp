@@ -1,0 +1,170 @@
+// PERO's main routine: one analysis from start-up to clean-up.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "pero.h"
+#include "text_lines.h"
+
+bool write_to_scratch(const std::string& path)
+{
+    std::vector<std::string> lines;
+    if (!read_lines(path, lines))
+        return false;
+    param::scratch.clear();
+    param::scratch_line = 0;
+    for (std::string& line : lines) {
+        if (line.size() > 256)
+            line.resize(256);
+        if (line.empty() || line[0] == '#' || line[0] == '>' || line.find_first_not_of(' ') == std::string::npos)
+            continue;
+        const size_t hash = line.find('#');
+        param::scratch.push_back(hash == std::string::npos ? line : line.substr(0, hash));
+    }
+    return true;
+}
+
+std::string base_name(const std::string& fileffo)
+{
+    const std::string name = rtrim(fileffo);
+    const size_t slash = name.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot >= start)
+        return name.substr(0, dot + 1);
+    return name + ".";
+}
+
+namespace {
+
+const char* const kResultExtensions[] = {"out", "wil", "dlt", "hki", "rai", "ffi", "ovr"};
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// No result file may replace the settings file or the intensity file.
+void refuse_overwriting_inputs(const std::string& base)
+{
+    for (const char* ext : kResultExtensions) {
+        const std::string result = base + ext;
+        if (same_file(result, param::fileinp) || same_file(result, param::fileffo))
+            proend("The result file " + result + " would replace an input file");
+    }
+}
+
+void copy_or_stop(const std::string& name)
+{
+    if (!write_to_scratch(name))
+        proend("File " + name + " not found");
+}
+
+void report_before_iteration()
+{
+    std::fputs("\n", stdout);
+    std::fputs("\n", param::listing);
+    both(" " "            Total number of reflections: " + fmt_i(coord.NREF, 10) + "\n");
+    both(" " "Number of pixels in the asymmetric unit: " + fmt_i(coord.NASYM, 10) + "\n");
+    const long long cell_pixels = static_cast<long long>(coord.NX) * coord.NY * coord.NZ;
+    both(" " "      Number of pixels in the unit cell: " + fmt_i(cell_pixels, 10) + " (" + fmt_i(coord.NX, 3) +
+         " X " + fmt_i(coord.NY, 3) + " X " + fmt_i(coord.NZ, 3) + ")\n");
+    both("\n Initial Lagrangian multiplier, lambda =" + fmt_f(const_.LAMBDA, 13, 8) + "\n");
+    both(" Coefficient, t, to adjust lambda =" + fmt_f(const_.TADJ, 13, 8) + "\n");
+    std::fputs("\n", stdout);
+    std::fputs("\n", param::listing);
+    const std::string block = "    C =" + fmt_e(const_.CON, 15, 7) + "\n  wRF =" + fmt_f(const_.WRF, 10, 6) +
+                              "\n Rexp =" + fmt_f(const_.REXP, 10, 6) + "\n";
+    both(block);
+    std::fputs("\n", stdout);
+}
+
+}  // namespace
+
+int mep(int argc, char** argv)
+{
+    fileid = {11, 12, 13, 14, 15, 16};
+    // PERO_THREADS fixes the number of threads of the sweeps (the results
+    // are the same for any number).
+    if (const char* threads = std::getenv("PERO_THREADS"))
+        set_thread_count(std::atoi(threads));
+    init_prog(argc, argv);
+    if (param::i_arg_id <= 0)
+        proend("The console dialogue is not available yet: start PERO with the name of a settings file");
+    copy_or_stop(param::fileinp);
+    read_inp_file();
+    param::scratch.clear();
+
+    const std::string base = base_name(param::fileffo);
+    refuse_overwriting_inputs(base);
+    param::fileout = base + "out";
+    param::listing = std::fopen(param::fileout.c_str(), "w");
+    if (!param::listing)
+        proend("The listing " + param::fileout + " can not be created");
+    precalc();
+    writedoc1();
+    rdspg(0);
+
+    copy_or_stop(param::fileffo);
+    if (check.FTYPE == 0)
+        proend("Structure-factor files (*.ffo) are not read by this version of PERO: give a raw reflection file (*.raw)");
+    if (check.FTYPE == 1)
+        proend("Reflection files (*.hkl) are not read by this version of PERO: give a raw reflection file (*.raw)");
+    read_raw_file();
+    param::scratch.clear();
+    if (coord.NREF == 0)
+        proend("No usable reflections in file " + param::fileffo);
+    rdspg(1);
+
+    // Raw data: absolute scale, no Wilson plot, no grouping.
+    regl.SCALE = 1.0f;
+    coord.NGSW = 1;
+    coord.NGROUP = 0;
+
+    std::fputs("\n Calculate coordinates of pixels in the asymmetric unit.\n", stdout);
+    float t0 = cpu_seconds();
+    mkasymu();
+    param::alltime += cpu_seconds() - t0;
+    std::fputs(" Make array W_jk.\n", stdout);
+    t0 = cpu_seconds();
+    mkphase();
+    param::alltime += cpu_seconds() - t0;
+    std::fputs(" Setup prior information for MEP analysis.\n", stdout);
+    std::fflush(stdout);
+    t0 = cpu_seconds();
+    double wsum = 0;
+    for (int i = 0; i < coord.NISO; ++i)
+        wsum += static_cast<double>(param::f2o[i]) / param::sigf[i];
+    const_.WSUMISO = static_cast<float>(wsum);
+    const_.WSUMGRP = 0;
+    calc_con();
+    const_.CONPREV = const_.CON;
+    if (coord.NGSW != 1)
+        coord.NGSW = -1;
+    param::alltime += cpu_seconds() - t0;
+    const float tprep = param::alltime;
+
+    report_before_iteration();
+    std::fflush(stdout);
+    t0 = cpu_seconds();
+    maxent();
+    const float tmep = cpu_seconds() - t0;
+    param::alltime += tmep;
+
+    std::fputs(("\n The total CPU time is " + fmt_f(param::alltime, 12, 3) + " s.\n\n").c_str(), stdout);
+    std::fputs(("\n The total CPU time is:\n     preparation for MEP analysis =" + fmt_f(tprep, 10, 3) +
+                " s\n                     MEP analysis =" + fmt_f(tmep, 10, 3) +
+                " s\n                   Total CPU time =" + fmt_f(param::alltime, 10, 3) + " s\n\n")
+                   .c_str(),
+               param::listing);
+
+    save_data();
+    const bool write_failed = std::fclose(param::listing) != 0;
+    param::listing = nullptr;
+    if (write_failed)
+        proend("The listing " + param::fileout + " could not be written");
+    deallocate_all();
+    return param::diverged ? 2 : 0;
+}

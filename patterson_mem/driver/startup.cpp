@@ -1,0 +1,122 @@
+// Start-up defaults, command line, installation directory and the fatal stop.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "pero.h"
+#include "text_lines.h"
+
+namespace {
+
+void set_defaults()
+{
+    param::fileinp.clear();
+    param::fileffo.clear();
+    param::fileout.clear();
+    param::filedoc.clear();
+    const_.LAMBDA = 0.001f;
+    const_.TADJ = 0;
+    const_.WL = 1.54f;
+    const_.REXP = 0.0001f;
+    symop.SCIO = 1000;
+    check.INTKIND = check.FTYPE = check.IRAD = 0;
+    coord.NGSW = 1;
+    coord.NISO = coord.NGROUP = 0;
+    regl.BISO = 0;
+    regl.SCALE = 1.0f;
+    regl.DDMAX = 0.00001f;
+    regl.SIGV = 1.0f;
+    regl.SIGP = 0.1f;
+    regl.SIGB = 0;
+    param::alltime = 0;
+    param::i_arg_id = 0;
+}
+
+}  // namespace
+
+void init_prog(int argc, char** argv)
+{
+    set_defaults();
+    write_banner(stdout);
+    getenvironment();
+    param::filespg = rtrim(param::pathname) + "spgra.dat";
+    param::fileasf = rtrim(param::pathname) + "asfdc.dat";
+    getargument(argc, argv);
+    if (param::i_arg_id > 0)
+        return;
+    std::fputs("\n\n  Various settings for PERO can be typed on the computer\n"
+               "  or read from an input file.\n"
+               "  Which will you choose (0: manual input, 1: from a file)?\n",
+               stdout);
+    std::fflush(stdout);
+    std::string answer;
+    int choice = 0;
+    if (read_console_line(answer) && !fortran_io::read_int_columns(answer, 1, 5, choice))
+        choice = 0;
+    param::i_arg_id = static_cast<int16_t>(choice == 1 ? 1 : 0);
+    if (param::i_arg_id == 1) {
+        std::fputs("\n  Input the name of an PERO input file.\n", stdout);
+        std::fflush(stdout);
+        std::string name;
+        if (!read_console_line(name) || file_name_of(name).empty())
+            proend("No name of an input file was given");
+        param::fileinp = file_name_of(name);
+    }
+}
+
+void getargument(int argc, char** argv)
+{
+    if (argc < 2 || argv[1] == nullptr) {
+        param::argfile.clear();
+        param::i_arg_id = -1;
+        return;
+    }
+    param::argfile = std::string(argv[1]).substr(0, 512);
+    param::i_arg_id = static_cast<int16_t>(param::argfile.size());
+    if (param::i_arg_id > 0)
+        param::fileinp = rtrim(param::argfile);
+}
+
+void getenvironment()
+{
+    const char* value = std::getenv("PERO");
+    param::pathname = value ? std::string(value).substr(0, 512) : std::string();
+}
+
+void proend(const std::string& text)
+{
+    std::fflush(stdout);
+    std::fputs("\n\n !!!!! ERROR : ", stdout);
+    std::fputs(text.c_str(), stdout);
+    std::fputs(" !!!!!\n\n\n \n", stdout);
+    std::fflush(stdout);
+    if (param::listing)
+        std::fflush(param::listing);
+    // Wait for the user only where there is one; at the end of the input
+    // the wait is over.
+    if (isatty(STDIN_FILENO)) {
+        int c;
+        while ((c = std::getchar()) != EOF && c != '\n') {
+        }
+    }
+    std::_Exit(1);
+}
+
+float cpu_seconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    param::ta[0] = static_cast<float>(use.ru_utime.tv_sec + use.ru_utime.tv_usec * 1e-6);
+    param::ta[1] = static_cast<float>(use.ru_stime.tv_sec + use.ru_stime.tv_usec * 1e-6);
+    return param::ta[0] + param::ta[1];
+}
+
+void both(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    if (param::listing)
+        std::fputs(text.c_str(), param::listing);
+}

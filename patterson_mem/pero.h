@@ -1,0 +1,85 @@
+// PERO's stages, in the order the driver calls them. Every stage works on the
+// shared run state of state/run_state.h.
+#pragma once
+
+#include <string>
+
+#include "state/run_state.h"
+
+// --- driver/ -----------------------------------------------------------------
+
+// The whole run: start-up to clean-up. Returns the exit status (0, or 2 after
+// a diverged iteration); fatal errors end the process through proend.
+int mep(int argc, char** argv);
+
+// Defaults, banner, installation paths, command line and start-up choice.
+void init_prog(int argc, char** argv);
+void getargument(int argc, char** argv);
+void getenvironment();
+
+// Fatal stop: the framed message on standard output, a wait for Enter when
+// standard input is a terminal, exit status 1.
+[[noreturn]] void proend(const std::string& text);
+
+// The comment filter: the lines of a text file without comment, empty and
+// blank lines, each cut to 256 characters and before its first "#", into
+// param::scratch. False when the file cannot be opened.
+bool write_to_scratch(const std::string& path);
+
+// Base of the result names: the intensity file's name up to and including
+// the "." of its extension, found in the last path component only; a name
+// without an extension gets one "." added.
+std::string base_name(const std::string& fileffo);
+
+// Lines on the console and the same lines on the listing.
+void both(const std::string& text);
+
+// CPU seconds (user plus system) of the process; fills param::ta.
+float cpu_seconds();
+
+// --- settings/ ---------------------------------------------------------------
+
+void read_inp_file();
+void save_setting_file();
+// FTYPE of a name: 1 for an extension beginning with h or H, 2 for r or R,
+// 0 for anything else and for no extension (last path component only).
+int ftype_of(const std::string& name);
+void precalc();
+void writedoc1();
+// The banner (the same for the console and the listing head).
+void write_banner(std::FILE* to);
+
+// --- symmetry/ ---------------------------------------------------------------
+
+void rdspg(int mode);
+void get_psg();
+// One operator text to its rotation matrix (x' = R x); false without two
+// commas.
+bool parse_operator(const std::string& text, int rot[3][3]);
+void mkasymu();
+void mkasym(int mode);
+// Empty when the grid fits the Patterson group in symop, else why not.
+std::string grid_misfit();
+
+// --- data/ -------------------------------------------------------------------
+
+void asfdc();
+void read_raw_file();
+
+// --- mep/ --------------------------------------------------------------------
+
+void mkphase();
+void calc_con();
+// The part of calc_con after the calculated intensities: clipping, er, sums,
+// CON and WRF from the f2c in place.
+void calc_con_from_f2c();
+void maxent();
+// Threads the sweeps use (at least 1); the results do not depend on it.
+void set_thread_count(int n);
+int thread_count();
+
+// --- output/ -----------------------------------------------------------------
+
+void save_data();
+// The binary 3-D data file; false when it could not be written.
+bool save_bin_pat(const std::string& path);

@@ -1,0 +1,636 @@
+// PERO's stages in process, and the program itself on hostile inputs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pero.h"
+#include "text_lines.h"
+
+namespace {
+
+const std::string kData = TEST_DATA_DIR;
+
+class Pero : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_run_state();
+        param::filespg = kData + "spgra.dat";
+        param::fileasf = kData + "asfdc.dat";
+        regl.SCALE = 1;
+        char templ[] = "/tmp/pero_test_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override
+    {
+        if (param::listing)
+            std::fclose(param::listing);
+        param::listing = nullptr;
+        reset_run_state();
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string file(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    // Loads the Patterson group of a crystal group on a grid (prints nothing
+    // the tests look at).
+    void load(int nsg, int nset, int nx, int ny, int nz)
+    {
+        symop.NSG = nsg;
+        symop.NSET = nset;
+        coord.NX = nx, coord.NY = ny, coord.NZ = nz;
+        testing::internal::CaptureStdout();
+        rdspg(0);
+        rdspg(1);
+        testing::internal::GetCapturedStdout();
+    }
+    std::string dir_;
+};
+
+TEST(OperatorParser, TextToRotation)
+{
+    struct Case {
+        const char* text;
+        int rot[3][3];
+    };
+    const Case cases[] = {
+        {"x,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"-x,-y,-z", {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+        {"x+1/2,-y,z+1/2", {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+        {"y-x,-x,z+1/3", {{-1, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        {"-x+y,y,-z", {{-1, 1, 0}, {0, 1, 0}, {0, 0, -1}}},
+        {"-Y,X-Y,Z", {{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}},
+        // A blank before a letter takes the sign of the character before it.
+        {" x,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"x, y, -z", {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+        {"x,y- x,z", {{1, 0, 0}, {-1, 1, 0}, {0, 0, 1}}},
+    };
+    for (const auto& c : cases) {
+        int rot[3][3];
+        ASSERT_TRUE(parse_operator(c.text, rot)) << c.text;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(rot[i][j], c.rot[i][j]) << c.text << " element " << i << j;
+    }
+    int rot[3][3];
+    EXPECT_FALSE(parse_operator("x,y z", rot));
+    EXPECT_FALSE(parse_operator("x,,y", rot));
+    EXPECT_FALSE(parse_operator("x+1/2+1/2+1/2+1/2,y,z", rot));
+}
+
+TEST_F(Pero, PattersonGroupChoice)
+{
+    struct Case {
+        int nsg, nset, nsgp, nsetp;
+        const char* line;
+    };
+    const Case cases[] = {
+        {14, 2, 10, 1, "P 1 2/m 1 "},
+        {14, 5, 10, 2, "P 1 1 2/m "},
+        {15, 4, 12, 4, "A 1 1 2/m "},
+        {40, 1, 65, 1, "A m m m (C m m m)"},
+        {62, 2, 47, 1, "P m m m   "},
+        {167, 2, 166, 2, "R -3m     "},
+        {152, 1, 164, 1, "P -3m 1   "},
+        {156, 1, 164, 1, "P -3m 1   "},
+        // The -3 1 m groups.
+        {149, 1, 162, 1, "P -3 1 m  "},
+        {151, 1, 162, 1, "P -3 1 m  "},
+        {153, 1, 162, 1, "P -3 1 m  "},
+        {157, 1, 162, 1, "P -3 1 m  "},
+        {159, 1, 162, 1, "P -3 1 m  "},
+        {162, 1, 162, 1, "P -3 1 m  "},
+        {163, 1, 162, 1, "P -3 1 m  "},
+        {139, 1, 139, 1, "I 4/m m m "},
+        {230, 1, 229, 1, "I m -3 m  "},
+    };
+    for (const auto& c : cases) {
+        symop.NSG = c.nsg;
+        symop.NSET = c.nset;
+        testing::internal::CaptureStdout();
+        get_psg();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(symop.NSGP, c.nsgp) << c.nsg;
+        EXPECT_EQ(symop.NSETP, c.nsetp) << c.nsg;
+        EXPECT_EQ(out, std::string("   Patterson symmetry: ") + c.line + "\n\n") << c.nsg;
+    }
+    for (int nsg : {0, 231}) {
+        symop.NSG = nsg;
+        symop.NSETP = 7;
+        testing::internal::CaptureStdout();
+        get_psg();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(symop.NSGP, 0);
+        EXPECT_EQ(symop.NSETP, 7);
+    }
+}
+
+TEST_F(Pero, CentringVectorsInGridSteps)
+{
+    struct Case {
+        int nsg, nset, nx, ny, nz, nsub;
+        std::vector<std::vector<int>> vectors;
+    };
+    const Case cases[] = {
+        {225, 1, 64, 64, 64, 4, {{0, 0, 0}, {0, 32, 32}, {32, 0, 32}, {32, 32, 0}}},
+        {148, 1, 48, 48, 96, 3, {{0, 0, 0}, {32, 16, 32}, {16, 32, 64}}},
+        {148, 2, 48, 48, 48, 1, {{0, 0, 0}}},
+        {12, 1, 25, 8, 8, 2, {{0, 0, 0}, {12, 4, 0}}},
+        // Body centring has a code of its own: I lattices are not loaded as P.
+        {139, 1, 8, 8, 6, 2, {{0, 0, 0}, {4, 4, 3}}},
+        {71, 1, 6, 8, 10, 2, {{0, 0, 0}, {3, 4, 5}}},
+        // Amm2 to Aea2: the A-centred setting of C m m m.
+        {38, 1, 8, 10, 12, 2, {{0, 0, 0}, {0, 5, 6}}},
+    };
+    for (const auto& c : cases) {
+        load(c.nsg, c.nset, c.nx, c.ny, c.nz);
+        ASSERT_EQ(symop.NSUB, c.nsub) << c.nsg;
+        for (int m = 0; m < c.nsub; ++m)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(symop.ICEN[m][i], c.vectors[m][i]) << c.nsg << " vector " << m;
+        EXPECT_EQ(symop.NCEN, 1) << c.nsg;
+    }
+}
+
+TEST_F(Pero, GridsThatDoNotFitAreNamed)
+{
+    struct Case {
+        int nsg, nx, ny, nz;
+        const char* why;  // empty: fits
+    };
+    const Case cases[] = {
+        {83, 8, 8, 5, ""},
+        {83, 8, 6, 5, "axis"},
+        {221, 8, 8, 6, "axis"},
+        {65, 7, 8, 5, "divisible by 2"},
+        {139, 8, 8, 5, "divisible by 2"},
+        {166, 6, 6, 10, "divisible by 3"},
+        {2, 0, 4, 4, "positive"},
+        {2, 2000, 2000, 2000, "2147483647"},
+    };
+    for (const auto& c : cases) {
+        load(c.nsg, 1, c.nx, c.ny, c.nz);
+        const std::string misfit = grid_misfit();
+        if (*c.why == '\0')
+            EXPECT_EQ(misfit, "") << c.nsg;
+        else
+            EXPECT_NE(misfit.find(c.why), std::string::npos) << c.nsg << ": " << misfit;
+    }
+}
+
+TEST_F(Pero, TriclinicAsymmetricUnit)
+{
+    load(1, 1, 4, 4, 4);
+    const_.CELL[0] = const_.CELL[1] = const_.CELL[2] = 5;
+    const_.CELL[3] = const_.CELL[4] = const_.CELL[5] = 90;
+    const_.F000 = 10;
+    coord.NREF = 3;
+    mkasymu();
+    EXPECT_EQ(coord.NASYM, 36);
+    EXPECT_EQ(const_.NGEN, 2.0f);
+    int fixed = 0;
+    double cell_pixels = 0;
+    for (int k = 0; k < coord.NASYM; ++k) {
+        fixed += param::rdm[2 * k + 1] == 2.0f;
+        cell_pixels += const_.NGEN / param::rdm[2 * k + 1];
+        EXPECT_FLOAT_EQ(param::rdm[2 * k], const_.RHO0);
+    }
+    EXPECT_EQ(fixed, 8);
+    EXPECT_EQ(cell_pixels, 64);
+    EXPECT_EQ(param::rmic.size(), 3u * 36u);
+    EXPECT_FLOAT_EQ(const_.F000, 100.0f);
+    EXPECT_FLOAT_EQ(const_.RHO0 * const_.VOL, 100.0f);
+    EXPECT_FLOAT_EQ(const_.RHOSUM, const_.RHO0 * 64);
+}
+
+TEST_F(Pero, TableFactorCountsTheInversionOnlyWhenTheGroupHasIt)
+{
+    // Two listed operations x,y,z and -x,-y,-z without the flag: the same
+    // group as P -1 with the flag, and the same table.
+    for (int flagged = 0; flagged < 2; ++flagged) {
+        reset_run_state();
+        coord.NX = coord.NY = coord.NZ = 4;
+        symop.NSYM = flagged ? 1 : 2;
+        symop.NCEN = flagged;
+        symop.NSUB = 1;
+        for (int s = 0; s < 2; ++s)
+            for (int i = 0; i < 3; ++i)
+                symop.IROT[s][i][i] = s == 0 ? 1 : -1;
+        const_.CELL[0] = const_.CELL[1] = const_.CELL[2] = 5;
+        const_.CELL[3] = const_.CELL[4] = const_.CELL[5] = 90;
+        const_.F000 = 10;
+        coord.NREF = 2;
+        param::rdx = {0, 0, 0, 1, 2, 3};
+        mkasymu();
+        mkphase();
+        // The origin: every element gives cos 0 = 1, two elements.
+        EXPECT_FLOAT_EQ(param::rmic[0], 2.0f) << flagged;
+        EXPECT_FLOAT_EQ(param::rmic[1], 2.0f) << flagged;
+        // A general pixel k: 2 cos(2 pi h.x).
+        const int* g = &param::iasym[3 * 5];
+        const double phase = 2 * M_PI * (1 * g[0] + 2 * g[1] + 3 * g[2]) / 4.0;
+        EXPECT_NEAR(param::rmic[2 * 5 + 1], 2 * std::cos(phase), 1e-5) << flagged;
+    }
+}
+
+TEST_F(Pero, RawRecords)
+{
+    param::fileffo = "test.raw";
+    ASSERT_TRUE(write_to_scratch(file("a.raw", "# h k l F s\n1 2 3\n45.0 0.5\n1 2 3 45.0 0.5 7 8\n"
+                                                "1.0 -2.0 3.0, 10 1\n0.5 0 0 20 2\n1 2 3\n")));
+    read_raw_file();
+    ASSERT_EQ(coord.NREF, 4);
+    EXPECT_EQ(coord.NISO, 4);
+    EXPECT_EQ(const_.NOBS, 4.0f);
+    EXPECT_EQ(param::rdx[0], 1.0f);
+    EXPECT_EQ(param::rdx[2], 3.0f);
+    EXPECT_EQ(param::f2o[0], 2025.0f);
+    EXPECT_EQ(param::sigf[0], 0.25f);
+    EXPECT_EQ(param::rdx[7], -2.0f);
+    EXPECT_EQ(param::rdx[9], 0.5f);
+    EXPECT_EQ(param::f2o[3], 400.0f);
+    EXPECT_EQ(param::sigf[3], 4.0f);
+    EXPECT_EQ(param::f2c[3], 0.0f);
+
+    reset_run_state();
+    ASSERT_TRUE(write_to_scratch(file("b.raw", "0 0 1 10 1\n0 0 2 20 2\n")));
+    read_raw_file();
+    EXPECT_FLOAT_EQ(const_.REXP, 0.1f);
+}
+
+TEST_F(Pero, CommentFilter)
+{
+    ASSERT_TRUE(write_to_scratch(file("c.inp", "# a comment\nMy run\n> marked\n\n   \n1.0 2.0 # cell\r\n"
+                                                "  # indented\n" + std::string(300, 'x') + "\n")));
+    ASSERT_EQ(param::scratch.size(), 4u);
+    EXPECT_EQ(param::scratch[0], "My run");
+    EXPECT_EQ(param::scratch[1], "1.0 2.0 ");
+    EXPECT_EQ(param::scratch[2], "  ");
+    EXPECT_EQ(param::scratch[3], std::string(256, 'x'));
+    EXPECT_FALSE(write_to_scratch(dir_ + "/nothing"));
+}
+
+TEST(ResultNames, ExtensionOfTheLastComponentOnly)
+{
+    struct Case {
+        const char* name;
+        const char* base;
+        int ftype;
+    };
+    const Case cases[] = {
+        {"data.ffo", "data.", 0},         {"data.hkl", "data.", 1},     {"x.HKL", "x.", 1},
+        {"x.h5", "x.", 1},                {"obs/run1.raw", "obs/run1.", 2}, {"x.R01", "x.", 2},
+        {"x.dat", "x.", 0},               {"hkl", "hkl.", 0},            {"dir.old/sample", "dir.old/sample.", 0},
+        {"old.runs/file", "old.runs/file.", 0}, {"run.2/data", "run.2/data.", 0}, {"x.", "x.", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base_name(c.name), c.base) << c.name;
+        EXPECT_EQ(ftype_of(c.name), c.ftype) << c.name;
+    }
+}
+
+TEST_F(Pero, SettingsFileReadsBack)
+{
+    param::title = "Round trip";
+    const float cell[6] = {7.5f, 8.25f, 9.125f, 90, 101.5f, 90};
+    for (int i = 0; i < 6; ++i)
+        const_.CELL[i] = cell[i];
+    symop.NSG = 14, symop.NSET = 2, coord.NX = 32, coord.NY = 24, coord.NZ = 40;
+    check.IRAD = 1;
+    coord.NSPEC = 2;
+    param::aname2 = {"Fe3+ ", "O    "};
+    param::at = {0, 4, 0, 12.5f};
+    param::fileffo = file("obs.raw", "1 0 0 5 1\n");
+    const_.WL = 0.7093f, check.INTKIND = 1, const_.LAMBDA = 0.005f, const_.TADJ = 0.25f;
+    symop.SCIO = 500, coord.NGSW = 0, regl.DDMAX = 0.002f, regl.SIGV = 1.5f, regl.SIGP = 0.05f;
+    regl.SIGB = 2, coord.MAXIT = 300;
+    param::fileinp = dir_ + "/saved.inp";
+    save_setting_file();
+    const consttag c0 = const_;
+    const symoptag s0 = symop;
+    const coordtag k0 = coord;
+    const regltag r0 = regl;
+    const std::string ffo = param::fileffo;
+
+    reset_run_state();
+    param::fileinp = dir_ + "/saved.inp";
+    ASSERT_TRUE(write_to_scratch(param::fileinp));
+    read_inp_file();
+    EXPECT_EQ(param::title.substr(0, 10), "Round trip");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(const_.CELL[i], c0.CELL[i]);
+    EXPECT_EQ(symop.NSG, 14);
+    EXPECT_EQ(symop.NSET, 2);
+    EXPECT_EQ(coord.NX, 32);
+    EXPECT_EQ(coord.NZ, 40);
+    EXPECT_EQ(check.IRAD, 1);
+    ASSERT_EQ(coord.NSPEC, 2);
+    EXPECT_EQ(param::aname2[0], "Fe3+ ");
+    EXPECT_EQ(param::aname2[1], "O    ");
+    EXPECT_FLOAT_EQ(param::at[3], 12.5f);
+    EXPECT_EQ(param::fileffo, ffo);
+    EXPECT_EQ(check.FTYPE, 2);
+    EXPECT_FLOAT_EQ(const_.WL, c0.WL);
+    EXPECT_EQ(check.INTKIND, 1);
+    EXPECT_FLOAT_EQ(const_.LAMBDA, c0.LAMBDA);
+    EXPECT_FLOAT_EQ(const_.TADJ, c0.TADJ);
+    EXPECT_EQ(symop.SCIO, s0.SCIO);
+    EXPECT_EQ(coord.NGSW, 1);  // raw data are never grouped
+    EXPECT_FLOAT_EQ(regl.DDMAX, r0.DDMAX);
+    EXPECT_FLOAT_EQ(regl.SIGB, r0.SIGB);
+    EXPECT_EQ(coord.MAXIT, k0.MAXIT);
+}
+
+TEST_F(Pero, SettingsItemsNineToSixteenMayBeMissing)
+{
+    const std::string raw = file("d.raw", "1 0 0 5 1\n");
+    param::fileinp = file("short.inp", "Title\n5 5 5\n90 90 90\n2 1 8 8 8\n0\n1\n'Si' 2\n" + raw + "\n1.54\n0\n0.004\n");
+    ASSERT_TRUE(write_to_scratch(param::fileinp));
+    const_.LAMBDA = 0.001f;
+    const_.TADJ = 0.5f;
+    coord.NGSW = 1;
+    symop.SCIO = 1000;
+    read_inp_file();
+    EXPECT_FLOAT_EQ(const_.CELL[2], 5.0f);  // the cell read over two lines
+    EXPECT_FLOAT_EQ(const_.CELL[5], 90.0f);
+    EXPECT_EQ(param::aname2[0], "Si   ");
+    EXPECT_FLOAT_EQ(param::at[1], 2.0f);
+    EXPECT_FLOAT_EQ(const_.LAMBDA, 0.004f);
+    EXPECT_FLOAT_EQ(const_.TADJ, 0.5f);
+    EXPECT_EQ(symop.SCIO, 1000);
+    EXPECT_EQ(coord.MAXIT, 0);
+}
+
+// A P -1 problem small enough to iterate in the test.
+void small_problem(int seed)
+{
+    reset_run_state();
+    param::filespg = kData + "spgra.dat";
+    symop.NSG = 2, symop.NSET = 1;
+    coord.NX = coord.NY = coord.NZ = 10;
+    testing::internal::CaptureStdout();
+    rdspg(0);
+    rdspg(1);
+    testing::internal::GetCapturedStdout();
+    const float cell[6] = {5, 6, 7, 80, 85, 95};
+    for (int i = 0; i < 6; ++i)
+        const_.CELL[i] = cell[i];
+    const_.F000 = 40;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> amp(1, 20);
+    coord.NREF = 0;
+    for (int h = 0; h <= 3; ++h)
+        for (int k = -3; k <= 3; ++k)
+            for (int l = -3; l <= 3; ++l) {
+                if (h == 0 && (k < 0 || (k == 0 && l <= 0)))
+                    continue;
+                const float fo = amp(rng);
+                param::rdx.insert(param::rdx.end(), {float(h), float(k), float(l)});
+                param::f2o.push_back(fo * fo);
+                param::sigf.push_back((0.05f * fo + 0.2f) * (0.05f * fo + 0.2f));
+                ++coord.NREF;
+            }
+    const size_t n = param::f2o.size();
+    param::f2c.assign(n, 0), param::fx.assign(n, 0), param::er.assign(n, 0);
+    coord.NISO = coord.NREF;
+    const_.NOBS = float(coord.NREF);
+    const_.REXP = 0.0001f;
+    regl.SCALE = 1;
+    coord.NGSW = 1;
+    coord.MAXIT = 25;
+    const_.LAMBDA = 0.02f;
+    testing::internal::CaptureStdout();
+    mkasymu();
+    mkphase();
+    double w = 0;
+    for (int i = 0; i < coord.NISO; ++i)
+        w += param::f2o[i] / param::sigf[i];
+    const_.WSUMISO = float(w);
+    calc_con();
+    const_.CONPREV = const_.CON;
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Pero, IterationDoesNotDependOnTheThreadCount)
+{
+    std::vector<float> rho[2], f2c[2];
+    float con[2];
+    for (int run = 0; run < 2; ++run) {
+        set_thread_count(run == 0 ? 1 : 3);
+        small_problem(7);
+        param::listing = std::tmpfile();
+        testing::internal::CaptureStdout();
+        maxent();
+        testing::internal::GetCapturedStdout();
+        std::fclose(param::listing);
+        param::listing = nullptr;
+        for (int k = 0; k < coord.NASYM; ++k)
+            rho[run].push_back(param::rdm[2 * k]);
+        f2c[run] = param::f2c;
+        con[run] = const_.CON;
+    }
+    set_thread_count(0);
+    EXPECT_EQ(rho[0], rho[1]);
+    EXPECT_EQ(f2c[0], f2c[1]);
+    EXPECT_EQ(con[0], con[1]);
+    // The intensities of the one-sweep update are those of the density left.
+    std::vector<float> fused = param::f2c;
+    calc_con();
+    for (size_t j = 0; j < fused.size(); ++j)
+        EXPECT_NEAR(fused[j], param::f2c[j], 1e-4 * const_.F000) << j;
+}
+
+TEST_F(Pero, DensityTotalAndRFactorOfThePrior)
+{
+    small_problem(3);
+    EXPECT_NEAR(const_.WRF, 1.0f, 1e-5);
+    double want = 0;
+    for (int i = 0; i < coord.NISO; ++i)
+        want += double(param::f2o[i]) / param::sigf[i];
+    EXPECT_NEAR(const_.CON, want / coord.NISO, 1e-5 * want / coord.NISO);
+    param::listing = std::tmpfile();
+    testing::internal::CaptureStdout();
+    maxent();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(" Cycle #     1\n   C = "), std::string::npos) << out;
+    double total = 0;
+    for (int k = 0; k < coord.NASYM; ++k) {
+        EXPECT_GE(param::rdm[2 * k], 0.0f);
+        total += param::rdm[2 * k] * const_.NGEN / param::rdm[2 * k + 1];
+    }
+    EXPECT_NEAR(total * const_.DV, const_.F000, 1e-5 * const_.F000);
+    EXPECT_LT(const_.WRF, 1.0f);
+}
+
+// --- the program ---------------------------------------------------------
+
+struct ProgramRun {
+    int status;
+    std::string out;
+};
+
+ProgramRun run_pero(const std::string& dir, const std::string& args, const std::string& env = "")
+{
+    const std::string cmd = "cd '" + dir + "' && " + env + " timeout 120 '" + PERO_EXE + "' " + args +
+                            " </dev/null 2>&1";
+    ProgramRun r{-1, ""};
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string settings(const std::string& grid, const std::string& species, const std::string& data,
+                     const std::string& radiation = "0", const std::string& tail = "0\n0.01\n0\n1000\n1\n0.00001\n1 0.1 0\n5\n")
+{
+    return "Hostile\n5.1 6.2 5.7 90 95 90\n" + grid + "\n" + radiation + "\n1\n" + species + "\n" + data +
+           "\n1.54\n" + tail;
+}
+
+TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
+{
+    const std::string good = "1 0 0 10 1\n0 1 0 8 1\n0 0 1 6 1\n1 1 0 5 0.5\n";
+    file("ok.raw", good);
+    file("empty.raw", "# nothing but comments\n\n");
+    file("nan.raw", "1 0 0 10 1\n0 1 0 NaN 1\n");
+    file("zero.raw", "1 0 0 10 1\n0 1 0 8 0\n");
+    file("data.ffo", good);
+    file("data.hkl", good);
+    file("x.out", good);
+    struct Case {
+        const char* name;
+        std::string text;  // the settings file, empty for none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing.inp", "", "File missing.inp not found"},
+        {"noref.inp", settings("14 1 8 8 8", "Cu 4", "empty.raw"), "No usable reflections in file empty.raw"},
+        {"grid0.inp", settings("14 1 0 8 8", "Cu 4", "ok.raw"), "every number of pixels must be positive"},
+        {"misfit.inp", settings("75 1 8 6 8", "Cu 4", "ok.raw"), "does not fit the Patterson group"},
+        {"nan.inp", settings("14 1 8 8 8", "Cu 4", "nan.raw"), "I/O syntax error, file: nan.raw"},
+        {"zero.inp", settings("14 1 8 8 8", "Cu 4", "zero.raw"), "The standard deviation of record 2 of file zero.raw is not positive"},
+        {"cut.inp", "Cut short\n5 5 5 90 90 90\n14 1 8 8 8\n0\n", "I/O syntax error, file: cut.inp"},
+        {"letter.inp", "Letter\n5 5 x 90 90 90\n", "I/O syntax error, file: letter.inp"},
+        {"late.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "0", "0\n0.01\nabc\n"), "I/O syntax error, file: late.inp"},
+        {"species.inp", settings("14 1 8 8 8", "Zz 4", "ok.raw"), "The species Zz is not in"},
+        {"irad.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "2"), "radiation code 2 is neither 0"},
+        {"nodata.inp", settings("14 1 8 8 8", "Cu 4", "gone.raw"), "File gone.raw not found"},
+        {"group.inp", settings("231 1 8 8 8", "Cu 4", "ok.raw"), "Can not find your space group selection."},
+        {"ffo.inp", settings("14 1 8 8 8", "Cu 4", "data.ffo"), "(*.ffo) are not read by this version"},
+        {"hkl.inp", settings("14 1 8 8 8", "Cu 4", "data.hkl"), "(*.hkl) are not read by this version"},
+        {"x.inp", settings("14 1 8 8 8", "Cu 4", "x.out"), "would replace an input file"},
+        {"ok.out", settings("14 1 8 8 8", "Cu 4", "ok.raw"), "would replace an input file"},
+        {"ngsw.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "0", "0\n0.01\n0\n1000\n2\n"), "NGSW 2 is neither 0 nor 1"},
+        {"noatoms.inp", settings("14 1 8 8 8", "Cu 0", "ok.raw"), "F(000) = 0.000 is not positive"},
+    };
+    for (const auto& c : cases) {
+        if (!c.text.empty())
+            file(c.name, c.text);
+        const ProgramRun r = run_pero(dir_, c.name);
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
+        const size_t frame = r.out.find("\n\n !!!!! ERROR : ");
+        ASSERT_NE(frame, std::string::npos) << c.name << "\n" << r.out;
+        const std::string line = r.out.substr(frame + 2, r.out.find('\n', frame + 2) - frame - 2);
+        EXPECT_NE(line.find(c.message), std::string::npos) << c.name << ": " << line;
+        EXPECT_EQ(line.substr(line.size() - 6), " !!!!!") << c.name;
+        EXPECT_EQ(r.out.substr(r.out.size() - 5), "\n\n\n \n") << c.name;
+    }
+    // The results never replaced the inputs.
+    std::ifstream x(dir_ + "/x.out");
+    std::stringstream kept;
+    kept << x.rdbuf();
+    EXPECT_EQ(kept.str(), good);
+}
+
+TEST_F(Pero, BrokenSpaceGroupFileIsNamed)
+{
+    struct Case {
+        const char* entry;
+        const char* message;
+    };
+    const Case cases[] = {
+        {" 14  1  2  1 60   P 1 21/c 1\n 0 0 0 0 0 0 1 0 0 0 0 0 0 0\nx,y,z\n", "holds 1 to 48 operations, not 60"},
+        {" 14  1 19  1  1   P 1 21/c 1\n 0 0 0 0 0 0 1 0 0 0 0 0 0 0\nx,y,z\n", "Laue-class code 19"},
+        {" 14  1  2  1  1   P 1 21/c 1\n 0 0 0 0 0 0 1 0 0 0 0 0 0 0\nx y z\n", "line 3: the operation has no two commas"},
+        {" 1x  1  2  1  1   P 1 21/c 1\n", "line 1: the header does not read"},
+        {" 14  1  2  1  4   P 1 21/c 1\n 0 0 0 0 0 0 1 0 0 0 0 0 0 0\nx,y,z\n", "the entry is cut short"},
+    };
+    const std::string install = dir_ + "/install/";
+    ASSERT_EQ(std::system(("mkdir -p '" + install + "' && cp '" + kData + "asfdc.dat' '" + install + "'").c_str()), 0);
+    file("ok.raw", "1 0 0 10 1\n");
+    file("run.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw"));
+    for (const auto& c : cases) {
+        std::ofstream(install + "spgra.dat") << c.entry;
+        const ProgramRun r = run_pero(dir_, "run.inp", "PERO='" + install + "'");
+        EXPECT_EQ(r.status, 1) << c.entry;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" !!!!! ERROR : Space-group file " + install + "spgra.dat, line "), std::string::npos)
+            << r.out;
+    }
+}
+
+TEST_F(Pero, StartWithoutArgumentsOnEmptyInput)
+{
+    const ProgramRun r = run_pero(dir_, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Which will you choose (0: manual input, 1: from a file)?"), std::string::npos);
+    EXPECT_NE(r.out.find(" !!!!! ERROR : The console dialogue is not available yet"), std::string::npos) << r.out;
+}
+
+TEST_F(Pero, ChoiceOfAFileReadsTheWholeLine)
+{
+    file("ok.raw", "1 0 0 10 1\n0 1 0 8 1\n0 0 1 6 1\n");
+    file("in put.inp", settings("2 1 6 6 6", "Cu 1", "ok.raw"));
+    const std::string cmd = "cd '" + dir_ + "' && printf '1\\n  \"" + dir_ + "/in put.inp\"  \\n' | timeout 60 '" +
+                            PERO_EXE + "' > log.txt 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream log(dir_ + "/log.txt");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("End of MEP analysis"), std::string::npos) << text.str();
+}
+
+TEST_F(Pero, DivergedIterationKeepsTheLastAcceptedDensity)
+{
+    file("ok.raw", "1 0 0 10 1\n0 1 0 8 1\n0 0 1 6 1\n1 1 0 5 0.5\n");
+    file("wild.inp", settings("2 1 6 6 6", "Cu 1", "ok.raw", "0", "0\n1e30\n0\n1000\n1\n0.00001\n1 0.1 0\n5\n"));
+    const ProgramRun r = run_pero(dir_, "wild.inp");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("WARNING: the iteration diverged in pass 1"), std::string::npos) << r.out;
+    std::ifstream listing(dir_ + "/ok.out");
+    std::stringstream text;
+    text << listing.rdbuf();
+    EXPECT_NE(text.str().find("WARNING: the iteration diverged"), std::string::npos);
+    // The prior was the last accepted density: every pixel holds F000^2 / V.
+    std::ifstream dlt(dir_ + "/ok.dlt", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(dlt)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 104u);
+    float first;
+    std::memcpy(&first, bytes.data() + 100, 4);
+    const double v = 5.1 * 6.2 * 5.7 * std::sqrt(1 - std::pow(std::cos(95 * M_PI / 180), 2));
+    EXPECT_NEAR(first, 29.0 * 29.0 / v, 0.01 * 29.0 * 29.0 / v);
+}
+
+}  // namespace
