@@ -90,9 +90,11 @@ bool aniso_is_derived(int i)
     if (std::fabs(at.Biso) < kTiny) return false;
     float t[6];
     tensor_from_u(iso_as_u_value(i), Btype, t);
-    for (int c = 0; c < 6; ++c) {
-        const double scale = std::fmax(std::fabs(t[c]), std::fabs(at.aniso[c]));
+    // Compared on the scale of the whole tensor, so that a term the image
+    // has as zero may carry the rounding of a tensor carried to other axes.
+    double scale = 0.0;
+    for (int c = 0; c < 6; ++c) scale = std::fmax(scale, std::fmax(std::fabs(t[c]), std::fabs(at.aniso[c])));
+    for (int c = 0; c < 6; ++c)
         if (std::fabs(t[c] - at.aniso[c]) > 1e-5 * scale + 1e-12) return false;
-    }
     return true;
 }

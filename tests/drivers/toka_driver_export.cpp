@@ -17,22 +17,6 @@
 
 namespace {
 
-bool open_structure(const char *path)
-{
-    std::snprintf(FileName, sizeof FileName, "%s", path);
-    int type = check_format(FileName, 0, 0);
-    if (type < 0 || type >= NUM_INPUT_FORMATS) {
-        std::printf("No structure format for %s\n", path);
-        return false;
-    }
-    fileID = type;
-    if (readdata(type, FileName, 0) == -1) {
-        std::printf("The file (%s) was not read\n", path);
-        return false;
-    }
-    return true;
-}
-
 bool has_aniso()
 {
     for (int i = 0; i < nAtom && i < MAX_ATOMS_IN_ASYMM; ++i)
@@ -60,7 +44,7 @@ int export_cmd(int argc, char **argv)
         std::fprintf(stderr, "export needs IN OUT TYPE [iso|aniso] with TYPE cif, pdb, ins or xyz\n");
         return 2;
     }
-    if (!open_structure(argv[1])) return 1;
+    if (!open_structure(argv[1], nullptr)) return 1;
     // The model as the shell has it before the user exports: rebuilt.
     const bool aniso = use_aniso == 1 || has_aniso();
     load_data(2);
