@@ -40,8 +40,6 @@ int readCUBEfile(const char *path, DensityGrid &g)
     for (long long a = 0; a < atoms; ++a)
         if (!next_line(file.f, line, sizeof line))
             return g.fail("The cube file ends inside its %lld atom lines.", atoms);
-    if (!g.allocate(n[0], n[1], n[2])) return -1;
-
     NumberStream in(file.f);
     long long per_point = 1;
     if (orbitals) {
@@ -53,7 +51,8 @@ int readCUBEfile(const char *path, DensityGrid &g)
             return g.fail("The cube file ends inside its list of %lld orbitals.", per_point);
     }
     in.give_back();
-    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2] * per_point) < 0) return -1;
+    if (check_room(g, file.f, n[0], n[1], n[2], per_point) < 0) return -1;
+    if (!g.allocate(n[0], n[1], n[2])) return -1;
     NumberStream values(file.f);
     if (read_grid_values(g, values, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
                          false, per_point) < 0)
@@ -98,7 +97,7 @@ int readMMPfile(const char *path, DensityGrid &g)
     if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, h, 3, "origin") < 0) return -1;
     double d[3];
     if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, d, 3, "step") < 0) return -1;
-    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2]) < 0) return -1;
+    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
     if (!g.allocate(n[0], n[1], n[2])) return -1;
     NumberStream in(file.f);
     if (read_grid_values(g, in, g.dim[0], g.dim[1], g.dim[2], false) < 0) return -1;
@@ -130,7 +129,7 @@ int readDVXfile(const char *path, DensityGrid &g)
         return -1;
     for (int a = 0; a < 3; ++a)
         if (header_count(g, h[a], "point count", n[a]) < 0) return -1;
-    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2]) < 0) return -1;
+    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
     if (!g.allocate(n[0], n[1], n[2])) return -1;
     NumberStream in(file.f);
     if (read_grid_values(g, in, g.dim[0], g.dim[1], g.dim[2], true) < 0) return -1;
@@ -185,12 +184,12 @@ int readVASPfile(const char *path, DensityGrid &g)
         for (double &x : vec[a]) x *= sc;
     }
     cell_from_vectors(vec[0], vec[1], vec[2], g.cell);
-    const double deg = 3.14159265358979323846 / 180.0;
-    const double ca = std::cos(g.cell[3] * deg), cb = std::cos(g.cell[4] * deg), cg = std::cos(g.cell[5] * deg);
-    const double volume = static_cast<double>(g.cell[0]) * g.cell[1] * g.cell[2] *
-                          std::sqrt(std::fmax(0.0, 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg));
-    if (!(volume > 0)) return g.fail("The lattice vectors of the VASP file span no volume.");
-
+    // The cell volume (the triple product of the lattice vectors).
+    const double(&u)[3] = vec[0], (&w)[3] = vec[1], (&x)[3] = vec[2];
+    const double volume = std::fabs(u[0] * (w[1] * x[2] - w[2] * x[1]) - u[1] * (w[0] * x[2] - w[2] * x[0]) +
+                                    u[2] * (w[0] * x[1] - w[1] * x[0]));
+    if (!(volume > 1e-9 * static_cast<double>(g.cell[0]) * g.cell[1] * g.cell[2]))
+        return g.fail("The lattice vectors of the VASP file span no volume.");
     long long atoms = 0;
     if (!next_line(file.f, line, sizeof line)) return g.fail("The VASP file ends after its lattice vectors.");
     // VASP 5 puts a line of species names before the counts.
@@ -211,7 +210,7 @@ int readVASPfile(const char *path, DensityGrid &g)
             if (!in.next(x) || x < 1 || x > 2147483647LL)
                 return g.fail("The VASP file has no usable grid divisions after the atoms.");
     }
-    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2]) < 0) return -1;
+    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
     if (!g.allocate(n[0] + 1, n[1] + 1, n[2] + 1)) return -1;
     NumberStream in(file.f);
     if (read_grid_values(g, in, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), true) < 0)

@@ -31,19 +31,25 @@ int ISUB[3][MAX_CENTRINGS];
 
 char read_error_text[256];
 
-bool DensityGrid::allocate(long long n0, long long n1, long long n2)
+bool DensityGrid::fits(long long n0, long long n1, long long n2)
 {
     if (n0 < 1 || n1 < 1 || n2 < 1) {
-        fail("the grid has %lld x %lld x %lld points; every count must be at least 1", n0, n1, n2);
+        fail("The grid has %lld x %lld x %lld points; every count must be at least 1", n0, n1, n2);
         return false;
     }
     if (n0 > static_cast<long long>(MAX_GRID_POINTS) || n1 > static_cast<long long>(MAX_GRID_POINTS) ||
         n2 > static_cast<long long>(MAX_GRID_POINTS) ||
         static_cast<double>(n0) * n1 * n2 > static_cast<double>(MAX_GRID_POINTS)) {
-        fail("the grid of %lld x %lld x %lld points is larger than %zu points", n0, n1, n2,
+        fail("The grid of %lld x %lld x %lld points is larger than %zu points", n0, n1, n2,
              MAX_GRID_POINTS);
         return false;
     }
+    return true;
+}
+
+bool DensityGrid::allocate(long long n0, long long n1, long long n2)
+{
+    if (!fits(n0, n1, n2)) return false;
     std::size_t n = static_cast<std::size_t>(n0) * n1 * n2;
     values.reset(static_cast<float *>(std::calloc(n, sizeof(float))));
     if (!values) {

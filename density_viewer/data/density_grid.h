@@ -77,6 +77,8 @@ struct DensityGrid {
     // error set, when a count is not positive, the grid is too large or memory
     // is short.
     bool allocate(long long n0, long long n1, long long n2);
+    // The count checks of allocate alone.
+    bool fits(long long n0, long long n1, long long n2);
     float *data() { return values.get(); }
     const float *data() const { return values.get(); }
     std::size_t at(std::size_t i, std::size_t j, std::size_t k) const

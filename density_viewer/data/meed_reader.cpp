@@ -103,7 +103,7 @@ int readMEEDfile(const char *path, DensityGrid &g)
     const int per_record = items == 8 ? 4 : items;
     const bool fractional = items == 4 || items == 6;
     std::fseek(file.f, records_at, SEEK_SET);
-    if (check_room(g, file.f, static_cast<double>(nasym) * per_record) < 0) return -1;
+    if (check_room(g, file.f, nasym, 1, 1, per_record) < 0) return -1;
 
     g.asymmetric = true;
     g.nasym = static_cast<int>(nasym);

@@ -26,7 +26,7 @@ int read_text_grid(const char *path, DensityGrid &g, bool periodic)
         if (!in.next(x) || x < 1 || x > 2147483647LL)
             return g.fail("The point counts of the grid file cannot be read or are not positive.");
     in.give_back();
-    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2]) < 0) return -1;
+    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
     const long long extra = periodic ? 1 : 0;
     if (!g.allocate(n[0] + extra, n[1] + extra, n[2] + extra)) return -1;
     NumberStream values(file.f);

@@ -17,8 +17,10 @@ void take_title(DensityGrid &g, const char *line)
     std::snprintf(g.title, sizeof g.title, "%s", line);
 }
 
-int check_room(DensityGrid &g, FILE *f, double values)
+int check_room(DensityGrid &g, FILE *f, long long n0, long long n1, long long n2, long long per_point)
 {
+    if (!g.fits(n0, n1, n2)) return -1;
+    const double values = static_cast<double>(n0) * n1 * n2 * per_point;
     long long left = bytes_left(f);
     if (left >= 0 && 2.0 * values - 1.0 > static_cast<double>(left))
         return g.fail("The file is too short for the %.0f values its counts announce (%lld bytes left).",

@@ -27,10 +27,10 @@ bool next_line(FILE *f, char *buf, int cap);
 // line is shorter.
 void take_title(DensityGrid &g, const char *line);
 
-// Refuses counts that the rest of the file cannot hold: every value takes at
-// least one character and a separator. `values` counts the numbers that
-// follow.
-int check_room(DensityGrid &g, FILE *f, double values);
+// Refuses point counts beyond the grid limit, and counts that the rest of the
+// file cannot hold: every value takes at least one character and a
+// separator. `per_point` values follow per point.
+int check_room(DensityGrid &g, FILE *f, long long n0, long long n1, long long n2, long long per_point = 1);
 
 // Reads the n0*n1*n2 values of a stored grid in file order. With
 // `first_fastest` the first index runs fastest (i, then j, then k), else the

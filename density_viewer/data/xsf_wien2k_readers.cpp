@@ -33,7 +33,7 @@ int readXSFfile(const char *path, DensityGrid &g)
         for (double &x : vec)
             if (!in.next(x)) return g.fail("The spanning vectors of the XSF grid cannot be read.");
     in.give_back();
-    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2]) < 0) return -1;
+    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
     if (!g.allocate(n[0], n[1], n[2])) return -1;
     NumberStream values(file.f);
     if (read_grid_values(g, values, g.dim[0], g.dim[1], g.dim[2], true) < 0) return -1;
@@ -73,7 +73,7 @@ int readVIENfile(const char *path, DensityGrid &g)
     for (double &x : len)
         if (!in.next(x)) return g.fail("The lengths (bohr) of the WIEN2k file cannot be read.");
     in.give_back();
-    if (check_room(g, file.f, static_cast<double>(n[0]) * n[1] * n[2]) < 0) return -1;
+    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
     if (!g.allocate(n[0], n[1], n[2])) return -1;
     NumberStream values(file.f);
     if (read_grid_values(g, values, g.dim[0], g.dim[1], g.dim[2], false) < 0) return -1;

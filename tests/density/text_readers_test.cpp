@@ -1,0 +1,303 @@
+// The text density readers: cube, MacMolPlt, SCAT, VASP, XSF, WIEN2k and
+// MEED files, each to its grid, cell, range and sign class; and damaged
+// files of every format refused with a message.
+#include "density_test_support.h"
+
+namespace {
+// n values "v0 v1 ..." produced by f(index), six to a line.
+template <class F>
+std::string values(int n, F f)
+{
+    std::string s;
+    char num[32];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(num, sizeof num, "%.6E%s", static_cast<double>(f(i)), (i % 6 == 5) ? "\n" : " ");
+        s += num;
+    }
+    return s + "\n";
+}
+
+std::string cube(const char *origin, int n0, int n1, int n2, const char *steps, const std::string &vals,
+                 const char *atoms = "    1", const char *extra = "")
+{
+    char h[512];
+    std::snprintf(h, sizeof h, "title\ncomment\n%s %s\n", atoms, origin);
+    std::string s = h;
+    double st[9];
+    std::sscanf(steps, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", st, st + 1, st + 2, st + 3, st + 4, st + 5, st + 6,
+                st + 7, st + 8);
+    int n[3] = {n0, n1, n2};
+    for (int a = 0; a < 3; ++a) {
+        std::snprintf(h, sizeof h, "%5d %f %f %f\n", n[a], st[3 * a], st[3 * a + 1], st[3 * a + 2]);
+        s += h;
+    }
+    return s + extra + vals;
+}
+const char *ORTHO = "0.2 0 0 0 0.25 0 0 0 0.3";
+}  // namespace
+
+class TextReaders : public DensityTest {};
+
+TEST_F(TextReaders, CubeCellComesFromTheStepsForAnyOrigin)
+{
+    // One period from the origin: N steps per axis.
+    auto p = write("a.cube", cube("0 0 0", 4, 4, 4, ORTHO, values(64, [](int i) { return i * 0.01; }) ,
+                                  "    1", "    1 1.0 0 0 0\n"));
+    ASSERT_TRUE(load(p, 2)) << read_error_text;
+    EXPECT_NEAR(cCell[0], 4 * 0.2 * 0.52917701, 1e-5);
+    EXPECT_NEAR(cCell[1], 4 * 0.25 * 0.52917701, 1e-5);
+    EXPECT_NEAR(cCell[2], 4 * 0.3 * 0.52917701, 1e-5);
+    EXPECT_EQ(NPIX[0], 3);
+    // Values run with c fastest in the file.
+    EXPECT_FLOAT_EQ(grid_value(0, 0, 1), 0.01f);
+    EXPECT_FLOAT_EQ(grid_value(1, 0, 0), 0.16f);
+    // The minimum 0 is within 1e-4 of zero: non-negative data.
+    EXPECT_EQ(iso_pm_parm, 1);
+    EXPECT_FLOAT_EQ(HMIN, 0);
+    EXPECT_FLOAT_EQ(OBJLEV, 0.315f);
+
+    // A box placed off the origin spans N - 1 steps; a positive origin and
+    // skewed steps still give a sane cell.
+    p = write("b.cube", cube("3.0 -1.0 2.0", 3, 3, 3, "0.5 0 0 0.25 0.4330127 0 0 0 0.5",
+                             values(27, [](int i) { return i - 13.0; }), "    1", "    1 1.0 0 0 0\n"));
+    ASSERT_TRUE(load(p, 2)) << read_error_text;
+    EXPECT_NEAR(cCell[0], 2 * 0.5 * 0.52917701, 1e-5);
+    EXPECT_NEAR(cCell[1], 2 * 0.5 * 0.52917701, 1e-5);
+    EXPECT_NEAR(cCell[5], 60.0, 1e-3);
+    EXPECT_EQ(iso_pm_parm, 0);
+    EXPECT_EQ(DELC_ID, 1);
+}
+
+TEST_F(TextReaders, CubeOrbitalListOfTwelveSpansTwoLinesAndTheFirstValueIsKept)
+{
+    std::string list = "   12    1    2    3    4    5    6    7    8    9   10\n   11   12\n";
+    auto p = write("mo.cube", cube("0 0 0", 2, 2, 2, ORTHO,
+                                   values(8 * 12, [](int i) { return (i % 12 == 0) ? i / 12 + 1.0 : -50.0; }),
+                                   "   -1", (std::string("    8 8.0 0 0 0\n") + list).c_str()));
+    ASSERT_TRUE(load(p, 2)) << read_error_text;
+    EXPECT_FLOAT_EQ(grid_value(0, 0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(grid_value(1, 1, 1), 8.0f);
+    EXPECT_FLOAT_EQ(HMIN, 1.0f);
+}
+
+TEST_F(TextReaders, CubeLevelRules)
+{
+    // All values negative and the level outside: twice the maximum.
+    auto p = write("n.cube", cube("0 0 0", 2, 2, 2, ORTHO, values(8, [](int i) { return -1.0 - i; }), "    0"));
+    ASSERT_TRUE(load(p, 2, 5.0f)) << read_error_text;
+    EXPECT_FLOAT_EQ(OBJLEV, -2.0f);
+    EXPECT_EQ(iso_pm_parm, 2);
+    // A level inside the range stays.
+    p = write("k.cube", cube("0 0 0", 2, 2, 2, ORTHO, values(8, [](int i) { return 1.0 + i; }), "    0"));
+    ASSERT_TRUE(load(p, 2, 5.0f)) << read_error_text;
+    EXPECT_FLOAT_EQ(OBJLEV, 5.0f);
+    EXPECT_FLOAT_EQ(HMIN, 1.0f);
+}
+
+TEST_F(TextReaders, MacMolPltAndScatGrids)
+{
+    auto p = write("g.mmp", "mmp title\n2 3 4\n0 0 0\n0.5 1.0 1.5\n" +
+                                values(24, [](int i) { return i + 1.0; }));
+    ASSERT_TRUE(load(p, 3)) << read_error_text;
+    EXPECT_FLOAT_EQ(cCell[0], 1.0f);
+    EXPECT_FLOAT_EQ(cCell[1], 3.0f);
+    EXPECT_FLOAT_EQ(cCell[2], 6.0f);
+    EXPECT_FLOAT_EQ(grid_value(0, 0, 1), 2.0f);  // c fastest
+    EXPECT_EQ(NPIX[2], 3);
+
+    p = write("g.scat", "3 3 3 10.0 10.0 10.0\n" + values(27, [](int i) { return i + 1.0; }));
+    ASSERT_TRUE(load(p, 4)) << read_error_text;
+    EXPECT_NEAR(cCell[0], 5.2917701, 1e-5);
+    EXPECT_FLOAT_EQ(grid_value(1, 0, 0), 2.0f);  // a fastest
+    EXPECT_STREQ(Title, "DVXa file");
+    EXPECT_EQ(NPIX[0], 2);
+}
+
+namespace {
+std::string vasp(const char *species, const char *mode, int n, float value)
+{
+    std::string s = "vasp title\n1.0\n2.0 0 0\n0 2.0 0\n0 0 2.0\n";
+    s += species;
+    s += "1\n";
+    s += mode;
+    s += "0 0 0\n\n";
+    s += std::to_string(n) + " " + std::to_string(n) + " " + std::to_string(n) + "\n";
+    return s + values(n * n * n, [&](int i) { return value * (i + 1); });
+}
+}  // namespace
+
+TEST_F(TextReaders, VaspGridsOfBothLayoutsBuildTheClosingLayers)
+{
+    struct Case {
+        const char *name, *species, *mode;
+    } cases[] = {
+        {"VASP 4", "", "Direct\n"},
+        {"VASP 5 with species", " Cu\n", "Direct\n"},
+        {"selective dynamics", " Cu\n", "Selective dynamics\nDirect\n"},
+    };
+    for (const Case &c : cases) {
+        auto p = write("g.vasp", vasp(c.species, c.mode, 2, 8.0f));
+        ASSERT_TRUE(load(p, 5)) << c.name << ": " << read_error_text;
+        EXPECT_EQ(NPIX[0], 2) << c.name;
+        EXPECT_FLOAT_EQ(cCell[0], 2.0f);
+        // Values are divided by the cell volume 8.
+        for (int i : {0, 2})
+            for (int j : {0, 2})
+                for (int k : {0, 2}) EXPECT_FLOAT_EQ(grid_value(i, j, k), 1.0f) << c.name;
+        EXPECT_FLOAT_EQ(grid_value(1, 0, 0), 2.0f) << c.name;
+    }
+}
+
+TEST_F(TextReaders, XsfReadsTheFirstThreeDimensionalBlockOnly)
+{
+    std::string grid = "BEGIN_BLOCK_DATAGRID_3D\n comment\n BEGIN_DATAGRID_3D_x\n 3 3 3\n 0 0 0\n"
+                       " 4 0 0\n -2 3.4641016 0\n 0 0 6\n" +
+                       values(27, [](int i) { return i * 0.5; }) + " END_DATAGRID_3D\nEND_BLOCK_DATAGRID_3D\n";
+    std::string plane = "BEGIN_BLOCK_DATAGRID_2D\n c\n BEGIN_DATAGRID_2D_y\n 2 2\n 0 0 0\n 1 0 0\n 0 1 0\n"
+                        " 9 9 9 9\n END_DATAGRID_2D\nEND_BLOCK_DATAGRID_2D\n";
+    auto p = write("a.xsf", "CRYSTAL\n" + plane + grid);
+    ASSERT_TRUE(load(p, 8)) << read_error_text;
+    EXPECT_NEAR(cCell[0], 4.0, 1e-5);
+    EXPECT_NEAR(cCell[1], 4.0, 1e-5);
+    EXPECT_NEAR(cCell[5], 120.0, 1e-3);
+    EXPECT_FLOAT_EQ(grid_value(1, 0, 0), 0.5f);
+    EXPECT_FLOAT_EQ(HMAX, 13.0f);
+
+    p = write("b.xsf", "CRYSTAL\n" + plane);
+    EXPECT_FALSE(load(p, 8));
+    EXPECT_NE(std::string(read_error_text).find("no 3-D data grid"), std::string::npos);
+
+    std::string old_style = grid;
+    old_style.replace(0, 23, "BEGIN_BLOCK_DATAGRID3D");
+    ASSERT_TRUE(load(write("c.xsf", old_style), 8)) << read_error_text;
+}
+
+TEST_F(TextReaders, Wien2kLengthsInBohrAndTheFreeMode)
+{
+    auto body = [](const char *word) {
+        return std::string(word) + "\n 1 1 1\n 90 90 120\n 2 2 3 10.0 10.0 10.0\n" +
+               values(12, [](int i) { return i + 1.0; });
+    };
+    ASSERT_TRUE(load(write("a.rho", body("lapw5")), 7)) << read_error_text;
+    EXPECT_NEAR(cCell[0], 5.2917701, 1e-5);
+    EXPECT_FLOAT_EQ(cCell[5], 120.0f);
+    EXPECT_FLOAT_EQ(grid_value(0, 0, 1), 2.0f);  // k fastest
+    EXPECT_EQ(NPIX[2], 2);
+    ASSERT_TRUE(load(write("b.eb", body("free")), 9)) << read_error_text;
+    EXPECT_FLOAT_EQ(cCell[5], 90.0f);
+}
+
+namespace {
+// A MEED file on a grid of n divisions with one operation besides the
+// identity: a shift by 1/3 along a (the fraction written with four digits).
+std::string meed(const std::string &comments, const std::string &records, int nasym, const char *ops)
+{
+    return comments + "meed title\n" + std::to_string(nasym) + "\n" + records +
+           "3.0 3.0 3.0 90.0 90.0 90.0\n30 2 2 2 0 1\n" + ops;
+}
+const char *FRACTIONAL_OPS = "1 0 0 0 1 0 0 0 1 0.0 0.0 0.0\n1 0 0 0 1 0 0 0 1 0.3333 0.0 0.0\n0.0 0.0 0.0\n";
+const char *GRID_OPS = "1 0 0 0 1 0 0 0 1 0 0 0\n1 0 0 0 1 0 0 0 1 10 0 0\n0 0 0\n";
+}  // namespace
+
+TEST_F(TextReaders, MeedLayoutsAndFractionalTranslationsRoundedToTheGrid)
+{
+    // One value per point, fractional operations: 0.3333 of 30 divisions is
+    // 10 grid steps.
+    auto p = write("a.den", meed("# comment\n* comment\n", "0 0 0 2.5E+00\n0 1 0 1.0E+00\n", 2, FRACTIONAL_OPS));
+    ASSERT_TRUE(load(p, 1)) << read_error_text;
+    EXPECT_FLOAT_EQ(grid_value(10, 0, 0), 2.5f);
+    EXPECT_FLOAT_EQ(grid_value(20, 0, 0), 0.0f);  // reached by no image
+    EXPECT_FLOAT_EQ(grid_value(30, 0, 0), 2.5f);
+    EXPECT_STREQ(Title, "meed title\n");
+
+    // Two values separated by a comma are summed; operations in grid steps.
+    p = write("b.den", meed("", "0 0 0 1.5,0.2\n0 1 0 1.0 0.0\n", 2, GRID_OPS));
+    ASSERT_TRUE(load(p, 1)) << read_error_text;
+    EXPECT_FLOAT_EQ(grid_value(10, 0, 0), 1.7f);
+
+    // Three values: the first is used.
+    p = write("c.den", meed("", "0 0 0 4.0 9.0 9.0\n0 1 0 1.0 9.0 9.0\n", 2, FRACTIONAL_OPS));
+    ASSERT_TRUE(load(p, 1)) << read_error_text;
+    EXPECT_FLOAT_EQ(grid_value(0, 0, 0), 4.0f);
+
+    // Several points per line, comment lines of both kinds skipped, values
+    // taken as absolute values with the non-negative class.
+    p = write("d.den", meed("* star comment\n# hash comment\n", "0 0 0 -3.0 0 1 0 0.0\n", 2, GRID_OPS));
+    ASSERT_TRUE(load(p, 1)) << read_error_text;
+    EXPECT_STREQ(Title, "meed title\n");
+    EXPECT_FLOAT_EQ(grid_value(0, 0, 0), 3.0f);
+    EXPECT_EQ(iso_pm_parm, 1);
+    EXPECT_FLOAT_EQ(HMIN, 1e-6f);  // a minimum of 0 becomes 1e-6
+
+    // Only negative values, one point per line: the negative class.
+    p = write("e.den", meed("", "0 0 0 -2.0\n0 1 0 -1.0\n", 2, FRACTIONAL_OPS));
+    ASSERT_TRUE(load(p, 1)) << read_error_text;
+    EXPECT_EQ(iso_pm_parm, 2);
+    EXPECT_EQ(DELC_ID, 0);
+
+    p = write("f.den", meed("", "0 0 0 1 2 3 4\n", 1, FRACTIONAL_OPS));
+    EXPECT_FALSE(load(p, 1));
+    EXPECT_NE(std::string(read_error_text).find("7 items"), std::string::npos) << read_error_text;
+}
+
+TEST_F(TextReaders, DamagedFilesOfEveryFormatAreRefusedWithAMessage)
+{
+    const std::string v8 = values(8, [](int i) { return i + 1.0; });
+    struct Case {
+        const char *name;
+        int id;
+        std::string text;
+        const char *reason;
+    } cases[] = {
+        {"cube cut", 2, cube("0 0 0", 2, 2, 2, ORTHO, "1 2 3\n", "    0"), "too short"},
+        {"cube huge counts", 2, cube("0 0 0", 100000, 100000, 100000, ORTHO, v8, "    0"), "larger than"},
+        {"cube zero count", 2, cube("0 0 0", 0, 2, 2, ORTHO, v8, "    0"), "not a positive"},
+        {"cube NaN", 2, cube("0 0 0", 2, 2, 2, ORTHO, "1 2 3 nan 5 6 7 8\n", "    0"), "not a number"},
+        {"cube text", 2, cube("0 0 0", 2, 2, 2, ORTHO, "1 2 3 x 5 6 7 8\n", "    0"), "not a number"},
+        {"cube no header", 2, "title\ncomment\n", "atom count"},
+        {"cube atoms cut", 2, "t\nc\n 5 0 0 0\n 2 0.1 0 0\n 2 0 0.1 0\n 2 0 0 0.1\n", "atom lines"},
+        {"mmp cut", 3, "t\n2 2 2\n0 0 0\n1 1 1\n1  2  3  4  5  6  7\n", "ends"},
+        {"mmp negative", 3, "t\n2 -2 2\n0 0 0\n1 1 1\n" + v8, "not a positive"},
+        {"scat cut", 4, "2 2 2 1 1 1\n1 2 3\n", "too short"},
+        {"vasp no counts", 5, "t\n1.0\n1 0 0\n0 1 0\n0 0 1\nCu\nDirect\n", "atom counts"},
+        {"vasp flat cell", 5, "t\n1.0\n1 0 0\n2 0 0\n0 0 1\n1\nDirect\n0 0 0\n2 2 2\n" + v8, "no volume"},
+        {"vasp no divisions", 5, "t\n1.0\n1 0 0\n0 1 0\n0 0 1\n1\nDirect\n0 0 0\n", "divisions"},
+        {"vasp inf", 5, "t\n1.0\n1 0 0\n0 1 0\n0 0 1\n1\nDirect\n0 0 0\n2 2 2\n1 2 inf 4 5 6 7 8\n", "not a number"},
+        {"ed cut", 6, "t\n1 1 1 90 90 90\n2 2 2\n1 2 3\n", "too short"},
+        {"ed huge", 6, "t\n1 1 1 90 90 90\n60000 60000 60000\n" + v8, "larger than"},
+        {"ed no cell", 6, "t\n1 1 x\n", "cell"},
+        {"gsas cut", 11, "t\n1 1 1 90 90 90\n2 2 2\n1  2  3  4  5  6  7\n", "ends"},
+        {"xsf counts", 8, "BEGIN_BLOCK_DATAGRID_3D\nc\nBEGIN_DATAGRID_3D\n2 0 2\n", "not positive"},
+        {"xsf no grid line", 8, "BEGIN_BLOCK_DATAGRID_3D\nc\n", "does not open"},
+        {"xsf cut", 8, "BEGIN_BLOCK_DATAGRID_3D\nc\nBEGIN_DATAGRID_3D\n2 2 2\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 2\n", "too short"},
+        {"wien cut", 7, "x\n1 1 1\n90 90 90\n2 2 2 1 1 1\n1 2 3\n", "too short"},
+        {"wien counts", 9, "x\n1 1 1\n90 90 90\n2 2\n", "point counts"},
+        {"meed cut", 1, "t\n3\n0 0 0 1.0\n", "too short"},
+        {"meed 49 ops", 1, "t\n1\n0 0 0 1.0\n1 1 1 90 90 90\n4 4 4 49 0 1\n", "at most 48"},
+        {"meed no ops", 1, "t\n1\n0 0 0 1.0\n1 1 1 90 90 90\n4 4 4 0 0 1\n", "at least one"},
+        {"meed outside", 1, "t\n1\n5 0 0 1.0\n1 1 1 90 90 90\n4 4 4 1 0 1\n1 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n", "outside"},
+        {"meed nan", 1, "t\n1\n0 0 0 nan\n1 1 1 90 90 90\n4 4 4 1 0 1\n1 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n", "cannot be read"},
+        {"empty file", 2, "", "empty"},
+    };
+    auto ok = write("ok.ked", "t\n1 1 1 90 90 90\n2 2 2\n" + v8);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(load(ok, 6)) << read_error_text;
+        auto p = write("bad.file", c.text);
+        EXPECT_FALSE(load(p, c.id)) << c.name;
+        EXPECT_NE(std::string(read_error_text).find(c.reason), std::string::npos)
+            << c.name << ": " << read_error_text;
+        EXPECT_FLOAT_EQ(grid_value(1, 1, 1), 8.0f) << c.name;
+    }
+}
+
+TEST_F(TextReaders, FormatsByExtension)
+{
+    struct Case {
+        const char *name;
+        int id;
+    } cases[] = {{"a.dlt", 0}, {"a.DLTO", 0}, {"a.den", 1}, {"archive.tar.cube", 2}, {"a.cubefile", 2},
+                 {"a.mmp", 3}, {"a.sca", 4}, {"a.vasp", 5}, {"a.ked", 6}, {"a.TED", 6},
+                 {"saved.qed", 6}, {"saved.3ed", 6}, {"a.rho", 7}, {"a.xsf", 8}, {"a.eb", 9},
+                 {"a.rmq", 10}, {"a.grd", 11}, {"a.GRD", 11}, {"noext", -1}, {"a.txt", -1}};
+    for (const Case &c : cases) EXPECT_EQ(density_format_of_name(c.name), c.id) << c.name;
+}
