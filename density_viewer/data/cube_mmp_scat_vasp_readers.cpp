@@ -51,17 +51,9 @@ int readCUBEfile(const char *path, DensityGrid &g)
             return g.fail("The cube file ends inside its list of %lld orbitals.", per_point);
     }
     in.give_back();
-    if (check_room(g, file.f, n[0], n[1], n[2], per_point) < 0) return -1;
-    if (!g.allocate(n[0], n[1], n[2])) return -1;
-    NumberStream values(file.f);
-    if (read_grid_values(g, values, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
-                         false, per_point) < 0)
-        return -1;
+    if (read_stored_grid(g, file.f, n, false, false, per_point) < 0) return -1;
 
-    ValueStats s = grid_stats(g, g.dim[0], g.dim[1], g.dim[2]);
-    ValueStats::sign_class(s.nonneg, s.below_tiny, g);
-    g.hmax = static_cast<float>(s.max);
-    g.hmin = static_cast<float>(s.min);
+    ValueStats s = take_range(g, n, true);
     clamp_minimum_near_zero(g);
     apply_level_rule(g, s, true);
 
@@ -97,17 +89,8 @@ int readMMPfile(const char *path, DensityGrid &g)
     if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, h, 3, "origin") < 0) return -1;
     double d[3];
     if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, d, 3, "step") < 0) return -1;
-    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
-    if (!g.allocate(n[0], n[1], n[2])) return -1;
-    NumberStream in(file.f);
-    if (read_grid_values(g, in, g.dim[0], g.dim[1], g.dim[2], false) < 0) return -1;
-
-    ValueStats s = grid_stats(g, g.dim[0], g.dim[1], g.dim[2]);
-    ValueStats::sign_class(s.nonneg, s.neg, g);
-    g.hmax = static_cast<float>(s.max);
-    g.hmin = static_cast<float>(s.min);
-    apply_level_rule(g, s);
-    if (g.hmin < -1000) g.hmin = -1000;
+    if (read_stored_grid(g, file.f, n, false) < 0) return -1;
+    level_then_clamp(g, take_range(g, n));
     for (int a = 0; a < 3; ++a) {
         g.cell[a] = static_cast<float>(n[a] * d[a]);
         g.cell[a + 3] = 90;
@@ -129,15 +112,8 @@ int readDVXfile(const char *path, DensityGrid &g)
         return -1;
     for (int a = 0; a < 3; ++a)
         if (header_count(g, h[a], "point count", n[a]) < 0) return -1;
-    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
-    if (!g.allocate(n[0], n[1], n[2])) return -1;
-    NumberStream in(file.f);
-    if (read_grid_values(g, in, g.dim[0], g.dim[1], g.dim[2], true) < 0) return -1;
-
-    ValueStats s = grid_stats(g, g.dim[0], g.dim[1], g.dim[2]);
-    ValueStats::sign_class(s.nonneg, s.neg, g);
-    g.hmax = static_cast<float>(s.max);
-    g.hmin = static_cast<float>(s.min);
+    if (read_stored_grid(g, file.f, n, true) < 0) return -1;
+    ValueStats s = take_range(g, n);
     if (g.hmin < -1000) g.hmin = -1000;
     apply_level_rule(g, s, true);
     for (int a = 0; a < 3; ++a) {
@@ -210,25 +186,10 @@ int readVASPfile(const char *path, DensityGrid &g)
             if (!in.next(x) || x < 1 || x > 2147483647LL)
                 return g.fail("The VASP file has no usable grid divisions after the atoms.");
     }
-    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
-    if (!g.allocate(n[0] + 1, n[1] + 1, n[2] + 1)) return -1;
-    NumberStream in(file.f);
-    if (read_grid_values(g, in, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), true) < 0)
-        return -1;
+    if (read_stored_grid(g, file.f, n, true, true) < 0) return -1;
     float *v = g.data();
-    for (int k = 0; k < n[2]; ++k)
-        for (int j = 0; j < n[1]; ++j) {
-            float *row = v + g.at(0, j, k);
-            for (int i = 0; i < n[0]; ++i) row[i] = static_cast<float>(row[i] / volume);
-        }
-    close_periodic_layers(g);
-
-    ValueStats s = grid_stats(g, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]));
-    ValueStats::sign_class(s.nonneg, s.neg, g);
-    g.hmax = static_cast<float>(s.max);
-    g.hmin = static_cast<float>(s.min);
-    apply_level_rule(g, s);
-    if (g.hmin < -1000) g.hmin = -1000;
+    for (std::size_t i = 0; i < g.size(); ++i) v[i] = static_cast<float>(v[i] / volume);
+    level_then_clamp(g, take_range(g, n));
     for (int a = 0; a < 3; ++a) g.npix[a] = static_cast<int>(n[a]);
     return 1;
 }

@@ -2,6 +2,8 @@
 // rules for value range, sign class and level that the readers share.
 #include "density_grid.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -51,7 +53,20 @@ bool DensityGrid::allocate(long long n0, long long n1, long long n2)
 {
     if (!fits(n0, n1, n2)) return false;
     std::size_t n = static_cast<std::size_t>(n0) * n1 * n2;
-    values.reset(static_cast<float *>(std::calloc(n, sizeof(float))));
+    const std::size_t bytes = n * sizeof(float);
+    constexpr std::size_t HUGE_PAGE = std::size_t(1) << 21;
+    if (bytes >= 2 * HUGE_PAGE) {
+        // A large grid on huge pages where the system offers them: far fewer
+        // page faults while the values are first written.
+        void *p = nullptr;
+        if (posix_memalign(&p, HUGE_PAGE, bytes) == 0) {
+            madvise(p, bytes, MADV_HUGEPAGE);
+            std::memset(p, 0, bytes);
+            values.reset(static_cast<float *>(p));
+        }
+    } else {
+        values.reset(static_cast<float *>(std::calloc(n, sizeof(float))));
+    }
     if (!values) {
         fail("Insufficient memory to read data from the file (%zu values).", n);
         return false;

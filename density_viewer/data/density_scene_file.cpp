@@ -107,7 +107,7 @@ int read_scene_file(const char *path, DensityScene &s, std::string &error)
     for (auto &m : s.material)
         if (!in.floats(m, 4)) return -1;
     if (!in.floats(&s.shininess, 1)) return -1;
-    int shows[2];
+    int shows[2] = {1, 1};
     if (!in.skip() || !in.ints(shows, 2)) return -1;
     s.show_iso = shows[0];
     s.show_sls = shows[1];

@@ -179,6 +179,23 @@ void note_bad(char *dst, std::size_t cap, const char *b, const char *e)
 
 bool NumberStream::next(float &v)
 {
+    // Fast path: the number is converted straight from the buffer; the
+    // careful token path serves what it cannot settle (a number cut by the
+    // buffer end, signs, out-of-range and malformed text).
+    while (pos_ < len_ && is_blank(buf_[pos_], commas_)) ++pos_;
+    if (len_ - pos_ < 64 && !eof_) refill();
+    if (pos_ < len_ && buf_[pos_] != '+') {
+        const char *b = buf_.data() + pos_, *end = buf_.data() + len_;
+        float f;
+        auto r = std::from_chars(b, end, f);
+        if (r.ec == std::errc() && r.ptr != b && (r.ptr < end ? is_blank(*r.ptr, commas_) : eof_) &&
+            std::isfinite(f)) {
+            v = f;
+            bad_ = false;
+            pos_ = static_cast<std::size_t>(r.ptr - buf_.data());
+            return true;
+        }
+    }
     const char *b, *e;
     bad_ = false;
     if (!token(b, e)) return false;

@@ -1,7 +1,10 @@
 // Symmetry expansion of asymmetric-unit grids.
 #include "symmetry_expansion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 int check_symmetry_header(DensityGrid &g)
 {
@@ -36,14 +39,17 @@ SymmetryExpander::SymmetryExpander(DensityGrid &g) : g_(g)
     stride1_ = static_cast<std::size_t>(g.dim[0]);
     stride2_ = static_cast<std::size_t>(g.dim[0]) * g.dim[1];
     values_ = g.data();
-    reached_.assign(static_cast<std::size_t>(n_[0]) * n_[1] * n_[2], 0);
+    std::fill(values_, values_ + g.size(), std::numeric_limits<float>::quiet_NaN());
     for (int s = 0; s <= g.ncen; ++s) {
         const long long sign = s ? -1 : 1;
         for (int c = 0; c < g.nsub; ++c) {
             for (int m = 0; m < g.nsym; ++m) {
                 Image im;
                 for (int e = 0; e < 9; ++e) im.r[e] = sign * g.spos[m][3 + e];
-                for (int a = 0; a < 3; ++a) im.t[a] = sign * g.spos[m][a] + g.isub[a][c];
+                for (int a = 0; a < 3; ++a) {
+                    long long t = (sign * g.spos[m][a] + g.isub[a][c]) % n_[a];
+                    im.t[a] = t < 0 ? t + n_[a] : t;
+                }
                 images_.push_back(im);
             }
         }
@@ -53,8 +59,16 @@ SymmetryExpander::SymmetryExpander(DensityGrid &g) : g_(g)
 std::size_t SymmetryExpander::finish()
 {
     std::size_t missing = 0;
-    for (std::uint8_t r : reached_)
-        if (!r) ++missing;
+    for (std::size_t i = 0, n = g_.size(); i < n; ++i)
+        if (std::isnan(values_[i])) {
+            values_[i] = 0;
+            // The closing layers are copies; count the points of one period.
+            const std::size_t a = i % stride1_, b = (i / stride1_) % static_cast<std::size_t>(g_.dim[1]),
+                              c = i / stride2_;
+            if (a < static_cast<std::size_t>(n_[0]) && b < static_cast<std::size_t>(n_[1]) &&
+                c < static_cast<std::size_t>(n_[2]))
+                ++missing;
+        }
     if (missing)
         std::printf("Note: %zu grid points are reached by no symmetry image of the stored points; "
                     "they are set to 0\n",

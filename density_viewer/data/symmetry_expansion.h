@@ -15,7 +15,8 @@ int check_symmetry_header(DensityGrid &g);
 class SymmetryExpander {
 public:
     // The grid is allocated with npix + 1 points per axis and its symmetry
-    // fields have passed check_symmetry_header.
+    // fields have passed check_symmetry_header. Stored values must be
+    // finite (NaN marks the points not reached).
     explicit SymmetryExpander(DensityGrid &g);
 
     // Stores v at every image of grid point (i, j, k): for the identity sign
@@ -24,21 +25,15 @@ public:
     void store(long long i, long long j, long long k, float v)
     {
         for (const Image &m : images_) {
-            long long q0 = m.r[0] * i + m.r[1] * j + m.r[2] * k + m.t[0];
-            long long q1 = m.r[3] * i + m.r[4] * j + m.r[5] * k + m.t[1];
-            long long q2 = m.r[6] * i + m.r[7] * j + m.r[8] * k + m.t[2];
-            q0 %= n_[0];
-            if (q0 < 0) q0 += n_[0];
-            q1 %= n_[1];
-            if (q1 < 0) q1 += n_[1];
-            q2 %= n_[2];
-            if (q2 < 0) q2 += n_[2];
-            std::size_t at = static_cast<std::size_t>(q0) + stride1_ * static_cast<std::size_t>(q1) +
-                             stride2_ * static_cast<std::size_t>(q2);
-            values_[at] = v;
-            reached_[static_cast<std::size_t>(q0) +
-                     static_cast<std::size_t>(n_[0]) * (static_cast<std::size_t>(q1) +
-                                                        static_cast<std::size_t>(n_[1]) * q2)] = 1;
+            // Rotation elements are -1, 0 or 1 and the point lies in the
+            // period, so each image component lies within a few periods of
+            // 0 (the translation is reduced beforehand): a couple of
+            // additions reduce it, no division is needed.
+            const long long q0 = wrap(m.r[0] * i + m.r[1] * j + m.r[2] * k + m.t[0], n_[0]);
+            const long long q1 = wrap(m.r[3] * i + m.r[4] * j + m.r[5] * k + m.t[1], n_[1]);
+            const long long q2 = wrap(m.r[6] * i + m.r[7] * j + m.r[8] * k + m.t[2], n_[2]);
+            values_[static_cast<std::size_t>(q0) + stride1_ * static_cast<std::size_t>(q1) +
+                    stride2_ * static_cast<std::size_t>(q2)] = v;
         }
     }
 
@@ -53,6 +48,12 @@ public:
     std::size_t finish();
 
 private:
+    static long long wrap(long long q, long long n)
+    {
+        while (q < 0) q += n;
+        while (q >= n) q -= n;
+        return q;
+    }
     struct Image {
         long long r[9];  // by rows, sign of the inversion pass folded in
         long long t[3];  // translation, sign folded in, plus the centring
@@ -61,6 +62,5 @@ private:
     std::vector<Image> images_;
     long long n_[3];
     std::size_t stride1_, stride2_;
-    float *values_;
-    std::vector<std::uint8_t> reached_;
+    float *values_;  // NaN marks a point no image has reached yet
 };

@@ -26,19 +26,8 @@ int read_text_grid(const char *path, DensityGrid &g, bool periodic)
         if (!in.next(x) || x < 1 || x > 2147483647LL)
             return g.fail("The point counts of the grid file cannot be read or are not positive.");
     in.give_back();
-    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
-    const long long extra = periodic ? 1 : 0;
-    if (!g.allocate(n[0] + extra, n[1] + extra, n[2] + extra)) return -1;
-    NumberStream values(file.f);
-    if (read_grid_values(g, values, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
-                         false) < 0)
-        return -1;
-    if (periodic) close_periodic_layers(g);
-
-    ValueStats s = grid_stats(g, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]));
-    ValueStats::sign_class(s.nonneg, s.neg, g);
-    g.hmax = static_cast<float>(s.max);
-    g.hmin = static_cast<float>(s.min);
+    if (read_stored_grid(g, file.f, n, false, periodic) < 0) return -1;
+    take_range(g, n);
     clamp_minimum_near_zero(g);
     for (int a = 0; a < 3; ++a) g.npix[a] = static_cast<int>(periodic ? n[a] : n[a] - 1);
     return 1;

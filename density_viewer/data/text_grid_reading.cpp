@@ -2,7 +2,9 @@
 #include "text_grid_reading.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "line_reader.h"
 
@@ -64,6 +66,32 @@ int read_grid_values(DensityGrid &g, NumberStream &in, int n0, int n1, int n2, b
                         if (!value(static_cast<std::size_t>(i) + s1 * j + s2 * k)) return failed();
                 }
             }
+    } else if (per_point == 1) {
+        // The file runs with k fastest, the grid with i fastest: a slab of a
+        // few i is read in file order and copied out a cache line at a time,
+        // instead of one store per value a whole plane apart.
+        const std::size_t plane = static_cast<std::size_t>(n1) * n2;
+        std::size_t slab = (std::size_t(1) << 22) / plane;
+        if (slab < 1) slab = 1;
+        if (slab > 16) slab = 16;
+        std::vector<float> tmp(slab * plane);
+        for (int i0 = 0; i0 < n0; i0 += static_cast<int>(slab)) {
+            const int b = std::min<int>(static_cast<int>(slab), n0 - i0);
+            const std::size_t want = static_cast<std::size_t>(b) * plane;
+            const std::size_t got = in.read(tmp.data(), want);
+            if (got != want)
+                return in.bad() ? g.fail("Value %lld of the grid is not a number (\"%s\").",
+                                         static_cast<long long>(i0 * plane + got + 1), in.bad_token())
+                                : g.fail("The file ends after %lld of its %lld grid values.",
+                                         static_cast<long long>(i0 * plane + got),
+                                         static_cast<long long>(n0) * n1 * n2);
+            for (int k = 0; k < n2; ++k)
+                for (int j = 0; j < n1; ++j) {
+                    float *dst = v + static_cast<std::size_t>(i0) + s1 * j + s2 * k;
+                    const float *src = tmp.data() + static_cast<std::size_t>(j) * n2 + k;
+                    for (int d = 0; d < b; ++d) dst[d] = src[static_cast<std::size_t>(d) * plane];
+                }
+        }
     } else {
         for (int i = 0; i < n0; ++i)
             for (int j = 0; j < n1; ++j)
@@ -73,16 +101,39 @@ int read_grid_values(DensityGrid &g, NumberStream &in, int n0, int n1, int n2, b
     return 1;
 }
 
-ValueStats grid_stats(const DensityGrid &g, int n0, int n1, int n2)
+int read_stored_grid(DensityGrid &g, FILE *f, const long long n[3], bool first_fastest, bool periodic,
+                     long long per_point)
+{
+    if (check_room(g, f, n[0], n[1], n[2], per_point) < 0) return -1;
+    const long long extra = periodic ? 1 : 0;
+    if (!g.allocate(n[0] + extra, n[1] + extra, n[2] + extra)) return -1;
+    NumberStream in(f);
+    if (read_grid_values(g, in, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
+                         first_fastest, per_point) < 0)
+        return -1;
+    if (periodic) close_periodic_layers(g);
+    return 1;
+}
+
+ValueStats take_range(DensityGrid &g, const long long n[3], bool cube_rule)
 {
     ValueStats s;
     const float *v = g.data();
-    for (int k = 0; k < n2; ++k)
-        for (int j = 0; j < n1; ++j) {
-            const float *row = v + g.at(0, j, k);
-            for (int i = 0; i < n0; ++i) s.add(row[i]);
+    for (long long k = 0; k < n[2]; ++k)
+        for (long long j = 0; j < n[1]; ++j) {
+            const float *row = v + g.at(0, static_cast<std::size_t>(j), static_cast<std::size_t>(k));
+            for (long long i = 0; i < n[0]; ++i) s.add(row[i]);
         }
+    ValueStats::sign_class(s.nonneg, cube_rule ? s.below_tiny : s.neg, g);
+    g.hmax = static_cast<float>(s.max);
+    g.hmin = static_cast<float>(s.min);
     return s;
+}
+
+void level_then_clamp(DensityGrid &g, const ValueStats &s)
+{
+    apply_level_rule(g, s);
+    if (g.hmin < -1000) g.hmin = -1000;
 }
 
 int header_numbers(DensityGrid &g, const char *line, double *out, int need, const char *what)

@@ -40,8 +40,19 @@ int check_room(DensityGrid &g, FILE *f, long long n0, long long n1, long long n2
 int read_grid_values(DensityGrid &g, NumberStream &in, int n0, int n1, int n2, bool first_fastest,
                      long long per_point = 1);
 
-// Statistics of the values of points (i, j, k) with i < n0, j < n1, k < n2.
-ValueStats grid_stats(const DensityGrid &g, int n0, int n1, int n2);
+// The whole value block of a grid of n[0] x n[1] x n[2] points from the
+// current position: room check, allocation (one more point per axis with
+// `periodic`, whose closing layers are then built), values in file order.
+int read_stored_grid(DensityGrid &g, FILE *f, const long long n[3], bool first_fastest, bool periodic = false,
+                     long long per_point = 1);
+
+// Value range and sign class of the points (i, j, k) with i < n[0], j < n[1],
+// k < n[2], set in the grid. With `cube_rule` the second sign flag is "below
+// 1e-5" instead of "below 0".
+ValueStats take_range(DensityGrid &g, const long long n[3], bool cube_rule = false);
+
+// The level rule followed by the minimum raised to -1000.
+void level_then_clamp(DensityGrid &g, const ValueStats &s);
 
 // Parses the numbers of a header line into out (at least `need` of them);
 // -1 with a message naming `what` otherwise.

@@ -33,18 +33,9 @@ int readXSFfile(const char *path, DensityGrid &g)
         for (double &x : vec)
             if (!in.next(x)) return g.fail("The spanning vectors of the XSF grid cannot be read.");
     in.give_back();
-    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
-    if (!g.allocate(n[0], n[1], n[2])) return -1;
-    NumberStream values(file.f);
-    if (read_grid_values(g, values, g.dim[0], g.dim[1], g.dim[2], true) < 0) return -1;
+    if (read_stored_grid(g, file.f, n, true) < 0) return -1;
     cell_from_vectors(v[0], v[1], v[2], g.cell);
-
-    ValueStats s = grid_stats(g, g.dim[0], g.dim[1], g.dim[2]);
-    ValueStats::sign_class(s.nonneg, s.neg, g);
-    g.hmax = static_cast<float>(s.max);
-    g.hmin = static_cast<float>(s.min);
-    apply_level_rule(g, s);
-    if (g.hmin < -1000) g.hmin = -1000;
+    level_then_clamp(g, take_range(g, n));
     for (int a = 0; a < 3; ++a) g.npix[a] = g.dim[a] - 1;
     return 1;
 }
@@ -73,17 +64,8 @@ int readVIENfile(const char *path, DensityGrid &g)
     for (double &x : len)
         if (!in.next(x)) return g.fail("The lengths (bohr) of the WIEN2k file cannot be read.");
     in.give_back();
-    if (check_room(g, file.f, n[0], n[1], n[2]) < 0) return -1;
-    if (!g.allocate(n[0], n[1], n[2])) return -1;
-    NumberStream values(file.f);
-    if (read_grid_values(g, values, g.dim[0], g.dim[1], g.dim[2], false) < 0) return -1;
-
-    ValueStats s = grid_stats(g, g.dim[0], g.dim[1], g.dim[2]);
-    ValueStats::sign_class(s.nonneg, s.neg, g);
-    g.hmax = static_cast<float>(s.max);
-    g.hmin = static_cast<float>(s.min);
-    apply_level_rule(g, s);
-    if (g.hmin < -1000) g.hmin = -1000;
+    if (read_stored_grid(g, file.f, n, false) < 0) return -1;
+    level_then_clamp(g, take_range(g, n));
     for (int a = 0; a < 3; ++a) {
         g.cell[a] = static_cast<float>(len[a] * BOHR);
         if (mode == 1) g.cell[a + 3] = 90;
