@@ -14,7 +14,21 @@ namespace {
 
 int graphics_window;
 
-TEST(ExportResultBox, ResultsOfTheExportChooseTheBox)
+// The graphics window the box belongs to, made once.
+class ExportResultBox : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (graphics_window) return;
+        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        glutInitWindowPosition(900, 20);
+        glutInitWindowSize(200, 150);
+        graphics_window = glutCreateWindow("Graphics");
+        glutDisplayFunc([] {});
+    }
+};
+
+TEST_F(ExportResultBox, ResultsOfTheExportChooseTheBox)
 {
     EXPECT_EQ(export_result_kind(-2), EXPORT_RESULT_WRITTEN);
     EXPECT_EQ(export_result_kind(-3), EXPORT_RESULT_NO_MEMORY);
@@ -23,7 +37,7 @@ TEST(ExportResultBox, ResultsOfTheExportChooseTheBox)
     EXPECT_EQ(export_result_kind(-1), -1);
 }
 
-TEST(ExportResultBox, EachKindShowsItsLinesAndOkCloses)
+TEST_F(ExportResultBox, EachKindShowsItsLinesAndOkCloses)
 {
     struct {
         int kind;
@@ -52,7 +66,7 @@ TEST(ExportResultBox, EachKindShowsItsLinesAndOkCloses)
     }
 }
 
-TEST(ExportResultBox, WindowManagerCloseCountsAsOk)
+TEST_F(ExportResultBox, WindowManagerCloseCountsAsOk)
 {
     Msg_Export_Dialog(graphics_window, EXPORT_RESULT_WRITTEN);
     GLUI *w = glui_test::window("Export Graphics");
@@ -64,22 +78,3 @@ TEST(ExportResultBox, WindowManagerCloseCountsAsOk)
 }
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
-    testing::InitGoogleTest(&argc, argv);
-    if (listing) return RUN_ALL_TESTS();
-    glutInit(&argc, argv);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(900, 20);
-    glutInitWindowSize(200, 150);
-    graphics_window = glutCreateWindow("Graphics");
-    glutDisplayFunc([] {});
-    const int rc = RUN_ALL_TESTS();
-    glutExit();
-    return rc;
-}

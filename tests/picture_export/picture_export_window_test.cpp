@@ -266,17 +266,3 @@ TEST_F(PictureExportWindow, VectorEpsRendersLikeTheScreen)
 }
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
-    testing::InitGoogleTest(&argc, argv);
-    if (listing) return RUN_ALL_TESTS();
-    glutInit(&argc, argv);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    const int rc = RUN_ALL_TESTS();
-    glutExit();
-    return rc;
-}
