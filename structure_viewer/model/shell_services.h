@@ -17,8 +17,9 @@ extern int dot_surf_ID;
 // Resets the model records and the scene settings before a read.
 void init_data_settings1();
 
-// Start-up: reads the element table from the installation directory. A
-// missing file is reported with its full path and ends the program (status 1).
+// Start-up: the installation directory from SELKO, the window layout, the
+// element table (a missing file is reported with its full path and ends the
+// program, status 1), the preferences file and the scene defaults.
 void init_program_setting();
 
 // Shows `model_mode` in the model radio group, and enables the dot-surface

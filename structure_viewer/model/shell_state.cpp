@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "atom_kinds.h"
+#include "preferences_file.h"
 #include "shell_services.h"
 
 char progvar[260];
@@ -21,6 +22,10 @@ void init_program_setting()
     // the prefix followed directly by their names.
     const char *dir = std::getenv("SELKO");
     std::snprintf(progvar, sizeof progvar, "%s", dir ? dir : "");
+    init_window_layout();
     loadDefPar();
-    std::snprintf(t_FileName, sizeof t_FileName, "%stemplate.ins", progvar);
+    // Without a preferences file the built-in values stand; they equal the
+    // bundled file.
+    load_default_pref();
+    init_data_settings1();
 }

@@ -1,0 +1,70 @@
+// The viewers' one file chooser: a modal GTK+ 2 file-chooser dialog run in a
+// nested GTK+ main loop inside the callback that asks for a file. The label
+// of the filter that is current when the user confirms decides the file type
+// the chooser returns; in the save modes it also completes the extension.
+//
+// Each viewer defines its own filter tables and the two label checks
+// (check_open_filter, check_save_filter) declared at the end.
+#pragma once
+
+#include <gtk/gtk.h>
+
+// One row of a filter table: the label shown in the chooser's filter list,
+// one glob pattern and one MIME type.
+struct selkoFilter {
+    const char *label;
+    const char *pattern;
+    const char *mime;
+};
+
+// Length of every path buffer the chooser fills (with the terminator).
+constexpr int CHOOSER_PATH_SIZE = 512;
+
+// Chooser state shared by all modes (one chooser exists at a time).
+extern int chooser_mode;      // 0 open, 1 save
+extern int save_kind;         // save chooser: 0 scene file, 1 structure export, 2 picture
+extern int chooser_type;      // type of the last confirmed file; -1 at start-up
+extern int chooser_file_ok;   // 1 when the last chooser ended with a confirmed file
+extern char chooser_path[CHOOSER_PATH_SIZE];
+
+// Runs the open chooser over the viewer's open table `table` (0 structures,
+// 1 the HOLMAR template in TOKA). Returns 1 with `type` and `path` (a buffer
+// of CHOOSER_PATH_SIZE) set when a file was confirmed; 0, with both left as
+// they were, when the chooser was cancelled or closed.
+int open_file_dialog(int &type, char *path, int table);
+// The template choice: open_file_dialog over table 1 without the type.
+int open_templ_dialog(int table, char *path);
+// Runs the save chooser for `kind` (0 scene file, 1 export, 2 picture);
+// results as for open_file_dialog.
+int save_file_dialog(int &type, char *path, int kind);
+
+// Builds and runs the dialog for the current chooser_mode over `table`;
+// returns chooser_type.
+int fileChooser(selkoFilter *table, int count);
+void set_file_filter(GtkWidget *chooser, selkoFilter *table, int count);
+void set_selkoFilter(GtkWidget *chooser, const char *label, const char *pattern, const char *mime);
+void init_selkoFilter_dialog(GtkWidget *chooser);
+void set_signal_connection(GtkWidget *chooser);
+void set_panel_layout(GtkWidget *chooser);
+
+// The chooser's answer to one confirmed name under the filter `label`, as
+// the response handler computes it: the type, and the path completed by the
+// save check. Returns false (path unchanged) when the completed path would
+// not fit CHOOSER_PATH_SIZE. Runs without a display.
+bool chooser_answer(const char *label, const char *name, int &type, char *path);
+
+// Appends the default extension of (kind, type) when the file name part of
+// `path` (after the last '\' or '/') has no '.'. The path is a buffer of
+// CHOOSER_PATH_SIZE; an extension that would not fit is not appended.
+void check_file_ext_exist(int type, char *path, int kind);
+
+// ---- defined by each viewer ----
+// The viewer's open and save tables by number (open: the `table` argument of
+// open_file_dialog; save: the kind), with their row counts; nullptr when
+// the viewer has no such table.
+selkoFilter *viewer_open_table(int table, int &count);
+selkoFilter *viewer_save_table(int kind, int &count);
+// Type of a confirmed file from the current filter's label; the save check
+// may append the extension the label names (path: CHOOSER_PATH_SIZE bytes).
+int check_open_filter(const char *label, char *path);
+int check_save_filter(const char *label, char *path);

@@ -1,0 +1,23 @@
+// TOKA's command line: an optional structure file and format number.
+#include <cstdio>
+#include <cstring>
+
+#include "format_table.h"
+#include "model_globals.h"
+#include "toka_shell.h"
+
+void take_command_line(int argc, char **argv)
+{
+    arg_openfile_ID = 0;
+    if (argc < 2) return;
+    fileID = -1;
+    arg_fname = argv[1];
+    if (std::strlen(arg_fname) > 511) {
+        // The viewer's file-name buffers hold 511 characters.
+        std::printf("The file name is longer than 511 characters: %.40s...\n", arg_fname);
+        return;
+    }
+    if (argc == 3 && std::sscanf(argv[2], "%i", &fileID) != 1) fileID = -1;
+    if (fileID < 0 || fileID > 22) fileID = check_format(arg_fname, 0, 0);
+    if (fileID >= 0) arg_openfile_ID = -1;
+}

@@ -1,0 +1,149 @@
+// The command dispatcher of the menu and control windows, and the closing of
+// dialogs.
+#include <cstdio>
+#include <cstring>
+
+#include "model_globals.h"
+#include "shell_services.h"
+#include "toka_file_commands.h"
+#include "toka_shell.h"
+#include "toka_view_calls.h"
+
+GLUI *dialog_window[NUM_DIALOG_SLOTS];
+OwnedWindow owned_window[MAX_OWNED_WINDOWS] = {{-1, nullptr}, {-1, nullptr}, {-1, nullptr}, {-1, nullptr}};
+
+namespace {
+
+// The "structure" gate: a structure is shown.
+bool structure_shown() { return start_TOKA == 1; }
+
+void select_tool(int id)
+{
+    objNum = 0;
+    model_pick = 0;
+    set_display_List();
+    std::snprintf(infotext, 55, "%s", " ");
+    if (statusbarinfo != nullptr) statusbarinfo->set_text(infotext);
+    tools_mode = id - 30;
+    if (rotation_panel == nullptr) return;
+    if (tools_mode == 0)
+        rotation_panel->enable();
+    else
+        rotation_panel->disable();
+}
+
+void model_style_changed()
+{
+    MODL = model_mode + 1;
+    if (dot_surf_check != nullptr) {
+        if (model_mode == 1 || model_mode == 2)
+            dot_surf_check->disable();
+        else
+            dot_surf_check->enable();
+        dot_surf_check->set_int_val(dot_surf_ID);
+    }
+    set_display_List();
+}
+
+}  // namespace
+
+void own_window(int slot, void (*close)())
+{
+    for (OwnedWindow &w : owned_window)
+        if (w.owner_slot < 0) {
+            w.owner_slot = slot;
+            w.close = close;
+            return;
+        }
+}
+
+void close_dialog_slot(int slot)
+{
+    if (slot < 0 || slot >= NUM_DIALOG_SLOTS) return;
+    // Pick windows go with the dialog that asked for them, so none of them
+    // can later write into a dialog that is gone.
+    for (OwnedWindow &w : owned_window)
+        if (w.owner_slot == slot) {
+            void (*close)() = w.close;
+            w.owner_slot = -1;
+            w.close = nullptr;
+            if (close != nullptr) close();
+        }
+    if (dialog_window[slot] != nullptr) dialog_window[slot]->close();
+    dialog_window[slot] = nullptr;
+}
+
+void close_about_dialog() { close_dialog_slot(0); }
+void close_atoms_prop_dialog() { close_dialog_slot(1); }
+void close_hkl_prop_dialog() { close_dialog_slot(2); }
+void close_new_edit_file_dialog() { close_dialog_slot(3); }
+void close_orient_prop_dialog() { close_dialog_slot(4); }
+void close_poly_prop_dialog() { close_dialog_slot(6); }
+void close_preferences_dialog() { close_dialog_slot(7); }
+void close_plot_range_dialog() { close_dialog_slot(8); }
+void close_rendering_dialog() { close_dialog_slot(9); }
+void close_bonds_dialog() { close_dialog_slot(10); }
+void close_spin_dialog()
+{
+    close_dialog_slot(11);
+    spin_dialog_ID = 0;
+}
+void close_stepwise_dialog() { close_dialog_slot(12); }
+void close_ucell_prop_dialog() { close_dialog_slot(13); }
+void close_bonds_prop_dialog() { close_dialog_slot(14); }
+
+void check_Dialog_ID()
+{
+    struct Entry {
+        int *flag;
+        void (*close)();
+    };
+    static const Entry order[] = {
+        {&about_dialog_ID, close_about_dialog},           {&atoms_prop_dialog_ID, close_atoms_prop_dialog},
+        {&bonds_prop_dialog_ID, close_bonds_prop_dialog}, {&hkl_prop_dialog_ID, close_hkl_prop_dialog},
+        {&new_edit_dialog_ID, close_new_edit_file_dialog}, {&orient_dialog_ID, close_orient_prop_dialog},
+        {&poly_prop_dialog_ID, close_poly_prop_dialog},   {&preferences_dialog_ID, close_preferences_dialog},
+        {&plot_range_dialog_ID, close_plot_range_dialog}, {&general_prop_dialog_ID, close_rendering_dialog},
+        {&bonds_dialog_ID, close_bonds_dialog},           {&spin_dialog_ID, close_spin_dialog},
+        {&stepwise_dialog_ID, close_stepwise_dialog},     {&ucell_prop_dialog_ID, close_ucell_prop_dialog},
+    };
+    for (const Entry &e : order) {
+        if (*e.flag == 0) continue;
+        *e.flag = 0;
+        e.close();
+    }
+}
+
+void qarvel_control(int id)
+{
+    switch (id) {
+    case 2: open_command(); break;
+    case 3:
+        if (structure_shown()) save_command();
+        break;
+    case 4:
+        if (structure_shown()) export_command();
+        break;
+    case 7:
+        if (about_dialog_ID == 0) {
+            about_dialog_ID = -1;
+            open_about_dialog(main_window, dwp[0], dwp[15]);
+        }
+        break;
+    case 20: model_style_changed(); break;
+    case 21:
+        if (dot_surf_check != nullptr) dot_surf_ID = dot_surf_check->get_int_val();
+        set_display_List();
+        break;
+    case 30: case 31: case 32: case 33: case 34: case 35: select_tool(id); break;
+    case 40: tb_animate_on = rotation_type == 1 ? 1 : 0; break;
+    case 50: case 51: case 52: case 53: rotation_mode = id - 50; break;
+    // New, Edit, the property dialogs, Search Bonds, Orientation, Boundary,
+    // Lattice plane, Stepwise, Preferences and Image open their dialogs once
+    // those exist; until then they only refresh the status bar.
+    default: break;
+    }
+    updateStatusBar();
+    glutSetWindow(main_window);
+    glutPostRedisplay();
+}

@@ -1,0 +1,171 @@
+#include "toka_file_commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "export_data.h"
+#include "file_chooser.h"
+#include "format_table.h"
+#include "message_boxes.h"
+#include "model_globals.h"
+#include "rebuild_pipeline.h"
+#include "scene_file.h"
+#include "scene_settings.h"
+#include "shell_services.h"
+#include "structure_snapshot.h"
+#include "toka_shell.h"
+#include "toka_view_calls.h"
+
+namespace {
+
+void copy_path(char (&dst)[512], const char *src)
+{
+    if (dst != src) std::snprintf(dst, sizeof dst, "%s", src);
+}
+
+// Gives the structure shown before a failed read back, rebuilt.
+void give_back(const StructureSnapshot &before)
+{
+    restore_structure_snapshot(before);
+    glutSetWindow(main_window);
+    if (start_TOKA == 1) {
+        load_data(1);
+        set_lights();
+    } else {
+        set_display_List();
+    }
+    _update__window_title();
+}
+
+void show_error_box(int kind)
+{
+    message_dialog_ID2 = -1;
+    open_message_dialog2(main_window, kind);
+}
+
+}  // namespace
+
+int read_structure_file(int format, const char *path, int phase)
+{
+    const StructureSnapshot before = take_structure_snapshot();
+    copy_path(FileName, path);
+    fileID = format;
+    const int result = readdata(format, FileName, phase);
+    if (result == -1) {
+        give_back(before);
+        show_error_box(1);
+    }
+    return result;
+}
+
+void show_read_structure()
+{
+    check_Dialog_ID();
+    glutSetWindow(main_window);
+    _update__window_title();
+    start_TOKA = 1;
+    qarvel_TB_init();
+    load_data(2);
+    set_lights();
+}
+
+void open_command()
+{
+    glutSetWindow(main_window);
+    int type = fileID;
+    char path[512];
+    std::snprintf(path, sizeof path, "%s", FileName);
+    if (open_file_dialog(type, path, 0) == 0) return;
+
+    FILE *probe = std::fopen(path, "r");
+    if (probe == nullptr) {
+        message_dialog_ID3 = -1;
+        open_message_dialog3(main_window, 1, path);
+        return;
+    }
+    std::fclose(probe);
+
+    glutSetWindow(main_window);
+    rotation_type = 0;
+    if (rotation_tipe_radio != nullptr) rotation_tipe_radio->set_int_val(0);
+    updateStatusBar();
+
+    const int result = read_structure_file(type, path, (type == 3 || type == 15) ? 1 : 0);
+    if (result == -1) return;
+    if (result == -2) {
+        message_dialog_ID3 = -1;
+        open_message_dialog3(main_window, 0, "");
+    }
+    if (fileID == 0) new_TOKA = 1;
+    show_read_structure();
+}
+
+int save_scene_and_reload(char *path)
+{
+    glutSetWindow(main_window);
+    for (int k = 0; k < 16; ++k) c_rotation[k] = tb_view_matrix[k];
+    if (save_data(path) != 0) {
+        show_error_box(2);
+        return -1;
+    }
+    const StructureSnapshot before = take_structure_snapshot();
+    copy_path(FileName, path);
+    if (readdata(0, FileName, 0) == -1) {
+        give_back(before);
+        show_error_box(2);
+        return -1;
+    }
+    fileID = 0;
+    new_TOKA = 1;
+    glutSetWindow(main_window);
+    _update__window_title();
+    qarvel_TB_init();
+    load_data(2);
+    set_lights();
+    return 0;
+}
+
+void save_command()
+{
+    int type = sfileID;
+    char path[512];
+    std::snprintf(path, sizeof path, "%s", FileName);
+    const int chosen = save_file_dialog(type, path, 0);
+    glutSetWindow(main_window);
+    if (chosen == 0) return;
+    sfileID = type;
+    check_file_ext_exist(sfileID, path, 0);
+    save_scene_and_reload(path);
+}
+
+void export_command()
+{
+    int type = e_fileID;
+    char path[512];
+    std::snprintf(path, sizeof path, "%s", e_FileName);
+    if (save_file_dialog(type, path, 1) == 0) return;
+    glutSetWindow(main_window);
+    check_file_ext_exist(type, path, 1);
+    e_fileID = type;
+    std::snprintf(e_FileName, sizeof e_FileName, "%s", path);
+    if (e_fileID == 1 || e_fileID == 3) {
+        finish_pending_export(0);
+    } else if ((e_fileID == 0 || e_fileID == 2) && use_aniso != 1) {
+        finish_pending_export(1);
+    } else if (e_fileID == 0 || e_fileID == 2) {
+        // The box asks for the displacement parameters; the timer writes the
+        // file once it is answered. A second Export meanwhile only replaces
+        // the pending name and type.
+        if (message_dialog_ID1 == 0) {
+            message_dialog_ID1 = -1;
+            open_message_dialog1(main_window);
+        }
+    }
+    // Any other type: the extension named no export (already reported).
+}
+
+void finish_pending_export(int mode)
+{
+    export_mode = mode;
+    if (export_data(e_fileID, e_FileName) != 0) show_error_box(2);
+}

@@ -1,0 +1,70 @@
+// The 10 ms timer: applies what the dialogs and message boxes report, opens
+// the file named on the command line, and keeps the picture redrawn while
+// the model turns.
+#include <cstdio>
+
+#include "message_boxes.h"
+#include "model_globals.h"
+#include "toka_file_commands.h"
+#include "toka_shell.h"
+#include "toka_view_calls.h"
+
+namespace {
+bool redisplay_requested = false;
+}
+
+void request_redisplay() { redisplay_requested = true; }
+
+void qarvel_Idle(int)
+{
+    if (glutGetWindow() != main_window) glutSetWindow(main_window);
+    bool redisplay = redisplay_requested;
+    redisplay_requested = false;
+
+    // Error box: its OK only closes it; TOKA goes on with the structure it
+    // shows.
+    if (message_dialog_ID2 != 0 && get_message_dialog_id2() == 1) {
+        message_dialog_ID2 = 0;
+        redisplay = true;
+    }
+    // Warning box.
+    if (message_dialog_ID3 != 0 && get_message_dialog_id3() == 1) {
+        message_dialog_ID3 = 0;
+        redisplay = true;
+    }
+    // About dialog closed with OK.
+    if (about_dialog_ID == 1) {
+        glutSetWindow(main_window);
+        about_dialog_ID = 0;
+        if (about_btn != nullptr) about_btn->enable();
+        redisplay = true;
+    }
+    // The file named on the command line, once every window exists.
+    if (arg_openfile_ID != 0) {
+        arg_openfile_ID = 0;
+        if (read_structure_file(fileID, arg_fname, 0) != -1) {
+            if (fileID == 0) new_TOKA = 1;
+            show_read_structure();
+        }
+        redisplay = true;
+    }
+    // "File export" box answered: write the pending export.
+    if (message_dialog_ID1 != 0) {
+        const int answer = get_message_dialog_id1();
+        if (answer == 1 || answer == 2) {
+            message_dialog_ID1 = 0;
+            finish_pending_export(answer);
+            redisplay = true;
+        }
+    }
+
+    // The model keeps turning: Push with a button held, or Click.
+    if (!redisplay && tools_mode == 0 && ((rotation_type == 1 && motion == 1) || rotation_type == 2))
+        redisplay = true;
+    if (redisplay) {
+        glutSetWindow(main_window);
+        glutPostRedisplay();
+    }
+    screenshot_after_first_structure();
+    glutTimerFunc(10, qarvel_Idle, 0);
+}
