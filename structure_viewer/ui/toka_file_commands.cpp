@@ -100,16 +100,18 @@ void open_command()
     show_read_structure();
 }
 
-int save_scene_and_reload(char *path)
+int save_scene_and_reload(const char *path)
 {
     glutSetWindow(main_window);
     for (int k = 0; k < 16; ++k) c_rotation[k] = tb_view_matrix[k];
-    if (save_data(path) != 0) {
+    char target[512];
+    std::snprintf(target, sizeof target, "%s", path);
+    if (save_data(target) != 0) {
         show_error_box(2);
         return -1;
     }
     const StructureSnapshot before = take_structure_snapshot();
-    copy_path(FileName, path);
+    copy_path(FileName, target);
     if (readdata(0, FileName, 0) == -1) {
         give_back(before);
         show_error_box(2);

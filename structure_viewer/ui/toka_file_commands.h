@@ -14,6 +14,13 @@ int read_structure_file(int format, const char *path, int phase);
 // window title, resets the trackball, rebuilds the crystal and the lights.
 void show_read_structure();
 
+// Saves the shown scene to `path` and reads it back (the view matrix is
+// taken from the trackball first). On success the read-back structure is
+// shown under that name (fileID 0, new_TOKA 1, window title) and the result
+// is 0. When the write or the read-back fails, the error box says so, the
+// structure shown before stays, and the result is -1.
+int save_scene_and_reload(const char *path);
+
 // The Open, Save and Export commands.
 void open_command();
 void save_command();

@@ -4,7 +4,6 @@
 
 #include "glui.h"
 #include "preferences_file.h"
-#include "shell_commands.h"
 #include "viewer_windows.h"
 
 // ---- command line ----
@@ -18,6 +17,9 @@ extern int arg_openfile_ID;    // -1 while it waits for the first timer tick
 void take_command_line(int argc, char **argv);
 
 // ---- the shown file ----
+extern int start_TOKA;         // -1 before the first frame, 0 then, 1 once a structure is shown
+extern int new_TOKA;           // 1 when the shown structure is a scene file under a known name
+extern int sfileID;            // type chosen in the scene-file save chooser
 extern char e_FileName[512];   // last structure export
 extern int e_fileID;           // its type: 0 CIF, 1 PDB, 2 HOLMAR, 3 XMol xyz
 
