@@ -7,12 +7,22 @@ bash tools/install-deps.sh build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
 export SELKO="$PWD/data/"
-# Until TOKA has its window, the main job is the headless driver: read the
+# The structure summary and the atom, bond and polyhedron counts of the
 # bundled alpha-quartz scene (its CIF plus an Si-O bond specification with
-# polyhedra), build the crystal and print the structure summary and counts.
+# polyhedra), from the headless driver.
 build/bin/toka-driver read examples/toka/alpha-quartz.tko
 # The converter on its bundled GSAS listing.
 (cd examples/quorvil && ../../build/bin/quorvil quartz.par && head -n 5 quartz.hkl)
 # PERO on its bundled raw reflection file (Pnma-like, 300 passes at most).
 export PERO="$PWD/data/"
 (cd examples/pero && ../../build/bin/pero run.inp </dev/null | tail -n 12)
+# TOKA on the same scene. With a screen its windows open there and stay until
+# "Exit"; without one it runs under Xvfb and ends after the picture. Either
+# way the graphics window is also written to build/toka-example.png.
+shot="$PWD/build/toka-example.png"
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  TOKA_SCREENSHOT="$shot" build/bin/toka examples/toka/alpha-quartz.tko
+else
+  TOKA_SCREENSHOT="$shot" TOKA_SCREENSHOT_EXIT=1 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/toka examples/toka/alpha-quartz.tko
+fi

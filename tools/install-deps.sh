@@ -6,9 +6,10 @@ what=${1:-test}
 build_pkgs=(g++ cmake ninja-build pkg-config make
   libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgtk2.0-dev
   libopenjp2-7-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
-  python3-gemmi python3-numpy python3-ase)
+  python3-gemmi python3-numpy python3-ase
+  xvfb xauth x11-utils)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran
-  xvfb xauth x11-utils x11-apps xdotool mesa-utils
+  x11-apps xdotool mesa-utils
   imagemagick ghostscript libopenjp2-tools libtiff-tools netpbm python3-pil
   openbabel python3-openbabel python3-spglib python3-scipy python3-skimage python3-periodictable
   xcrysden-data)

@@ -19,8 +19,7 @@ bool structure_shown() { return start_TOKA == 1; }
 
 void select_tool(int id)
 {
-    objNum = 0;
-    model_pick = 0;
+    clear_selection();
     set_display_List();
     std::snprintf(infotext, 55, "%s", " ");
     if (statusbarinfo != nullptr) statusbarinfo->set_text(infotext);
@@ -136,7 +135,7 @@ void qarvel_control(int id)
         set_display_List();
         break;
     case 30: case 31: case 32: case 33: case 34: case 35: select_tool(id); break;
-    case 40: tb_animate_on = rotation_type == 1 ? 1 : 0; break;
+    case 40: tbAnimate(rotation_type == 1); break;
     case 50: case 51: case 52: case 53: rotation_mode = id - 50; break;
     // New, Edit, the property dialogs, Search Bonds, Orientation, Boundary,
     // Lattice plane, Stepwise, Preferences and Image open their dialogs once

@@ -103,7 +103,7 @@ void open_command()
 int save_scene_and_reload(const char *path)
 {
     glutSetWindow(main_window);
-    for (int k = 0; k < 16; ++k) c_rotation[k] = tb_view_matrix[k];
+    getOrientation(c_rotation);
     char target[512];
     std::snprintf(target, sizeof target, "%s", path);
     if (save_data(target) != 0) {

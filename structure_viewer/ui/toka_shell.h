@@ -2,6 +2,8 @@
 // dispatcher and the 10 ms timer that applies dialog results.
 #pragma once
 
+#include <vector>
+
 #include "glui.h"
 #include "preferences_file.h"
 #include "viewer_windows.h"
@@ -110,5 +112,8 @@ void _update__window_title();
 
 // One-shot picture of "Graphics" for headless runs (TOKA_SCREENSHOT).
 void screenshot_after_first_structure();
-// Writes the current content of "Graphics" as a PNG; false on failure.
+// Draws a frame and reads the drawing area of "Graphics" as the screen
+// shows it: RGB rows from the top. False when there is nothing to read.
+bool read_graphics_pixels(std::vector<unsigned char> &rgb, int &width, int &height);
+// Writes it as a PNG; false, with a console message, on failure.
 bool write_graphics_png(const char *path);

@@ -1,4 +1,5 @@
 // Process-wide state of TOKA's shell.
+#include "message_boxes.h"
 #include "toka_shell.h"
 
 char *arg_fname = nullptr;

@@ -136,6 +136,9 @@ void _update__window_title()
 
 void toka_start(int argc, char **argv)
 {
+    // Console messages appear as they happen, also when the output goes to
+    // a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ensure_gtk_initialised(&argc, &argv);
     glutInit(&argc, argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
