@@ -23,7 +23,6 @@ GLUI_Panel* rotation_panel;
 int start_TOKA = -1;
 int new_TOKA;
 int sfileID;
-int graph_w = 600, graph_h = 600;
 
 // ---- projection and frame ----
 float perspective = 1.0f;
@@ -44,7 +43,6 @@ short move_hkl;
 int orientation;
 
 // ---- stepwise rotation ----
-float stepw_angle = 5.0f;
 int stepw_mode;
 float stepw_rot[3] = {1.0f, 0.0f, 0.0f};
 

@@ -23,7 +23,7 @@ extern GLUI_Panel* rotation_panel;      // the "Rotation modes" panel
 extern int start_TOKA;                  // -1 before the first frame, 0 no structure, 1 shown
 extern int new_TOKA;                    // 1 once the structure has a scene-file name
 extern int sfileID;                     // type chosen in the scene-file save chooser
-extern int graph_w, graph_h;            // preferred size of the graphics window
+extern int graph_w, graph_h;            // preferred size of the graphics window (preferences_file.cpp)
 
 // ---- projection and frame ----
 extern float perspective;               // depth scale under perspective projection
@@ -43,7 +43,7 @@ extern short move_hkl;                  // select-tool drag: 0 nothing, 1 plane,
 extern int orientation;                 // 1 while the Orientation dialog is open
 
 // ---- stepwise rotation ----
-extern float stepw_angle;
+extern float stepw_angle;               // defined with the preferences (preferences_file.cpp)
 extern int stepw_mode;                  // 0 one step per button press, 1 continuous
 extern float stepw_rot[3];
 
