@@ -39,6 +39,10 @@ unsigned wire_sphere_list(int slices, int stacks);
 unsigned dot_sphere_list(int slices, int stacks);
 unsigned cylinder_list(int slices, int stacks);
 unsigned cone_list(int slices, int stacks);
+// Makes every geometry list the atom, bond and compass lists call at these
+// tessellations; a builder calls it before it starts compiling, because no
+// list can be made while another is compiled.
+void prepare_glyph_lists(int slices, int stacks, int bond_slices, int bond_stacks);
 // Emits the same geometry in immediate mode (the picking pass).
 void emit_solid_sphere(int slices, int stacks);
 void emit_cylinder(int slices, int stacks);

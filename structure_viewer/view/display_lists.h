@@ -66,7 +66,3 @@ void draw_bonds_immediate(const pick_filter& filter);
 void draw_polys_immediate(const pick_filter& filter);
 void draw_hkl_immediate();
 void draw_axis_immediate();
-
-// Number of vertices the last build emitted into lists 2 to 4, counting each
-// replay of a shared geometry list (for benchmarks).
-long display_list_vertex_count();

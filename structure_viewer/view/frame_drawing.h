@@ -13,6 +13,23 @@ void set_material(int kind);
 // (perspective far plane 100).
 void set_projection();
 
+// The frame's drawing for the picking pass: the same matrices, with the
+// objects near the pick ray drawn in immediate mode (selection mode must be
+// on and the pick matrix loaded by the caller).
+void render_scene_for_pick();
+
+// Turns the view by its pending increment (trackball spin or continuous
+// stepwise rotation); the display callback calls it once per frame.
+void advance_view_for_frame();
+
+// The GL state every frame relies on (colour material, lighting, normals,
+// two-sided light, depth test, polygon offset); main sets it once.
+void init_view_gl_state();
+
+// Called after a frame is drawn and before the buffers swap (tests read the
+// back buffer there). Null by default.
+extern void (*frame_hook)();
+
 // Called by a pending picture export from the display callback, before the
 // frame is drawn; returns the result the raster export reports (0 success).
 // Null until a picture export is linked.

@@ -28,6 +28,11 @@ void clear_selection();
 
 void updateStatusBar();
 
+// Called at a left release with the modifiers held (0 without a window):
+// the measurement and report tools act on the selection there. Null until
+// they are linked.
+extern void (*pick_release_hook)(int modifiers);
+
 // Resets the trackball to the start orientation `rotation`, without spin.
 void qarvel_TB_init();
 
