@@ -1,0 +1,486 @@
+// Tests of the graphics window under an X server: the five model styles in
+// element colours with cell and compass (pictures kept in the build tree),
+// a pick of a known atom through the pick pass and through the real lists in
+// selection mode, DEL and ESC, a feedback capture of the real lists, and the
+// ellipsoids of an anisotropic structure against numpy.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "atom_glyphs.h"
+#include "display_lists.h"
+#include "format_table.h"
+#include "frame_drawing.h"
+#include "model_globals.h"
+#include "mouse_tools.h"
+#include "rebuild_pipeline.h"
+#include "scene_settings.h"
+#include "shell_services.h"
+#include "test_env.h"
+#include "trackball.h"
+#include "view_state.h"
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 400;
+std::vector<unsigned char> frame_pixels;
+
+void capture_back_buffer()
+{
+    frame_pixels.assign(size_t(tw) * th * 3, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(tx, ty, tw, th, GL_RGB, GL_UNSIGNED_BYTE, frame_pixels.data());
+}
+
+void draw_frame()
+{
+    glutSetWindow(main_window);
+    frame_hook = capture_back_buffer;
+    qarvel_Display();
+    frame_hook = nullptr;
+}
+
+bool write_png(const std::string& path, const std::vector<unsigned char>& rgb, int w, int h)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = h - 1; y >= 0; --y) png_write_row(png, const_cast<png_bytep>(&rgb[size_t(y) * w * 3]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+void set_bond(int k, const char* a1, const char* a2, float max)
+{
+    bondsinitag& b = bini[k];
+    std::memset(&b, 0, sizeof b);
+    std::snprintf(b.A1, sizeof b.A1, "%s", a1);
+    std::snprintf(b.A2, sizeof b.A2, "%s", a2);
+    b.mode = -1;
+    b.max = max;
+    b.show_poly = 1;
+}
+
+// Reads a fixture, sets one bond specification and the drawing range and
+// builds the crystal (which compiles the lists).
+void load(const char* fixture, int format, const char* a1, const char* a2, float max, float hi)
+{
+    use_bundled_data();
+    std::string path = std::string(TEST_FIXTURES_DIR) + fixture;
+    std::vector<char> p(path.begin(), path.end());
+    p.push_back('\0');
+    glutSetWindow(main_window);
+    ASSERT_NE(readdata(format, p.data(), 0), -1) << path;
+    bond_sNum = 1;
+    set_bond(0, a1, a2, max);
+    const float r[6] = {0, hi, 0, hi, 0, hi};
+    std::memcpy(range, r, sizeof r);
+    SHCL = 1;
+    show_axis = 1;
+    scale = 0.8f;
+    clear_selection();
+    qarvel_TB_init();
+    load_data(1);
+    set_lights();
+    start_TOKA = 1;
+    ASSERT_GT(nXYZ, 0);
+}
+
+struct rgb {
+    double r, g, b;
+};
+rgb pixel(int x, int y)
+{
+    const unsigned char* p = &frame_pixels[(size_t(y) * tw + x) * 3];
+    return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+}
+
+// Pixels in a region whose colour has the hue of `want` (same brightest and
+// darkest channel, clearly saturated).
+int count_hue(const float want[3], int x0, int y0, int x1, int y1)
+{
+    int hi = 0, lo = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (want[k] > want[hi]) hi = k;
+        if (want[k] < want[lo]) lo = k;
+    }
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            rgb c = pixel(x, y);
+            double v[3] = {c.r, c.g, c.b};
+            int h = 0, l = 0;
+            for (int k = 1; k < 3; ++k) {
+                if (v[k] > v[h]) h = k;
+                if (v[k] < v[l]) l = k;
+            }
+            if (h == hi && l == lo && v[h] - v[l] > 0.25) ++n;
+        }
+    return n;
+}
+
+int count_dark(int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            rgb c = pixel(x, y);
+            if (c.r < 0.2 && c.g < 0.2 && c.b < 0.2) ++n;
+        }
+    return n;
+}
+
+// Window position of displayed atom i in the frame's view (y from the top).
+void atom_on_screen(int i, double& wx, double& wy, double& wz)
+{
+    glutSetWindow(main_window);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    set_projection();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -5);
+    glScalef(scale, scale, 1);
+    glTranslatef(obj_pos[0], obj_pos[1], -obj_pos[2]);
+    tbMatrix();
+    glTranslatef(origin[0], origin[1], origin[2]);
+    GLdouble mv[16], pj[16];
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pj);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    gluProject(m[i].x, m[i].y, m[i].z, mv, pj, vp, &wx, &wy, &wz);
+    wy = (ty + th) - wy;
+}
+
+// The atom nearest the viewer: nothing lies in front of its centre.
+int front_atom()
+{
+    int best = -1;
+    for (int i = 0; i < nXYZ; ++i)
+        if (m[i].state == 'y' && (best < 0 || m[i].z > m[best].z)) best = i;
+    return best;
+}
+
+// A pick through the compiled lists in selection mode: Mesa must replay them
+// correctly there too.
+int pick_through_lists(int x, int y)
+{
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    GLuint buffer[512];
+    glSelectBuffer(512, buffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPickMatrix(x, vp[3] + ty - y, 1, 1, vp);
+    set_projection();
+    glMatrixMode(GL_MODELVIEW);
+    qarvel_RenderScene();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    GLint hits = glRenderMode(GL_RENDER);
+    int best = 0;
+    GLuint depth = 0;
+    GLuint k = 0;
+    for (GLint h = 0; h < hits; ++h) {
+        GLuint n = buffer[k];
+        if (n > 0 && (best == 0 || buffer[k + 1] < depth)) {
+            depth = buffer[k + 1];
+            best = int(buffer[k + 3 + n - 1]);
+        }
+        k += 3 + n;
+    }
+    return best;
+}
+
+struct feedback_counts {
+    int polygons = 0, lines = 0;
+    bool finite = true;
+};
+
+feedback_counts capture_feedback()
+{
+    static std::vector<GLfloat> buffer(8 << 20);
+    glutSetWindow(main_window);
+    glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    set_projection();
+    glMatrixMode(GL_MODELVIEW);
+    qarvel_RenderScene();
+    GLint n = glRenderMode(GL_RENDER);
+    feedback_counts c;
+    const int vertex = 7;  // x y z r g b a
+    for (GLint i = 0; i < n;) {
+        int token = int(buffer[i]);
+        auto check = [&](int from, int count) {
+            for (int j = from; j < from + count && j < n; ++j)
+                if (!std::isfinite(buffer[j])) c.finite = false;
+        };
+        if (token == GL_POLYGON_TOKEN) {
+            int nv = int(buffer[i + 1]);
+            check(i + 2, nv * vertex);
+            ++c.polygons;
+            i += 2 + nv * vertex;
+        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            check(i + 1, 2 * vertex);
+            ++c.lines;
+            i += 1 + 2 * vertex;
+        } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+                   token == GL_COPY_PIXEL_TOKEN) {
+            i += 1 + vertex;
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            i += 2;
+        } else {
+            ADD_FAILURE() << "unknown feedback token " << token;
+            break;
+        }
+    }
+    EXPECT_GT(n, 0) << "feedback buffer overflow or nothing drawn";
+    return c;
+}
+
+class ViewWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model_mode = 0;
+        atom_type = 0;
+        tools_mode = 0;
+        dot_surf_ID = 0;
+        obj_pos[0] = obj_pos[1] = obj_pos[2] = 0.0f;
+    }
+};
+
+TEST_F(ViewWindow, FiveModelStylesDrawInElementColoursWithCellAndCompass)
+{
+    load("cif/nacl.cif", 3, "Na", "Cl", 3.0f, 1.0f);
+    const float* na = nullptr;
+    const float* cl = nullptr;
+    for (int t = 0; t < nAtom; ++t) {
+        if (std::strcmp(lAtom[t].element, "Na") == 0) na = lAtom[t].color;
+        if (std::strcmp(lAtom[t].element, "Cl") == 0) cl = lAtom[t].color;
+    }
+    ASSERT_TRUE(na && cl);
+    bonds_type = 1;  // bicolour bonds: the stick model shows element colours too
+    std::vector<std::vector<unsigned char>> pictures;
+    for (int style = 0; style <= 4; ++style) {
+        SCOPED_TRACE(testing::Message() << "model style " << style);
+        model_mode = style;
+        set_display_List();
+        draw_frame();
+        ASSERT_EQ(frame_pixels.size(), size_t(tw) * th * 3);
+        EXPECT_TRUE(write_png(std::string(VIEW_SHOT_DIR) + "/model_style_" + std::to_string(style) + ".png",
+                              frame_pixels, tw, th));
+        // GL rows start at the bottom: the compass sits in the lowest left quarter
+        const int cx1 = tw / 4, cy1 = th / 4;
+        static const float red[3] = {1, 0, 0}, green[3] = {0, 1, 0}, blue[3] = {0, 0, 1};
+        EXPECT_GT(count_hue(red, 0, 0, cx1, cy1), 5) << "compass a axis";
+        EXPECT_GT(count_hue(green, 0, 0, cx1, cy1), 5) << "compass b axis";
+        EXPECT_GT(count_hue(blue, 0, 0, cx1, cy1), 5) << "compass c axis";
+        // In NaCl the Na-Cl bonds run along the cell edges; the line and
+        // stick models draw them over the edges.
+        if (style <= 2) EXPECT_GT(count_dark(cx1, cy1, tw, th), 100) << "cell edges";
+        // Atoms: spheres in the ball-and-stick, space-filling, polyhedral
+        // and stick models; the wire-frame model colours the bond lines.
+        EXPECT_GT(count_hue(na, cx1, cy1, tw, th), 30) << "Na colour";
+        EXPECT_GT(count_hue(cl, cx1, cy1, tw, th), 30) << "Cl colour";
+        pictures.push_back(frame_pixels);
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << "styles " << i << " and " << j << " draw the same picture";
+}
+
+TEST_F(ViewWindow, PickSelectsTheAtomUnderTheCursorAndDelHidesItWithItsBonds)
+{
+    load("cif/nacl.cif", 3, "Na", "Cl", 3.0f, 1.0f);
+    set_display_List();
+    draw_frame();
+    const int i = front_atom();
+    ASSERT_GE(i, 0);
+    double wx, wy, wz;
+    atom_on_screen(i, wx, wy, wz);
+    const int x = int(std::lround(wx)), y = int(std::lround(wy));
+    EXPECT_EQ(pick_name_at(x, y), i + 1);
+    EXPECT_EQ(pick_through_lists(x, y), i + 1) << "selection through the compiled lists";
+    EXPECT_EQ(pick_name_at(2, 2), 0) << "an empty corner picks nothing";
+
+    tools_mode = 5;
+    clear_selection();
+    EXPECT_EQ(PickUpObj(x, y), i + 1);
+    ASSERT_EQ(objNum, 1);
+    EXPECT_EQ(pick_obj[0], i + 1);
+    // the same atom again with SHIFT is listed again; the selection stops at 100
+    for (int k = 0; k < 150; ++k) PickUpObj(x, y);
+    EXPECT_EQ(objNum, MAX_PICKED_OBJECTS);
+
+    clear_selection();
+    PickUpObj(x, y);
+    int bonds_of_i = 0;
+    for (int j = 0; j < nBonds; ++j)
+        if ((bAtom[j].a1 == i || bAtom[j].a2 == i) && bAtom[j].state == 'y') ++bonds_of_i;
+    ASSERT_GT(bonds_of_i, 0);
+    qarvel_Keyboard(127, x, y);
+    EXPECT_EQ(m[i].state, 'd');
+    for (int j = 0; j < nBonds; ++j)
+        if (bAtom[j].a1 == i || bAtom[j].a2 == i) EXPECT_EQ(bAtom[j].state, 'd') << j;
+    EXPECT_EQ(objNum, 0);
+    EXPECT_EQ(del_Object[0][0], 1);
+    EXPECT_EQ(del_Object[1][0], bonds_of_i);
+    draw_frame();
+    EXPECT_NE(pick_name_at(x, y), i + 1) << "a hidden atom cannot be picked";
+
+    qarvel_Keyboard(27, x, y);
+    EXPECT_EQ(m[i].state, 'y');
+    for (int j = 0; j < nBonds; ++j) EXPECT_EQ(bAtom[j].state, 'y');
+    draw_frame();
+    EXPECT_EQ(pick_name_at(x, y), i + 1);
+}
+
+TEST_F(ViewWindow, FeedbackCaptureOfTheRealListsHoldsEverySphereAndTheCell)
+{
+    load("cif/nacl.cif", 3, "Na", "Cl", 3.0f, 1.0f);
+    model_mode = 1;  // spheres only
+    show_axis = 0;
+    scale = 0.5f;    // everything inside the view
+    set_display_List();
+    int shown = 0;
+    for (int i = 0; i < nXYZ; ++i) shown += m[i].state == 'y';
+    feedback_counts c = capture_feedback();
+    const int per_sphere = 2 * atoms_slice * (atoms_stack - 1);
+    EXPECT_EQ(c.polygons, shown * per_sphere);
+    EXPECT_EQ(c.lines, 12);
+    EXPECT_TRUE(c.finite);
+}
+
+std::vector<double> run_oracle(const std::vector<double>& args)
+{
+    std::string cmd = "/usr/bin/python3 " + std::string(VIEW_TEST_DIR) + "/ellipsoid_oracle.py";
+    char buf[64];
+    for (double v : args) {
+        std::snprintf(buf, sizeof buf, " %.10g", v);
+        cmd += buf;
+    }
+    FILE* p = popen(cmd.c_str(), "r");
+    std::vector<double> out;
+    if (!p) return out;
+    double v;
+    while (std::fscanf(p, "%lf", &v) == 1) out.push_back(v);
+    if (pclose(p) != 0) out.clear();
+    return out;
+}
+
+TEST_F(ViewWindow, EllipsoidAxesUnderASymmetryOperationAgreeWithNumpy)
+{
+    load("cif/p21c_molecule.cif", 3, "C", "O", 1.6f, 1.0f);
+    ASSERT_EQ(use_aniso, 1);
+    atom_type = 1;
+    int checked = 0;
+    for (int i = 0; i < nXYZ && checked < 3; ++i) {
+        const int t = m[i].site;
+        if (m[i].sym == 0 || lAtom[t].element[0] == 'H') continue;
+        SCOPED_TRACE(testing::Message() << lAtom[t].label << " by operation " << m[i].sym);
+        ASSERT_TRUE(make_th_ellips(i));
+        std::vector<double> args = {cCellX.a, cCellX.b, cCellX.c, cCellX.alpha, cCellX.beta, cCellX.gamma};
+        for (int k = 0; k < 6; ++k) args.push_back(lAtom[t].aniso[k]);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) args.push_back(sPos[m[i].sym].r[3 * col + row]);
+        std::vector<double> want = run_oracle(args);
+        if (want.size() != 12) {
+            if (std::getenv("CI")) FAIL() << "numpy oracle did not run";
+            GTEST_SKIP() << "numpy oracle did not run";
+        }
+        const float got_axes[3] = {ellAtom[t].a, ellAtom[t].b, ellAtom[t].c};
+        for (int k = 0; k < 3; ++k) {
+            // find our principal axis along numpy's eigenvector k
+            int best = -1;
+            double best_dot = 0.0;
+            for (int c = 0; c < 3; ++c) {
+                double d = 0.0;
+                for (int j = 0; j < 3; ++j) d += termMatrix[4 * c + j] * want[3 + 3 * k + j];
+                if (std::fabs(d) > best_dot) best_dot = std::fabs(d), best = c;
+            }
+            EXPECT_GT(best_dot, 0.999) << "axis " << k;
+            EXPECT_NEAR(got_axes[best], want[k], 2e-4 * want[k] + 1e-6) << "semi-axis " << k;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(ViewWindow, TensorThatIsNotPositiveDefiniteDrawsTheIsotropicSphere)
+{
+    load("cif/p21c_molecule.cif", 3, "C", "O", 1.6f, 1.0f);
+    atom_type = 1;
+    const float flat[6] = {0.03f, 0.02f, -0.01f, 0.0f, 0.0f, 0.0f};
+    for (int t = 0; t < nAtom; ++t)
+        if (lAtom[t].element[0] != 'H') std::memcpy(lAtom[t].aniso, flat, sizeof flat);
+    int i = 0;
+    while (i < nXYZ && lAtom[m[i].site].element[0] == 'H') ++i;
+    ASSERT_LT(i, nXYZ);
+    EXPECT_TRUE(make_th_ellips(i));
+    const ellipsoid_axes e = ellAtom[m[i].site];
+    EXPECT_TRUE(std::isfinite(e.a) && e.a > 0.0f);
+    EXPECT_FLOAT_EQ(e.a, e.b);
+    EXPECT_FLOAT_EQ(e.b, e.c);
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(termMatrix[k], k % 5 == 0 ? 1.0f : 0.0f);
+    set_display_List();
+    feedback_counts c = capture_feedback();
+    EXPECT_GT(c.polygons, 0);
+    EXPECT_TRUE(c.finite) << "NaN vertices from the flat tensor";
+    draw_frame();
+    EXPECT_TRUE(write_png(std::string(VIEW_SHOT_DIR) + "/ellipsoids_flat_tensor.png", frame_pixels, tw, th));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    glutInit(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    // a place of its own on the shared test display
+    glutInitWindowPosition(1150, 750);
+    glutInitWindowSize(kWidth, kHeight);
+    main_window = glutCreateWindow("Graphics");
+    glutDisplayFunc(qarvel_Display);
+    glutReshapeFunc(qarvel_Reshape);
+    init_view_gl_state();
+    tbInit(0, rotation);
+    set_lights();
+    for (int k = 0; k < 200 && tw == 0; ++k) glutMainLoopEvent();
+    if (tw == 0) {
+        std::fprintf(stderr, "the graphics window was never reshaped\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
