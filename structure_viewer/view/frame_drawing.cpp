@@ -8,12 +8,11 @@
 
 #include "display_lists.h"
 #include "mouse_tools.h"
+#include "picture_export.h"
 #include "model_globals.h"
 #include "scene_settings.h"
 #include "trackball.h"
 #include "view_state.h"
-
-int (*picture_export_hook)();
 
 void set_projection() { view_set_projection(100.0f); }
 
@@ -155,12 +154,7 @@ void qarvel_Display()
     // The view turns once per displayed frame; everything drawn for this
     // frame, a picture export included, sees the same orientation.
     advance_view_for_frame();
-    if (run_img_export == 1) {
-        if (picture_export_hook) {
-            if (picture_export_hook() == 0) chk_image_ID = -2;
-        }
-        run_img_export = 0;
-    }
+    if (run_img_export == 1) qarvel_picture_export();
     qarvel_RenderScene();
     glFlush();
     if (frame_hook) frame_hook();

@@ -29,8 +29,3 @@ void init_view_gl_state();
 // Called after a frame is drawn and before the buffers swap (tests read the
 // back buffer there). Null by default.
 extern void (*frame_hook)();
-
-// Called by a pending picture export from the display callback, before the
-// frame is drawn; returns the result the raster export reports (0 success).
-// Null until a picture export is linked.
-extern int (*picture_export_hook)();

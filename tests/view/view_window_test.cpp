@@ -307,7 +307,9 @@ TEST_F(ViewWindow, FiveModelStylesDrawInElementColoursWithCellAndCompass)
         EXPECT_GT(count_hue(blue, 0, 0, cx1, cy1), 5) << "compass c axis";
         // In NaCl the Na-Cl bonds run along the cell edges; the line and
         // stick models draw them over the edges.
-        if (style <= 2) EXPECT_GT(count_dark(cx1, cy1, tw, th), 100) << "cell edges";
+        if (style <= 2) {
+            EXPECT_GT(count_dark(cx1, cy1, tw, th), 100) << "cell edges";
+        }
         // Atoms: spheres in the ball-and-stick, space-filling, polyhedral
         // and stick models; the wire-frame model colours the bond lines.
         EXPECT_GT(count_hue(na, cx1, cy1, tw, th), 30) << "Na colour";
@@ -350,8 +352,11 @@ TEST_F(ViewWindow, PickSelectsTheAtomUnderTheCursorAndDelHidesItWithItsBonds)
     ASSERT_GT(bonds_of_i, 0);
     qarvel_Keyboard(127, x, y);
     EXPECT_EQ(m[i].state, 'd');
-    for (int j = 0; j < nBonds; ++j)
-        if (bAtom[j].a1 == i || bAtom[j].a2 == i) EXPECT_EQ(bAtom[j].state, 'd') << j;
+    for (int j = 0; j < nBonds; ++j) {
+        if (bAtom[j].a1 == i || bAtom[j].a2 == i) {
+            EXPECT_EQ(bAtom[j].state, 'd') << j;
+        }
+    }
     EXPECT_EQ(objNum, 0);
     EXPECT_EQ(del_Object[0][0], 1);
     EXPECT_EQ(del_Object[1][0], bonds_of_i);
