@@ -1,0 +1,139 @@
+// Drawing cost of a big ball-and-stick scene in the graphics window: the
+// display-list build, the frame time and one pick, on whatever GL the X
+// server in $DISPLAY offers (Mesa's software renderer under Xvfb).
+//
+//   view_bench [fixtures-dir] [repeats]
+//
+// Scene: beta-cristobalite (F d -3 m) over the range 0..7 with Si-O bonds,
+// ball-and-stick at the default tessellation (spheres 16 x 16, bonds 16 x 2).
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "atom_kinds.h"
+#include "display_lists.h"
+#include "format_table.h"
+#include "frame_drawing.h"
+#include "model_globals.h"
+#include "mouse_tools.h"
+#include "rebuild_pipeline.h"
+#include "scene_settings.h"
+#include "shell_services.h"
+#include "trackball.h"
+#include "view_state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    const std::string dir = argc > 1 ? argv[1] : BENCH_FIXTURES_DIR;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    std::snprintf(progvar, sizeof progvar, "%s", BENCH_DATA_DIR);
+    loadDefPar();
+
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowPosition(0, 0);
+    glutInitWindowSize(800, 800);
+    main_window = glutCreateWindow("Graphics");
+    glutDisplayFunc(qarvel_Display);
+    glutReshapeFunc(qarvel_Reshape);
+    init_view_gl_state();
+    tbInit(0, rotation);
+    for (int k = 0; k < 200 && tw == 0; ++k) glutMainLoopEvent();
+
+    std::string path = dir + "/cristobalite_fd3m.cif";
+    std::vector<char> p(path.begin(), path.end());
+    p.push_back('\0');
+    if (readdata(3, p.data(), 0) == -1) {
+        std::printf("%s could not be read\n", path.c_str());
+        return 1;
+    }
+    const float r[6] = {0, 7, 0, 7, 0, 7};
+    std::memcpy(range, r, sizeof r);
+    bond_sNum = 1;
+    std::memset(&bini[0], 0, sizeof bini[0]);
+    std::snprintf(bini[0].A1, sizeof bini[0].A1, "Si");
+    std::snprintf(bini[0].A2, sizeof bini[0].A2, "O");
+    bini[0].mode = -1;
+    bini[0].max = 1.8f;
+    model_mode = 0;
+    SHCL = 1;
+    load_data(1);
+    set_lights();
+    start_TOKA = 1;
+    qarvel_TB_init();
+
+    // display-list build (the lists are made again from scratch each time)
+    std::vector<double> build;
+    for (int i = 0; i < repeats; ++i) {
+        auto t0 = Clock::now();
+        set_display_List();
+        glFinish();
+        build.push_back(seconds_since(t0));
+    }
+
+    // frames while the structure turns (Push spin: one increment per frame)
+    tbAnimate(true);
+    rotation_type = 1;
+    tbMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 400, 0, 1);
+    tbMotion(410, 405, 0);
+    std::vector<double> frame;
+    for (int i = 0; i < 4 * repeats; ++i) {
+        auto t0 = Clock::now();
+        qarvel_Display();
+        glFinish();
+        frame.push_back(seconds_since(t0));
+    }
+    tbMouse(GLUT_LEFT_BUTTON, GLUT_UP, 410, 405, 0, 1);
+
+    // one pick at the window centre, alone and with the highlight rebuild
+    std::vector<double> pick, pick_and_highlight;
+    int name = 0;
+    tools_mode = 5;
+    for (int i = 0; i < repeats; ++i) {
+        auto t0 = Clock::now();
+        name = pick_name_at(tw / 2, th / 2);
+        pick.push_back(seconds_since(t0));
+        clear_selection();
+        t0 = Clock::now();
+        PickUpObj(tw / 2, th / 2);
+        set_display_List();
+        glFinish();
+        pick_and_highlight.push_back(seconds_since(t0));
+    }
+
+    const long sphere_triangles = 2L * atoms_slice * (atoms_stack - 1);
+    const long cylinder_triangles = 2L * bonds_slice * bonds_stack;
+    std::printf("scene       cristobalite 0..7: atoms %d  bonds %d  (spheres %dx%d, cylinders %dx%d)"
+                "  %.2f M triangles per frame  window %dx%d  %s\n",
+                nXYZ, nBonds, atoms_slice, atoms_stack, bonds_slice, bonds_stack,
+                (nXYZ * sphere_triangles + nBonds * cylinder_triangles) / 1e6, tw, th,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("list build  %8.1f ms (median of %d)%s\n", median(build) * 1e3, repeats,
+                median(build) < 1.0 ? "" : "  OVER 1 s");
+    std::printf("frame       %8.1f ms (median of %d)%s\n", median(frame) * 1e3, 4 * repeats,
+                median(frame) < 0.1 ? "" : "  OVER 100 ms");
+    std::printf("pick        %8.1f ms (name %d; with the highlight rebuild %.1f ms)%s\n", median(pick) * 1e3,
+                name, median(pick_and_highlight) * 1e3, median(pick) < 0.1 ? "" : "  OVER 100 ms");
+    return 0;
+}
