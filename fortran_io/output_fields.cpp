@@ -40,6 +40,20 @@ void split_exponent(const std::string& text, std::string& mantissa, int& exponen
     exponent = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
 }
 
+// E+dd, or +ddd without the E beyond 99; empty beyond 999.
+std::string exponent_field(int exponent)
+{
+    const int magnitude = std::abs(exponent);
+    if (magnitude > 999)
+        return std::string();
+    char text[8];
+    if (magnitude <= 99)
+        std::snprintf(text, sizeof text, "E%c%02d", exponent < 0 ? '-' : '+', magnitude);
+    else
+        std::snprintf(text, sizeof text, "%c%03d", exponent < 0 ? '-' : '+', magnitude);
+    return text;
+}
+
 }  // namespace
 
 std::string overflow_field(int width) { return std::string(width > 0 ? static_cast<size_t>(width) : 0, '*'); }
@@ -72,14 +86,9 @@ std::string format_e(double value, int width, int decimals)
     split_exponent(print_magnitude("%.*e", decimals, std::fabs(value)), mantissa, exponent);
     if (decimals == 0)
         mantissa += '.';
-    const int magnitude = std::abs(exponent);
-    if (magnitude > 999)
+    const std::string exp_text = exponent_field(exponent);
+    if (exp_text.empty())
         return overflow_field(width);
-    char exp_text[8];
-    if (magnitude <= 99)
-        std::snprintf(exp_text, sizeof exp_text, "E%c%02d", exponent < 0 ? '-' : '+', magnitude);
-    else
-        std::snprintf(exp_text, sizeof exp_text, "%c%03d", exponent < 0 ? '-' : '+', magnitude);
     const std::string sign = std::signbit(value) ? "-" : "";
     return right_aligned(sign + mantissa + exp_text, width);
 }
@@ -100,14 +109,9 @@ std::string format_e0(double value, int width, int decimals)
             digits += c;
     if (value != 0)
         ++exponent;  // 0.ddd: one power of ten more than d.dd
-    const int magnitude = std::abs(exponent);
-    if (magnitude > 999)
+    const std::string exp_text = exponent_field(exponent);
+    if (exp_text.empty())
         return overflow_field(width);
-    char exp_text[8];
-    if (magnitude <= 99)
-        std::snprintf(exp_text, sizeof exp_text, "E%c%02d", exponent < 0 ? '-' : '+', magnitude);
-    else
-        std::snprintf(exp_text, sizeof exp_text, "%c%03d", exponent < 0 ? '-' : '+', magnitude);
     const std::string sign = std::signbit(value) ? "-" : "";
     std::string body = "0." + digits + exp_text;
     // As in Fw.d, the zero before the point goes when the field is full.

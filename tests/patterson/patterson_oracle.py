@@ -3,7 +3,7 @@
 numpy and gemmi's form factors and written as raw reflection files, run
 through PERO; the 3-D data file is read back with struct and checked.
 
-  patterson_oracle.py PERO DATA_DIR WORK_DIR [CRYSTAL ...]
+  patterson_oracle.py PERO DATA_DIR WORK_DIR [--ruma RUMA_DRIVER] [CRYSTAL ...]
   patterson_oracle.py --example CRYSTAL DIR   (writes a settings and a raw file)
 
 Per crystal:
@@ -14,7 +14,9 @@ Per crystal:
 - the map expanded over the cell: density >= 0, sum(rho) DV = F000^2, its
   maxima within one pixel of the interatomic vectors where a direct Fourier
   Patterson of the same data has them, and its own Fourier transform
-  reproduces |Fo| with the final wRF of the listing.
+  reproduces |Fo| with the final wRF of the listing;
+- with --ruma, RUMA's reader of the file finds the same grid, cell, range and
+  sum over the cell.
 """
 import itertools
 import math
@@ -220,7 +222,7 @@ def near_max(maxima, u, grid):
     return None
 
 
-def check_crystal(pero, data_dir, work, name):
+def check_crystal(pero, data_dir, work, name, ruma=None):
     faults = []
     n, setting, cellp, atoms, grid, dmin, lam, tadj = CRYSTALS[name]
     sg = gemmi.find_spacegroup_by_number(n)
@@ -269,6 +271,19 @@ def check_crystal(pero, data_dir, work, name):
         return faults
     if rho.min() < 0:
         faults.append('negative density %g' % rho.min())
+    if ruma:
+        r = subprocess.run([ruma, 'read', os.path.join(work, name + '.dlt')], stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True, timeout=120)
+        seen = dict((ln.split()[0], ln.split()[1:]) for ln in r.stdout.splitlines() if ln.strip())
+        try:
+            ok = (r.returncode == 0 and 'ok' in seen and tuple(int(v) for v in seen['npix']) == grid
+                  and np.allclose([float(v) for v in seen['cell']], cellp, atol=1e-4)
+                  and np.allclose([float(v) for v in seen['range']], [rho.min(), rho.max()], rtol=1e-5)
+                  and math.isclose(float(seen['sum'][0]), rho.sum(dtype=np.float64), rel_tol=1e-5))
+        except (KeyError, ValueError):
+            ok = False
+        if not ok:
+            faults.append('RUMA reads the file otherwise:\n%s%s' % (r.stdout, r.stderr))
     dv = cell.volume / np.prod(grid)
     f000 = f000_of(counts, data_dir)
     total = rho.sum(dtype=np.float64) * dv
@@ -320,11 +335,15 @@ def main():
         inp, rows, counts = write_inputs(name, where, 100, prefix='run')
         return 0
     pero, data_dir, work = sys.argv[1:4]
-    names = sys.argv[4:] or list(CRYSTALS)
+    rest = sys.argv[4:]
+    ruma = None
+    if rest[:1] == ['--ruma']:
+        ruma, rest = rest[1], rest[2:]
+    names = rest or list(CRYSTALS)
     os.makedirs(work, exist_ok=True)
     faults = []
     for name in names:
-        faults += ['%s: %s' % (name, f) for f in check_crystal(pero, data_dir, work, name)]
+        faults += ['%s: %s' % (name, f) for f in check_crystal(pero, data_dir, work, name, ruma)]
     for f in faults:
         print(f)
     return 1 if faults else 0
