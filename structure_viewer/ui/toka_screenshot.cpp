@@ -93,7 +93,9 @@ void screenshot_after_first_structure()
     if (written) std::printf("Picture of the graphics window: %s\n", path);
     const char *leave = std::getenv("TOKA_SCREENSHOT_EXIT");
     if (leave != nullptr && std::strcmp(leave, "1") == 0) {
+        // The status is the run's result; the window system's exit handlers
+        // would replace it, so they are skipped.
         std::fflush(stdout);
-        std::exit(written && start_TOKA == 1 ? 0 : 1);
+        std::_Exit(written && start_TOKA == 1 ? 0 : 1);
     }
 }
