@@ -1,6 +1,8 @@
-// toka-driver read FILE [FORMAT]: reads a structure file as the shell does
-// (format from the argument or the extension, readdata, load_data(2)), prints
-// the console summary and one line "atoms=N bonds=M polyhedra=P".
+// toka-driver read FILE [FORMAT] [--bond A1 A2 MAX]: reads a structure file
+// as the shell does (format from the argument or the extension, readdata,
+// load_data(2)), prints the console summary and one line
+// "atoms=N bonds=M polyhedra=P". --bond adds a bond specification before the
+// rebuild (so the bonded build can be timed without printing every atom).
 // toka-driver dump FILE [FORMAT] [--bond A1 A2 MAX]: the same steps, then one
 // line per displayed atom "atom INDEX LABEL ELEMENT X Y Z" (fractional), per
 // bond "bond I J LENGTH" (Å) and per polyhedron "poly CENTRE FACES". --bond
@@ -39,13 +41,51 @@ bool open_structure(const char *path, const char *format)
 namespace {
 void rebuild() { load_data(2); }
 
+// FILE [FORMAT] [--bond A1 A2 MAX]: false when the words are none of these.
+bool parse_file_args(int argc, char **argv, const char *&file, const char *&format, const char *bond[3])
+{
+    file = format = nullptr;
+    bond[0] = bond[1] = bond[2] = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bond") == 0) {
+            if (i + 3 >= argc) return false;
+            bond[0] = argv[i + 1];
+            bond[1] = argv[i + 2];
+            bond[2] = argv[i + 3];
+            i += 3;
+        } else if (!file) {
+            file = argv[i];
+        } else if (!format) {
+            format = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return file != nullptr;
+}
+
+// Adds the bond specification of --bond, classified by the rebuild.
+void add_bond_spec(const char *const bond[3])
+{
+    if (!bond[0] || bond_sNum >= MAX_BONDS_SPEC) return;
+    bondsinitag &b = bini[bond_sNum++];
+    std::memset(&b, 0, sizeof b);
+    std::snprintf(b.A1, sizeof b.A1, "%s", bond[0]);
+    std::snprintf(b.A2, sizeof b.A2, "%s", bond[1]);
+    b.mode = -1;
+    b.min = 0.0f;
+    b.max = static_cast<float>(std::atof(bond[2]));
+}
+
 int read_cmd(int argc, char **argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "read needs FILE [FORMAT]\n");
+    const char *file, *format, *bond[3];
+    if (!parse_file_args(argc, argv, file, format, bond)) {
+        std::fprintf(stderr, "read needs FILE [FORMAT] [--bond A1 A2 MAX]\n");
         return 2;
     }
-    if (!open_structure(argv[1], argc == 3 ? argv[2] : nullptr)) return 1;
+    if (!open_structure(file, format)) return 1;
+    add_bond_spec(bond);
     rebuild();
     std::printf("atoms=%d bonds=%d polyhedra=%d\n", nXYZ, nBonds, nPoly);
     return 0;
@@ -71,37 +111,13 @@ void fractional_of(const atomtag &a, double f[3])
 
 int dump_cmd(int argc, char **argv)
 {
-    const char *file = nullptr, *format = nullptr;
-    const char *bond[3] = {nullptr, nullptr, nullptr};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bond") == 0 && i + 3 < argc) {
-            bond[0] = argv[i + 1];
-            bond[1] = argv[i + 2];
-            bond[2] = argv[i + 3];
-            i += 3;
-        } else if (!file) {
-            file = argv[i];
-        } else if (!format) {
-            format = argv[i];
-        } else {
-            file = nullptr;
-            break;
-        }
-    }
-    if (!file) {
+    const char *file, *format, *bond[3];
+    if (!parse_file_args(argc, argv, file, format, bond)) {
         std::fprintf(stderr, "dump needs FILE [FORMAT] [--bond A1 A2 MAX]\n");
         return 2;
     }
     if (!open_structure(file, format)) return 1;
-    if (bond[0] && bond_sNum < MAX_BONDS_SPEC) {
-        bondsinitag &b = bini[bond_sNum++];
-        std::memset(&b, 0, sizeof b);
-        std::snprintf(b.A1, sizeof b.A1, "%s", bond[0]);
-        std::snprintf(b.A2, sizeof b.A2, "%s", bond[1]);
-        b.mode = -1;
-        b.min = 0.0f;
-        b.max = static_cast<float>(std::atof(bond[2]));
-    }
+    add_bond_spec(bond);
     rebuild();
     for (int i = 0; i < nXYZ; ++i) {
         double f[3];
@@ -130,7 +146,7 @@ int save_cmd(int argc, char **argv)
     return 0;
 }
 
-DriverCommand reg_read("read", "read FILE [FORMAT]", read_cmd);
+DriverCommand reg_read("read", "read FILE [FORMAT] [--bond A1 A2 MAX]", read_cmd);
 DriverCommand reg_dump("dump", "dump FILE [FORMAT] [--bond A1 A2 MAX]", dump_cmd);
 DriverCommand reg_save("save", "save IN OUT", save_cmd);
 }  // namespace

@@ -24,3 +24,13 @@ add_test(NAME toka_driver_save_cif
           ${CMAKE_CURRENT_BINARY_DIR}/nacl_saved.tko)
 set_tests_properties(toka_driver_save_cif PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}"
   PASS_REGULAR_EXPRESSION "atoms=27 bonds=0 polyhedra=0")
+# read --bond builds with the bond specification as dump does: the same
+# counts of atoms, bonds and tetrahedra.
+add_test(NAME toka_driver_read_bond
+  COMMAND sh -c "out=$(\"$0\" read \"$1\" --bond Si O 1.8) || exit 1
+                 d=$(\"$0\" dump \"$1\" --bond Si O 1.8) || exit 1
+                 want=\"atoms=$(echo \"$d\" | grep -c '^atom ') bonds=$(echo \"$d\" | grep -c '^bond ') polyhedra=$(echo \"$d\" | grep -c '^poly ')\"
+                 echo \"$out\" | tail -n 1; echo \"$want\"
+                 test \"$(echo \"$out\" | tail -n 1)\" = \"$want\" && test \"$want\" = 'atoms=40 bonds=32 polyhedra=8'"
+          $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/bench/fixtures/cristobalite_fd3m.cif)
+set_tests_properties(toka_driver_read_bond PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
