@@ -142,6 +142,116 @@ double g_F[3][3];
 std::vector<std::vector<char>> g_a1ok;
 std::vector<std::vector<int>> g_partners;
 
+// Bounds a range-derived value before it becomes an int.
+int to_int_bound(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::max(-100000.0, std::min(100000.0, v)));
+}
+
+// Cell list over the symmetry images, built once per build: the images that
+// lie in [0, 1) on every axis are binned into G[0] x G[1] x G[2] cells of
+// fractional space; the few that do not (unwrapped images of format 17, or
+// a float that rounded onto 1) are kept aside and always tried. The
+// neighbour search looks only at the cells around each site, then sorts the
+// candidates into the order of the plain loops (atom, operation, z, y, x
+// translation), so its result is that of trying every image.
+struct ImageGrid {
+    int G[3] = {1, 1, 1};
+    std::vector<int> start;  // per cell, into items; size cells + 1
+    std::vector<int> items;  // image indices (atom * _nPos + operation), ascending per cell
+    std::vector<int> aside;  // images outside [0, 1)
+};
+ImageGrid g_grid;
+
+void build_image_grid(double reach_hint)
+{
+    ImageGrid &g = g_grid;
+    g = ImageGrid{};
+    double width[3];
+    for (int r = 0; r < 3; ++r) {
+        // Fractional reach of a sphere of reach_hint A along axis r.
+        width[r] = reach_hint * std::sqrt(g_F[r][0] * g_F[r][0] + g_F[r][1] * g_F[r][1] + g_F[r][2] * g_F[r][2]);
+        const double cells = width[r] > 0 && std::isfinite(width[r]) ? std::floor(1.0 / width[r]) : 1.0;
+        g.G[r] = static_cast<int>(std::max(1.0, std::min(48.0, cells)));
+    }
+    const size_t ncell = static_cast<size_t>(g.G[0]) * g.G[1] * g.G[2];
+    g.start.assign(ncell + 1, 0);
+    std::vector<int> cell_of(g_images.size(), -1);
+    for (size_t i = 0; i < g_images.size(); ++i) {
+        const Image &im = g_images[i];
+        if (!im.finite) continue;
+        const float v[3] = {im.p.x, im.p.y, im.p.z};
+        int c[3];
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+            inside = v[k] >= 0.0f && v[k] < 1.0f;
+            if (inside) c[k] = std::min(g.G[k] - 1, static_cast<int>(static_cast<double>(v[k]) * g.G[k]));
+        }
+        if (!inside) {
+            g.aside.push_back(static_cast<int>(i));
+            continue;
+        }
+        cell_of[i] = (c[2] * g.G[1] + c[1]) * g.G[0] + c[0];
+        ++g.start[static_cast<size_t>(cell_of[i]) + 1];
+    }
+    for (size_t c = 1; c <= ncell; ++c) g.start[c] += g.start[c - 1];
+    g.items.resize(static_cast<size_t>(g.start[ncell]));
+    std::vector<int> fill(g.start.begin(), g.start.end() - 1);
+    for (size_t i = 0; i < g_images.size(); ++i)
+        if (cell_of[i] >= 0) g.items[static_cast<size_t>(fill[static_cast<size_t>(cell_of[i])]++)] = static_cast<int>(i);
+}
+
+// A candidate neighbour: image index and the whole-cell translation.
+struct Candidate {
+    int image;
+    int t[3];
+};
+
+int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Images with a translation t (Box bounds, inclusive) that may bring them
+// within `reach` of the fractional position c on every axis, in the order
+// atom, operation, z, y, x translation. Every image and translation that
+// the exact window admits is among them.
+void candidates_near(const double c[3], const double reach[3], std::vector<Candidate> &out)
+{
+    out.clear();
+    const ImageGrid &g = g_grid;
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        // Global cells, one more on each side against rounding at the edges.
+        const double a = std::floor((c[k] - reach[k]) * g.G[k]) - 1, b = std::floor((c[k] + reach[k]) * g.G[k]) + 1;
+        const double tlo = static_cast<double>(Box[2 * k]) * g.G[k], thi = (static_cast<double>(Box[2 * k + 1]) + 1) * g.G[k] - 1;
+        lo[k] = to_int_bound(std::max(a, tlo));
+        hi[k] = to_int_bound(std::min(b, thi));
+        if (lo[k] > hi[k]) return;
+    }
+    for (int qz = lo[2]; qz <= hi[2]; ++qz) {
+        const int tz = floor_div(qz, g.G[2]), cz = qz - tz * g.G[2];
+        for (int qy = lo[1]; qy <= hi[1]; ++qy) {
+            const int ty = floor_div(qy, g.G[1]), cy = qy - ty * g.G[1];
+            for (int qx = lo[0]; qx <= hi[0]; ++qx) {
+                const int tx = floor_div(qx, g.G[0]), cx = qx - tx * g.G[0];
+                const size_t cell = (static_cast<size_t>(cz) * g.G[1] + cy) * g.G[0] + cx;
+                for (int k = g.start[cell]; k < g.start[cell + 1]; ++k) out.push_back({g.items[k], {tx, ty, tz}});
+            }
+        }
+    }
+    for (int i : g.aside)
+        for (int tz = Box[4]; tz <= Box[5]; ++tz)
+            for (int ty = Box[2]; ty <= Box[3]; ++ty)
+                for (int tx = Box[0]; tx <= Box[1]; ++tx) out.push_back({i, {tx, ty, tz}});
+    std::sort(out.begin(), out.end(), [](const Candidate &x, const Candidate &y) {
+        if (x.image != y.image) return x.image < y.image;
+        if (x.t[2] != y.t[2]) return x.t[2] < y.t[2];
+        if (x.t[1] != y.t[1]) return x.t[1] < y.t[1];
+        return x.t[0] < y.t[0];
+    });
+}
+std::vector<Candidate> g_candidates;
+std::vector<std::vector<char>> g_partner_mask;  // per specification: atom may be a neighbour
+
 bool g_full = false;             // C or BR met MAX_NUM_OF_ATOMS in this build
 bool g_overflow_reported = false;
 bool g_neighbour_cut_reported = false;
@@ -178,12 +288,6 @@ void report_neighbour_cut(int count)
     std::fflush(stdout);
 }
 
-// Bounds a range-derived value before it becomes an int.
-int to_int_bound(double v)
-{
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int>(std::max(-100000.0, std::min(100000.0, v)));
-}
 
 void cartesian(double x, double y, double z, double out[3])
 {
@@ -289,6 +393,10 @@ void precompute_element_match()
         if (first < 0) continue;
         for (int a = 0; a < _nAtom; ++a)
             if (_check_in_list(first, a, b)) g_partners[b].push_back(a);
+    }
+    g_partner_mask.assign(static_cast<size_t>(_bond_sNum), std::vector<char>(static_cast<size_t>(_nAtom), 0));
+    for (int b = 0; b < _bond_sNum; ++b) {
+        for (int a : g_partners[b]) g_partner_mask[static_cast<size_t>(b)][static_cast<size_t>(a)] = 1;
     }
 }
 
@@ -416,6 +524,10 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
     compute_fractional_frame();
     precompute_images();
     precompute_element_match();
+    double reach_hint = 0.0;
+    for (int b = 0; b < _bond_sNum; ++b)
+        if (std::isfinite(_bini[b].max)) reach_hint = std::max(reach_hint, static_cast<double>(_bini[b].max));
+    if (_bond_sNum > 0) build_image_grid(reach_hint);
 
     _collect_sell_info();  // on overflow C holds the sites that fitted
 
@@ -434,6 +546,8 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
 
     build_in_plot_range_box();
     g_images.clear();
+    g_grid = ImageGrid{};
+    g_candidates.clear();
     g_a1ok.clear();
     g_partners.clear();
     g_last_overflowed = g_full;
@@ -627,22 +741,28 @@ int _get_neighbors_atoms_list()
                 reach[r] = bmax * std::sqrt(g_F[r][0] * g_F[r][0] + g_F[r][1] * g_F[r][1] + g_F[r][2] * g_F[r][2]) +
                            1e-4;
             const bool site_ok = cE.site >= 0 && cE.site < _nAtom && g_a1ok[b][cE.site];
-            const std::vector<int> &partners = g_partners[b];
-            for (size_t pi = 0; site_ok && pi < partners.size(); ++pi) {
-                const int a = partners[pi];
-                for (int s = 0; s < _nPos; ++s) {
-                    const Image &im = g_images[static_cast<size_t>(a) * _nPos + s];
-                    if (!im.finite) continue;
-                    const double pp[3] = {im.p.x, im.p.y, im.p.z};
-                    int f[3], t[3];
-                    bool any = true;
-                    for (int ax = 0; ax < 3 && any; ++ax)
-                        any = translation_window(pp[ax], cpos[ax] - reach[ax], cpos[ax] + reach[ax], Box[2 * ax],
-                                                 Box[2 * ax + 1], f[ax], t[ax], 0.0);
-                    if (!any) continue;
-                    for (int tz = f[2]; tz <= t[2]; ++tz)
-                        for (int ty = f[1]; ty <= t[1]; ++ty)
-                            for (int tx = f[0]; tx <= t[0]; ++tx) {
+            const std::vector<char> &is_partner = g_partner_mask[static_cast<size_t>(b)];
+            if (site_ok) candidates_near(cpos, reach, g_candidates);
+            for (size_t ci = 0; site_ok && ci < g_candidates.size(); ++ci) {
+                const Candidate &cd = g_candidates[ci];
+                const int a = cd.image / _nPos, s = cd.image % _nPos;
+                if (!is_partner[static_cast<size_t>(a)]) continue;
+                const Image &im = g_images[static_cast<size_t>(cd.image)];
+                if (!im.finite) continue;
+                // The window of the plain loops: p + t within the reach.
+                const double pp[3] = {im.p.x, im.p.y, im.p.z};
+                bool in_window = true;
+                for (int ax = 0; ax < 3 && in_window; ++ax) {
+                    int f, t;
+                    in_window = translation_window(pp[ax], cpos[ax] - reach[ax], cpos[ax] + reach[ax], Box[2 * ax],
+                                                   Box[2 * ax + 1], f, t, 0.0) &&
+                                f <= cd.t[ax] && cd.t[ax] <= t;
+                }
+                if (!in_window) continue;
+                const int tx = cd.t[0], ty = cd.t[1], tz = cd.t[2];
+                {
+                    {
+                        {
                                 vectorftag q = vec(im.p.x + static_cast<float>(tx), im.p.y + static_cast<float>(ty),
                                                    im.p.z + static_cast<float>(tz));
                                 const int inside = spec.beyond != 0 ? 1 : _check_atom_inside_box(q);
@@ -668,7 +788,8 @@ int _get_neighbors_atoms_list()
                                 n->state = inside == -1 ? 'n' : 'y';
                                 NN.add(n);
                                 ++nNN;
-                            }
+                        }
+                    }
                 }
             }
         }
