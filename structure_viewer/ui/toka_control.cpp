@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor_working_copy.h"
 #include "model_globals.h"
+#include "new_edit_data_dialog.h"
+#include "preferences_file.h"
 #include "shell_services.h"
 #include "toka_file_commands.h"
 #include "toka_shell.h"
@@ -116,7 +119,21 @@ void check_Dialog_ID()
 void qarvel_control(int id)
 {
     switch (id) {
+    case 1:  // New: a structure typed in
+        if (new_edit_dialog_ID == 0) {
+            new_edit_dialog_ID = -1;
+            initial_new_edit_file_settings(progvar);
+            open_new_edit_file_dialog(main_window, 0, dwp[3], dwp[NUM_DIALOG_SLOTS + 3]);
+        }
+        break;
     case 2: open_command(); break;
+    case 5:  // Edit: the structure on show
+        if (start_TOKA == 1 && new_edit_dialog_ID == 0) {
+            new_edit_dialog_ID = -1;
+            fill_working_copy_from_model();
+            open_new_edit_file_dialog(main_window, 1, dwp[3], dwp[NUM_DIALOG_SLOTS + 3]);
+        }
+        break;
     case 3:
         if (structure_shown()) save_command();
         break;

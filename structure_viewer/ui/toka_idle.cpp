@@ -5,6 +5,7 @@
 
 #include "message_boxes.h"
 #include "model_globals.h"
+#include "new_edit_data_dialog.h"
 #include "toka_file_commands.h"
 #include "toka_shell.h"
 #include "toka_view_calls.h"
@@ -39,6 +40,8 @@ void qarvel_Idle(int)
         if (about_btn != nullptr) about_btn->enable();
         redisplay = true;
     }
+    // The structure editor: New confirmed, Apply, Origin Choice.
+    if (new_edit_dialog_idle()) redisplay = true;
     // The file named on the command line, once every window exists.
     if (arg_openfile_ID != 0) {
         arg_openfile_ID = 0;

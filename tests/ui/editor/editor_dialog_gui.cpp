@@ -1,0 +1,175 @@
+// The structure editor's windows under the X server, operated through the
+// toolkit's test interface as a user would: New builds rock salt, Edit and
+// Apply keep an origin-2 axis setting, the navigator's buttons edit rows.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <string>
+
+#include "editor_working_copy.h"
+#include "format_table.h"
+#include "glui_test.h"
+#include "model_globals.h"
+#include "new_edit_data_dialog.h"
+#include "rebuild_pipeline.h"
+#include "shell_services.h"
+#include "symmetry_ops.h"
+#include "toka_shell.h"
+#include "view_state.h"
+
+namespace {
+
+using namespace glui_test;
+
+class EditorDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static char name[] = "toka";
+        static char *argv[] = {name, nullptr};
+        int argc = 1;
+        toka_start(argc, argv);
+        pump(200);
+    }
+
+    void TearDown() override
+    {
+        if (GLUI *w = new_edit_file_window()) {
+            click(find_id(w, 2));
+            pump(50);
+        }
+    }
+
+    static void type(GLUI *w, const char *label, const char *text, int nth = 0)
+    {
+        GLUI_Control *c = find(w, label, nth);
+        ASSERT_NE(c, nullptr) << label;
+        ASSERT_TRUE(type_text(c, text)) << label;
+    }
+
+    static void press(GLUI *w, const char *label)
+    {
+        GLUI_Control *c = find(w, label);
+        ASSERT_NE(c, nullptr) << label;
+        ASSERT_TRUE(click(c)) << label;
+    }
+
+    // The fields of one atom, then "Add".
+    static void add_atom(GLUI *w, const char *label, const char *element, const char *x)
+    {
+        type(w, "Label: ", label);
+        type(w, "Symbol: ", element, 1);  // the first "Symbol: " is the group's
+        type(w, "x = ", x);
+        type(w, "y = ", "0");
+        type(w, "z = ", "0");
+        press(w, "Add");
+    }
+};
+
+TEST_F(EditorDialog, NewBuildsRockSalt)
+{
+    fileID = 14;  // the last file read was a PDB molecule
+    qarvel_control(1);
+    GLUI *w = window("New Data");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(find(w, "Atom No.: ")->enabled());
+    EXPECT_FALSE(find(w, "Delete")->enabled());
+    type(w, "Number: ", "225");
+    EXPECT_STREQ(find(w, "System: ")->get_text(), "Cubic");
+    type(w, "a = ", "4.2");
+    EXPECT_FLOAT_EQ(edit_cell[2], 4.2f);
+    EXPECT_FALSE(find(w, "c = ")->enabled());
+    add_atom(w, "Na1", "Na", "0");
+    add_atom(w, "Cl1", "Cl", "0.5");
+    press(w, "OK");
+    ASSERT_TRUE(pump_until([] { return new_edit_dialog_ID == 0 && start_TOKA == 1; }, 5000));
+    EXPECT_EQ(window("New Data"), nullptr);
+    EXPECT_EQ(cCellX.SGnum, 225);
+    EXPECT_FLOAT_EQ(cCellX.b, 4.2f);
+    EXPECT_EQ(nAtom, 2);
+    EXPECT_EQ(fileID, 0);
+    EXPECT_EQ(nPos, 192);
+    // 14 Na at the corners and face centres, 13 Cl on the edges and at the
+    // centre of the unit cell
+    EXPECT_EQ(nXYZ, 27);
+    pump(100);
+    EXPECT_TRUE(write_graphics_png("editor_rock_salt.png"));
+}
+
+TEST_F(EditorDialog, EditAndApplyKeepTheOriginTwoAxisSetting)
+{
+    char path[] = TEST_FIXTURES_DIR "holmar/pmmn_origin2.cif";
+    ASSERT_NE(readdata(3, path, 0), -1);
+    fileID = 3;
+    cCellX.SGset = 8;  // origin choice 2 in the axis setting ba-c
+    update_symmetry();
+    load_data(2);
+    start_TOKA = 1;
+    const int atoms = nAtom;
+    const std::string first = lAtom[0].label;
+    qarvel_control(5);
+    GLUI *w = window("Edit Data");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(find(w, "Setting: ")->get_int_val(), 2);
+    EXPECT_TRUE(find(w, "Origin choice")->enabled());
+    press(w, "Apply");
+    pump(100);
+    EXPECT_EQ(new_edit_dialog_ID, -1);
+    EXPECT_NE(window("Edit Data"), nullptr);
+    EXPECT_EQ(cCellX.SGset, 8);
+    EXPECT_EQ(cCellX.SGnum, 59);
+    EXPECT_EQ(nAtom, atoms);
+    EXPECT_EQ(first, lAtom[0].label);
+    press(w, "Close");
+    pump(50);
+    EXPECT_EQ(new_edit_dialog_ID, 0);
+    EXPECT_EQ(cCellX.SGset, 8);
+}
+
+TEST_F(EditorDialog, OriginChoiceGoesWithTheEditor)
+{
+    char path[] = TEST_FIXTURES_DIR "editor/pnnn_origin1.cif";
+    ASSERT_NE(readdata(3, path, 0), -1);
+    fileID = 3;
+    load_data(2);
+    start_TOKA = 1;
+    qarvel_control(5);
+    GLUI *w = window("Edit Data");
+    ASSERT_NE(w, nullptr);
+    press(w, "Origin choice");
+    ASSERT_TRUE(pump_until([] { return window("Origin Choice") != nullptr; }, 2000));
+    EXPECT_EQ(cCellX.SGnum, 48);
+    press(w, "Close");
+    pump(50);
+    EXPECT_EQ(window("Origin Choice"), nullptr);
+    EXPECT_EQ(orig_dialog_ID, 0);
+}
+
+TEST_F(EditorDialog, NavigatorAddDeleteUpdate)
+{
+    qarvel_control(1);
+    GLUI *w = window("New Data");
+    ASSERT_NE(w, nullptr);
+    add_atom(w, "A", "O", "0.1");
+    add_atom(w, "B", "O", "0.2");
+    add_atom(w, "C", "O", "0.3");
+    EXPECT_EQ(find(w, "No. of atoms: ")->get_int_val(), 3);
+    EXPECT_FALSE(find(w, ">")->enabled());
+    press(w, "<<");
+    press(w, ">");
+    EXPECT_STREQ(find(w, "Label: ")->get_text(), "B");
+    type(w, "x = ", "0.75");
+    press(w, "Update");
+    EXPECT_FLOAT_EQ(edit_atoms[1].x, 0.75f);
+    press(w, "Delete");
+    EXPECT_EQ(edit_atom_count, 2);
+    EXPECT_STREQ(edit_atoms[1].label, "C");
+    EXPECT_STREQ(find(w, "Label: ")->get_text(), "C");
+    press(w, "Cancel");
+    pump(50);
+    EXPECT_EQ(new_edit_dialog_ID, 0);
+}
+
+}  // namespace
