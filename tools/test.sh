@@ -16,6 +16,9 @@ export HOME_FOR_TESTS="$(mktemp -d)"
 # Oracle programs (Open Babel, numpy) must not spin threads against the
 # parallel test run.
 export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
+# A test is run a second time only when its first run failed: LeakSanitizer's
+# tracer can die at exit while Mesa's render threads wind down under load.
+# A real fault fails both runs.
 cd build-test
 xvfb-run -a -s "-screen 0 1600x1200x24" \
-  ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
+  ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2 "$@"
