@@ -19,6 +19,9 @@ export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
 # A test is run a second time only when its first run failed: LeakSanitizer's
 # tracer can die at exit while Mesa's render threads wind down under load.
 # A real fault fails both runs.
-cd build-test
-xvfb-run -a -s "-screen 0 1600x1200x24" \
-  ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2 "$@"
+(cd build-test && xvfb-run -a -s "-screen 0 1600x1200x24" \
+  ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2 "$@")
+# A short fuzz pass over every reader (tools/fuzz.sh 600 is the long one).
+if [ $# -eq 0 ]; then
+  FUZZ_SEED=1 bash tools/fuzz.sh 3
+fi

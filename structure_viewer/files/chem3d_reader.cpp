@@ -37,7 +37,7 @@ int readChem3Dfile(char *path)
         for (int k = 6; k < nf; ++k) {
             int serial;
             if (std::sscanf(f[k], "%i", &serial) != 1) break;
-            const int r = add_molecule_neighbour(i, serial - 1, count, false);
+            const int r = add_molecule_neighbour(i + 1, serial, count, false);
             if (r < 0) return close_structure_file(-1);
             mol_bond += r;
         }

@@ -694,10 +694,12 @@ bool cif_parse_operation(const char *text, int r[9], float t[3])
             } else if (std::isdigit(static_cast<unsigned char>(c[i])) || c[i] == '.') {
                 char *end = nullptr;
                 double num = std::strtod(c.c_str() + i, &end);
+                // A '.' without a digit is no number (and would not move i on).
+                if (end == c.c_str() + i || !std::isfinite(num)) return false;
                 i = static_cast<std::size_t>(end - c.c_str());
                 if (i < c.size() && c[i] == '/') {
                     double den = std::strtod(c.c_str() + i + 1, &end);
-                    if (end == c.c_str() + i + 1 || den == 0.0) return false;
+                    if (end == c.c_str() + i + 1 || den == 0.0 || !std::isfinite(den)) return false;
                     i = static_cast<std::size_t>(end - c.c_str());
                     num /= den;
                 }

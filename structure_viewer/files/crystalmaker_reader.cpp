@@ -136,7 +136,8 @@ int readCMfile(char *path)
             controlID = 0;
         }
         if (contains(line, "MODL")) {
-            std::sscanf(line, "%*s %i", &MODL);
+            int style;
+            if (std::sscanf(line, "%*s %i", &style) == 1) set_model_style(style);
             controlID = 0;
         }
         if (contains(line, "SHCL")) {
@@ -196,9 +197,13 @@ int readCMfile(char *path)
                 report_atoms_out_of_range(nAtom + 1);
                 return close_structure_file(f, -1);
             }
-            char el[3] = "", label[7] = "";
+            // The label is read as a whole word and then cut to 6
+            // characters, so that the rest of a long label is never read as
+            // a coordinate.
+            char el[3] = "", label[64] = "";
             float x = 0, y = 0, z = 0;
-            if (std::sscanf(line, "%2s %6s %f %f %f", el, label, &x, &y, &z) != 5) continue;
+            if (std::sscanf(line, "%2s %63s %f %f %f", el, label, &x, &y, &z) != 5) continue;
+            label[6] = '\0';
             const int i = nAtom++;
             reset_atom_record(i);
             atomtypetag &a = lAtom[i];
@@ -213,9 +218,10 @@ int readCMfile(char *path)
                 report_atoms_out_of_range(errs_row + 1);
                 return close_structure_file(f, -1);
             }
-            char label[8] = "";
+            char label[64] = "";
             float s[3] = {0, 0, 0};
-            if (std::sscanf(line, "%7s %f %f %f", label, &s[0], &s[1], &s[2]) >= 1) {
+            if (std::sscanf(line, "%63s %f %f %f", label, &s[0], &s[1], &s[2]) >= 1) {
+                label[7] = '\0';
                 atomtypetag &a = lAtom[errs_row];
                 copy_field(a.label, sizeof a.label, label);
                 a.sx = s[0];

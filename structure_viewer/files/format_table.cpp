@@ -1,6 +1,7 @@
 // Format table, extension test and read dispatch.
 #include "format_table.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -100,6 +101,27 @@ void print_no_symmetry_warning()
     std::printf("%s\n", rule);
 }
 
+// Fractional coordinates beyond this many cells are no position a file can
+// mean; they would only overflow the steps that place and bond the atoms.
+constexpr float kMaxFraction = 1000.0f;
+
+// Every atom read has finite coordinates within kMaxFraction cells;
+// otherwise prints the first that has not and returns false.
+bool coordinates_or_report()
+{
+    const int atoms = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    for (int i = 0; i < atoms; ++i) {
+        const atomtypetag &a = lAtom[i];
+        bool sound = true;
+        for (float v : {a.x, a.y, a.z}) sound = sound && std::fabs(v) <= kMaxFraction;  // false for NaN
+        if (sound) continue;
+        std::printf("Atom %i (%.*s) has no position in the cell: x=%g y=%g z=%g\n", i + 1,
+                    static_cast<int>(sizeof a.label), a.label, a.x, a.y, a.z);
+        return false;
+    }
+    return true;
+}
+
 // After a failed read the viewer goes on with an empty structure: every
 // count 0, the settings at their defaults and a unit cube as the cell, so
 // that a rebuild of it gives a sound frame and no atoms.
@@ -182,7 +204,7 @@ int readdata(int type, char *path, int phase)
         if (nPos <= 0) {
             print_no_symmetry_warning();
             result = -1;
-        } else if (!check_cell_or_report()) {
+        } else if (!check_cell_or_report() || !coordinates_or_report()) {
             result = -1;
         }
     }

@@ -92,7 +92,7 @@ int readMDLfile(char *path)
         get_line(line, kLineCap, WinStream);
         const int first = column_number(line, 1), second = column_number(line, 4);
         if (first < 0 && second < 0) return refuse_truncated("bonds", b, bonds);
-        if (add_molecule_neighbour(first - 1, second - 1, atoms, false) < 0) return close_structure_file(-1);
+        if (add_molecule_neighbour(first, second, atoms, false) < 0) return close_structure_file(-1);
     }
     close_structure_file(WinStream, 0);
     return finish_molecule_box(extent, 0.0f);

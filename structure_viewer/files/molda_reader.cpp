@@ -74,7 +74,7 @@ int readMOLDAfile(char *path)
             std::printf("Bond line %i of the file names no two atoms\n", b + 1);
             return close_structure_file(-1);
         }
-        if (add_molecule_neighbour(first - 1, second - 1, atoms, false) < 0) return close_structure_file(-1);
+        if (add_molecule_neighbour(first, second, atoms, false) < 0) return close_structure_file(-1);
     }
     close_structure_file(WinStream, 0);
     return finish_molecule_box(extent, -100000.0f);

@@ -49,13 +49,14 @@ void begin_molecule_atom(int i)
     if (i >= 0 && i < MAX_ATOMS_IN_ASYMM) m[i].nnb = 0;
 }
 
-int add_molecule_neighbour(int i, int j, int count, bool skip_duplicate)
+int add_molecule_neighbour(int first, int second, int count, bool skip_duplicate)
 {
     if (count > MAX_ATOMS_IN_ASYMM) count = MAX_ATOMS_IN_ASYMM;
-    if (i < 0 || i >= count || j < 0 || j >= count) {
-        std::printf("The bond between atoms %i and %i names an atom outside 1..%i\n", i + 1, j + 1, count);
+    if (first < 1 || first > count || second < 1 || second > count) {
+        std::printf("The bond between atoms %i and %i names an atom outside 1..%i\n", first, second, count);
         return -1;
     }
+    const int i = first - 1, j = second - 1;
     atomtag &a = m[i];
     if (skip_duplicate)
         for (int k = 0; k < a.nnb && k < MAX_NEIGHBOURS; ++k)

@@ -38,13 +38,15 @@ void begin_molecule_read();
 // values 0, empty label and element).
 void begin_molecule_atom(int i);
 
-// Appends atom j to the neighbour list of displayed atom i and marks j as a
-// bond partner. Both must be atom indices below `count`; otherwise the
-// message names them (as numbers from 1) and the result is -1. A list that
-// already holds j gets nothing when `skip_duplicate` is set (result 0); a
-// list that is full keeps its MAX_NEIGHBOURS entries, the first overflow of
-// a read is reported, and the result is 0. 1 when the entry was added.
-int add_molecule_neighbour(int i, int j, int count, bool skip_duplicate);
+// Appends atom `second` to the neighbour list of atom `first` and marks it as
+// a bond partner. Both are atom numbers from 1 as the file gives them and
+// must lie in 1..count (checked before any arithmetic on them, so that any
+// number a file holds is safe); otherwise the message names them and the
+// result is -1. A list that already holds the atom gets nothing when
+// `skip_duplicate` is set (result 0); a list that is full keeps its
+// MAX_NEIGHBOURS entries, the first overflow of a read is reported, and the
+// result is 0. 1 when the entry was added.
+int add_molecule_neighbour(int first, int second, int count, bool skip_duplicate);
 
 // Prints the message of a file that ends before its announced records and
 // closes WinStream; returns -1.

@@ -82,7 +82,7 @@ int read_connect_record(char *line)
         int other;
         if (std::sscanf(f[t], "%i", &other) != 1) break;
         const int j = _get_shift_num(other);
-        if (add_molecule_neighbour(k - 1, j - 1, nAtom, true) < 0) {
+        if (add_molecule_neighbour(k, j, nAtom, true) < 0) {
             std::printf("CONECT record of serial %i names serial %i\n", serial, other);
             return -1;
         }

@@ -245,6 +245,15 @@ void add_default_bond_spec()
     b.max = def_mol_bond;
 }
 
+void set_model_style(int style)
+{
+    if (style >= 1 && style <= 5) {
+        MODL = style;
+        return;
+    }
+    std::printf("The model style %i is none of 1..5; model style %i is kept\n", style, MODL);
+}
+
 bool check_cell_or_report()
 {
     if (cell_is_valid(cCellX.a, cCellX.b, cCellX.c, cCellX.alpha, cCellX.beta, cCellX.gamma))

@@ -91,6 +91,11 @@ void compact_symbol_part(const char *&p, char *out, std::size_t cap, char screw_
 // known.
 int lookup_symbol_with_short_form();
 
+// The model style a file names (1 ball-and-stick .. 5 stick) into MODL; a
+// number outside 1..5 is not taken (the style stays as it was) and a note
+// says so.
+void set_model_style(int style);
+
 // Cell lengths and angles of cCellX, with their standard uncertainties 0.
 void set_cell_without_su(float a, float b, float c, float alpha, float beta, float gamma);
 

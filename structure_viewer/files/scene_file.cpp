@@ -774,7 +774,11 @@ int readTOKAfile(char *path)
         if (std::strstr(ln, "THERT")) keyword_ints(ln, {&Btype});
         if (std::strstr(ln, "THERM")) r.thermal("THERM", true);
         if (std::strstr(ln, "ATOMT")) r.atomt();
-        if (std::strstr(ln, "MODEL")) keyword_ints(ln, {&MODL});
+        if (std::strstr(ln, "MODEL")) {
+            int style = MODL;
+            keyword_ints(ln, {&style});
+            set_model_style(style);
+        }
         if (std::strstr(ln, "RADII")) keyword_ints(ln, {&radii_type});
         if (std::strstr(ln, "BOUND"))
             r.in.reals({&range[0], &range[1], &range[2], &range[3], &range[4], &range[5]});

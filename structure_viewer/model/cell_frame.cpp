@@ -47,6 +47,10 @@ bool cell_is_valid(double a, double b, double c, double alpha, double beta, doub
 {
     if (!(a > 0.0) || !(b > 0.0) || !(c > 0.0)) return false;
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) return false;
+    // A cell angle lies between 0 and 180 degrees; -90 has the cosine of 90
+    // but no cell.
+    for (double angle : {alpha, beta, gamma})
+        if (!(angle > 0.0 && angle < 180.0)) return false;
     double M[3][3];
     if (!ortho_matrix_for(alpha, beta, gamma, M)) return false;
     return M[1][1] * M[2][2] > 1e-6;

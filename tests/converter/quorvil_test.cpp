@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fortran_io.h"
+#include "oracle.h"
 #include "parameter_file.h"
 #include "quorvil_driver.h"
 #include "quorvil_state.h"
@@ -136,10 +137,10 @@ TEST(Fixtures, ConvertByteForByte)
         {"fullprof_layout2.par", "fullprof_layout2.hkl", "fullprof_layout2.expected", false},
         {"holmar.par", "holmar.hkl", "holmar.expected", true},
     };
+    if (!have_holmar_fixture())
+        SKIP_OR_FAIL_WITHOUT("gfortran (it writes the HOLMAR fixture)");
     Scratch s;
     for (const auto& c : cases) {
-        if (c.holmar && !have_holmar_fixture())
-            continue;
         auto [status, out] = s.run(c.par);
         EXPECT_EQ(status, 0) << c.par << ": " << out;
         EXPECT_EQ(out, "") << c.par;
@@ -150,7 +151,7 @@ TEST(Fixtures, ConvertByteForByte)
 TEST(Fixtures, HolmarFileWasWrittenByGfortran)
 {
     if (!have_holmar_fixture())
-        GTEST_SKIP() << "gfortran is not installed";
+        SKIP_OR_FAIL_WITHOUT("gfortran (it writes the HOLMAR fixture)");
     Scratch s;
     const std::string bytes = s.read("holmar.fos");
     ASSERT_GE(bytes.size(), 8u);
@@ -588,17 +589,20 @@ TEST(Holmar, HostileFilesEndWithAMessage)
 TEST(Hostile, TruncatedInputsNeverCrash)
 {
     struct Input {
-        const char *file, *par;
+        const char *file, *par, *output;
     };
-    const Input inputs[] = {{"gsas_two_phases.lst", "gsas_pnt.par"},
-                            {"gsas_two_phases.lst", "gsas_pnc.par"},
-                            {"fullprof_layout1.out", "fullprof_layout1.par"},
-                            {"fullprof_layout1.fou", "fullprof_layout1.par"},
-                            {"holmar.fos", "holmar.par"}};
+    const Input inputs[] = {{"gsas_two_phases.lst", "gsas_pnt.par", "gsas_pnt.hkl"},
+                            {"gsas_two_phases.lst", "gsas_pnc.par", "gsas_pnc.hkl"},
+                            {"fullprof_layout1.out", "fullprof_layout1.par", "fullprof_layout1.hkl"},
+                            {"fullprof_layout1.fou", "fullprof_layout1.par", "fullprof_layout1.hkl"},
+                            {"holmar.fos", "holmar.par", "holmar.hkl"}};
     for (const auto& input : inputs) {
         Scratch s;
-        if (!s.exists(input.file))
+        if (!s.exists(input.file)) {
+            if (running_in_ci())
+                ADD_FAILURE() << input.file << " is missing (gfortran writes it)";
             continue;
+        }
         const std::string whole = s.read(input.file);
         // Every line end, and a cut in the middle of every line.
         std::vector<size_t> cuts{0};
@@ -611,9 +615,11 @@ TEST(Hostile, TruncatedInputsNeverCrash)
             if (cut >= whole.size())
                 continue;
             s.write(input.file, whole.substr(0, cut));
-            s.remove("out.hkl");
+            s.remove(input.output);
             const std::string message = s.convert(input.par);
             EXPECT_EQ(message.find('\n'), std::string::npos);
+            // A run that ends on an error writes no reflection file.
+            EXPECT_EQ(s.exists(input.output), message.empty()) << input.file << " cut at " << cut << ": " << message;
         }
     }
 }

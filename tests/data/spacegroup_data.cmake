@@ -7,13 +7,10 @@ add_test(NAME spacegroup_data_operations
          COMMAND /usr/bin/python3 ${SG_CHECK} operations ${SUITE_DATA_DIR} $<TARGET_FILE:toka-driver>)
 add_test(NAME spacegroup_data_ortho
          COMMAND /usr/bin/python3 ${SG_CHECK} ortho ${SUITE_DATA_DIR})
-add_test(NAME spacegroup_driver_fd3m
-         COMMAND $<TARGET_FILE:toka-driver> sg 227 2)
-set_tests_properties(spacegroup_driver_fd3m PROPERTIES
-  ENVIRONMENT "SELKO=${SUITE_DATA_DIR}"
-  PASS_REGULAR_EXPRESSION "symbol: F d -3 m\nlattice: F\noperations: 192\nx,y,z\n")
-add_test(NAME spacegroup_driver_p21c
-         COMMAND $<TARGET_FILE:toka-driver> sg 14 1)
-set_tests_properties(spacegroup_driver_p21c PROPERTIES
-  ENVIRONMENT "SELKO=${SUITE_DATA_DIR}"
-  PASS_REGULAR_EXPRESSION "^symbol: P 21/c  \nlattice: P\noperations: 4\nx,y,z\n-x,y\\+1/2,-z\\+1/2\n-x,-y,-z\nx,-y\\+1/2,z\\+1/2\n$")
+add_output_test(spacegroup_driver_fd3m "symbol: F d -3 m\nlattice: F\noperations: 192\nx,y,z\n"
+  $<TARGET_FILE:toka-driver> sg 227 2)
+set_tests_properties(spacegroup_driver_fd3m PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+add_output_test(spacegroup_driver_p21c
+  "^symbol: P 21/c  \nlattice: P\noperations: 4\nx,y,z\n-x,y\\+1/2,-z\\+1/2\n-x,-y,-z\nx,-y\\+1/2,z\\+1/2\n$"
+  $<TARGET_FILE:toka-driver> sg 14 1)
+set_tests_properties(spacegroup_driver_p21c PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")

@@ -10,20 +10,18 @@ endforeach()
 
 # toka-driver read prints the summary and the counts; a failed read exits
 # non-zero; save writes a scene file that reads back to the same crystal.
-add_test(NAME toka_driver_read_cif
-  COMMAND $<TARGET_FILE:toka-driver> read ${CMAKE_SOURCE_DIR}/tests/fixtures/cif/nacl.cif)
-set_tests_properties(toka_driver_read_cif PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}"
-  PASS_REGULAR_EXPRESSION "Space group number  225.*atoms=27 bonds=0 polyhedra=0")
+add_output_test(toka_driver_read_cif "Space group number  225.*atoms=27 bonds=0 polyhedra=0"
+  $<TARGET_FILE:toka-driver> read ${CMAKE_SOURCE_DIR}/tests/fixtures/cif/nacl.cif)
+set_tests_properties(toka_driver_read_cif PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
 add_test(NAME toka_driver_read_missing
   COMMAND sh -c "out=$(\"$0\" read \"$1\"); test $? -eq 1 && echo \"$out\" | grep -q 'was not opened'"
           $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/no_such_file.cif)
 set_tests_properties(toka_driver_read_missing PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
-add_test(NAME toka_driver_save_cif
-  COMMAND sh -c "\"$0\" save \"$1\" \"$2\" && \"$0\" read \"$2\""
-          $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif/nacl.cif
-          ${CMAKE_CURRENT_BINARY_DIR}/nacl_saved.tko)
-set_tests_properties(toka_driver_save_cif PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}"
-  PASS_REGULAR_EXPRESSION "atoms=27 bonds=0 polyhedra=0")
+add_output_test(toka_driver_save_cif "atoms=27 bonds=0 polyhedra=0"
+  sh -c "\"$0\" save \"$1\" \"$2\" && \"$0\" read \"$2\""
+  $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif/nacl.cif
+  ${CMAKE_CURRENT_BINARY_DIR}/nacl_saved.tko)
+set_tests_properties(toka_driver_save_cif PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
 # read --bond builds with the bond specification as dump does: the same
 # counts of atoms, bonds and tetrahedra.
 add_test(NAME toka_driver_read_bond

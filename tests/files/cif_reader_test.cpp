@@ -353,7 +353,7 @@ TEST_F(CifFile, HostileInputIsCutOrRefused)
     ASSERT_EQ(read_text("data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n_symmetry_Int_Tables_number "
                         "99999999999\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
                         "_atom_site_fract_y\n_atom_site_fract_z\n" +
-                        std::string(400, 'L') + " " + std::string(50, 'e') + " 1e39 0.5(99999999999999) " +
+                        std::string(400, 'L') + " " + std::string(50, 'e') + " 0.25 0.5(99999999999999) 0." +
                         std::string(2000, '7') + "\n"),
               0);
     EXPECT_EQ(std::string(lAtom[0].label).size(), 7u);
@@ -367,10 +367,12 @@ TEST_F(CifFile, HostileInputIsCutOrRefused)
                         &out),
               -1);
     EXPECT_NE(out.find("MAX_SYMM_POS=201"), std::string::npos);
-    // Binary junk.
+    // Binary junk holds no data block: refused, the model left empty.
     std::string junk;
     for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 37) % 256);
-    read_text(junk);
+    EXPECT_EQ(read_text(junk), -1);
+    EXPECT_EQ(nAtom, 0);
+    EXPECT_EQ(nPos, 0);
 }
 
 

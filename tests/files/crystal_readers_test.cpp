@@ -225,6 +225,10 @@ TEST_F(CrystalReaders, OverLongTextsAreCutToTheirFields)
     ASSERT_EQ(read(write("long.cmt", cmt), 4), 0) << console_;
     EXPECT_EQ(std::strlen(Title), sizeof Title - 1);
     EXPECT_EQ(std::string(Title).substr(0, 9), " %s%n%s%n");
+    // the rest of the label is no coordinate
+    EXPECT_STREQ(lAtom[0].label, "Si1234");
+    EXPECT_FLOAT_EQ(lAtom[0].x, 0.4697f);
+    EXPECT_FLOAT_EQ(lAtom[0].y, 0.0f);
 
     std::string amc = slurp(fixture("rutile.amc"));
     amc.replace(0, 6, longword);

@@ -7,6 +7,8 @@ if(EXISTS ${DFT_EXAMPLES}/WIEN_struct_files)
     COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dft_oracle.py
             $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/dft_real real ${DFT_EXAMPLES})
   set_tests_properties(dft_oracle_real_files PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+else()
+  add_missing_oracle_test(dft_oracle_real_files "xcrysden-data (${DFT_EXAMPLES})")
 endif()
 foreach(case triclinic rutile monoclinic atoms100 atoms228)
   add_test(NAME dft_oracle_ase_${case}

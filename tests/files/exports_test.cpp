@@ -169,12 +169,13 @@ TEST_F(Exports, CifNumbersWithStandardUncertainties)
     const Case cases[] = {
         {5.4f, 0.12f, false, "5.40(12)"}, {5.4f, 0.02f, false, "5.40(2)"}, {5.4f, 0.1f, false, "5.4(1)"},
         {123.4f, 1.6f, false, "123(2)"},  {5.4321f, 0.0f, false, "5.43210"}, {90.0f, 0.0f, true, "90"},
-        {120.0f, 0.0f, true, "120"},      {89.5f, 0.0f, true, "89.50000"},
+        {120.0f, 0.0f, true, "120"},      {89.5f, 0.0f, true, "89.50000"}, {104.52f, 0.03f, true, "104.52(3)"},
     };
     export_mode = 1;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.want);
-        set_cell(c.v, 6.0f, 7.0f, c.angle ? 90.0f : 90.0f, 90.0f, c.angle ? c.v : 90.0f);
+        // a length case sets a, an angle case gamma (a stays 5 Å)
+        set_cell(c.angle ? 5.0f : c.v, 6.0f, 7.0f, 90.0f, 90.0f, c.angle ? c.v : 90.0f);
         cCellX.sa = c.angle ? 0.0f : c.s;
         cCellX.sgamma = c.angle ? c.s : 0.0f;
         const std::string cif = run(0, "n.cif");

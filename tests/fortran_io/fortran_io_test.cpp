@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "oracle.h"
+
 using namespace fortran_io;
 
 namespace {
@@ -58,7 +60,7 @@ std::vector<std::string> gfortran_cases(char kind)
 
 #define NEED_GFORTRAN_TABLE()                                            \
     if (std::string(GFORTRAN_FIELDS).empty())                            \
-        GTEST_SKIP() << "gfortran is not installed";                     \
+        SKIP_OR_FAIL_WITHOUT("gfortran");                                \
     ASSERT_TRUE(std::ifstream(GFORTRAN_FIELDS).good()) << GFORTRAN_FIELDS
 
 }  // namespace
@@ -164,6 +166,7 @@ TEST(FreeFormat, ListsAgreeWithGfortran)
             reader.read(v);
             EXPECT_EQ(v, float_from_bits(hex)) << "[" << text << "] value " << i + 1;
         }
+        EXPECT_EQ(reader.failed(), failed == 1) << "[" << text << "] error status";
     }
 }
 

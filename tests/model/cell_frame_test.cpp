@@ -67,7 +67,8 @@ TEST(CellFrame, DegenerateCellsAreRefused)
     const Case cases[] = {
         {5, 5, 5, 90, 90, 90, true},   {5, 5, 5, 90, 90, 120, true}, {5, 5, 5, 0, 90, 90, false},
         {5, 5, 5, 90, 180, 90, false}, {5, 5, 5, 120, 120, 120, false}, {0, 5, 5, 90, 90, 90, false},
-        {5, 5, 5, 60, 60, 60, true},
+        {5, 5, 5, 60, 60, 60, true},   {5, 5, 5, -90, 90, 90, false}, {5, 5, 5, 90, 90, 270, false},
+        {5, 5, 5, NAN, 90, 90, false}, {INFINITY, 5, 5, 90, 90, 90, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(cell_is_valid(c.a, c.b, c.c, c.al, c.be, c.ga), c.ok) << c.al << " " << c.be << " " << c.ga;
@@ -113,11 +114,14 @@ TEST(ObjVector, OwnershipOrderAndBounds)
         EXPECT_EQ(list.count(), 2);
         EXPECT_EQ(list[0].v, 1);
         EXPECT_THROW(list[2], std::out_of_range);
+        bool thrown = false;
         try {
             list.remove(5);
         } catch (const std::out_of_range &e) {
+            thrown = true;
             EXPECT_STREQ(e.what(), "invalid vector<T> subscript");
         }
+        EXPECT_TRUE(thrown) << "remove(5) of a list of 2 must throw out_of_range";
         EXPECT_EQ(list.count(), 2);
         EXPECT_EQ(Counted::alive(), 2);
     }

@@ -3,6 +3,7 @@
 // and the capacity limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -148,7 +149,7 @@ TEST(RebuildPipeline, SummaryOnlyOutsideMode1)
     EXPECT_NE(out.find("Space group"), std::string::npos) << out;
 }
 
-TEST(RebuildPipeline, ShowPolyFlagAndHydrogenMarks)
+TEST(RebuildPipeline, ShowPolyFlag)
 {
     rock_salt();
     bini[0].mode = 0;
@@ -156,6 +157,38 @@ TEST(RebuildPipeline, ShowPolyFlagAndHydrogenMarks)
     rebuild(1);
     EXPECT_EQ(nPoly, 0);
     EXPECT_EQ(tp.count(), 0);
+}
+
+// O-H...O along x in a 10 Å cube: the covalent O1-H1 (0.97 Å) becomes a bond
+// to hydrogen ('b'), H1...O2 (1.8 Å, over 1.1 Å) a hydrogen bond ('h'), and
+// without the switch all stay plain bonds ('n').
+TEST(RebuildPipeline, HydrogenMarks)
+{
+    for (int marks : {0, 1}) {
+        SCOPED_TRACE(marks);
+        fresh_structure(1);
+        set_cell_parameters(10, 10, 10, 90, 90, 90);
+        add_translation(0, 0, 0);
+        add_atom("O1", "O", 0, 0.5f, 0.5f);
+        add_atom("H1", "H", 0.097f, 0.5f, 0.5f);
+        add_atom("O2", "O", 0.277f, 0.5f, 0.5f);
+        add_spec("O", "H", 0.0f, 2.0f);
+        hydrogen_bonds_id = marks;
+        rebuild(1);
+        // O1 on the face x = 0 shows at x = 1 too, with its H1 beyond the range.
+        ASSERT_EQ(nBonds, 3);
+        int short_bonds = 0;
+        for (int b = 0; b < nBonds; ++b) {
+            const double length = bAtom[b].length * cCellX.scale;
+            const bool covalent = std::fabs(length - 0.97) < 1e-4;
+            EXPECT_TRUE(covalent || std::fabs(length - 1.80) < 1e-4) << length;
+            short_bonds += covalent;
+            const char want = marks == 0 ? 'n' : (covalent ? 'b' : 'h');
+            EXPECT_EQ(bAtom[b].kind, want) << "bond of " << length << " A";
+        }
+        EXPECT_EQ(short_bonds, 2);
+    }
+    hydrogen_bonds_id = 0;
 }
 
 TEST(RebuildPipeline, DegenerateCellIsRefused)
@@ -186,8 +219,7 @@ TEST(RebuildPipeline, BuilderOverflowKeepsTheAtomsThatFit)
     for (int k = 0; k < 6; ++k) range[k] = k % 2 ? 25.0f : 0.0f;  // 25^3 images
     std::string out;
     rebuild(1, &out);
-    EXPECT_GT(nXYZ, 0);
-    EXPECT_LE(nXYZ, MAX_NUM_OF_ATOMS);
+    EXPECT_EQ(nXYZ, MAX_NUM_OF_ATOMS);
     EXPECT_NE(out.find("MAX_NUM_OF_ATOMS"), std::string::npos) << out;
 }
 

@@ -1,5 +1,6 @@
 // Real X events from xdotool reach a button and an edit text the same way a
 // user's mouse and keyboard do.
+#include "oracle.h"
 #include "support.h"
 
 #include <cstdio>
@@ -30,7 +31,7 @@ class RealEvents : public WidgetTest {};
 
 TEST_F(RealEvents, XdotoolClicksAButtonAndTypesIntoAnEditText)
 {
-    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed";
+    if (!have_xdotool()) SKIP_OR_FAIL_WITHOUT("xdotool");
     calls().clear();
     int value = 3;
     // Away from the other tests' windows, which run at the same time.

@@ -1,0 +1,46 @@
+// Runs a harness over files and folders of inputs without libFuzzer, so that
+// the ordinary test build (with its sanitizers) reads every seed and every
+// input that once broke a reader. Folders that do not exist are passed over;
+// at least one input must be read.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace fs = std::filesystem;
+
+namespace {
+void replay(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::fprintf(stderr, "replaying %s\n", file.c_str());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    LLVMFuzzerInitialize(&argc, &argv);
+    std::vector<fs::path> files;
+    for (int i = 1; i < argc; ++i) {
+        const fs::path p(argv[i]);
+        if (fs::is_directory(p)) {
+            for (const auto &entry : fs::directory_iterator(p))
+                if (entry.is_regular_file()) files.push_back(entry.path());
+        } else if (fs::is_regular_file(p)) {
+            files.push_back(p);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path &f : files) replay(f);
+    std::printf("replayed %zu inputs\n", files.size());
+    return files.empty() ? 1 : 0;
+}
