@@ -246,7 +246,12 @@ int read_data_from_file(int id, const char *path)
         }
         std::fclose(f);
     }
-    if (dispatch(id, data_path.c_str(), g) < 0) return report_failure(data_path.c_str(), g.error);
+    if (dispatch(id, data_path.c_str(), g) < 0) {
+        // A reader that met the end of the file before a header line gives
+        // no reason of its own; the message box must still say why.
+        if (g.error.empty()) g.error = "The file ends before the data it must hold.";
+        return report_failure(data_path.c_str(), g.error);
+    }
 
     set_initital_parameters();
     if (with_scene) apply_scene(scene);

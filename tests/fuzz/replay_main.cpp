@@ -28,10 +28,12 @@ void replay(const fs::path &file)
 
 int main(int argc, char **argv)
 {
+    // Paths first: a harness may change the working folder.
+    std::vector<fs::path> args;
+    for (int i = 1; i < argc; ++i) args.push_back(fs::absolute(argv[i]));
     LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> files;
-    for (int i = 1; i < argc; ++i) {
-        const fs::path p(argv[i]);
+    for (const fs::path &p : args) {
         if (fs::is_directory(p)) {
             for (const auto &entry : fs::directory_iterator(p))
                 if (entry.is_regular_file()) files.push_back(entry.path());
