@@ -7,7 +7,10 @@
 # reader is mended. FUZZ_FLAGS adds libFuzzer options (a long campaign:
 # FUZZ_FLAGS="-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1").
 # FUZZ_SEED fixes libFuzzer's random seed (the short CI run uses 1, so that
-# it repeats what ran here). Exit status 1 when any target found something.
+# it repeats what ran here). FUZZ_RUNS bounds each target by executions
+# instead of time, so that a run with a fixed seed and a fresh corpus does the
+# same work on any machine (the CI pass). Exit status 1 when any target found
+# something.
 # Usage: tools/fuzz.sh [SECONDS_PER_TARGET] [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,7 +43,9 @@ run_target() {
   # The readers' console text goes nowhere (-close_fd_mask=1): it only slows
   # the run. An input that takes over 10 s or 2 GiB is a finding.
   # shellcheck disable=SC2086
-  "$build/bin/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
+  local limit=(-max_total_time="$seconds")
+  [ -n "${FUZZ_RUNS:-}" ] && limit=(-runs="$FUZZ_RUNS" -max_total_time=300)
+  "$build/bin/fuzz_$t" "${dict[@]}" "${limit[@]}" -timeout=10 \
     -rss_limit_mb=2048 -malloc_limit_mb=2048 -close_fd_mask=1 -print_final_stats=1 \
     -artifact_prefix="$findings/" ${FUZZ_SEED:+-seed=$FUZZ_SEED} ${FUZZ_FLAGS:-} \
     "$corpus" "$build/fuzz/seeds/$t" > "$build/fuzz/$t.log" 2>&1 || true

@@ -21,7 +21,9 @@ export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
 # A real fault fails both runs.
 (cd build-test && xvfb-run -a -s "-screen 0 1600x1200x24" \
   ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2 "$@")
-# A short fuzz pass over every reader (tools/fuzz.sh 600 is the long one).
+# A short fuzz pass over every reader (tools/fuzz.sh 600 is the long one):
+# a fixed seed and a fixed number of executions, so that it does the same
+# work on every machine.
 if [ $# -eq 0 ]; then
-  FUZZ_SEED=1 bash tools/fuzz.sh 3
+  FUZZ_SEED=1 FUZZ_RUNS=2000 bash tools/fuzz.sh
 fi

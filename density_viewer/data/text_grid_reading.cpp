@@ -104,6 +104,12 @@ int read_grid_values(DensityGrid &g, NumberStream &in, int n0, int n1, int n2, b
 int read_stored_grid(DensityGrid &g, FILE *f, const long long n[3], bool first_fastest, bool periodic,
                      long long per_point)
 {
+    // A grid whose last point closes the period needs two points per axis:
+    // with one, the axis has no step and the cell no length along it.
+    static const char *const axis[3] = {"first", "second", "third"};
+    if (!periodic)
+        for (int a = 0; a < 3; ++a)
+            if (n[a] < 2) return g.fail("The grid has a single point along its %s axis; it needs two.", axis[a]);
     if (check_room(g, f, n[0], n[1], n[2], per_point) < 0) return -1;
     const long long extra = periodic ? 1 : 0;
     if (!g.allocate(n[0] + extra, n[1] + extra, n[2] + extra)) return -1;

@@ -252,6 +252,8 @@ TEST_F(TextReaders, DamagedFilesOfEveryFormatAreRefusedWithAMessage)
         {"cube cut", 2, cube("0 0 0", 2, 2, 2, ORTHO, "1 2 3\n", "    0"), "too short"},
         {"cube huge counts", 2, cube("0 0 0", 100000, 100000, 100000, ORTHO, v8, "    0"), "larger than"},
         {"cube zero count", 2, cube("0 0 0", 0, 2, 2, ORTHO, v8, "    0"), "not a positive"},
+        {"cube one point", 2, cube("0 0 0", 2, 2, 1, ORTHO, "1 2 3 4\n", "    0"), "single point"},
+        {"mmp one point", 3, "t\n1 2 2\n0 0 0\n1 1 1\n1 2 3 4\n", "single point"},
         {"cube NaN", 2, cube("0 0 0", 2, 2, 2, ORTHO, "1 2 3 nan 5 6 7 8\n", "    0"), "not a number"},
         {"cube text", 2, cube("0 0 0", 2, 2, 2, ORTHO, "1 2 3 x 5 6 7 8\n", "    0"), "not a number"},
         {"cube no header", 2, "title\ncomment\n", "atom count"},
