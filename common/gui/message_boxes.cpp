@@ -83,6 +83,12 @@ void open_message_dialog3(int window, int kind, const char *text)
         line[0]->set_text("Error during reading data from the file:");
         line[1]->set_text(name);
         line[2]->set_text("Wrong file name. File not found.");
+    } else if (kind == 2) {
+        char what[256];
+        std::snprintf(what, sizeof what, "%s", text ? text : "");
+        line[0]->set_text("The new setting would pass a capacity of the viewer:");
+        line[1]->set_text(what);
+        line[2]->set_text("The previous setting is kept.");
     }
 }
 

@@ -8,7 +8,8 @@ extern const char *const message_box_title;
 
 // The warning box. kind 0: a space-group number stood in for the name;
 // kind 1: the file `text` could not be read (the name shown verbatim, cut to
-// 255 characters). Other kinds leave the lines empty.
+// 255 characters); kind 2: a changed setting would pass the capacity `text`
+// and was not taken. Other kinds leave the lines empty.
 void open_message_dialog3(int window, int kind, const char *text);
 // The error box. kind 1: reading failed; kind 2: writing failed.
 void open_message_dialog2(int window, int kind);

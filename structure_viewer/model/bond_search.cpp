@@ -54,9 +54,12 @@ void bond_geometry(int a, int b, double eps, bool strict, double &len, double &a
         angle = std::acos(std::max(-1.0, std::min(1.0, dz / len))) * kRadToDeg;
 }
 
+int g_bond_table_full = 0;
+
 bool bonds_full(bool &reported)
 {
     if (nBonds < MAX_NUM_OF_BONDS) return false;
+    ++g_bond_table_full;
     if (!reported) {
         report_named_limit("Number of Bonds out of Range", "nBonds", nBonds + 1, "MAX_NUM_OF_BONDS",
                            MAX_NUM_OF_BONDS);
@@ -168,6 +171,8 @@ std::string_view element_of_atom(int i)
     if (s < 0 || s >= nAtom || s >= MAX_ATOMS_IN_ASYMM) return {};
     return bounded(lAtom[s].element, static_cast<int>(sizeof lAtom[s].element));
 }
+
+int bond_table_full_count() { return g_bond_table_full; }
 
 void report_named_limit(const char *what, const char *count_name, int count, const char *limit_name, int limit)
 {

@@ -33,5 +33,9 @@ std::string_view bond_symbol(const char *field, int cap);
 // Element symbol of displayed atom i (empty when its site is unknown).
 std::string_view element_of_atom(int i);
 
+// How often a bond search has found the bond table full (a search stops
+// adding bonds there).
+int bond_table_full_count();
+
 // Prints the framed capacity block of the named limit.
 void report_named_limit(const char *what, const char *count_name, int count, const char *limit_name, int limit);

@@ -18,6 +18,9 @@
 
 namespace {
 
+bool g_polyhedra_full = false;
+bool g_passed_limits = false;
+
 bool is_molecule_format(int id) { return id == 2 || id == 14 || id == 11 || id == 13 || id == 21; }
 
 int clamp_atoms(int v) { return v < 0 ? 0 : (v > MAX_NUM_OF_ATOMS ? MAX_NUM_OF_ATOMS : v); }
@@ -138,6 +141,7 @@ void CalcPolyNum()
         if (s < 0 || s >= nAtom || s >= MAX_ATOMS_IN_ASYMM) continue;
         if (!(m[i].nnb == lAtom[s].cn && m[i].nnb > 2)) continue;
         if (nPoly >= MAX_POLYHEDRA) {
+            g_polyhedra_full = true;
             if (!reported) {
                 report_named_limit("Number of Polyhedra out of Range", "nPoly", nPoly + 1, "MAX_POLYHEDRA",
                                    MAX_POLYHEDRA);
@@ -196,9 +200,14 @@ int get_spin_from_file(char *path)
     return result;
 }
 
+bool load_data_passed_limits() { return g_passed_limits; }
+
 int load_data(int mode)
 {
     get_atom_R_and_colors();
+    g_polyhedra_full = false;
+    const int bond_table_full_before = bond_table_full_count();
+    bool atoms_full = false;
 
     const bool cell_ok = cell_is_valid(cCellX.a, cCellX.b, cCellX.c, cCellX.alpha, cCellX.beta, cCellX.gamma);
     if (!cell_ok) {
@@ -217,6 +226,7 @@ int load_data(int mode)
         } else {
             const std::vector<SpinMark> spins = take_spins();
             nXYZ = _build_crystal(cCellX, sPos, nPos, lAtom, nAtom, bini, bond_sNum, range, fileID);
+            atoms_full = crystal_builder_overflowed();
             _get_XYZ_in_range(m);
             nXYZ = clamp_atoms(nXYZ);
             restore_spins(spins);
@@ -238,6 +248,7 @@ int load_data(int mode)
         check_deleted_atoms();
         set_boundaries_ortho_XYZ();
     }
+    g_passed_limits = atoms_full || g_polyhedra_full || bond_table_full_count() != bond_table_full_before;
 
     if (mode != 1) print_out_result();
     model_mode = MODL - 1;

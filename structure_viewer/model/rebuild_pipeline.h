@@ -8,6 +8,10 @@
 // FileName). Returns the result of set_display_List.
 int load_data(int mode);
 
+// True when the last load_data stopped at a capacity: 9000 displayed atoms,
+// 12000 bonds or 2500 polyhedra (what fitted was kept and reported).
+bool load_data_passed_limits();
+
 // Polyhedron centres: fills poly_list / nPoly and the polyhedron roles of m.
 void CalcPolyNum();
 

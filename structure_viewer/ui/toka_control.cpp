@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "atoms_dialog.h"
+#include "boundary_dialog.h"
 #include "editor_working_copy.h"
+#include "general_dialog.h"
+#include "lattice_plane_dialog.h"
 #include "model_globals.h"
 #include "new_edit_data_dialog.h"
+#include "orientation_dialog_toka.h"
+#include "preferences_dialog.h"
 #include "preferences_file.h"
 #include "shell_services.h"
+#include "stepwise_dialog_toka.h"
 #include "toka_file_commands.h"
 #include "toka_shell.h"
 #include "toka_view_calls.h"
@@ -79,7 +86,11 @@ void close_about_dialog() { close_dialog_slot(0); }
 void close_atoms_prop_dialog() { close_dialog_slot(1); }
 void close_hkl_prop_dialog() { close_dialog_slot(2); }
 void close_new_edit_file_dialog() { close_dialog_slot(3); }
-void close_orient_prop_dialog() { close_dialog_slot(4); }
+void close_orient_prop_dialog()
+{
+    close_dialog_slot(4);
+    orientation = 0;
+}
 void close_poly_prop_dialog() { close_dialog_slot(6); }
 void close_preferences_dialog() { close_dialog_slot(7); }
 void close_plot_range_dialog() { close_dialog_slot(8); }
@@ -90,7 +101,12 @@ void close_spin_dialog()
     close_dialog_slot(11);
     spin_dialog_ID = 0;
 }
-void close_stepwise_dialog() { close_dialog_slot(12); }
+void close_stepwise_dialog()
+{
+    close_dialog_slot(12);
+    // The rotation the dialog started ends with it.
+    end_stepwise_rotation();
+}
 void close_ucell_prop_dialog() { close_dialog_slot(13); }
 void close_bonds_prop_dialog() { close_dialog_slot(14); }
 
@@ -154,6 +170,13 @@ void qarvel_control(int id)
     case 30: case 31: case 32: case 33: case 34: case 35: select_tool(id); break;
     case 40: tbAnimate(rotation_type == 1); break;
     case 50: case 51: case 52: case 53: rotation_mode = id - 50; break;
+    case 9: lattice_plane_command(); break;
+    case 10: general_command(); break;
+    case 11: atoms_command(); break;
+    case 91: preferences_command(); break;
+    case 36: orientation_command(); break;
+    case 37: boundary_command(); break;
+    case 41: stepwise_command(); break;
     // New, Edit, the property dialogs, Search Bonds, Orientation, Boundary,
     // Lattice plane, Stepwise, Preferences and Image open their dialogs once
     // those exist; until then they only refresh the status bar.

@@ -3,9 +3,16 @@
 // the model turns.
 #include <cstdio>
 
+#include "atoms_dialog.h"
+#include "boundary_dialog.h"
+#include "general_dialog.h"
+#include "lattice_plane_dialog.h"
 #include "message_boxes.h"
 #include "model_globals.h"
 #include "new_edit_data_dialog.h"
+#include "orientation_dialog_toka.h"
+#include "preferences_dialog.h"
+#include "stepwise_dialog_toka.h"
 #include "toka_file_commands.h"
 #include "toka_shell.h"
 #include "toka_view_calls.h"
@@ -60,6 +67,15 @@ void qarvel_Idle(int)
             redisplay = true;
         }
     }
+
+    // The dialogs, in the order of the timer's table.
+    if (preferences_dialog_idle()) redisplay = true;
+    if (general_dialog_idle()) redisplay = true;
+    if (atoms_dialog_idle()) redisplay = true;
+    if (boundary_dialog_idle()) redisplay = true;
+    if (orientation_dialog_idle()) redisplay = true;
+    if (stepwise_dialog_idle()) redisplay = true;
+    if (lattice_plane_dialog_idle()) redisplay = true;
 
     // The model keeps turning: Push with a button held, or Click.
     if (!redisplay && tools_mode == 0 && ((rotation_type == 1 && motion == 1) || rotation_type == 2))

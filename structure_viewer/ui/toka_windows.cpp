@@ -18,9 +18,17 @@ namespace {
 void exit_button(int id) { std::exit(id); }
 
 // A window-manager close of one of the three main windows ends TOKA, as
-// "Exit" does.
-void main_window_closed(int) { std::exit(0); }
-void graphics_closed() { std::exit(0); }
+// "Exit" does. freeglut destroys every window when the process ends; that
+// close must not end it again, which would replace its exit status by 0.
+bool process_ending = false;
+void main_window_closed(int)
+{
+    if (!process_ending) std::exit(0);
+}
+void graphics_closed()
+{
+    if (!process_ending) std::exit(0);
+}
 
 GLUI_Button *menu_button(const char *label, int id, bool bar_before)
 {
@@ -141,6 +149,8 @@ void toka_start(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ensure_gtk_initialised(&argc, &argv);
     glutInit(&argc, argv);
+    // Registered after glutInit, so it runs before freeglut's own exit handler.
+    std::atexit([] { process_ending = true; });
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
 
     init_program_setting();

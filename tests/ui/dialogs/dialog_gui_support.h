@@ -1,0 +1,25 @@
+// Support of the dialog window tests: TOKA started once per program on a
+// fixture structure, the dialogs placed beside "Graphics", and short forms
+// of the toolkit's test operations that fail the test when a control is
+// missing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "glui_test.h"
+
+// Starts TOKA with `fixture` (a path below tests/fixtures/) as its
+// command-line file and waits until the structure is shown.
+void start_toka_on(const char *fixture);
+
+// The window `title` once it is open (nullptr after a timeout).
+GLUI *wait_for_window(const char *title);
+// Waits until *flag is `value` (the timer has handled a code).
+bool wait_for_flag(const int &flag, int value);
+
+GLUI_Control *control(GLUI *w, const char *label, int nth = 0);
+void type_into(GLUI *w, const char *label, const char *text, int nth = 0);
+void press(GLUI *w, const char *label, int nth = 0);
+
+// Mean red, green and blue of "Graphics" as the screen shows it.
+void graphics_mean(double rgb[3]);
