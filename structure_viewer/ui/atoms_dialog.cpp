@@ -40,7 +40,6 @@ GLUI_EditText *width_box;
 GLUI_Button *palette_btn, *ok_btn, *cancel_btn;
 
 bool is_open() { return dialog != nullptr && !dialog->is_closed() && atoms_prop_dialog_ID != 0; }
-int percent(float v) { return static_cast<int>(v * 100.0f); }
 // The probability table starts at 1 %.
 int sound_probability(int p) { return p < 1 ? 1 : (p > 100 ? 100 : p); }
 
@@ -76,7 +75,7 @@ void show_row()
 {
     if (row_count == 0) return;
     radius_spin->set_float_val(rows[selected].radius);
-    for (int c = 0; c < 3; ++c) colour_spin[c]->set_int_val(percent(rows[selected].rgb[c]));
+    for (int c = 0; c < 3; ++c) colour_spin[c]->set_int_val(percent_of(rows[selected].rgb[c]));
 }
 
 void read_colour()

@@ -12,6 +12,8 @@
 
 extern const int dialog_slot_count = NUM_DIALOG_SLOTS;
 
+int percent_of(float c) { return static_cast<int>(c * 100.0f + (c < 0.0f ? -1e-3f : 1e-3f)); }
+
 bool dialog_may_open(int flag) { return start_TOKA == 1 && flag == 0; }
 
 GLUI *create_dialog_window(const char *title, int slot, int window, int x, int y)

@@ -28,6 +28,11 @@
 // dialog's flag is 0 (closed, nothing pending).
 bool dialog_may_open(int flag);
 
+// A colour or opacity c shown as a whole percentage: c x 100 truncated
+// towards zero, so 0.555 shows as 55; a value stored from a typed v as
+// v x 0.01 shows as v again (the product is nudged past float rounding).
+int percent_of(float c);
+
 // A dialog window titled `title` at (x, y) (the opener passes the place
 // remembered in `slot`) with graphics window `window`; it becomes
 // dialog_window[slot].

@@ -40,14 +40,13 @@ GLUI_Rotation *light_ball;
 GLUI_Spinner *bkg_spin[3];
 
 bool is_open() { return dialog != nullptr && !dialog->is_closed() && general_prop_dialog_ID != 0; }
-int percent(float v) { return static_cast<int>(v * 100.0f); }
 
 void show_material()
 {
     const Material &m = material[object_value >= 0 && object_value < 4 ? object_value : 0];
-    material_percent[0] = percent(m.ambient);
-    material_percent[1] = percent(m.diffuse);
-    material_percent[2] = percent(m.specular);
+    material_percent[0] = percent_of(m.ambient);
+    material_percent[1] = percent_of(m.diffuse);
+    material_percent[2] = percent_of(m.specular);
     material_percent[3] = shininess_percent(m.shininess);
     if (is_open()) dialog->sync_live();
 }
@@ -89,7 +88,7 @@ void fog_colour_from_background()
 
 int shininess_percent(float shininess) { return static_cast<int>(shininess * 100.0f / 128.0f); }
 float shininess_of_percent(int percent) { return static_cast<float>(percent * 128 / 100); }
-int fog_percent(float f) { return static_cast<int>((f - 1.0f) * 198.0f + 1.0f); }
+int fog_percent(float f) { return static_cast<int>((f - 1.0f) * 198.0f + 1.0f + 1e-3f); }
 float fog_of_percent(int percent) { return 1.0f + (percent - 1) * 0.5f * (1.0f / 99.0f); }
 
 void init_rendering_dialog()
@@ -106,9 +105,9 @@ void init_rendering_dialog()
 
     object_value = 0;
     show_material();
-    light_percent[0] = percent(light_ambient);
-    light_percent[1] = percent(light_diffuse);
-    for (int c = 0; c < 3; ++c) background_percent[c] = percent(background[c]);
+    light_percent[0] = percent_of(light_ambient);
+    light_percent[1] = percent_of(light_diffuse);
+    for (int c = 0; c < 3; ++c) background_percent[c] = percent_of(background[c]);
     projection_value = projection_type == 0 ? 0 : 1;
     accentuation = perspective;
     compass_value = show_axis == 1 || show_axis == 2 ? 1 : 0;
@@ -255,7 +254,7 @@ void set_bkg_colors(const float *rgb)
     if (!is_open()) return;
     for (int c = 0; c < 3; ++c) {
         background[c] = rgb[c];
-        background_percent[c] = percent(rgb[c]);
+        background_percent[c] = percent_of(rgb[c]);
     }
     dialog->sync_live();
     palette_btn->enable();

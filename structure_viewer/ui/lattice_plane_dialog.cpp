@@ -52,7 +52,6 @@ GLUI_Spinner *colour_spin[3], *opacity_spin;
 GLUI_Button *palette_btn, *ok_btn, *cancel_btn;
 
 bool is_open() { return dialog != nullptr && !dialog->is_closed() && hkl_prop_dialog_ID != 0; }
-int percent(float v) { return static_cast<int>(v * 100.0f); }
 
 void read_indices()
 {
@@ -164,9 +163,9 @@ void init_hkl_prop_dialog()
     width_box->set_float_val(work.width);
     for (int i = 0; i < 3; ++i) {
         index_box[i]->set_int_val(work.hkl[i]);
-        colour_spin[i]->set_int_val(percent(work.rgb[i]));
+        colour_spin[i]->set_int_val(percent_of(work.rgb[i]));
     }
-    opacity_spin->set_int_val(percent(work.trans));
+    opacity_spin->set_int_val(percent_of(work.trans));
     enable_opposite();
     calc_Dhkl();
 }
@@ -302,7 +301,7 @@ void set_hkl_colors(const float rgb[3])
 {
     if (!is_open()) return;
     std::memcpy(work.rgb, rgb, sizeof work.rgb);
-    for (int i = 0; i < 3; ++i) colour_spin[i]->set_int_val(percent(rgb[i]));
+    for (int i = 0; i < 3; ++i) colour_spin[i]->set_int_val(percent_of(rgb[i]));
     enable_buttons(true);
 }
 

@@ -37,7 +37,6 @@ const char *const extension_items[23] = {"tko", "amc", "cc1, cc2", "cif", "cmt",
                                          "struct", "xsf", "xyz", "asse", "(f01)", "(file07.dat)"};
 
 bool is_open() { return dialog != nullptr && !dialog->is_closed() && preferences_dialog_ID != 0; }
-int percent(float v) { return static_cast<int>(v * 100.0f); }
 
 void set_enabled(GLUI_Control *c, bool on)
 {
@@ -58,10 +57,10 @@ void show_object()
     // Without a width or opacity of its own the disabled fields show the
     // polyhedron values.
     width_box->set_float_val(p.width[wi >= 0 ? wi : 1]);
-    opacity_spin->set_int_val(percent(p.opacity[oi >= 0 ? oi : 0]));
+    opacity_spin->set_int_val(percent_of(p.opacity[oi >= 0 ? oi : 0]));
     set_enabled(width_box, wi >= 0);
     set_enabled(opacity_spin, oi >= 0);
-    for (int i = 0; i < 3; ++i) colour_spin[i]->set_int_val(percent(p.colour[pref_object][i]));
+    for (int i = 0; i < 3; ++i) colour_spin[i]->set_int_val(percent_of(p.colour[pref_object][i]));
     colour_panel->set_name(pref_object == 2 ? "Color (outline)" : "Color");
     for (int i = 0; i < 2; ++i) radius_box[i]->set_float_val(p.radius[i]);
     set_enabled(radius_panel, pref_object == 4);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialog_gui_support.h"
+#include "dialog_support.h"
 #include "general_dialog.h"
 #include "model_globals.h"
 #include "scene_settings.h"
@@ -42,6 +43,16 @@ TEST(GeneralMappings, ShininessAndDepthCue)
     EXPECT_FLOAT_EQ(fog_of_percent(100), 1.5f);
     EXPECT_EQ(fog_percent(1.25f), 50);
     EXPECT_EQ(fog_percent(1.5f), 100);
+    // What a spinner stores it shows again.
+    for (int p = 1; p <= 100; ++p) EXPECT_EQ(fog_percent(fog_of_percent(p)), p);
+}
+
+TEST(GeneralMappings, PercentagesOfColours)
+{
+    EXPECT_EQ(percent_of(0.555f), 55);
+    EXPECT_EQ(percent_of(1.0f), 100);
+    EXPECT_EQ(percent_of(0.0f), 0);
+    for (int v = 0; v <= 100; ++v) EXPECT_EQ(percent_of(v * 0.01f), v) << "a typed " << v;
 }
 
 TEST_F(General, MaterialsChangeOnlyTheChosenClass)
