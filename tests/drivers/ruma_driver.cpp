@@ -5,19 +5,35 @@
 //   ruma-driver dump FILE [FORMAT]   every grid point, the closing layers included
 //   ruma-driver save IN OUT          IN read by its extension; OUT written as
 //                                    GSAS grid (.grd), scene (.rmq) or *ed grid
+//   ruma-driver iso FILE LEVEL       isosurface and cut faces of the box 0..1:
+//                                    triangles, shared vertices, area (Å²),
+//                                    volume on the positive side (Å³), polygons
+//                                    per face
+//   ruma-driver slice FILE H K L [POSITION]
+//                                    the lattice-plane slice through
+//                                    POSITION*(1,1,1) (0.5): polygons, area (Å²)
+//   ruma-driver map FILE H K L [LEVEL]
+//                                    the 2-D map of the plane and its contours
+//                                    (the default levels, or LEVEL alone):
+//                                    samples, levels, total length (Å)
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "density_grid.h"
+#include "density_maps.h"
 #include "density_scene_file.h"
+#include "density_settings.h"
+#include "surface_geometry.h"
 
 namespace {
 int usage()
 {
     std::fprintf(stderr,
                  "usage:\n  ruma-driver read FILE [FORMAT]\n  ruma-driver dump FILE [FORMAT]\n"
-                 "  ruma-driver save IN OUT\n");
+                 "  ruma-driver save IN OUT\n  ruma-driver iso FILE LEVEL\n"
+                 "  ruma-driver slice FILE H K L [POSITION]\n  ruma-driver map FILE H K L [LEVEL]\n");
     return 2;
 }
 
@@ -81,6 +97,90 @@ int save_cmd(const char *in, const char *out)
     else r = saveELENfile(out);
     return r == 0 ? 0 : 1;
 }
+bool number(const char *text, double &v)
+{
+    char *end;
+    v = std::strtod(text, &end);
+    if (end == text || *end) {
+        std::printf("\"%s\" is not a number\n", text);
+        return false;
+    }
+    return true;
+}
+
+bool indices(char **argv, short hkl[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        double v;
+        if (!number(argv[i], v) || v != static_cast<short>(v)) return false;
+        hkl[i] = static_cast<short>(v);
+    }
+    return true;
+}
+
+int iso_cmd(const char *path, const char *level)
+{
+    double lev;
+    if (!number(level, lev) || !load(path, nullptr)) return 1;
+    OBJLEV = static_cast<float>(lev);
+    if (rebuild_surface_geometry() < 0) return 1;
+    std::printf("triangles %zu\n", ISO.triangles());
+    std::printf("vertices %zu\n", ISO.vertices());
+    std::printf("area %.6f\n", mesh_area(ISO));
+    std::printf("volume %.6f\n", mesh_volume(ISO, '+'));
+    std::printf("faces");
+    for (int f = 0; f < 6; ++f) std::printf(" %d", TOTAL_S[f]);
+    std::printf("\n");
+    return 0;
+}
+
+int slice_cmd(char **argv, int argc)
+{
+    short hkl[3];
+    double pos = 0.5;
+    if (!indices(argv + 3, hkl) || (argc == 7 && !number(argv[6], pos)) || !load(argv[2], nullptr)) return 1;
+    make_cell_matrix(cCell, cell_matrix);
+    float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
+    int kind = plane_axis_kind(hkl);
+    int n = kind < 3 ? make_shortcut_plane(0, kind, DELC, ORIGIN, level, factor, static_cast<float>(pos), NPIX, HMIN,
+                                           HMAX)
+                     : make_plane(0, hkl, DELC, level, factor, static_cast<float>(pos), NPIX, HMIN, HMAX);
+    if (n < 0) return 1;
+    std::printf("polygons %d\n", n);
+    std::printf("area %.6f\n", polygons_area(plane[0], n));
+    return 0;
+}
+
+int map_cmd(char **argv, int argc)
+{
+    short hkl[3];
+    double single = 0;
+    if (!indices(argv + 3, hkl) || (argc == 7 && !number(argv[6], single)) || !load(argv[2], nullptr)) return 1;
+    set_orthoMatrix();
+    set_Ortho_ABC();
+    int kind = plane_axis_kind(hkl);
+    prj_plane = kind;
+    for (int i = 0; i < 3; ++i) prj_hkl[i] = hkl[i];
+    if (compute_selected_map() != 0) return 1;
+    if (argc == 7) {
+        conMIN[0] = conMAX[0] = static_cast<float>(single);
+        cont_NSTP[0] = 1;
+        cont_step = 1;
+    } else {
+        set_contour_levels();
+    }
+    double levels[100];
+    int nl = contour_levels(0, cont_step, conMAX, conMIN, cont_NSTP, levels, 100);
+    double length = 0;
+    trace_contours(map2D, prj_plane, 0, cont_step, conMAX, conMIN, cont_NSTP,
+                   [&](float x1, float y1, float x2, float y2, bool) {
+                       length += std::hypot(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
+                   });
+    std::printf("samples %d %d\n", map2D.nx + 1, map2D.ny + 1);
+    std::printf("levels %d\n", nl);
+    std::printf("length %.6f\n", length);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -91,6 +191,9 @@ int main(int argc, char **argv)
     if (!std::strcmp(cmd, "read") && argc <= 4) rc = read_cmd(argv[2], argc == 4 ? argv[3] : nullptr);
     else if (!std::strcmp(cmd, "dump") && argc <= 4) rc = dump_cmd(argv[2], argc == 4 ? argv[3] : nullptr);
     else if (!std::strcmp(cmd, "save") && argc == 4) rc = save_cmd(argv[2], argv[3]);
+    else if (!std::strcmp(cmd, "iso") && argc == 4) rc = iso_cmd(argv[2], argv[3]);
+    else if (!std::strcmp(cmd, "slice") && (argc == 6 || argc == 7)) rc = slice_cmd(argv, argc);
+    else if (!std::strcmp(cmd, "map") && (argc == 6 || argc == 7)) rc = map_cmd(argv, argc);
     else return usage();
     std::free(DELC);
     DELC = nullptr;

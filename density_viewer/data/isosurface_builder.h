@@ -1,0 +1,60 @@
+// The shared-vertex marching-cubes sweep behind shape and shape1 (internal
+// to the surface code).
+#pragma once
+
+#include <cstdint>
+
+#include "surface_geometry.h"
+
+// Grid index of position p along an axis of n divisions (periodic, any p).
+long long wrap_index(long long p, int n);
+// The limit block of an isosurface that overflowed or ran out of memory.
+void print_vertex_limit_block();
+// Grid steps of an origin shift (fraction of the cell) along an axis of n divisions.
+int origin_steps(float shift, int n);
+
+// Grid position (grid units) to Cartesian Å through cell_matrix (p/N per axis).
+void grid_to_cartesian(const double g[3], const int *npix, float out[3]);
+// Marching squares over the grid plane fixed_axis = fixed_pos, squares with
+// lower corners lo..hi-1 on the two other axes (indices wrap), into `list`.
+// value_rule: 0 |v|, 1 max(v, 0), 2 max(-v, 0). Polygon count or -1.
+int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos, const long long lo[3],
+                  const long long hi[3], const float *density, const int *npix, float level, float factor,
+                  float vmin, float vmax, int value_rule);
+void print_polygon_limit_block();
+
+class IsoBuilder {
+public:
+    // start: lower corner of the first cell, count: grid points per axis
+    // (cells + 1), shift: origin shift in grid steps, M: cell_matrix.
+    IsoBuilder(const float *density, const int *npix, float level, const int start[3], const int count[3],
+               const int shift[3], const float M[3][3], IsoMesh &mesh);
+    // Mode 0 one surface of |v|, 1 two signed surfaces, 3 one surface of
+    // the values as they are. With `colour` (a grid
+    // of the density's layout) each vertex takes its interpolated value.
+    // 0, or -1 after the vertex limit.
+    int run(int mode, const float *colour);
+    bool empty() const;
+    long long triangle_count = 0;   // all triangles the table gave, degenerate ones included
+
+private:
+    struct Slab {
+        const float *lo, *hi;
+        const std::uint8_t *blo, *bhi;
+        const int *rowlo, *rowhi;
+        std::int32_t *xlo, *xhi, *ylo, *yhi, *zc;
+        const float *rlo, *rhi;
+        const float *clo, *chi;
+        int k;
+        int mode;
+    };
+    int march_slab(const Slab &s);
+    std::int32_t vertex(const float pa[3], const float pb[3], float wa, float wb, float ca, float cb);
+    bool add_triangle(const std::int32_t v[3], char sgn);
+
+    const float *density_;
+    float level_;
+    IsoMesh &mesh_;
+    int n_[3], dim_[3], start_[3], cells_[3], shift_[3];
+    double m_[3][3];   // cell_matrix with each column divided by N: grid units -> Å
+};

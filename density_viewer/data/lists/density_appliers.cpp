@@ -1,0 +1,297 @@
+// The appliers the shell's timer calls while a dialog's flag is not 0: each
+// acts on its own codes, rebuilds what the code asks for and leaves the flag
+// -1 (open) or 0 (closed).
+#include <GL/glut.h>
+
+#include <cstdio>
+
+#include "density_grid.h"
+#include "density_lists.h"
+#include "density_services.h"
+#include "density_settings.h"
+
+namespace {
+
+void palette_request(int target, float *rgb, int slot)
+{
+    InitPaletteDialog(rgb);
+    color_dialog_ID = target;
+    glutSetWindow(main_window);
+    OpenPaletteWindow(main_window, dwp[slot], dwp[12 + slot]);
+}
+
+void recompute_surfaces()
+{
+    if (tstartID == 1) get_iso_tex_param(textureID, t_scale);
+    load_data(1);
+    if (start_TOKA == 1) create_Atom_list();
+}
+
+}  // namespace
+
+void set_isosurface_properties()
+{
+    switch (isosurface_dialog_ID) {
+    case 1:
+        isosurface_dialog_ID = 0;
+        glutSetWindow(main_window);
+        break;
+    case 2:
+        isosurface_dialog_ID = 0;
+        recompute_surfaces();
+        break;
+    case 10:
+        isosurface_dialog_ID = -1;
+        recompute_surfaces();
+        break;
+    case 61:
+        isosurface_dialog_ID = -1;
+        set_isosurface_origin();
+        if (start_TOKA == 1) create_Atom_list();
+        break;
+    case 80: {
+        isosurface_dialog_ID = -1;
+        if (!open_file_dialog(tfileID, tex_fName, 2)) break;  // cancelled: nothing changes
+        FILE *f = std::fopen(tex_fName, "r");
+        if (!f) {
+            tstartID = 0;
+            break;
+        }
+        std::fclose(f);
+        tstartID = 1;
+        upd_iso_tex_param(1, tfileID);
+        break;
+    }
+    case 100: isosurface_dialog_ID = -1; break;
+    case 200: {
+        isosurface_dialog_ID = -1;
+        float rgb[3] = {mat_diffuse[0], mat_diffuse[1], mat_diffuse[2]};
+        palette_request(102, rgb, 4);
+        break;
+    }
+    default: break;
+    }
+}
+
+namespace {
+
+int slice_of(int s, const short *hkl, float position, int kind)
+{
+    float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
+    int n = kind < 3 ? make_shortcut_plane(s, kind, DELC, ORIGIN, level, factor, position, NPIX, HMIN, HMAX)
+                     : make_plane(s, hkl, DELC, level, factor, position, NPIX, HMIN, HMAX);
+    return n < 0 ? 0 : n;
+}
+
+}  // namespace
+
+void set_slice_properties()
+{
+    int code = slice_dialog_ID;
+    int mode = get_slice_mode_id();
+    switch (code) {
+    case 1:
+        slice_dialog_ID = 0;
+        glutSetWindow(main_window);
+        hkl_mode = mode;
+        return;
+    case 10:
+        hkl_mode = mode;
+        if (mode == 0) {
+            int kind = plane_axis_kind(c_index_hkl);
+            index_c_type = kind;
+            TOTAL_P[0] = slice_of(0, c_index_hkl, c_position_hkl, kind);
+            create_plane_list(0);
+        }
+        break;
+    case 12:
+        hkl_mode = mode;
+        for (int j = 0; j < num_of_hkl && j < 3; ++j) {
+            TOTAL_P[j] = 0;
+            int kind = plane_axis_kind(index_hkl[j]);
+            index_type[j] = kind == 3 ? 0 : kind + 1;
+            if (index_show_hkl[j] == 1) {
+                if (kind == 3)
+                    for (int i = 0; i < 3; ++i) c_index_hkl[i] = index_hkl[j][i];
+                if (kind == 3) c_position_hkl = position_hkl[j];
+                TOTAL_P[j] = slice_of(j, index_hkl[j], position_hkl[j], kind);
+            }
+            create_plane_list(j);
+        }
+        break;
+    case 13:
+        for (int s = 0; s < 3; ++s) {
+            TOTAL_P[s] = 0;
+            create_plane_list(s);
+        }
+        break;
+    case 20:
+    case 21:
+    case 22:
+        hkl_mode = mode;
+        index_c_type = code - 20;
+        TOTAL_P[0] = slice_of(0, c_index_hkl, c_position_hkl, code - 20);
+        create_plane_list(0);
+        break;
+    case 30:
+    case 40:
+        if (get_slice_preview_id()) {
+            hkl_mode = mode;
+            if (mode != 0)
+                for (int j = 0; j < num_of_hkl && j < 3; ++j) create_plane_list(j);
+            else
+                create_plane_list(0);
+        }
+        break;
+    default: return;
+    }
+    slice_dialog_ID = -1;
+}
+
+void set_unitcell_properties()
+{
+    switch (unitcell_dialog_ID) {
+    case 1:
+        unitcell_dialog_ID = 0;
+        glutSetWindow(main_window);
+        break;
+    case 500:
+        unitcell_dialog_ID = -1;
+        create_cell_list();
+        break;
+    case 600:
+        unitcell_dialog_ID = -1;
+        get_ucell_colors(unit_cell_color);
+        palette_request(103, unit_cell_color, 11);
+        break;
+    default: break;
+    }
+}
+
+void set_model_properties()
+{
+    float rgb[3];
+    switch (model_proper_dialog_ID) {
+    case 1:
+        model_proper_dialog_ID = 0;
+        glutSetWindow(main_window);
+        get_atom_R_and_colors();
+        create_Atom_list();
+        break;
+    case 2:
+        model_proper_dialog_ID = 0;
+        glutSetWindow(main_window);
+        break;
+    case 15:
+        model_proper_dialog_ID = -1;
+        get_model_atom_colors(rgb);
+        palette_request(104, rgb, 5);
+        break;
+    case 20:
+        model_proper_dialog_ID = -1;
+        get_model_bond_colors(rgb);
+        palette_request(105, rgb, 5);
+        break;
+    default: break;
+    }
+}
+
+void set_model_structure_properties()
+{
+    if (model_Dialog_ID == 0) return;
+    model_Dialog_ID = 0;
+    glutSetWindow(main_window);
+    char chosen[512] = "";
+    int format = 0;
+    int picked = open_file_dialog(format, chosen, 1);
+    rebuild_menu_window();
+    // A cancelled chooser leaves the current model as it was.
+    if (!picked || !chosen[0]) return;
+    std::snprintf(mod_fName, sizeof mod_fName, "%s", chosen);
+    mod_format = format;
+    show_model = 0;
+    int r = readModelfile(mod_fName);
+    if (r == 0 && !model_cell_matches()) {
+        message_dialog_ID = -1;
+        open_message_dialog(main_window, 1, "");
+        start_TOKA = 0;
+        set_model_controls(0);
+        return;
+    }
+    if (r != 0) {
+        start_TOKA = 0;
+        set_model_controls(0);
+        return;
+    }
+    make_orto_matrix();
+    start_TOKA = 1;
+    create_Atom_list();   // disables the controls and clears start_TOKA when the instances overflow
+}
+
+void set_proj_dialog_id(int code)
+{
+    if (code == -2) {
+        proj_dialog_ID = -1;
+        enable_proj_buttons();
+    } else {
+        proj_dialog_ID = code;
+    }
+}
+
+void set_projection_properties()
+{
+    switch (proj_dialog_ID) {
+    case 1:
+        proj_dialog_ID = 0;
+        glutSetWindow(main_window);
+        break;
+    case 10:
+        conMAX[0] = conMAX[1] = conMIN[0] = conMIN[1] = -1;
+        proj_dialog_ID = -1;
+        break;
+    case 20:
+        proj_dialog_ID = -1;
+        if (prj_cont_show == 0) cont_show_only = 0;
+        set_2D_projection_properties(prj_show_2D);
+        set_3D_projection_properties(prj_show_3D);
+        break;
+    case 30:
+        proj_dialog_ID = -1;
+        if (compute_selected_map() == 0) {
+            set_contour_levels();
+            cont_dialog_ID = -1;
+            open_contour_dialog(main_window, dwp[1], dwp[13]);
+        }
+        break;
+    case 31:
+        proj_dialog_ID = -1;
+        if (compute_selected_map() == 0) set_contour_levels();
+        break;
+    case 100: {
+        proj_dialog_ID = -1;
+        float rgb[3];
+        get_proj_colors(rgb);
+        palette_request(107, rgb, 8);
+        break;
+    }
+    default: break;
+    }
+}
+
+void set_contour_properties()
+{
+    switch (cont_dialog_ID) {
+    case 1:
+        cont_dialog_ID = 0;
+        glutSetWindow(main_window);
+        set_proj_dialog_id(-2);
+        break;
+    case 100:
+        cont_dialog_ID = -1;
+        color_dialog_ID = 106;
+        glutSetWindow(main_window);
+        OpenPaletteWindow(main_window, dwp[1], dwp[13]);
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,70 @@
+// RUMA's display lists and the appliers that rebuild them.
+//
+// How the window uses this (density_viewer/ui):
+//  - after a successful read, open_file calls load_data(1): it empties lists
+//    1..12, recomputes the geometry (surface_geometry.h) and compiles lists
+//    12 (axes), 1 (box, through the shell's create_cell_list), 2 (surface)
+//    and 3..8 (cut faces); the graphics window must be current.
+//  - the display callback only calls lists: 1..12 per repeated cell, 13 (the
+//    model) in the first cell when show_model is 1.
+//  - the "Surface type" radio and the preferences applier call
+//    set_display_list(); a background change calls create_Axis_List().
+//  - RUMA_Idle calls the appliers below on every tick while their flag is
+//    not 0; they act on their own codes only.
+//  - the 2-D map and bird's-eye windows: set_2D_projection_properties(show)
+//    and set_3D_projection_properties(show) open, close and rebuild them;
+//    their display callbacks (the shell's) call lists 1..5 and 1 of their
+//    own contexts, placed with map_corner/map_centre/map_edge_* and
+//    bird_centre/bird_scale of density_maps.h.
+#pragma once
+
+#include "density_maps.h"
+#include "model_overlay.h"
+#include "surface_geometry.h"
+
+// List numbers of the graphics window.
+enum {
+    LIST_BOX = 1, LIST_SURFACE = 2, LIST_FACE0 = 3, LIST_PLANE0 = 9, LIST_AXES = 12, LIST_MODEL = 13
+};
+
+// ---- graphics window ----
+void load_data(int unused);
+void set_display_list();
+void create_3D_list();
+void create_slice_list(int face);
+void create_plane_list(int s);
+void create_Axis_List();
+void create_Atom_list();
+// Empties lists first..last (compiled empty).
+void clear_lists(int first, int last);
+
+// ---- appliers called by RUMA_Idle ----
+void set_isosurface_properties();
+void set_slice_properties();
+void set_unitcell_properties();
+void set_model_properties();
+void set_model_structure_properties();
+void set_projection_properties();
+void set_contour_properties();
+void set_proj_dialog_id(int code);
+
+// ---- 2-D map and bird's-eye windows ----
+extern int window_2D_ID, window_3D_ID;
+extern int win2D_w, win2D_h, win3D_w, win3D_h;
+extern short Pal2D[100][6], Pal3D[100][6];
+void set_2D_projection_properties(int show);
+void set_3D_projection_properties(int show);
+int open2Dwindow(int parent);
+int open3Dwindow(int parent);
+void draw_H00_Cell(int plane, int cell_repeat, const float rgb[3], float width);
+void D2D_fill_H00_Cell(int plane, int cell_repeat, int palette_mode, float scale);
+void D2D_Color_Bar(int palette_mode, const float rgb[3], float width);
+void D2D_fill_Grid(int plane, int cell_repeat, const float rgb[3]);
+void map_H00_Contour(int plane, int cell_repeat, int mode, float step, const float cmax[2], const float cmin[2],
+                     const int nstp[2], const float rgb[3], float width);
+void D3D_fill_H00_Cell(int plane, int palette_mode, const float rgb[3], float height_scale, float range_scale,
+                       float width);
+void set_palette(const short src[600]);
+void set_3Dpalette(const short src[600]);
+// Colour of palette row r in a palette mode (0 rainbow, 1 inverse, 2 grey).
+void palette_colour(const short pal[100][6], int row, int mode, float rgb[3]);

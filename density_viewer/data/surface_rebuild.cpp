@@ -1,0 +1,212 @@
+// The cell frame of the scene, the isosurface coloured by a second grid, and
+// the display-free steps of the surface rebuild.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "density_grid.h"
+#include "isosurface_builder.h"
+#include "surface_geometry.h"
+
+double ortho_M[3][3];
+float ortho_cCell[3];
+float max_P = 1;
+float uCell[8][3];
+float uAxis[3][3];
+float origin[3];
+float uCello[8][3];
+float uTranso[3][3];
+
+int textureID = 0;
+char tex_fName[512] = "";
+int tfileID = 0;
+float t_scale = 0.5f;
+int tstartID = 0;
+
+void set_orthoMatrix()
+{
+    const double rad = 3.1415927 * (1.0 / 180.0);
+    double ca = std::cos(cCell[3] * rad), cb = std::cos(cCell[4] * rad), cg = std::cos(cCell[5] * rad);
+    double sb = std::sqrt(std::fmax(0.0, 1 - cb * cb)), sg = std::sqrt(std::fmax(0.0, 1 - cg * cg));
+    double den = sb * sg;
+    double cas = std::fabs(den) > 1.19209e-07 ? (cb * cg - ca) / den : 0.0;
+    double sas = std::sqrt(std::fmax(0.0, 1 - cas * cas));
+    double M[3][3] = {{1, cg, cb}, {0, sg, -sb * cas}, {0, 0, sb * sas}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) ortho_M[r][c] = M[r][c];
+}
+
+void set_Ortho_ABC()
+{
+    for (int r = 0; r < 3; ++r)
+        ortho_cCell[r] = static_cast<float>(ortho_M[r][0] * cCell[0] + ortho_M[r][1] * cCell[1] + ortho_M[r][2] * cCell[2]);
+    max_P = std::max({ortho_cCell[0], ortho_cCell[1], ortho_cCell[2]});
+    if (!(std::fabs(max_P) > 1.19209e-07)) max_P = 1;
+    static const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}};
+    for (int k = 0; k < 8; ++k) {
+        double f[3] = {cCell[0] * corner[k][0], cCell[1] * corner[k][1], cCell[2] * corner[k][2]};
+        for (int r = 0; r < 3; ++r)
+            uCell[k][r] = static_cast<float>((ortho_M[r][0] * f[0] + ortho_M[r][1] * f[1] + ortho_M[r][2] * f[2]) / max_P);
+    }
+    for (int i = 0; i < 3; ++i) {
+        origin[i] = -ortho_cCell[i] / (2 * max_P);
+        for (int r = 0; r < 3; ++r) uAxis[i][r] = static_cast<float>(0.08 * ortho_M[r][i]);
+    }
+}
+
+void set_isosurface_origin()
+{
+    for (int i = 0; i < 3; ++i) origin[i] = -numBox[i] * ortho_cCell[i] / (2 * max_P);
+}
+
+namespace {
+
+int read_colour_grid(int format, const char *path, DensityGrid &g)
+{
+    switch (format) {
+    case 0: return readCUBEfile(path, g);
+    case 1: return readMMPfile(path, g);
+    case 2: return readDVXfile(path, g);
+    case 3: return readVASPfile(path, g);
+    case 4: return readXSFfile(path, g);
+    case 5: return readELENfile(path, g);
+    default: return g.fail("Unknown format %d of the colouring grid", format);
+    }
+}
+
+}  // namespace
+
+int shape1(const float *cell, const float *density, const float *origin_shift, float level, const int *npix,
+           int format, const char *path, float scale)
+{
+    (void)origin_shift;
+    make_cell_matrix(cell, cell_matrix);
+    ISO.clear();
+    DensityGrid g;
+    g.objlev = level;
+    if (!path || read_colour_grid(format, path, g) != 1) {
+        std::printf("The colouring grid (%s) could not be read: %s\n", path ? path : "", g.error.c_str());
+        return -2;
+    }
+    if (g.npix[0] != npix[0] || g.npix[1] != npix[1] || g.npix[2] != npix[2]) {
+        std::printf("The colouring grid (%s) has %d x %d x %d divisions, the density %d x %d x %d: not used\n", path,
+                    g.npix[0], g.npix[1], g.npix[2], npix[0], npix[1], npix[2]);
+        return -2;
+    }
+    if (!density) return 0;
+    int start[3] = {0, 0, 0}, count[3] = {npix[0] + 1, npix[1] + 1, npix[2] + 1}, shift[3] = {0, 0, 0};
+    long long triangles = 0;
+    try {
+        IsoBuilder b(density, npix, level, start, count, shift, cell_matrix, ISO);
+        int r = b.run(3, g.data());
+        triangles = b.triangle_count;
+        if (r < 0) return -1;
+    } catch (const std::bad_alloc &) {
+        print_vertex_limit_block();
+        ISO.clear();
+        return -1;
+    }
+    // Normalise the colour values of the vertices that triangles use.
+    double tmin = 1e7, tmax = -1e7;
+    for (std::uint32_t v : ISO.tri) {
+        tmin = std::min(tmin, static_cast<double>(ISO.t[v]));
+        tmax = std::max(tmax, static_cast<double>(ISO.t[v]));
+    }
+    double den = tmax * scale - tmin;
+    for (float &t : ISO.t) {
+        double u = std::fabs(den) > 1.19209e-07 ? (t - tmin) / den : 0.0;
+        if (!std::isfinite(u)) u = 0;
+        if (u >= 0.9999) u = 1.0;
+        if (u < 0.0001) u = 0.0;
+        t = static_cast<float>(u);
+    }
+    std::printf("Total number of triangles (isosurface) generated: %lld\n", triangles);
+    return static_cast<int>(3 * ISO.triangles());
+}
+
+int rebuild_surface_geometry()
+{
+    set_orthoMatrix();
+    set_Ortho_ABC();
+    TOTAL_T = 0;
+    for (int &s : TOTAL_S) s = 0;
+    for (int &p : TOTAL_P) p = 0;
+    if (!DELC) {
+        ISO.clear();
+        return 0;
+    }
+    const int N0 = NPIX[0], N1 = NPIX[1], N2 = NPIX[2];
+    int x0 = static_cast<int>(range[0] * N0), x1 = static_cast<int>(range[1] * N0);
+    int y0 = static_cast<int>(range[2] * N1), y1 = static_cast<int>(range[3] * N1);
+    int z0 = static_cast<int>(range[4] * N2), z1 = static_cast<int>(range[5] * N2);
+    float level = std::fabs(OBJLEV);
+    TOTAL_T = -2;
+    if (textureID == 1) {
+        TOTAL_T = shape1(cCell, DELC, ORIGIN, level, NPIX, tfileID, tex_fName, t_scale);
+        // A colouring grid that cannot be used leaves the plain surface.
+        if (TOTAL_T == -2) textureID = 0;
+    }
+    if (TOTAL_T == -2) TOTAL_T = shape(cCell, DELC, ORIGIN, level, NPIX, x0, y0, z0, x1, y1, z1, DELC_ID);
+    if (TOTAL_T <= 0) return TOTAL_T;
+    if (fileID != FMT_WIEN_EB)
+        for (int i = 0; i < 6; ++i)
+            TOTAL_S[i] = section(i, DELC, ORIGIN, level, SECLEV, NPIX, x0, y0, z0, x1, y1, z1, HMIN, HMAX, iso_pm_parm);
+    static const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}};
+    for (int k = 0; k < 8; ++k) {
+        double g[3] = {static_cast<double>(corner[k][0]) * N0, static_cast<double>(corner[k][1]) * N1,
+                       static_cast<double>(corner[k][2]) * N2};
+        grid_to_cartesian(g, NPIX, uCello[k]);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int r = 0; r < 3; ++r) uTranso[i][r] = cell_matrix[r][i];
+    set_isosurface_origin();
+    return TOTAL_T;
+}
+
+double mesh_area(const IsoMesh &mesh, char sign)
+{
+    double sum = 0;
+    for (std::size_t t = 0; t < mesh.triangles(); ++t) {
+        if (sign && mesh.sign[t] != sign) continue;
+        const float *U = &mesh.xyz[3 * mesh.tri[3 * t]], *V = &mesh.xyz[3 * mesh.tri[3 * t + 1]],
+                    *W = &mesh.xyz[3 * mesh.tri[3 * t + 2]];
+        double a[3] = {V[0] - U[0], V[1] - U[1], V[2] - U[2]}, b[3] = {W[0] - U[0], W[1] - U[1], W[2] - U[2]};
+        double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        sum += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    }
+    return sum;
+}
+
+double mesh_volume(const IsoMesh &mesh, char sign)
+{
+    double sum = 0;
+    for (std::size_t t = 0; t < mesh.triangles(); ++t) {
+        if (sign && mesh.sign[t] != sign) continue;
+        const float *U = &mesh.xyz[3 * mesh.tri[3 * t]], *V = &mesh.xyz[3 * mesh.tri[3 * t + 1]],
+                    *W = &mesh.xyz[3 * mesh.tri[3 * t + 2]];
+        double c[3] = {static_cast<double>(V[1]) * W[2] - static_cast<double>(V[2]) * W[1],
+                       static_cast<double>(V[2]) * W[0] - static_cast<double>(V[0]) * W[2],
+                       static_cast<double>(V[0]) * W[1] - static_cast<double>(V[1]) * W[0]};
+        sum += (U[0] * c[0] + U[1] * c[1] + U[2] * c[2]) / 6.0;
+    }
+    return sum;
+}
+
+double polygons_area(const objVector<MSLICES> &list, int count)
+{
+    double sum = 0;
+    for (int k = 0; k < count && k < list.size(); ++k) {
+        const MSLICES &p = list[k];
+        double n[3] = {0, 0, 0};
+        for (int i = 1; i + 1 < p.vertex_count; ++i) {
+            const float *A = p.vertex[0], *B = p.vertex[i], *C = p.vertex[i + 1];
+            double a[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]}, b[3] = {C[0] - A[0], C[1] - A[1], C[2] - A[2]};
+            n[0] += a[1] * b[2] - a[2] * b[1];
+            n[1] += a[2] * b[0] - a[0] * b[2];
+            n[2] += a[0] * b[1] - a[1] * b[0];
+        }
+        sum += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    }
+    return sum;
+}
