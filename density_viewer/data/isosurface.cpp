@@ -51,6 +51,10 @@ void make_cell_matrix(const float cell[6], float M[3][3])
 long long wrap_index(long long p, int n)
 {
     if (n <= 0) return 0;
+    // The stored points 0..n are read as they are (layer n closes the cell
+    // and need not repeat layer 0 in formats that store a closed box);
+    // positions outside are reduced by whole periods.
+    if (p >= 0 && p <= n) return p;
     long long r = p % n;
     return r < 0 ? r + n : r;
 }

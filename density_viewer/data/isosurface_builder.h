@@ -6,7 +6,8 @@
 
 #include "surface_geometry.h"
 
-// Grid index of position p along an axis of n divisions (periodic, any p).
+// Grid index of position p along an axis of n divisions: p itself within
+// 0..n, else reduced modulo n (periodic, any p).
 long long wrap_index(long long p, int n);
 // The limit block of an isosurface that overflowed or ran out of memory.
 void print_vertex_limit_block();

@@ -64,7 +64,9 @@ void limit_block(const char *what, const char *count_name, int count, const char
     rule_block(54);
 }
 
-// Copies at most cap characters of src into dst (of size cap + 1).
+// Copies src into the text field dst, cut to its width. Words are scanned
+// whole (into buffers as long as a line) and cut here, so a long word never
+// spills into the next field.
 void take(char *dst, std::size_t size, const char *src)
 {
     std::snprintf(dst, size, "%s", src);
@@ -153,9 +155,9 @@ int readModelfile(const char *path)
         if (std::strstr(ln, "STRUC")) {
             while (r.next()) {
                 int idx = 0;
-                char sym[4] = "", lab[8] = "";
+                char sym[80] = "", lab[80] = "";
                 float occ, x, y, z;
-                int got = std::sscanf(r.line, "%i %3s %7s %f %f %f %f", &idx, sym, lab, &occ, &x, &y, &z);
+                int got = std::sscanf(r.line, "%i %79s %79s %f %f %f %f", &idx, sym, lab, &occ, &x, &y, &z);
                 if (got < 1 || idx == 0) break;
                 r.next();
                 if (got != 7) continue;
@@ -179,14 +181,14 @@ int readModelfile(const char *path)
         if (std::strstr(ln, "ATOMT")) {
             while (r.next()) {
                 int idx = 0;
-                char sym[4] = "";
+                char sym[80] = "";
                 float rad = 0, c[3] = {0, 0, 0}, pc[3];
                 int got;
                 if (count_tokens(r.line) == 9)
-                    got = std::sscanf(r.line, "%i %3s %f %f %f %f %f %f %f", &idx, sym, &rad, &c[0], &c[1], &c[2],
+                    got = std::sscanf(r.line, "%i %79s %f %f %f %f %f %f %f", &idx, sym, &rad, &c[0], &c[1], &c[2],
                                       &pc[0], &pc[1], &pc[2]);
                 else
-                    got = std::sscanf(r.line, "%i %3s %f %f %f %f", &idx, sym, &rad, &c[0], &c[1], &c[2]);
+                    got = std::sscanf(r.line, "%i %79s %f %f %f %f", &idx, sym, &rad, &c[0], &c[1], &c[2]);
                 if (got < 1 || idx == 0) break;
                 if (got < 6 || tAtom == MODEL_MAX_TYPES) continue;
                 modeltypetag &t = AtomT[tAtom++];
@@ -202,9 +204,9 @@ int readModelfile(const char *path)
         if (std::strstr(ln, "SBOND")) {
             while (r.next()) {
                 int idx = 0, mode = 0, f1, f2;
-                char a1[3] = "", a2[5] = "";
+                char a1[80] = "", a2[80] = "";
                 float mx = 0, mn = 0;
-                int got = std::sscanf(r.line, "%i %2s %4s %f %i %i %i %f", &idx, a1, a2, &mx, &mode, &f1, &f2, &mn);
+                int got = std::sscanf(r.line, "%i %79s %79s %f %i %i %i %f", &idx, a1, a2, &mx, &mode, &f1, &f2, &mn);
                 if (got < 1 || idx == 0) break;
                 if (got < 4) continue;
                 if (bond_sNum == MAX_BONDS_SPEC) {

@@ -16,6 +16,9 @@
 //                                    the 2-D map of the plane and its contours
 //                                    (the default levels, or LEVEL alone):
 //                                    samples, levels, total length (Å)
+//   ruma-driver model FILE SCENE.tko the structure overlay of a TOKA scene on
+//                                    the grid's cell 0..1: instances per element,
+//                                    bonds
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,7 @@
 #include "density_maps.h"
 #include "density_scene_file.h"
 #include "density_settings.h"
+#include "model_overlay.h"
 #include "surface_geometry.h"
 
 namespace {
@@ -33,7 +37,8 @@ int usage()
     std::fprintf(stderr,
                  "usage:\n  ruma-driver read FILE [FORMAT]\n  ruma-driver dump FILE [FORMAT]\n"
                  "  ruma-driver save IN OUT\n  ruma-driver iso FILE LEVEL\n"
-                 "  ruma-driver slice FILE H K L [POSITION]\n  ruma-driver map FILE H K L [LEVEL]\n");
+                 "  ruma-driver slice FILE H K L [POSITION]\n  ruma-driver map FILE H K L [LEVEL]\n"
+                 "  ruma-driver model FILE SCENE.tko\n");
     return 2;
 }
 
@@ -181,6 +186,33 @@ int map_cmd(char **argv, int argc)
     std::printf("length %.6f\n", length);
     return 0;
 }
+int model_cmd(const char *grid, const char *scene)
+{
+    if (!load(grid, nullptr)) return 1;
+    set_orthoMatrix();
+    set_Ortho_ABC();
+    if (readModelfile(scene) != 0) return 1;
+    if (!model_cell_matches()) {
+        std::printf("The cell of the model does not match the density's\n");
+        return 1;
+    }
+    make_orto_matrix();
+    bool bonds_ok;
+    if (build_model_geometry(bonds_ok) != 0 || !bonds_ok) return 1;
+    // Instances per element symbol, in the order the atoms are listed.
+    for (int a = 0; a < ruma::nAtom; ++a) {
+        bool first = true;
+        for (int b = 0; b < a; ++b)
+            if (!std::strcmp(ruma::lAtom[a].symbol, ruma::lAtom[b].symbol)) first = false;
+        if (!first) continue;
+        int n = 0;
+        for (int i = 0; i < ruma::nXYZ; ++i)
+            if (!std::strcmp(ruma::lAtom[ruma::m[i].atom].symbol, ruma::lAtom[a].symbol)) ++n;
+        std::printf("instances %s %d\n", ruma::lAtom[a].symbol, n);
+    }
+    std::printf("bonds %d\n", ruma::nBonds);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -194,6 +226,7 @@ int main(int argc, char **argv)
     else if (!std::strcmp(cmd, "iso") && argc == 4) rc = iso_cmd(argv[2], argv[3]);
     else if (!std::strcmp(cmd, "slice") && (argc == 6 || argc == 7)) rc = slice_cmd(argv, argc);
     else if (!std::strcmp(cmd, "map") && (argc == 6 || argc == 7)) rc = map_cmd(argv, argc);
+    else if (!std::strcmp(cmd, "model") && argc == 4) rc = model_cmd(argv[2], argv[3]);
     else return usage();
     std::free(DELC);
     DELC = nullptr;

@@ -8,7 +8,8 @@
 // line per displayed atom "atom INDEX LABEL ELEMENT X Y Z" (fractional), per
 // bond "bond I J LENGTH" (Å) and per polyhedron "poly CENTRE FACES". --bond
 // adds a bond specification before the rebuild.
-// toka-driver save IN OUT: reads IN and writes the scene file OUT.
+// toka-driver save IN OUT [--bond A1 A2 MAX]: reads IN (with the bond
+// specification added) and writes the scene file OUT.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -139,19 +140,21 @@ int dump_cmd(int argc, char **argv)
 
 int save_cmd(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "save needs IN OUT\n");
+    const char *in, *out_name, *bond[3];
+    if (!parse_file_args(argc, argv, in, out_name, bond) || !out_name) {
+        std::fprintf(stderr, "save needs IN OUT [--bond A1 A2 MAX]\n");
         return 2;
     }
-    if (!open_structure(argv[1], nullptr)) return 1;
+    if (!open_structure(in, nullptr)) return 1;
+    add_bond_spec(bond);
     rebuild();
     char out[512];
-    std::snprintf(out, sizeof out, "%s", argv[2]);
+    std::snprintf(out, sizeof out, "%s", out_name);
     if (save_data(out) != 0) return 1;
     return 0;
 }
 
 DriverCommand reg_read("read", "read FILE [FORMAT] [--bond A1 A2 MAX]", read_cmd);
 DriverCommand reg_dump("dump", "dump FILE [FORMAT] [--bond A1 A2 MAX]", dump_cmd);
-DriverCommand reg_save("save", "save IN OUT", save_cmd);
+DriverCommand reg_save("save", "save IN OUT [--bond A1 A2 MAX]", save_cmd);
 }  // namespace

@@ -1,0 +1,212 @@
+// RUMA's display lists under the X server: a feedback capture of the
+// surface list gives the triangles of the surface in the colours of their
+// signs; the face lists draw palette colours.
+#include <GL/gl.h>
+#include <GL/glut.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "density_grid.h"
+#include "density_lists.h"
+#include "density_services.h"
+#include "density_settings.h"
+
+namespace {
+
+void fill_grid(int n, const std::function<double(double, double, double)> &f)
+{
+    std::free(DELC);
+    for (int &p : NPIX) p = n;
+    const float cell[6] = {10, 10, 10, 90, 90, 90};
+    std::copy(cell, cell + 6, cCell);
+    DELC = static_cast<float *>(std::malloc(sizeof(float) * (n + 1) * (n + 1) * (n + 1)));
+    HMIN = 1e30f;
+    HMAX = -1e30f;
+    for (int k = 0; k <= n; ++k)
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                float v = static_cast<float>(f(double(i) / n, double(j) / n, double(k) / n));
+                DELC[i + (n + 1) * (j + (n + 1) * k)] = v;
+                HMIN = std::min(HMIN, v);
+                HMAX = std::max(HMAX, v);
+            }
+}
+
+struct Captured {
+    int polygons = 0, red = 0, blue = 0, other = 0;
+};
+
+// Draws `list` in feedback mode with a white light and no ambient term, so
+// each vertex's colour is its diffuse material times the light.
+Captured capture(int list)
+{
+    std::vector<GLfloat> buf(1 << 22);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const float zero[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, pos[4] = {0, 0, 1, 0};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, zero);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, zero);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, zero);
+    glLightfv(GL_LIGHT0, GL_POSITION, pos);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
+    glTranslatef(-0.5f, -0.5f, -0.5f);
+    glCallList(list);
+    int n = glRenderMode(GL_RENDER);
+    Captured c;
+    EXPECT_GT(n, 0) << "feedback buffer overflow or nothing drawn";
+    for (int i = 0; i < n;) {
+        int token = static_cast<int>(buf[i++]);
+        if (token == GL_POLYGON_TOKEN) {
+            int count = static_cast<int>(buf[i++]);
+            ++c.polygons;
+            for (int v = 0; v < count; ++v, i += 7) {
+                float r = buf[i + 3], g = buf[i + 4], b = buf[i + 5];
+                if (r > 0.01f && g < 1e-4f && b < 1e-4f) ++c.red;
+                else if (b > 0.01f && r < 1e-4f && g < 1e-4f) ++c.blue;
+                else ++c.other;
+            }
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            ++i;
+        } else {
+            ADD_FAILURE() << "unexpected feedback token " << token;
+            break;
+        }
+    }
+    return c;
+}
+
+class ListsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (float &o : ORIGIN) o = 0;
+        const float r[6] = {0, 1, 0, 1, 0, 1};
+        std::copy(r, r + 6, range);
+        fileID = FMT_GSAS;
+        textureID = 0;
+        model_mode = 0;
+        const float red[4] = {1, 0, 0, 1};
+        std::copy(red, red + 4, mat_diffuse);
+        SECLEV = 0.5f;
+        for (int i = 0; i < 100; ++i)
+            for (int c = 0; c < 6; ++c) Pal[i][c] = static_cast<short>(c == 0 ? 2 * i : c == 2 ? 255 - 2 * i : 0);
+    }
+    void TearDown() override
+    {
+        std::free(DELC);
+        DELC = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(ListsWindow, TwoSignSurfaceDrawsItsTrianglesInThePositiveAndNegativeColours)
+{
+    // f = 2 - r: a positive sphere inside a negative one.
+    fill_grid(24, [](double x, double y, double z) {
+        return 2.0 - 10 * std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5) + (z - 0.5) * (z - 0.5));
+    });
+    OBJLEV = 0.47f;
+    DELC_ID = 1;
+    iso_pm_parm = 0;
+    load_data(1);
+    ASSERT_GT(TOTAL_T, 0);
+    std::size_t plus = std::count(ISO.sign.begin(), ISO.sign.end(), '+');
+    std::size_t minus = ISO.triangles() - plus;
+    ASSERT_GT(plus, 0u);
+    ASSERT_GT(minus, 0u);
+    Captured c = capture(LIST_SURFACE);
+    EXPECT_EQ(c.polygons, static_cast<int>(ISO.triangles()));
+    EXPECT_EQ(c.red, static_cast<int>(3 * plus));    // (R, G, B) = (1, 0, 0)
+    EXPECT_EQ(c.blue, static_cast<int>(3 * minus));  // (1 - R, G, 1 - B) = (0, 0, 1)
+    EXPECT_EQ(c.other, 0);
+
+    // Sign class 2 keeps only the '-' triangles, all in the negative colour.
+    iso_pm_parm = 2;
+    create_3D_list();
+    c = capture(LIST_SURFACE);
+    EXPECT_EQ(c.polygons, static_cast<int>(minus));
+    EXPECT_EQ(c.blue, static_cast<int>(3 * minus));
+}
+
+TEST_F(ListsWindow, LevelAboveTheDataLeavesEveryListEmpty)
+{
+    fill_grid(8, [](double x, double, double) { return x; });
+    OBJLEV = 0.3f;
+    DELC_ID = 0;
+    iso_pm_parm = 1;
+    load_data(1);
+    ASSERT_GT(TOTAL_T, 0);
+    OBJLEV = 5;
+    load_data(1);
+    EXPECT_EQ(TOTAL_T, 0);
+    std::vector<GLfloat> buf(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    for (int l = LIST_BOX; l <= LIST_AXES; ++l) glCallList(l);
+    EXPECT_EQ(glRenderMode(GL_RENDER), 0);
+}
+
+TEST_F(ListsWindow, FaceListsUsePaletteRowsOfTheirVertices)
+{
+    // A linear density along x: on the face z = 0 the filled part x >= 0.5
+    // shows rows from the level's (49 for 0.5 of the range) up to 99.
+    fill_grid(10, [](double x, double, double) { return x; });
+    OBJLEV = 0.5f;
+    DELC_ID = 0;
+    iso_pm_parm = 1;
+    SECLEV = 1.0f;
+    load_data(1);
+    ASSERT_GT(TOTAL_S[2], 0);
+    std::vector<GLfloat> buf(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    glCallList(LIST_FACE0 + 2);
+    int n = glRenderMode(GL_RENDER);
+    ASSERT_GT(n, 0);
+    int polygons = 0;
+    float rmin = 2, rmax = -1;
+    for (int i = 0; i < n;) {
+        int token = static_cast<int>(buf[i++]);
+        ASSERT_EQ(token, GL_POLYGON_TOKEN);
+        int count = static_cast<int>(buf[i++]);
+        ++polygons;
+        for (int v = 0; v < count; ++v, i += 7) {
+            rmin = std::min(rmin, buf[i + 3]);
+            rmax = std::max(rmax, buf[i + 3]);
+            EXPECT_NEAR(buf[i + 3] + buf[i + 5], 1.0f, 1e-3);   // rows (2r, 0, 255 - 2r)
+        }
+    }
+    // The renderer may hand polygons back as their triangles.
+    int triangles = 0;
+    for (int k = 0; k < TOTAL_S[2]; ++k) triangles += slice[2][k].vertex_count - 2;
+    EXPECT_GE(polygons, TOTAL_S[2]);
+    EXPECT_LE(polygons, triangles);
+    EXPECT_NEAR(rmin, 2 * 49 / 255.0f, 1e-3);
+    EXPECT_NEAR(rmax, 2 * 99 / 255.0f, 1e-3);
+}
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(200, 200);
+    main_window = glutCreateWindow("Graphics");
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,326 @@
+// The surface geometry without a display: the marching-cubes table and
+// sweep, periodic reads for any origin, cut faces, lattice-plane slices and
+// the palette rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "density_grid.h"
+#include "surface_geometry.h"
+
+namespace {
+
+const double kPi = 3.14159265358979;
+
+// Fills the process-wide grid with f(fractional x, y, z) at every point,
+// the closing layers included.
+void fill_grid(int n0, int n1, int n2, const float cell[6], const std::function<double(double, double, double)> &f)
+{
+    std::free(DELC);
+    NPIX[0] = n0;
+    NPIX[1] = n1;
+    NPIX[2] = n2;
+    for (int i = 0; i < 6; ++i) cCell[i] = cell[i];
+    DELC = static_cast<float *>(std::malloc(sizeof(float) * (n0 + 1) * (n1 + 1) * (n2 + 1)));
+    HMIN = 1e30f;
+    HMAX = -1e30f;
+    for (int k = 0; k <= n2; ++k)
+        for (int j = 0; j <= n1; ++j)
+            for (int i = 0; i <= n0; ++i) {
+                float v = static_cast<float>(f(double(i) / n0, double(j) / n1, double(k) / n2));
+                DELC[i + (n0 + 1) * (j + (n1 + 1) * k)] = v;
+                HMIN = std::min(HMIN, v);
+                HMAX = std::max(HMAX, v);
+            }
+}
+
+class SurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; ++i) ORIGIN[i] = 0;
+        const float r[6] = {0, 1, 0, 1, 0, 1};
+        std::copy(r, r + 6, range);
+        fileID = FMT_GSAS;
+        DELC_ID = 0;
+        iso_pm_parm = 1;
+        textureID = 0;
+        SECLEV = 0.5f;
+        for (int &n : numBox) n = 1;
+    }
+    void TearDown() override
+    {
+        std::free(DELC);
+        DELC = nullptr;
+    }
+    int full_shape(float level, int mode)
+    {
+        return shape(cCell, DELC, ORIGIN, level, NPIX, 0, 0, 0, NPIX[0], NPIX[1], NPIX[2], mode);
+    }
+};
+
+const float kCube10[6] = {10, 10, 10, 90, 90, 90};
+
+// Distance (Å) from the cell centre of a cubic 10 Å cell.
+double radius(double x, double y, double z)
+{
+    return 10 * std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5) + (z - 0.5) * (z - 0.5));
+}
+
+}  // namespace
+
+TEST(MarchingTable, EveryCaseCutsExactlyTheEdgesWhoseCornersDiffer)
+{
+    static const int edge[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                    {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (int c = 0; c < 256; ++c) {
+        int crossing = 0, used = 0, n = 0;
+        for (int e = 0; e < 12; ++e)
+            if (((c >> edge[e][0]) & 1) != ((c >> edge[e][1]) & 1)) crossing |= 1 << e;
+        const signed char *row = marching_cube_triangles(c);
+        for (; row[n] >= 0; ++n) used |= 1 << row[n];
+        EXPECT_EQ(used, crossing) << "case " << c;
+        EXPECT_EQ(n % 3, 0) << "case " << c;
+        EXPECT_LE(n / 3, MAX_CELL_TRIANGLES) << "case " << c;
+    }
+    EXPECT_EQ(marching_cube_triangles(0)[0], -1);
+    EXPECT_EQ(marching_cube_triangles(255)[0], -1);
+}
+
+TEST_F(SurfaceTest, SurfaceOfABlobIsClosedWithSharedVerticesAndOutwardNormals)
+{
+    fill_grid(24, 24, 24, kCube10, [](double x, double y, double z) { return std::max(0.0, 3.0 - radius(x, y, z)); });
+    // (A level no grid value equals: vertices snapped onto a grid point by
+    // several edges would be separate vertices at one place.)
+    int n = full_shape(0.47f, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(n, 3 * static_cast<int>(ISO.triangles()));
+    // Every edge is used once in each direction: the mesh is closed and
+    // consistently oriented; Euler's formula of a sphere holds.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+    for (std::size_t t = 0; t < ISO.triangles(); ++t)
+        for (int j = 0; j < 3; ++j) ++directed[{ISO.tri[3 * t + j], ISO.tri[3 * t + (j + 1) % 3]}];
+    for (const auto &e : directed) {
+        EXPECT_EQ(e.second, 1);
+        auto back = directed.find({e.first.second, e.first.first});
+        ASSERT_NE(back, directed.end());
+    }
+    long long V = ISO.vertices(), E = directed.size() / 2, F = ISO.triangles();
+    EXPECT_EQ(V - E + F, 2);
+    // Normals point away from the maximum at the centre (toward lower values).
+    for (std::size_t t = 0; t < ISO.triangles(); ++t) {
+        const float *p = &ISO.xyz[3 * ISO.tri[3 * t]];
+        double d = (p[0] - 5) * ISO.normal[3 * t] + (p[1] - 5) * ISO.normal[3 * t + 1] + (p[2] - 5) * ISO.normal[3 * t + 2];
+        EXPECT_GT(d, 0);
+    }
+    EXPECT_NEAR(mesh_volume(ISO, '+'), 4.0 / 3 * kPi * 2.53 * 2.53 * 2.53, 0.03 * 67.8);
+}
+
+TEST_F(SurfaceTest, LevelAboveEveryValueGivesNoSurface)
+{
+    fill_grid(8, 8, 8, kCube10, [](double x, double, double) { return x; });
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(full_shape(2.0f, 0), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Total number of triangles (isosurface) generated: 0\n"),
+              std::string::npos);
+    EXPECT_EQ(ISO.triangles(), 0u);
+}
+
+TEST_F(SurfaceTest, EmptyRangeVisitsNoCell)
+{
+    fill_grid(8, 8, 8, kCube10, [](double x, double y, double z) { return 3.0 - radius(x, y, z); });
+    EXPECT_EQ(shape(cCell, DELC, ORIGIN, 0.5f, NPIX, 4, 0, 0, 4, 8, 8, 0), 0);
+    EXPECT_EQ(shape(cCell, DELC, ORIGIN, 0.5f, NPIX, 0, 5, 0, 8, 2, 8, 0), 0);
+}
+
+TEST(PolygoniseCube, CornerEqualToTheLevelIsNotBelowIt)
+{
+    GridCell cell;
+    for (int k = 0; k < 8; ++k) {
+        cell.p[k][0] = k == 1 || k == 2 || k == 5 || k == 6;
+        cell.p[k][1] = k == 2 || k == 3 || k == 6 || k == 7;
+        cell.p[k][2] = k >= 4;
+        cell.val[k] = 2;
+    }
+    Triangle t[MAX_CELL_TRIANGLES];
+    cell.val[0] = 1;   // exactly the level: not below, no triangle
+    EXPECT_EQ(polygonise_cube(cell, 1.0, t), 0);
+    cell.val[0] = 0.5f;
+    ASSERT_EQ(polygonise_cube(cell, 1.0, t), 1);
+    // The three crossings lie halfway along the three edges at corner 0.
+    for (int j = 0; j < 3; ++j) {
+        double s = t[0].p[j][0] + t[0].p[j][1] + t[0].p[j][2];
+        EXPECT_NEAR(s, 1.0 / 3, 1e-6);
+    }
+}
+
+TEST_F(SurfaceTest, ModeZeroSignFollowsTheNonPositiveCornerCount)
+{
+    // A cell whose corners 0..3 (z = 0) carry v <= 0 and 4..7 v > 0: four
+    // non-positive corners mark the cell '+'; making corner 4 negative too
+    // marks it '-'.
+    float cell[6] = {1, 1, 1, 90, 90, 90};
+    for (int negatives : {4, 5}) {
+        fill_grid(1, 1, 1, cell, [&](double x, double y, double z) {
+            if (z == 0) return -1.0 + 0.01 * (x + y);
+            if (negatives == 5 && x == 0 && y == 0) return -1.0;
+            return 0.2;
+        });
+        ASSERT_GT(full_shape(0.5f, 0), 0);
+        for (char s : ISO.sign) EXPECT_EQ(s, negatives == 4 ? '+' : '-') << negatives;
+    }
+}
+
+TEST_F(SurfaceTest, TwoSignDensityGivesBothSurfacesMarkedWithTheirSigns)
+{
+    // f = 2.5 - r: +0.5 on the sphere r = 2, -0.5 on r = 3.
+    fill_grid(40, 40, 40, kCube10, [](double x, double y, double z) { return 2.5 - radius(x, y, z); });
+    ASSERT_GT(full_shape(0.5f, 1), 0);
+    double plus = mesh_area(ISO, '+'), minus = mesh_area(ISO, '-');
+    EXPECT_NEAR(plus, 4 * kPi * 4, 0.02 * 4 * kPi * 4);
+    EXPECT_NEAR(minus, 4 * kPi * 9, 0.02 * 4 * kPi * 9);
+    for (std::size_t t = 0; t < ISO.triangles(); ++t) {
+        const float *p = &ISO.xyz[3 * ISO.tri[3 * t]];
+        double r = std::sqrt((p[0] - 5) * (p[0] - 5) + (p[1] - 5) * (p[1] - 5) + (p[2] - 5) * (p[2] - 5));
+        EXPECT_NEAR(r, ISO.sign[t] == '+' ? 2.0 : 3.0, 0.1);
+    }
+}
+
+TEST_F(SurfaceTest, OriginShiftOfAnyNumberOfCellsReadsInsideThePeriodicGrid)
+{
+    // A periodic blob; shifts of 0, 1, 2.5 and -1.5 cells (F24, F25): the
+    // surface is the same up to the shift, read inside the grid (ASan).
+    auto f = [](double x, double y, double z) {
+        double dx = std::remainder(x - 0.3, 1.0), dy = std::remainder(y - 0.6, 1.0), dz = std::remainder(z - 0.45, 1.0);
+        return std::exp(-40 * (dx * dx + dy * dy + dz * dz));
+    };
+    fill_grid(16, 16, 16, kCube10, f);
+    ASSERT_GT(full_shape(0.5f, 0), 0);
+    const double area = mesh_area(ISO);
+    const std::size_t tris = ISO.triangles();
+    for (float s : {1.0f, 2.5f, -1.5f}) {
+        for (float &o : ORIGIN) o = s;
+        ASSERT_GT(full_shape(0.5f, 0), 0) << s;
+        EXPECT_EQ(ISO.triangles(), tris) << s;
+        EXPECT_NEAR(mesh_area(ISO), area, 1e-3 * area) << s;
+        // Twice the cell along x: two blobs.
+        ASSERT_GT(shape(cCell, DELC, ORIGIN, 0.5f, NPIX, 0, 0, 0, 32, 16, 16, 0), 0);
+        EXPECT_EQ(ISO.triangles(), 2 * tris) << s;
+    }
+}
+
+TEST(PolygoniseSquare, CaseTableFillsTheRegionAtOrAboveTheLevel)
+{
+    GridSquare sq;
+    const float pos[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < 4; ++k) {
+        sq.p[k][0] = pos[k][0];
+        sq.p[k][1] = pos[k][1];
+        sq.p[k][2] = 0;
+    }
+    SquarePolygons out;
+    auto set = [&](float a, float b, float c, float d) {
+        sq.val[0] = a;
+        sq.val[1] = b;
+        sq.val[2] = c;
+        sq.val[3] = d;
+    };
+    set(2, 2, 2, 2);
+    ASSERT_EQ(polygonise_square(sq, 1, 1, 0, 4, out), 1);
+    EXPECT_EQ(out.vertices_per_polygon, 4);
+    set(0, 0, 0, 0);
+    EXPECT_EQ(polygonise_square(sq, 1, 1, 0, 4, out), 0);
+    set(1, 1, 1, 1);   // on the level: filled
+    EXPECT_EQ(polygonise_square(sq, 1, 1, 0, 4, out), 1);
+    // Case 5 (corners 0 and 2 below): (corner 1, crossing 1-2, crossing 0-1)
+    // and (corner 3, crossing 3-0, crossing 2-3); crossings carry the level's row.
+    set(0, 2, 0, 2);
+    ASSERT_EQ(polygonise_square(sq, 1, 1, 0, 4, out), 2);
+    ASSERT_EQ(out.vertices_per_polygon, 3);
+    const float want[2][3][2] = {{{1, 0}, {1, 0.5f}, {0.5f, 0}}, {{0, 1}, {0, 0.5f}, {0.5f, 1}}};
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(out.p[p][k][0], want[p][k][0]);
+            EXPECT_FLOAT_EQ(out.p[p][k][1], want[p][k][1]);
+        }
+    EXPECT_EQ(out.palette[0][0], 49);   // 99 * 2/4
+    EXPECT_EQ(out.palette[0][1], 24);   // the level 1: 99 * 1/4
+    EXPECT_EQ(out.palette[1][2], 24);
+}
+
+TEST(PaletteRow, ZeroRangesAndNonNumbersStayInsideThePalette)
+{
+    // F26, F29, F51, F52: no division by a zero range, no NaN row.
+    struct Case {
+        double v;
+        float factor, lo, hi;
+        int row;
+    } cases[] = {{2, 1, 0, 4, 49},  {4, 1, 0, 4, 99},   {9, 1, 0, 4, 99},   {2, 0.5f, 0, 4, 99},
+                 {2, 0, 0, 4, 0},   {2, 1, 3, 3, 0},    {NAN, 1, 0, 4, 0},  {-1, 1, 0, 4, 0},
+                 {INFINITY, 1, 0, 4, 0}};
+    for (const Case &c : cases) EXPECT_EQ(palette_row(c.v, c.factor, c.lo, c.hi), c.row) << c.v << " " << c.factor;
+}
+
+TEST_F(SurfaceTest, CutFaceOfACylinderIsItsDisc)
+{
+    // f = 3 - distance from the c axis through the cell centre: each z face
+    // is filled inside the circle of radius 3 - level; the x and y faces
+    // lie outside it.
+    fill_grid(40, 40, 20, kCube10, [](double x, double y, double) {
+        return 3.0 - 10 * std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+    });
+    make_cell_matrix(cCell, cell_matrix);
+    for (int face : {2, 5}) {
+        int n = section(face, DELC, ORIGIN, 1.0f, SECLEV, NPIX, 0, 0, 0, 40, 40, 20, HMIN, HMAX, 1);
+        ASSERT_GT(n, 0);
+        EXPECT_NEAR(polygons_area(slice[face], n), kPi * 4, 0.02 * kPi * 4) << face;
+        for (int k = 0; k < n; ++k)
+            EXPECT_NEAR(slice[face][k].vertex[0][2], face == 2 ? 0.0 : 10.0, 1e-4);
+    }
+    EXPECT_EQ(section(0, DELC, ORIGIN, 1.0f, SECLEV, NPIX, 0, 0, 0, 40, 40, 20, HMIN, HMAX, 1), 0);
+}
+
+TEST_F(SurfaceTest, RebuildKeepsTheBoxOnTheCellAndSkipsFacesOfEnergyBands)
+{
+    float cell[6] = {6, 7, 8, 80, 95, 110};
+    fill_grid(12, 14, 16, cell, [](double x, double y, double z) { return std::sin(6.28 * x) + std::cos(6.28 * y) + z; });
+    OBJLEV = 0.5f;
+    ASSERT_GT(rebuild_surface_geometry(), 0);
+    EXPECT_GT(TOTAL_S[0] + TOTAL_S[5], 0);
+    // Box corners (0,0,0) and (1,1,1) of the cell; edges the full cell edges.
+    float M[3][3];
+    make_cell_matrix(cCell, M);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(uCello[0][r], 0, 1e-5);
+        EXPECT_NEAR(uCello[5][r], M[r][0] + M[r][1] + M[r][2], 1e-4);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(uTranso[i][r], M[r][i], 1e-5);
+    }
+    fileID = FMT_WIEN_EB;
+    ASSERT_GT(rebuild_surface_geometry(), 0);
+    for (int s : TOTAL_S) EXPECT_EQ(s, 0);
+}
+
+TEST(CellFrame, CubicAndMonoclinicScales)
+{
+    const float cubic[6] = {4, 4, 4, 90, 90, 90};
+    std::copy(cubic, cubic + 6, cCell);
+    set_orthoMatrix();
+    set_Ortho_ABC();
+    EXPECT_FLOAT_EQ(max_P, 4);
+    for (float o : origin) EXPECT_FLOAT_EQ(o, -0.5f);
+    EXPECT_NEAR(uCell[5][0], 1, 1e-6);
+    EXPECT_NEAR(uCell[5][2], 1, 1e-6);
+    // beta > 90: x of the far corner is a + c cos(beta) = 5 - 8 * 0.866 < 0;
+    // max_P is the largest signed component.
+    const float mono[6] = {5, 6, 8, 90, 150, 90};
+    std::copy(mono, mono + 6, cCell);
+    set_orthoMatrix();
+    set_Ortho_ABC();
+    EXPECT_LT(ortho_cCell[0], 0);
+    EXPECT_FLOAT_EQ(max_P, std::max(ortho_cCell[1], ortho_cCell[2]));
+}
