@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the suite needs to build, run and test itself.
-# Usage: tools/install-deps.sh [build|test]   (default: test, which is a superset)
+# Usage: tools/install-deps.sh [build|test|bench]   (default: test; each is a
+# superset of the one before; bench adds what only the benchmarks compare with)
 set -euo pipefail
 what=${1:-test}
 build_pkgs=(g++ cmake ninja-build pkg-config make
@@ -13,8 +14,10 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran
   imagemagick ghostscript libopenjp2-tools libtiff-tools netpbm python3-pil
   openbabel python3-openbabel python3-spglib python3-scipy python3-skimage python3-periodictable
   xcrysden-data clang-14 libclang-rt-14-dev)
+bench_pkgs=(python3-vtk9)
 pkgs=("${build_pkgs[@]}")
-[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = test ] || [ "$what" = bench ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = bench ] && pkgs+=("${bench_pkgs[@]}")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

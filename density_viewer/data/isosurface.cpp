@@ -22,11 +22,11 @@ float cell_matrix[3][3];
 
 void IsoMesh::clear()
 {
-    std::vector<float>().swap(xyz);
-    std::vector<float>().swap(t);
-    std::vector<std::uint32_t>().swap(tri);
-    std::vector<float>().swap(normal);
-    std::vector<char>().swap(sign);
+    xyz.release();
+    t.release();
+    tri.release();
+    normal.release();
+    sign.release();
 }
 
 void make_cell_matrix(const float cell[6], float M[3][3])
@@ -216,8 +216,9 @@ std::int32_t IsoBuilder::vertex(const float pa[3], const float pb[3], float wa, 
     if (mu > 1) mu = 1;
     double g[3];
     for (int a = 0; a < 3; ++a) g[a] = static_cast<double>(start_[a]) + shift_[a] + q[a];
-    for (int r = 0; r < 3; ++r)
-        mesh_.xyz.push_back(static_cast<float>(m_[r][0] * g[0] + m_[r][1] * g[1] + m_[r][2] * g[2]));
+    mesh_.xyz.push3(static_cast<float>(m_[0][0] * g[0] + m_[0][1] * g[1] + m_[0][2] * g[2]),
+                    static_cast<float>(m_[1][0] * g[0] + m_[1][1] * g[1] + m_[1][2] * g[2]),
+                    static_cast<float>(m_[2][0] * g[0] + m_[2][1] * g[1] + m_[2][2] * g[2]));
     mesh_.t.push_back(static_cast<float>(ca + mu * (static_cast<double>(cb) - ca)));
     return static_cast<std::int32_t>(mesh_.t.size() - 1);
 }
@@ -292,20 +293,19 @@ bool IsoBuilder::add_triangle(const std::int32_t v[3], char sgn)
         vw[i] = static_cast<double>(V[i]) - W[i];
         uw[i] = static_cast<double>(U[i]) - W[i];
     }
-    auto len = [](const double *d) { return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); };
-    if (len(uv) <= 1e-4 || len(vw) <= 1e-4 || len(uw) <= 1e-4) return true;
+    // A triangle with an edge of 1e-4 Å or less is dropped (compared squared).
+    auto len2 = [](const double *d) { return d[0] * d[0] + d[1] * d[1] + d[2] * d[2]; };
+    if (len2(uv) <= 1e-8 || len2(vw) <= 1e-8 || len2(uw) <= 1e-8) return true;
     if (3 * static_cast<long long>(mesh_.triangles() + 1) > MAX_SURFACE_ITEMS) {
         print_vertex_limit_block();
         return false;
     }
     double n[3] = {uv[1] * vw[2] - uv[2] * vw[1], uv[2] * vw[0] - uv[0] * vw[2], uv[0] * vw[1] - uv[1] * vw[0]};
-    double l = len(n);
-    if (l > 0)
-        for (double &c : n) c /= l;
-    mesh_.tri.insert(mesh_.tri.end(), {static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]),
-                                       static_cast<std::uint32_t>(v[2])});
-    mesh_.normal.insert(mesh_.normal.end(),
-                        {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])});
+    double l = len2(n);
+    double inv = l > 0 ? 1.0 / std::sqrt(l) : 0.0;
+    mesh_.tri.push3(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]),
+                    static_cast<std::uint32_t>(v[2]));
+    mesh_.normal.push3(static_cast<float>(n[0] * inv), static_cast<float>(n[1] * inv), static_cast<float>(n[2] * inv));
     mesh_.sign.push_back(sgn);
     return true;
 }

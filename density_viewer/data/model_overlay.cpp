@@ -160,7 +160,7 @@ int readModelfile(const char *path)
                 int got = std::sscanf(r.line, "%i %79s %79s %f %f %f %f", &idx, sym, lab, &occ, &x, &y, &z);
                 if (got < 1 || idx == 0) break;
                 r.next();
-                if (got != 7) continue;
+                if (got != 7 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
                 if (nAtom == MODEL_MAX_ATOMS) {
                     limit_block("Number of Atoms", "nAtom", MODEL_MAX_ATOMS + 1, "MAX_ATOMS_IN_ASYMM", MODEL_MAX_ATOMS);
                     result = -1;
@@ -286,10 +286,11 @@ bool model_cell_matches()
 int is_inside_bounds(float x, float y, float z)
 {
     const float w = 0.001f;
-    if (x < bound[0] - w || x > bound[1] + w || y < bound[2] - w || y > bound[3] + w || z < bound[4] - w ||
-        z > bound[5] + w)
-        return -1;
-    return 0;
+    // Written so that a coordinate that is not a number lies outside.
+    if (x >= bound[0] - w && x <= bound[1] + w && y >= bound[2] - w && y <= bound[3] + w && z >= bound[4] - w &&
+        z <= bound[5] + w)
+        return 0;
+    return -1;
 }
 
 namespace {

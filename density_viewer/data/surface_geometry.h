@@ -16,16 +16,17 @@
 #include <vector>
 
 #include "objvector.h"
+#include "surface_array.h"
 
 // ---- the isosurface ----
 // An indexed triangle mesh: vertices are shared between the triangles of
 // neighbouring grid cells (each grid edge is interpolated once).
 struct IsoMesh {
-    std::vector<float> xyz;            // vertex positions, Cartesian Å, 3 per vertex
-    std::vector<float> t;              // colour value 0..1 per vertex (coloured surface), else 0
-    std::vector<std::uint32_t> tri;    // 3 vertex indices per triangle
-    std::vector<float> normal;         // unit normal per triangle, 3 per triangle
-    std::vector<char> sign;            // '+' or '-' per triangle (the surface it belongs to)
+    SurfaceArray<float> xyz;            // vertex positions, Cartesian Å, 3 per vertex
+    SurfaceArray<float> t;              // colour value 0..1 per vertex (coloured surface), else 0
+    SurfaceArray<std::uint32_t> tri;    // 3 vertex indices per triangle
+    SurfaceArray<float> normal;         // unit normal per triangle, 3 per triangle
+    SurfaceArray<char> sign;            // '+' or '-' per triangle (the surface it belongs to)
 
     std::size_t vertices() const { return xyz.size() / 3; }
     std::size_t triangles() const { return tri.size() / 3; }

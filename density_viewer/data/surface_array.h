@@ -1,0 +1,81 @@
+// A growable array of plain values for the large outputs of the surface
+// code (millions of vertices and triangles). It lives in an anonymous
+// mapping that grows in place (mremap moves page tables, not data) and asks
+// for transparent huge pages, so filling it costs few page faults and no
+// copying.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+template <class T>
+class SurfaceArray {
+    static_assert(std::is_trivially_copyable<T>::value, "plain values only");
+
+public:
+    SurfaceArray() = default;
+    SurfaceArray(const SurfaceArray &) = delete;
+    SurfaceArray &operator=(const SurfaceArray &) = delete;
+    ~SurfaceArray() { release(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T *data() { return data_; }
+    const T *data() const { return data_; }
+    T &operator[](std::size_t i) { return data_[i]; }
+    const T &operator[](std::size_t i) const { return data_[i]; }
+    T *begin() { return data_; }
+    T *end() { return data_ + size_; }
+    const T *begin() const { return data_; }
+    const T *end() const { return data_ + size_; }
+
+    void push_back(T v)
+    {
+        if (size_ == cap_) grow(size_ + 1);
+        data_[size_++] = v;
+    }
+    void push3(T a, T b, T c)
+    {
+        if (size_ + 3 > cap_) grow(size_ + 3);
+        data_[size_] = a;
+        data_[size_ + 1] = b;
+        data_[size_ + 2] = c;
+        size_ += 3;
+    }
+    // Drops the last n values.
+    void shrink_by(std::size_t n) { size_ = n > size_ ? 0 : size_ - n; }
+    // Empties the array and returns its memory.
+    void release()
+    {
+        if (data_) munmap(data_, bytes_);
+        data_ = nullptr;
+        size_ = cap_ = bytes_ = 0;
+    }
+
+private:
+    void grow(std::size_t need)
+    {
+        std::size_t cap = cap_ ? cap_ : kChunk / sizeof(T);
+        while (cap < need) cap *= 2;
+        std::size_t bytes = (cap * sizeof(T) + kChunk - 1) / kChunk * kChunk;
+        void *p;
+        if (!data_) {
+            p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        } else {
+            p = mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
+        }
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE);
+        data_ = static_cast<T *>(p);
+        bytes_ = bytes;
+        cap_ = bytes / sizeof(T);
+    }
+
+    static constexpr std::size_t kChunk = std::size_t(2) << 20;
+    T *data_ = nullptr;
+    std::size_t size_ = 0, cap_ = 0, bytes_ = 0;
+};
