@@ -12,6 +12,11 @@
 #include <new>
 #include <type_traits>
 
+// Bytes all surface arrays may map together (0: as much as the system gives).
+// Reaching it behaves as the system running out of memory.
+inline std::size_t surface_memory_limit = 0;
+inline std::size_t surface_memory_mapped = 0;
+
 template <class T>
 class SurfaceArray {
     static_assert(std::is_trivially_copyable<T>::value, "plain values only");
@@ -51,7 +56,10 @@ public:
     // Empties the array and returns its memory.
     void release()
     {
-        if (data_) munmap(data_, bytes_);
+        if (data_) {
+            munmap(data_, bytes_);
+            surface_memory_mapped -= bytes_;
+        }
         data_ = nullptr;
         size_ = cap_ = bytes_ = 0;
     }
@@ -62,6 +70,8 @@ private:
         std::size_t cap = cap_ ? cap_ : kChunk / sizeof(T);
         while (cap < need) cap *= 2;
         std::size_t bytes = (cap * sizeof(T) + kChunk - 1) / kChunk * kChunk;
+        if (surface_memory_limit && surface_memory_mapped - bytes_ + bytes > surface_memory_limit)
+            throw std::bad_alloc();
         void *p;
         if (!data_) {
             p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -70,6 +80,7 @@ private:
         }
         if (p == MAP_FAILED) throw std::bad_alloc();
         madvise(p, bytes, MADV_HUGEPAGE);
+        surface_memory_mapped += bytes - bytes_;
         data_ = static_cast<T *>(p);
         bytes_ = bytes;
         cap_ = bytes / sizeof(T);

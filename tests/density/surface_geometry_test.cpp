@@ -324,3 +324,24 @@ TEST(CellFrame, CubicAndMonoclinicScales)
     EXPECT_LT(ortho_cCell[0], 0);
     EXPECT_FLOAT_EQ(max_P, std::max(ortho_cCell[1], ortho_cCell[2]));
 }
+
+TEST_F(SurfaceTest, RunningOutOfMemoryReportsTheLimitAndGivesNoSurface)
+{
+    // F23: memory that runs out while the surface grows is reported with the
+    // limit block, and the rebuild shows nothing (-1), instead of ending RUMA.
+    fill_grid(48, 48, 48, kCube10, [](double x, double y, double z) {
+        return std::cos(12 * x) * std::cos(12 * y) * std::cos(12 * z);
+    });
+    surface_memory_limit = surface_memory_mapped + (std::size_t(8) << 20);
+    testing::internal::CaptureStdout();
+    int n = full_shape(0.1f, 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    surface_memory_limit = 0;
+    EXPECT_EQ(n, -1);
+    EXPECT_NE(out.find("==================================================\nNumber of triangle vertices out of range\n"
+                       "Increase initial isosurface level.\n==================================================\n"),
+              std::string::npos);
+    EXPECT_EQ(ISO.triangles(), 0u);
+    // With memory again the same surface is built.
+    EXPECT_GT(full_shape(0.1f, 1), 0);
+}
