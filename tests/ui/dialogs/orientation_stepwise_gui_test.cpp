@@ -88,6 +88,51 @@ TEST_F(ViewDialogs, AllZeroIndicesMakeApplyDoNothing)
     EXPECT_EQ(std::memcmp(v, kept, sizeof v), 0) << "OK keeps the applied view";
 }
 
+TEST_F(ViewDialogs, TheProjectionRadioSwapsOnlyTheLabels)
+{
+    qarvel_control(36);
+    GLUI *w = wait_for_window("Orientation");
+    ASSERT_NE(w, nullptr);
+    GLUI_Control *first = control(w, "u: ");
+    GLUI_Control *second = control(w, "h: ");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const int u = first->get_int_val(), h = second->get_int_val();
+    press(w, "Project along the normal to (hkl)");
+    EXPECT_STREQ(first->get_name(), "h: ");
+    EXPECT_STREQ(second->get_name(), "u: ");
+    EXPECT_EQ(first->get_int_val(), u);
+    EXPECT_EQ(second->get_int_val(), h);
+    press(w, "Project along [uvw]");
+    EXPECT_STREQ(first->get_name(), "u: ");
+    press(w, "Cancel");
+    ASSERT_TRUE(wait_for_flag(orient_dialog_ID, 0));
+}
+
+TEST_F(ViewDialogs, ContinuousRotationRunsUntilTheDialogCloses)
+{
+    qarvel_control(41);
+    GLUI *w = wait_for_window("Stepwise Rotation");
+    ASSERT_NE(w, nullptr);
+    press(w, "Continuous");
+    type_into(w, "Step (deg): ", "1");
+    press(w, "X axis");
+    ASSERT_TRUE(wait_for_flag(stepwise_dialog_ID, -1));
+    float a[16], b[16];
+    getOrientation(a);
+    pump(300);
+    getOrientation(b);
+    EXPECT_NE(std::memcmp(a, b, sizeof a), 0) << "the view keeps turning";
+    press(w, "OK");
+    ASSERT_TRUE(wait_for_flag(stepwise_dialog_ID, 0));
+    EXPECT_EQ(stepw_mode, 1);
+    getOrientation(a);
+    pump(300);
+    getOrientation(b);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << "closing the dialog ends the rotation";
+    stepw_mode = 0;
+}
+
 TEST_F(ViewDialogs, StepwiseTurnsByTheStepAndCancelKeepsIt)
 {
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
