@@ -224,6 +224,9 @@ void open_preferences_dialog(int window, int x, int y)
             // (pictures), then the same of bonds
             const int k = (i < 2 ? 0 : 4) + 2 * part + (i % 2);
             tess_box[k] = number_box(sub, tess_labels[i], GLUI_EDITTEXT_INT, 70, 70, GLUI_ALIGN_RIGHT);
+            // The limits the preferences file is held to: a sphere or
+            // cylinder needs a stack and three slices.
+            tess_box[k]->set_int_limits(k % 2 == 0 ? 1 : 3, 50, GLUI_LIMIT_CLAMP);
         }
     }
     column_radio = dialog->add_radiogroup_to_panel(raised, nullptr, 10, preferences_control);
@@ -243,10 +246,12 @@ void open_preferences_dialog(int window, int x, int y)
     dialog->add_checkbox_to_panel(other, "Start-up search for bonds", &search_value);
     GLUI_EditText *distance = dialog->add_edittext_to_panel(other, "Max. distance: ", GLUI_EDITTEXT_FLOAT, &distance_value);
     distance->set_w(80);
+    distance->set_float_limits(0.0f, 100.0f, GLUI_LIMIT_CLAMP);
     distance->set_alignment(GLUI_ALIGN_RIGHT);
     dialog->add_separator_to_panel(other);
     GLUI_EditText *step = dialog->add_edittext_to_panel(other, "Rotation step: ", GLUI_EDITTEXT_FLOAT, &step_value);
     step->set_w(80);
+    step->set_float_limits(-180.0f, 180.0f, GLUI_LIMIT_CLAMP);
     step->set_alignment(GLUI_ALIGN_RIGHT);
     dialog->add_separator_to_panel(other);
     GLUI_Listbox *ext = dialog->add_listbox_to_panel(other, "Default ext.: ", &extension_value);
@@ -255,6 +260,7 @@ void open_preferences_dialog(int window, int x, int y)
 
     dialog->add_column_to_panel(raised, true);
     width_box = number_box(raised, "Line width: ", GLUI_EDITTEXT_FLOAT, 30, 0, GLUI_ALIGN_LEFT);
+    width_box->set_float_limits(0.0f, 10.0f, GLUI_LIMIT_CLAMP);
     opacity_spin = dialog->add_spinner_to_panel(raised, "Opacity (%): ", GLUI_SPINNER_INT, nullptr, 40, preferences_control);
     opacity_spin->set_int_limits(0, 100, GLUI_LIMIT_CLAMP);
     opacity_spin->set_alignment(GLUI_ALIGN_LEFT);
@@ -268,6 +274,7 @@ void open_preferences_dialog(int window, int x, int y)
     radius_panel = dialog->add_panel_to_panel(raised, "Bond radius");
     radius_box[0] = number_box(radius_panel, "B&S, c.p.: ", GLUI_EDITTEXT_FLOAT, 60, 70, GLUI_ALIGN_RIGHT);
     radius_box[1] = number_box(radius_panel, "Stick: ", GLUI_EDITTEXT_FLOAT, 60, 70, GLUI_ALIGN_RIGHT);
+    for (GLUI_EditText *r : radius_box) r->set_float_limits(0.0f, 10.0f, GLUI_LIMIT_CLAMP);
     dialog->add_separator_to_panel(raised);
     dialog->add_checkbox_to_panel(raised, "Save bar/window positions", &save_positions);
     dialog->add_checkbox_to_panel(raised, "Save dialog bar positions", &save_dialog_positions);

@@ -55,6 +55,15 @@ TEST_F(Preferences, ColumnsAndTheirButtons)
     EXPECT_TRUE(control(w, "Restore default settings")->enabled());
     EXPECT_NE(find(w, "Save as default"), nullptr);
     EXPECT_EQ(control(w, "Atom stacks:")->get_int_val(), atoms_stack) << "the current column";
+    // Values are held to what the drawing can use.
+    type_into(w, "Atom stacks:", "0");
+    EXPECT_EQ(preferences_slot(1).tess[0], 1);
+    type_into(w, "Bond slices:", "99");
+    EXPECT_EQ(preferences_slot(1).tess[5], 50);
+    // Restore puts the defaults into the current column.
+    press(w, "Restore default settings");
+    EXPECT_EQ(control(w, "Atom stacks:")->get_int_val(), def_atom_s_stick);
+    EXPECT_EQ(preferences_slot(1).tess[5], def_bond_s_slice);
     press(w, "Show default settings");
     EXPECT_FALSE(control(w, "Restore default settings")->enabled());
     EXPECT_NE(find(w, "Save"), nullptr);
