@@ -76,14 +76,7 @@ void grid_to_cartesian(const double g[3], const int *npix, float out[3])
         out[r] = static_cast<float>(cell_matrix[r][0] * f[0] + cell_matrix[r][1] * f[1] + cell_matrix[r][2] * f[2]);
 }
 
-void print_polygon_limit_block()
-{
-    std::printf("==================================================\n");
-    std::printf("Number of polygons out of range\n");
-    std::printf("Increase initial isosurface level.\n");
-    std::printf("==================================================\n");
-    std::fflush(stdout);
-}
+void print_polygon_limit_block() { print_limit_block("polygons"); }
 
 int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos, const long long lo[3],
                   const long long hi[3], const float *density, const int *npix, float level, float factor,

@@ -59,14 +59,16 @@ long long wrap_index(long long p, int n)
     return r < 0 ? r + n : r;
 }
 
-void print_vertex_limit_block()
+void print_limit_block(const char *what)
 {
     std::printf("==================================================\n");
-    std::printf("Number of triangle vertices out of range\n");
+    std::printf("Number of %s out of range\n", what);
     std::printf("Increase initial isosurface level.\n");
     std::printf("==================================================\n");
     std::fflush(stdout);
 }
+
+void print_vertex_limit_block() { print_limit_block("triangle vertices"); }
 
 int origin_steps(float shift, int n)
 {
@@ -310,6 +312,20 @@ bool IsoBuilder::add_triangle(const std::int32_t v[3], char sgn)
     return true;
 }
 
+long long build_into_iso(const float *density, const int *npix, float level, const int start[3], const int count[3],
+                         const int shift[3], int mode, const float *colour)
+{
+    try {
+        IsoBuilder b(density, npix, level, start, count, shift, cell_matrix, ISO);
+        int r = b.run(mode, colour);
+        return r < 0 ? -1 : b.triangle_count;
+    } catch (const std::bad_alloc &) {
+        print_vertex_limit_block();
+        ISO.clear();
+        return -1;
+    }
+}
+
 int shape(const float *cell, const float *density, const float *origin_shift, float level, const int *npix, int x0,
           int y0, int z0, int x1, int y1, int z1, int mode)
 {
@@ -320,17 +336,8 @@ int shape(const float *cell, const float *density, const float *origin_shift, fl
     int count[3] = {x1 - x0 + 1, y1 - y0 + 1, z1 - z0 + 1};
     int shift[3];
     for (int a = 0; a < 3; ++a) shift[a] = origin_steps(origin_shift[a], npix[a]);
-    long long triangles = 0;
-    try {
-        IsoBuilder b(density, npix, level, start, count, shift, cell_matrix, ISO);
-        int r = b.run(mode != 0 ? 1 : 0, nullptr);
-        triangles = b.triangle_count;
-        if (r < 0) return -1;
-    } catch (const std::bad_alloc &) {
-        print_vertex_limit_block();
-        ISO.clear();
-        return -1;
-    }
+    long long triangles = build_into_iso(density, npix, level, start, count, shift, mode != 0 ? 1 : 0, nullptr);
+    if (triangles < 0) return -1;
     std::printf("Total number of triangles (isosurface) generated: %lld\n", triangles);
     return static_cast<int>(3 * ISO.triangles());
 }

@@ -9,6 +9,8 @@
 // Grid index of position p along an axis of n divisions: p itself within
 // 0..n, else reduced modulo n (periodic, any p).
 long long wrap_index(long long p, int n);
+// The limit block "Number of WHAT out of range" between two rule lines.
+void print_limit_block(const char *what);
 // The limit block of an isosurface that overflowed or ran out of memory.
 void print_vertex_limit_block();
 // Grid steps of an origin shift (fraction of the cell) along an axis of n divisions.
@@ -23,6 +25,12 @@ int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos,
                   const long long hi[3], const float *density, const int *npix, float level, float factor,
                   float vmin, float vmax, int value_rule);
 void print_polygon_limit_block();
+
+// Runs the sweep into ISO (mode and colour as IsoBuilder::run): the triangle
+// count the table gave, or -1 after the vertex limit or when memory ran out
+// (the limit block printed).
+long long build_into_iso(const float *density, const int *npix, float level, const int start[3], const int count[3],
+                         const int shift[3], int mode, const float *colour);
 
 class IsoBuilder {
 public:

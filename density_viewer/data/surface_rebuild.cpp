@@ -96,17 +96,8 @@ int shape1(const float *cell, const float *density, const float *origin_shift, f
     }
     if (!density) return 0;
     int start[3] = {0, 0, 0}, count[3] = {npix[0] + 1, npix[1] + 1, npix[2] + 1}, shift[3] = {0, 0, 0};
-    long long triangles = 0;
-    try {
-        IsoBuilder b(density, npix, level, start, count, shift, cell_matrix, ISO);
-        int r = b.run(3, g.data());
-        triangles = b.triangle_count;
-        if (r < 0) return -1;
-    } catch (const std::bad_alloc &) {
-        print_vertex_limit_block();
-        ISO.clear();
-        return -1;
-    }
+    long long triangles = build_into_iso(density, npix, level, start, count, shift, 3, g.data());
+    if (triangles < 0) return -1;
     // Normalise the colour values of the vertices that triangles use.
     double tmin = 1e7, tmax = -1e7;
     for (std::uint32_t v : ISO.tri) {
@@ -164,33 +155,39 @@ int rebuild_surface_geometry()
     return TOTAL_T;
 }
 
-double mesh_area(const IsoMesh &mesh, char sign)
+namespace {
+
+// Sum of f(U, V, W) over the triangles of one sign (0: all).
+template <class F>
+double sum_triangles(const IsoMesh &mesh, char sign, F f)
 {
     double sum = 0;
     for (std::size_t t = 0; t < mesh.triangles(); ++t) {
         if (sign && mesh.sign[t] != sign) continue;
-        const float *U = &mesh.xyz[3 * mesh.tri[3 * t]], *V = &mesh.xyz[3 * mesh.tri[3 * t + 1]],
-                    *W = &mesh.xyz[3 * mesh.tri[3 * t + 2]];
-        double a[3] = {V[0] - U[0], V[1] - U[1], V[2] - U[2]}, b[3] = {W[0] - U[0], W[1] - U[1], W[2] - U[2]};
-        double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-        sum += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        sum += f(&mesh.xyz[3 * mesh.tri[3 * t]], &mesh.xyz[3 * mesh.tri[3 * t + 1]], &mesh.xyz[3 * mesh.tri[3 * t + 2]]);
     }
     return sum;
 }
 
+}  // namespace
+
+double mesh_area(const IsoMesh &mesh, char sign)
+{
+    return sum_triangles(mesh, sign, [](const float *U, const float *V, const float *W) {
+        double a[3] = {V[0] - U[0], V[1] - U[1], V[2] - U[2]}, b[3] = {W[0] - U[0], W[1] - U[1], W[2] - U[2]};
+        double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        return 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    });
+}
+
 double mesh_volume(const IsoMesh &mesh, char sign)
 {
-    double sum = 0;
-    for (std::size_t t = 0; t < mesh.triangles(); ++t) {
-        if (sign && mesh.sign[t] != sign) continue;
-        const float *U = &mesh.xyz[3 * mesh.tri[3 * t]], *V = &mesh.xyz[3 * mesh.tri[3 * t + 1]],
-                    *W = &mesh.xyz[3 * mesh.tri[3 * t + 2]];
+    return sum_triangles(mesh, sign, [](const float *U, const float *V, const float *W) {
         double c[3] = {static_cast<double>(V[1]) * W[2] - static_cast<double>(V[2]) * W[1],
                        static_cast<double>(V[2]) * W[0] - static_cast<double>(V[0]) * W[2],
                        static_cast<double>(V[0]) * W[1] - static_cast<double>(V[1]) * W[0]};
-        sum += (U[0] * c[0] + U[1] * c[1] + U[2] * c[2]) / 6.0;
-    }
-    return sum;
+        return (U[0] * c[0] + U[1] * c[1] + U[2] * c[2]) / 6.0;
+    });
 }
 
 double polygons_area(const objVector<MSLICES> &list, int count)

@@ -12,29 +12,18 @@
 #include <vector>
 
 #include "density_grid.h"
+#include "grid_fixture.h"
 #include "density_lists.h"
 #include "density_services.h"
 #include "density_settings.h"
 
 namespace {
 
-void fill_grid(int n, const std::function<double(double, double, double)> &f)
+// A cubic 10 Å cell of n divisions per axis.
+void cube_grid(int n, const std::function<double(double, double, double)> &f)
 {
-    std::free(DELC);
-    for (int &p : NPIX) p = n;
     const float cell[6] = {10, 10, 10, 90, 90, 90};
-    std::copy(cell, cell + 6, cCell);
-    DELC = static_cast<float *>(std::malloc(sizeof(float) * (n + 1) * (n + 1) * (n + 1)));
-    HMIN = 1e30f;
-    HMAX = -1e30f;
-    for (int k = 0; k <= n; ++k)
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i) {
-                float v = static_cast<float>(f(double(i) / n, double(j) / n, double(k) / n));
-                DELC[i + (n + 1) * (j + (n + 1) * k)] = v;
-                HMIN = std::min(HMIN, v);
-                HMAX = std::max(HMAX, v);
-            }
+    fill_grid(n, n, n, cell, f);
 }
 
 struct Captured {
@@ -118,7 +107,7 @@ protected:
 TEST_F(ListsWindow, TwoSignSurfaceDrawsItsTrianglesInThePositiveAndNegativeColours)
 {
     // f = 2 - r: a positive sphere inside a negative one.
-    fill_grid(24, [](double x, double y, double z) {
+    cube_grid(24, [](double x, double y, double z) {
         return 2.0 - 10 * std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5) + (z - 0.5) * (z - 0.5));
     });
     OBJLEV = 0.47f;
@@ -146,7 +135,7 @@ TEST_F(ListsWindow, TwoSignSurfaceDrawsItsTrianglesInThePositiveAndNegativeColou
 
 TEST_F(ListsWindow, LevelAboveTheDataLeavesEveryListEmpty)
 {
-    fill_grid(8, [](double x, double, double) { return x; });
+    cube_grid(8, [](double x, double, double) { return x; });
     OBJLEV = 0.3f;
     DELC_ID = 0;
     iso_pm_parm = 1;
@@ -166,7 +155,7 @@ TEST_F(ListsWindow, FaceListsUsePaletteRowsOfTheirVertices)
 {
     // A linear density along x: on the face z = 0 the filled part x >= 0.5
     // shows rows from the level's (49 for 0.5 of the range) up to 99.
-    fill_grid(10, [](double x, double, double) { return x; });
+    cube_grid(10, [](double x, double, double) { return x; });
     OBJLEV = 0.5f;
     DELC_ID = 0;
     iso_pm_parm = 1;

@@ -11,33 +11,12 @@
 #include <utility>
 
 #include "density_grid.h"
+#include "grid_fixture.h"
 #include "surface_geometry.h"
 
 namespace {
 
 const double kPi = 3.14159265358979;
-
-// Fills the process-wide grid with f(fractional x, y, z) at every point,
-// the closing layers included.
-void fill_grid(int n0, int n1, int n2, const float cell[6], const std::function<double(double, double, double)> &f)
-{
-    std::free(DELC);
-    NPIX[0] = n0;
-    NPIX[1] = n1;
-    NPIX[2] = n2;
-    for (int i = 0; i < 6; ++i) cCell[i] = cell[i];
-    DELC = static_cast<float *>(std::malloc(sizeof(float) * (n0 + 1) * (n1 + 1) * (n2 + 1)));
-    HMIN = 1e30f;
-    HMAX = -1e30f;
-    for (int k = 0; k <= n2; ++k)
-        for (int j = 0; j <= n1; ++j)
-            for (int i = 0; i <= n0; ++i) {
-                float v = static_cast<float>(f(double(i) / n0, double(j) / n1, double(k) / n2));
-                DELC[i + (n0 + 1) * (j + (n1 + 1) * k)] = v;
-                HMIN = std::min(HMIN, v);
-                HMAX = std::max(HMAX, v);
-            }
-}
 
 class SurfaceTest : public ::testing::Test {
 protected:
@@ -332,6 +311,7 @@ TEST_F(SurfaceTest, RunningOutOfMemoryReportsTheLimitAndGivesNoSurface)
     fill_grid(48, 48, 48, kCube10, [](double x, double y, double z) {
         return std::cos(12 * x) * std::cos(12 * y) * std::cos(12 * z);
     });
+    ISO.clear();
     surface_memory_limit = surface_memory_mapped + (std::size_t(8) << 20);
     testing::internal::CaptureStdout();
     int n = full_shape(0.1f, 1);
