@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -188,6 +189,57 @@ TEST_F(ListsWindow, FaceListsUsePaletteRowsOfTheirVertices)
     EXPECT_LE(polygons, triangles);
     EXPECT_NEAR(rmin, 2 * 49 / 255.0f, 1e-3);
     EXPECT_NEAR(rmax, 2 * 99 / 255.0f, 1e-3);
+}
+
+TEST_F(ListsWindow, PictureOfATwoSignScene)
+{
+    // A positive blob beside a negative one, cut by the box: the window shows
+    // the red and the blue surface and the palette-coloured faces. The
+    // picture stays in the build tree (lists_two_sign.ppm).
+    cube_grid(32, [](double x, double y, double z) {
+        auto g = [](double dx, double dy, double dz) { return std::exp(-30 * (dx * dx + dy * dy + dz * dz)); };
+        return g(x - 0.3, y - 0.5, z - 0.5) - g(x - 0.75, y - 0.5, z - 0.5) + 0.6 * g(x - 0.5, y - 0.5, z - 1.0);
+    });
+    OBJLEV = 0.3f;
+    DELC_ID = 1;
+    iso_pm_parm = 0;
+    SECLEV = 1.0f;
+    load_data(1);
+    ASSERT_GT(TOTAL_T, 0);
+    const int W = 200, H = 200;
+    glViewport(0, 0, W, H);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.9, 0.9, -0.9, 0.9, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glRotatef(-60, 1, 0, 0);
+    glRotatef(-30, 0, 0, 1);
+    glTranslatef(origin[0], origin[1], origin[2]);
+    for (int l = LIST_BOX; l <= LIST_AXES; ++l) glCallList(l);
+    glFinish();
+    std::vector<unsigned char> px(W * H * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    int red = 0, blue = 0;
+    for (int i = 0; i < W * H; ++i) {
+        int r = px[3 * i], g = px[3 * i + 1], b = px[3 * i + 2];
+        if (r > 60 && g < 20 && b < 20) ++red;
+        if (b > 60 && r < 20 && g < 20) ++blue;
+    }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(blue, 100);
+    FILE *f = std::fopen(LISTS_SHOT_DIR "/lists_two_sign.ppm", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "P6\n%d %d\n255\n", W, H);
+    for (int y = H - 1; y >= 0; --y) std::fwrite(&px[3 * W * y], 1, 3 * W, f);
+    EXPECT_EQ(std::fclose(f), 0);
 }
 
 int main(int argc, char **argv)
