@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "density_grid.h"
@@ -17,6 +19,7 @@
 #include "density_lists.h"
 #include "density_services.h"
 #include "density_settings.h"
+#include "ruma_window_stub.h"
 
 namespace {
 
@@ -240,6 +243,125 @@ TEST_F(ListsWindow, PictureOfATwoSignScene)
     std::fprintf(f, "P6\n%d %d\n255\n", W, H);
     for (int y = H - 1; y >= 0; --y) std::fwrite(&px[3 * W * y], 1, 3 * W, f);
     EXPECT_EQ(std::fclose(f), 0);
+}
+
+namespace {
+
+// A TOKA scene of `atoms` atoms in P 1 on the cell a x a x a.
+std::string write_model(const char *name, float a, int atoms)
+{
+    std::string p = std::string(LISTS_SHOT_DIR) + "/" + name;
+    std::ofstream o(p);
+    o << "GROUP\n  1 1 P 1\nSYMOP\n 0.0 0.0 0.0  1 0 0  0 1 0  0 0 1\n -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n"
+      << "CELLP\n " << a << " " << a << " " << a << " 90 90 90\n 0 0 0 0 0 0\nSTRUC\n";
+    for (int i = 0; i < atoms; ++i)
+        o << "  " << i + 1 << " Na Na" << i + 1 << " 1.0 " << 0.1 + 0.8 * ((i * 37) % 101) / 101.0 << " "
+          << 0.1 + 0.8 * ((i * 53) % 97) / 97.0 << " " << 0.1 + 0.8 * ((i * 71) % 89) / 89.0 << "\n 0 0 0\n";
+    o << "  0 0 0 0 0 0 0\nATOMT\n  1 Na 1.0 1.0 1.0 0.0\n  0 0 0 0 0 0\nMODEL 1\nSBOND\n  1 Na Na 2.0\n  0 0 0 0\n";
+    return p;
+}
+
+}  // namespace
+
+TEST_F(ListsWindow, ModelChooserCancelMismatchAcceptAndOverflow)
+{
+    cube_grid(8, [](double x, double, double) { return x; });
+    OBJLEV = 0.5f;
+    DELC_ID = 0;
+    iso_pm_parm = 1;
+    load_data(1);
+    testing::internal::CaptureStdout();
+    // Accepted: controls enabled, the model loaded.
+    std::snprintf(stub.chosen, sizeof stub.chosen, "%s", write_model("fit.tko", 10, 3).c_str());
+    model_Dialog_ID = -1;
+    set_model_structure_properties();
+    EXPECT_EQ(start_TOKA, 1);
+    EXPECT_EQ(stub.model_controls, 1);
+    EXPECT_EQ(show_model, 0);
+    EXPECT_EQ(ruma::nXYZ, 3);
+    // A cancelled chooser changes nothing (F39).
+    stub.chosen[0] = 0;
+    model_Dialog_ID = -1;
+    set_model_structure_properties();
+    EXPECT_EQ(start_TOKA, 1);
+    EXPECT_EQ(ruma::nAtom, 3);
+    EXPECT_EQ(model_Dialog_ID, 0);
+    // A cell that does not match: message code 1, controls disabled.
+    std::snprintf(stub.chosen, sizeof stub.chosen, "%s", write_model("other.tko", 10.5f, 3).c_str());
+    model_Dialog_ID = -1;
+    stub.message_code = 0;
+    set_model_structure_properties();
+    EXPECT_EQ(stub.message_code, 1);
+    EXPECT_EQ(start_TOKA, 0);
+    EXPECT_EQ(stub.model_controls, 0);
+    // More instances than the table holds keep the overlay unavailable (F42).
+    for (int &n : numBox) n = 3;
+    std::snprintf(stub.chosen, sizeof stub.chosen, "%s", write_model("many.tko", 10, 350).c_str());
+    model_Dialog_ID = -1;
+    set_model_structure_properties();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(start_TOKA, 0);
+    EXPECT_EQ(stub.model_controls, 0);
+    EXPECT_NE(out.find("Total Number of Atoms out of range\n nXYZ=9001\n MAX_NUM_OF_ATOMS=9000\n"), std::string::npos);
+    for (int &n : numBox) n = 1;
+}
+
+TEST_F(ListsWindow, ColouringGridReadByItsReaderAndRefusedWhenItDoesNotFit)
+{
+    cube_grid(8, [](double x, double y, double z) {
+        return 2.0 - 10 * std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5) + (z - 0.5) * (z - 0.5));
+    });
+    OBJLEV = 0.5f;
+    DELC_ID = 0;
+    iso_pm_parm = 1;
+    // An *ed text grid of 9 points per axis holding z.
+    auto write_ed = [](const char *name, int points, bool constant) {
+        std::string p = std::string(LISTS_SHOT_DIR) + "/" + name;
+        std::ofstream o(p);
+        o << "colour\n 10.0 10.0 10.0 90.0 90.0 90.0\n" << points << " " << points << " " << points << "\n";
+        for (int i = 0; i < points; ++i)
+            for (int j = 0; j < points; ++j)
+                for (int k = 0; k < points; ++k) o << (constant ? 1.0 : double(k) / (points - 1)) << " ";
+        return p;
+    };
+    testing::internal::CaptureStdout();
+    std::snprintf(tex_fName, sizeof tex_fName, "%s", write_ed("fits.ked", 9, false).c_str());
+    tfileID = 5;
+    textureID = 1;
+    t_scale = 1;
+    load_data(1);
+    ASSERT_GT(TOTAL_T, 0);
+    EXPECT_EQ(textureID, 1);
+    // Colour values follow z: the lowest vertices 0, the highest 1.
+    float zlo = 1e9f, zhi = -1e9f, tlo = 0, thi = 0;
+    for (std::size_t v = 0; v < ISO.vertices(); ++v) {
+        EXPECT_GE(ISO.t[v], 0);
+        EXPECT_LE(ISO.t[v], 1);
+        if (ISO.xyz[3 * v + 2] < zlo) zlo = ISO.xyz[3 * v + 2], tlo = ISO.t[v];
+        if (ISO.xyz[3 * v + 2] > zhi) zhi = ISO.xyz[3 * v + 2], thi = ISO.t[v];
+    }
+    EXPECT_EQ(tlo, 0.0f);
+    EXPECT_EQ(thi, 1.0f);
+    // A constant colouring grid (a zero colour range, F29) gives 0, not NaN.
+    std::snprintf(tex_fName, sizeof tex_fName, "%s", write_ed("flat.ked", 9, true).c_str());
+    load_data(1);
+    ASSERT_GT(TOTAL_T, 0);
+    for (std::size_t v = 0; v < ISO.vertices(); ++v) EXPECT_EQ(ISO.t[v], 0.0f);
+    // Other divisions (F28) or a file that cannot be read (F31): the plain
+    // surface, with the reason on the console.
+    textureID = 0;
+    load_data(1);
+    const std::size_t plain = ISO.triangles();
+    for (const std::string &bad : {write_ed("small.ked", 7, false), std::string(LISTS_SHOT_DIR) + "/missing.ked"}) {
+        std::snprintf(tex_fName, sizeof tex_fName, "%s", bad.c_str());
+        textureID = 1;
+        load_data(1);
+        EXPECT_EQ(textureID, 0) << bad;
+        EXPECT_EQ(ISO.triangles(), plain) << bad;
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("has 6 x 6 x 6 divisions, the density 8 x 8 x 8: not used"), std::string::npos);
+    EXPECT_NE(out.find("missing.ked) could not be read"), std::string::npos);
 }
 
 int main(int argc, char **argv)
