@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -362,6 +363,99 @@ TEST_F(ListsWindow, ColouringGridReadByItsReaderAndRefusedWhenItDoesNotFit)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("has 6 x 6 x 6 divisions, the density 8 x 8 x 8: not used"), std::string::npos);
     EXPECT_NE(out.find("missing.ked) could not be read"), std::string::npos);
+}
+
+namespace {
+
+// Vertex colours of a list of the current window (feedback, no lighting).
+std::vector<std::array<float, 3>> list_colours(int list)
+{
+    std::vector<GLfloat> buf(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -2, 2, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glCallList(list);
+    int n = glRenderMode(GL_RENDER);
+    std::vector<std::array<float, 3>> out;
+    for (int i = 0; i < n;) {
+        int token = static_cast<int>(buf[i++]);
+        int count = token == GL_POLYGON_TOKEN ? static_cast<int>(buf[i++])
+                    : token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN ? 2
+                    : token == GL_PASS_THROUGH_TOKEN ? 0 : 1;
+        if (token == GL_PASS_THROUGH_TOKEN) ++i;
+        for (int v = 0; v < count; ++v, i += 7) out.push_back({buf[i + 3], buf[i + 4], buf[i + 5]});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ListsWindow, ConstantMapsDrawPaletteRowZeroInBothMapWindows)
+{
+    // F51, F52: a map of one value has no range; its fill and its height
+    // field use row 0 and stay finite.
+    cube_grid(8, [](double, double, double) { return 0.0; });
+    set_orthoMatrix();
+    set_Ortho_ABC();
+    prj_plane = 2;
+    prj_project[0] = 0;
+    prj_project[1] = 1;
+    prj_cont_show = 0;
+    set_2D_projection_properties(1);
+    ASSERT_NE(window_2D_ID, -1);
+    auto fill = list_colours(3);
+    ASSERT_GE(fill.size(), 8u * 8u * 4u);   // 64 cells (perhaps handed back as triangles)
+    for (const auto &c : fill) {
+        EXPECT_NEAR(c[0], Pal[0][0] / 255.0f, 1e-5);
+        EXPECT_NEAR(c[2], Pal[0][2] / 255.0f, 1e-5);
+    }
+    set_3D_projection_properties(1);
+    ASSERT_NE(window_3D_ID, -1);
+    for (const auto &c : list_colours(1))
+        for (float v : c) EXPECT_TRUE(std::isfinite(v));
+    set_2D_projection_properties(0);
+    set_3D_projection_properties(0);
+    EXPECT_EQ(window_2D_ID, -1);
+    EXPECT_EQ(window_3D_ID, -1);
+    glutSetWindow(main_window);
+}
+
+TEST_F(ListsWindow, SliceApplierShowsRefusesAndClearsPlanes)
+{
+    cube_grid(8, [](double x, double y, double z) { return x + y + z; });
+    OBJLEV = 0.5f;
+    DELC_ID = 0;
+    iso_pm_parm = 1;
+    load_data(1);
+    objlev_scale = 0;
+    stub.slice_mode = 0;
+    testing::internal::CaptureStdout();
+    const short planes[3][3] = {{1, 1, 1}, {0, 0, 0}, {2, 0, 0}};
+    const int kinds[3] = {3, 3, 0};
+    int polygons[3];
+    for (int p = 0; p < 3; ++p) {
+        std::copy(planes[p], planes[p] + 3, c_index_hkl);
+        slice_dialog_ID = 10;
+        set_slice_properties();
+        EXPECT_EQ(slice_dialog_ID, -1);
+        EXPECT_EQ(index_c_type, kinds[p]);
+        polygons[p] = TOTAL_P[0];
+    }
+    EXPECT_GT(polygons[0], 0);
+    EXPECT_EQ(polygons[1], 0);   // (0 0 0) is refused, nothing drawn
+    EXPECT_EQ(polygons[2], 64);  // the grid plane x = 0.5: 8 x 8 squares
+    slice_dialog_ID = 13;
+    set_slice_properties();
+    testing::internal::GetCapturedStdout();
+    for (int n : TOTAL_P) EXPECT_EQ(n, 0);
+    slice_dialog_ID = 1;
+    set_slice_properties();
+    EXPECT_EQ(slice_dialog_ID, 0);
 }
 
 int main(int argc, char **argv)
