@@ -85,14 +85,23 @@ bool has_nonzero_digit(const char *word)
     return false;
 }
 
+bool all_digits(const char *word)
+{
+    if (!*word) return false;
+    for (; *word; ++word)
+        if (*word < '0' || *word > '9') return false;
+    return true;
+}
+
 // One atom line: an atomic number or (from the first symbol line on) an
-// element symbol, then x y z in Å.
+// element symbol, then x y z in Å. A word of digits alone is an atomic
+// number also among symbol lines (files mix the two forms).
 bool read_atom_line(const std::string &line, bool &symbols, char *element, std::size_t cap, float r[3])
 {
     char word[kLineCap];
     if (std::sscanf(line.c_str(), "%255s", word) != 1) return false;
     if (!symbols && !has_nonzero_digit(word)) symbols = true;
-    if (symbols) {
+    if (symbols && !all_digits(word)) {
         if (std::sscanf(line.c_str(), "%255s %f %f %f", word, &r[0], &r[1], &r[2]) != 4) return false;
         copy_field(element, cap, word);
     } else {

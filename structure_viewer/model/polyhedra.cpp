@@ -1,5 +1,6 @@
 #include "polyhedra.h"
 
+#include <bitset>
 #include <cmath>
 #include <cstring>
 
@@ -137,10 +138,19 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
 {
     if (count > MAX_LIGANDS) count = MAX_LIGANDS;
     p.nf = 0;
+    // The ligands of each face found so far. A triple whose three ligands
+    // all lie on one found face spans that face's plane again and is passed
+    // over; otherwise a flat or nearly flat ligand set (every triple in the
+    // one plane) costs a full comparison per triple.
+    std::bitset<MAX_LIGANDS> on_face[MAX_POLY_FACES];
     bool full = false;
     for (int i1 = 0; i1 < count && !full; ++i1)
         for (int i2 = i1 + 1; i2 < count && !full; ++i2)
             for (int i3 = i2 + 1; i3 < count && !full; ++i3) {
+                bool known = false;
+                for (int f = 0; f < p.nf && !known; ++f)
+                    known = on_face[f][i1] && on_face[f][i2] && on_face[f][i3];
+                if (known) continue;
                 float a[3], b[3], c[3], e1[3], e2[3], nrm[3];
                 column(lig, i1, a);
                 column(lig, i2, b);
@@ -150,12 +160,21 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
                     e2[k] = c[k] - a[k];
                 }
                 cross(e1, e2, nrm);
+                // Three ligands on a line span no plane: every other ligand
+                // would count as lying in it.
+                const double nn = static_cast<double>(nrm[0]) * nrm[0] + static_cast<double>(nrm[1]) * nrm[1] +
+                                  static_cast<double>(nrm[2]) * nrm[2];
+                const double l1 = static_cast<double>(e1[0]) * e1[0] + static_cast<double>(e1[1]) * e1[1] +
+                                  static_cast<double>(e1[2]) * e1[2];
+                const double l2 = static_cast<double>(e2[0]) * e2[0] + static_cast<double>(e2[1]) * e2[1] +
+                                  static_cast<double>(e2[2]) * e2[2];
+                if (!(nn > 1e-12 * l1 * l2)) continue;
                 n[0] = i1;
                 n[1] = i2;
                 n[2] = i3;
                 n_list = 3;
-                int off = 0, sides = 0;
-                for (int v = 0; v < count; ++v) {
+                bool above = false, below = false;
+                for (int v = 0; v < count && !(above && below); ++v) {
                     if (v == i1 || v == i2 || v == i3) continue;
                     float pv[3];
                     column(lig, v, pv);
@@ -164,19 +183,26 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
                                      static_cast<double>(nrm[2]) * (pv[2] - a[2]);
                     if (std::fabs(w) < 1e-5) {
                         if (n_list < MAX_FACE_VERTICES) n[n_list++] = v;
+                    } else if (w >= 0) {
+                        above = true;
                     } else {
-                        ++off;
-                        sides += w >= 0 ? 1 : -1;
+                        below = true;
                     }
                 }
-                if (off != (sides < 0 ? -sides : sides)) continue;
-                if (check_dubl_poly_face(n, n_list)) continue;
+                // Ligands on both sides: the plane cuts the polyhedron.
+                if (above && below) continue;
+                std::bitset<MAX_LIGANDS> members;
+                for (int v = 0; v < n_list; ++v) members.set(static_cast<std::size_t>(n[v]));
+                bool twice = false;
+                for (int f = 0; f < p.nf && !twice; ++f) twice = on_face[f] == members;
+                if (twice) continue;
                 if (p.nf >= MAX_POLY_FACES) {
                     g_faces_cut = 1;
                     full = true;
                     break;
                 }
                 sort_poly_face(lig);
+                on_face[p.nf] = members;
                 ++p.nf;
             }
     for (int f = 0; f < p.nf; ++f)

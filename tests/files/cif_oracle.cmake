@@ -7,21 +7,34 @@ foreach(case p1_corner nacl rutile quartz p21c_molecule pnma pbnm hexagonal
             $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif ${case})
   set_tests_properties(cif_oracle_${case} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
 endforeach()
+# The bond comparison reports a bond taken out of TOKA's list and one added.
+add_test(NAME cif_oracle_planted_bond_faults_are_caught
+  COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_oracle.py
+          $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif quartz --plant)
+set_tests_properties(cif_oracle_planted_bond_faults_are_caught PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
 
-# toka-driver read prints the summary and the counts; a failed read exits
-# non-zero; save writes a scene file that reads back to the same crystal.
-add_output_test(toka_driver_read_cif "Space group number  225.*atoms=27 bonds=0 polyhedra=0"
-  $<TARGET_FILE:toka-driver> read ${CMAKE_SOURCE_DIR}/tests/fixtures/cif/nacl.cif)
-set_tests_properties(toka_driver_read_cif PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+# Rock salt by five routes, one table: the same counts from the CIF, both
+# ICSD layouts, and the scene file and HOLMAR instruction file written from
+# the CIF (nacl_routes.sh). A failed read exits non-zero.
+foreach(route
+    "cif|file|${CMAKE_SOURCE_DIR}/tests/fixtures/cif/nacl.cif"
+    "icsd_new|file|${CMAKE_SOURCE_DIR}/tests/fixtures/readers/nacl_new.ics"
+    "icsd_old|file|${CMAKE_SOURCE_DIR}/tests/fixtures/readers/nacl_old.ics"
+    "scene|scene|${CMAKE_SOURCE_DIR}/tests/fixtures/cif/nacl.cif"
+    "holmar|holmar|${CMAKE_SOURCE_DIR}/tests/fixtures/cif/nacl.cif")
+  string(REPLACE "|" ";" parts "${route}")
+  list(GET parts 0 name)
+  list(GET parts 1 how)
+  list(GET parts 2 src)
+  add_test(NAME toka_driver_nacl_counts_${name}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/nacl_routes.sh $<TARGET_FILE:toka-driver> ${how} ${src}
+            ${CMAKE_CURRENT_BINARY_DIR}/nacl_${name})
+  set_tests_properties(toka_driver_nacl_counts_${name} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+endforeach()
 add_test(NAME toka_driver_read_missing
   COMMAND sh -c "out=$(\"$0\" read \"$1\"); test $? -eq 1 && echo \"$out\" | grep -q 'was not opened'"
           $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/no_such_file.cif)
 set_tests_properties(toka_driver_read_missing PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
-add_output_test(toka_driver_save_cif "atoms=27 bonds=0 polyhedra=0"
-  sh -c "\"$0\" save \"$1\" \"$2\" && \"$0\" read \"$2\""
-  $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif/nacl.cif
-  ${CMAKE_CURRENT_BINARY_DIR}/nacl_saved.tko)
-set_tests_properties(toka_driver_save_cif PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
 # read --bond builds with the bond specification as dump does: the same
 # counts of atoms, bonds and tetrahedra.
 add_test(NAME toka_driver_read_bond

@@ -6,8 +6,15 @@
 For the case's CIF, the displayed atoms that `toka-driver dump` prints inside
 the drawing range 0..1, reduced modulo 1 and without duplicates, must be the
 unit-cell sites gemmi computes from the same file (element and fractional
-position within 1e-5). With a bond specification the shortest bond must be
-the shortest distance between the two elements that gemmi finds.
+position within 1e-5), and every displayed atom must sit on one of them. With
+a bond specification the shortest bond must be the shortest distance between
+the two elements that gemmi finds, and the bonds must be exactly the pairs of
+displayed atoms of the two elements no farther apart than the maximum, each
+with its length (distances from gemmi's orthogonalisation of the cell).
+
+    cif_oracle.py TOKA_DRIVER FIXTURE_DIR CASE --plant
+runs the case with one bond taken out of TOKA's list and one added, and
+passes only when the comparison reports both.
 """
 import itertools
 import subprocess
@@ -81,8 +88,41 @@ def shortest_distance(st, e1, e2, cell):
     return best
 
 
+def expected_bonds(atoms, bond, cell):
+    """Pairs (i, j), i < j, of displayed atoms of the specification's two
+    elements within its maximum, with their lengths in Å."""
+    e1, e2, top = bond[0], bond[1], float(bond[2])
+    want = {}
+    for i, j in itertools.combinations(range(len(atoms)), 2):
+        (a, f), (b, g) = atoms[i], atoms[j]
+        if {a, b} != {e1, e2}:
+            continue
+        p = cell.orthogonalize(gemmi.Fractional(*(np.array(g) - np.array(f))))
+        d = (p.x ** 2 + p.y ** 2 + p.z ** 2) ** 0.5
+        if abs(d - top) < 1e-3:
+            raise SystemExit('pair %d-%d at %.5f Å is too close to the maximum to compare' % (i, j, d))
+        if 0 < d < top:
+            want[(i, j)] = d
+    return want
+
+
+def compare_bonds(got, want):
+    failures = []
+    missing = sorted(set(want) - set(got))
+    extra = sorted(set(got) - set(want))
+    if missing:
+        failures.append('bonds gemmi distances give and toka lacks: %s' % missing[:10])
+    if extra:
+        failures.append('bonds toka has and gemmi distances do not give: %s' % extra[:10])
+    for k in set(got) & set(want):
+        if abs(got[k] - want[k]) > 1e-4:
+            failures.append('bond %s is %.5f Å, gemmi %.5f' % (k, got[k], want[k]))
+    return failures
+
+
 def main():
     driver, fixtures, case = sys.argv[1], sys.argv[2].rstrip('/') + '/', sys.argv[3]
+    plant = sys.argv[4:] == ['--plant']
     name, count, bond = CASES[case]
     path = fixtures + name
     cmd = [driver, 'dump', path]
@@ -97,7 +137,7 @@ def main():
         if w and w[0] == 'atom':
             atoms.append((w[3], tuple(float(v) for v in w[4:7])))
         elif w and w[0] == 'bond':
-            bonds.append(float(w[3]))
+            bonds.append((int(w[1]), int(w[2]), float(w[3])))
     inside = [(e, f) for e, f in atoms if all(-TOL <= v <= 1 + TOL for v in f)]
     ours = unique([(e, reduce(f)) for e, f in inside])
 
@@ -113,11 +153,31 @@ def main():
         failures.append('sites gemmi has and toka lacks: %s' % missing)
     if extra:
         failures.append('sites toka has and gemmi lacks: %s' % extra)
+    outside = [(e, f) for e, f in atoms if not any(e == s[0] and close(reduce(f), s[1]) for s in theirs)]
+    if outside:
+        failures.append('displayed atoms on no site of gemmi: %s' % outside[:10])
     if bond:
         want = shortest_distance(st, bond[0], bond[1], st.cell)
-        got = min(bonds) if bonds else None
+        got = min(d for _, _, d in bonds) if bonds else None
         if got is None or abs(got - want) > 1e-4:
             failures.append('shortest %s-%s bond %s, gemmi %.5f' % (bond[0], bond[1], got, want))
+        listed = {(min(i, j), max(i, j)): d for i, j, d in bonds}
+        if len(listed) != len(bonds):
+            failures.append('a bond is listed twice')
+        pairs = expected_bonds(atoms, bond, st.cell)
+        if plant:
+            # One bond lost and one pair of unbonded atoms bonded: the
+            # comparison must see both.
+            lost = min(listed)
+            del listed[lost]
+            added = next(k for k in itertools.combinations(range(len(atoms)), 2) if k not in pairs)
+            listed[added] = 1.0
+            found = compare_bonds(listed, pairs)
+            if not any(str(lost) in f for f in found) or not any(str(added) in f for f in found):
+                raise SystemExit('the planted bond faults went unseen: %s' % found)
+            print('%s: the planted faults are reported: %s' % (case, found))
+            return
+        failures += compare_bonds(listed, pairs)
     print('%s: %d unit-cell sites (gemmi %d), %d bonds' % (case, len(ours), len(theirs), len(bonds)))
     if failures:
         raise SystemExit('\n'.join(failures))

@@ -174,8 +174,9 @@ TEST_F(CrystalReaders, CutFilesAreRefusedWithAMessage)
     }
 }
 
-// Every reader meets a 3001st atom with the named-limit block.
-TEST_F(CrystalReaders, AtomTablesPastTheLimitAreRefused)
+// Past each table limit a reader refuses the file with the named-limit
+// block: the count it met and the limit's name and value.
+TEST_F(CrystalReaders, PastALimitTheNamedBlockRefusesTheFile)
 {
     const int n = MAX_ATOMS_IN_ASYMM + 1;
     std::string icsd = join(lines_of(slurp(fixture("nacl_new.ics"))), 11);
@@ -196,21 +197,47 @@ TEST_F(CrystalReaders, AtomTablesPastTheLimitAreRefused)
         std::snprintf(row, sizeof row, " %d  0.1  0.2  0.3  0.5  O\n", i);
         min += row;
     }
+    // CSSR announces its count before the atoms (FDAT's two 3-digit counts
+    // cannot pass the limit).
+    const std::string cssr = join(lines_of(slurp(fixture("rutile_frac.cssr"))), 2) + "3001   0 big\n";
+    // CrystalMaker: listed operations times the centring, ERRS rows, TYPE
+    // rows and bond specifications.
+    std::string f51 = "CELL 5 5 5 90 90 90\nLATC F\nATOM\nO  O1 0.1 0.2 0.3\n";
+    for (int i = 0; i < 51; ++i) f51 += "SYMM x y z\n";
+    std::string p202 = "CELL 5 5 5 90 90 90\nATOM\nO  O1 0.1 0.2 0.3\n";
+    for (int i = 0; i < 202; ++i) p202 += "SYMM x y z\n";
+    std::string errs = slurp(fixture("quartz.cmt")) + "ERRS\n";
+    for (int i = 0; i < n; ++i) errs += "X1 0.001 0.001 0.001\n";
+    std::string types = slurp(fixture("quartz.cmt")) + "TYPE\n";
+    for (int i = 0; i < MAX_ATOM_TYPES + 1; ++i) types += "Si 0.4 0.1 0.2 0.9\n";
+    std::string bonds = slurp(fixture("quartz.cmt"));
+    for (int i = 0; i < MAX_BONDS_SPEC; ++i) bonds += "BMAX Si O 1.8\n";
+
+    const std::string atoms = "Number of Atoms out of range\n nAtom=3001\n MAX_ATOMS_IN_ASYMM=3000\n";
     const struct {
         const char *name;
         int format;
-        std::string text;
-    } cases[] = {{"big.ics", 10, icsd}, {"big.amc", 1, amc}, {"big.cmt", 4, cmt}, {"big.cry", 5, cry}, {"big.min", 12, min}};
+        std::string text, block;
+    } cases[] = {
+        // ICSD names the count it holds when the next row comes
+        {"big.ics", 10, icsd, "Number of Atoms out of range\n nAtom=3000\n MAX_ATOMS_IN_ASYMM=3000\n"},
+        {"big.amc", 1, amc, atoms},
+        {"big.cmt", 4, cmt, atoms},
+        {"big.cry", 5, cry, atoms},
+        {"big.min", 12, min, atoms},
+        {"big.cssr", 6, cssr, atoms},
+        {"errs.cmt", 4, errs, atoms},
+        {"f51.cmt", 4, f51, "Number of Symmetry Operations out of range\n nPos=204\n MAX_SYMM_POS=201\n"},
+        {"p202.cmt", 4, p202, "Number of Symmetry Operations out of range\n nPos=202\n MAX_SYMM_POS=201\n"},
+        {"types.cmt", 4, types, "Number of Atom Types out of range\n tAtom=100\n MAX_ATOM_TYPES=99\n"},
+        {"bonds.cmt", 4, bonds, "Number of Bond Specifications out of range\n bond_sNum=22\n MAX_BONDS_SPEC=21\n"},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(read(write(c.name, c.text), c.format), -1);
-        EXPECT_NE(console_.find("Number of Atoms out of range"), std::string::npos) << console_.substr(0, 400);
+        EXPECT_NE(console_.find(c.block), std::string::npos) << console_.substr(0, 400);
+        EXPECT_EQ(nAtom, 0) << "a refused read leaves no half-filled model";
     }
-    // CSSR announces its count before the atoms (FDAT's two 3-digit counts
-    // cannot pass the limit).
-    std::string cssr = join(lines_of(slurp(fixture("rutile_frac.cssr"))), 2) + "3001   0 big\n";
-    EXPECT_EQ(read(write("big.cssr", cssr), 6), -1);
-    EXPECT_NE(console_.find("Number of Atoms out of range"), std::string::npos);
 }
 
 // Over-long titles, labels and symbols are cut to their fields, without
@@ -253,18 +280,10 @@ TEST_F(CrystalReaders, OverLongTextsAreCutToTheirFields)
 TEST_F(CrystalReaders, CrystalMakerSymmetryLinesAreBounded)
 {
     std::string base = "CELL 5 5 5 90 90 90\nLATC F\nATOM\nO  O1 0.1 0.2 0.3\n";
-    std::string ok = base, too_many = base;
+    std::string ok = base;
     for (int i = 0; i < 50; ++i) ok += "SYMM x y z\n";
-    for (int i = 0; i < 51; ++i) too_many += "SYMM x y z\n";
     EXPECT_EQ(read(write("f50.cmt", ok), 4), 0) << console_;
     EXPECT_EQ(nPos, 200);
-    EXPECT_EQ(read(write("f51.cmt", too_many), 4), -1);
-    EXPECT_NE(console_.find("out of range"), std::string::npos) << console_;
-
-    std::string p202 = "CELL 5 5 5 90 90 90\nATOM\nO  O1 0.1 0.2 0.3\n";
-    for (int i = 0; i < 202; ++i) p202 += "SYMM x y z\n";
-    EXPECT_EQ(read(write("p202.cmt", p202), 4), -1);
-    EXPECT_NE(console_.find("out of range"), std::string::npos);
 
     EXPECT_EQ(read(write("long_op.cmt", base + "SYMM x+1/2+1/4+1/8 y z\n"), 4), -1);
     EXPECT_NE(console_.find("was not recognised"), std::string::npos) << console_;
@@ -280,23 +299,8 @@ TEST_F(CrystalReaders, CrystalMakerSymmetryLinesAreBounded)
     EXPECT_FLOAT_EQ(sPos[1].t[1], 0.5f);
 }
 
-TEST_F(CrystalReaders, CrystalMakerBlockRowsAreBounded)
+TEST_F(CrystalReaders, CrystalMakerErrsBlockReplacesLabelsAndUncertainties)
 {
-    std::string errs = slurp(fixture("quartz.cmt")) + "ERRS\n";
-    for (int i = 0; i < MAX_ATOMS_IN_ASYMM + 1; ++i) errs += "X1 0.001 0.001 0.001\n";
-    EXPECT_EQ(read(write("errs.cmt", errs), 4), -1);
-    EXPECT_NE(console_.find("Number of Atoms out of range"), std::string::npos);
-
-    std::string types = slurp(fixture("quartz.cmt")) + "TYPE\n";
-    for (int i = 0; i < MAX_ATOM_TYPES + 1; ++i) types += "Si 0.4 0.1 0.2 0.9\n";
-    EXPECT_EQ(read(write("types.cmt", types), 4), -1);
-    EXPECT_NE(console_.find("Number of Atom Types out of range"), std::string::npos);
-
-    std::string bonds = slurp(fixture("quartz.cmt"));
-    for (int i = 0; i < MAX_BONDS_SPEC; ++i) bonds += "BMAX Si O 1.8\n";
-    EXPECT_EQ(read(write("bonds.cmt", bonds), 4), -1);
-    EXPECT_NE(console_.find("Number of Bond Specifications out of range"), std::string::npos);
-
     // An ERRS block after the atoms replaces their labels and s.u.
     std::string su = slurp(fixture("quartz.cmt")) + "ERRS\nSi1x 0.0002 0.0 0.0\nO1x 0.0003 0.0004 0.0005\n";
     ASSERT_EQ(read(write("su.cmt", su), 4), 0);

@@ -7,6 +7,11 @@ if(EXISTS ${DFT_EXAMPLES}/WIEN_struct_files)
     COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dft_oracle.py
             $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/dft_real real ${DFT_EXAMPLES})
   set_tests_properties(dft_oracle_real_files PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+  # The comparison reports an atom of TOKA's result moved by 0.02 Å.
+  add_test(NAME dft_oracle_real_files_planted_fault_is_caught
+    COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dft_oracle.py
+            $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/dft_real_plant real ${DFT_EXAMPLES} --plant)
+  set_tests_properties(dft_oracle_real_files_planted_fault_is_caught PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
 else()
   add_missing_oracle_test(dft_oracle_real_files "xcrysden-data (${DFT_EXAMPLES})")
 endif()

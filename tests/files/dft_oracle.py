@@ -1,9 +1,17 @@
 #!/usr/bin/python3
 """Checks TOKA's XSF, WIEN2k struct and VASP readers against real files and ase.
 
-    dft_oracle.py TOKA_DRIVER WORK_DIR real EXAMPLES_DIR
+    dft_oracle.py TOKA_DRIVER WORK_DIR real EXAMPLES_DIR [--plant]
         every *.struct and *.xsf / *.axsf file (gzipped ones unpacked into
-        WORK_DIR) reads and builds a crystal with atoms.
+        WORK_DIR) reads and builds a crystal with atoms, and gives the
+        structure ase reads from the same file (the first step of an
+        animation): for a periodic file the same volume per atom and, for
+        every atom, the same element and distances to its 16 nearest
+        neighbours (within 1e-3 Å; so the cells may differ by centring and
+        orientation); for a molecule the same elements and interatomic
+        distances. --plant moves one atom of TOKA's result of the first
+        crystal and the first molecule; it passes only when both are
+        reported.
     dft_oracle.py TOKA_DRIVER WORK_DIR ase CRYSTAL
         ase writes one crystal as struct, xsf, VASP 4 (direct, with a
         hand-made *.out) and VASP 5 (Cartesian); each gives ase's cell within
@@ -12,6 +20,7 @@
 """
 import glob
 import gzip
+import itertools
 import os
 import re
 import shutil
@@ -19,7 +28,7 @@ import subprocess
 import sys
 
 import numpy as np
-from ase.io import write
+from ase.io import read, write
 from ase.spacegroup import crystal
 
 TOL = 1e-4
@@ -35,11 +44,87 @@ def fail(msg):
     sys.exit(1)
 
 
-def real_files(driver, work, examples):
+# Example files ase cannot read (its XSF reader knows no DIM-GROUP block nor
+# a vector field's atom lines; its WIEN2k reader stops on these two): they
+# are read and built, and compared with nothing.
+ASE_CANNOT_READ = {'al2o3.struct', 'tellur.struct', 'ZnS.xsf', 'ZnS_variable-cell.axsf', 'vector_field.xsf'}
+NEIGHBOURS = 16
+
+
+def ase_struct(path):
+    """A WIEN2k struct file as ase reads it, except that an R lattice gets
+    the hexagonal angles its a and c belong to (ase keeps the 90 degrees the
+    file writes and so builds a rhombohedral cell of the wrong volume)."""
+    from ase import Atoms
+    from ase.io import wien2k
+    with open(path) as f:
+        cell, lattice, pos, kinds, _ = wien2k.read_struct(f, ase=False)
+    if lattice != 'R':
+        return read(path, format='struct')
+    cell[3:6] = [90.0, 90.0, 120.0]
+    rhomb = np.dot(wien2k.c2p('R'), wien2k.coorsys(cell))
+    return Atoms(kinds, scaled_positions=pos, cell=rhomb, pbc=True)
+
+
+def environments(atoms):
+    """Element and the sorted distances to the nearest neighbours of every
+    atom of a periodic structure."""
+    from ase.neighborlist import neighbor_list
+    cut = 4.0
+    while True:
+        i, dist = neighbor_list('id', atoms, cut)
+        if len(atoms) and np.bincount(i, minlength=len(atoms)).min() >= NEIGHBOURS:
+            break
+        cut *= 1.5
+    return [(atoms[a].symbol, np.sort(dist[i == a])[:NEIGHBOURS]) for a in range(len(atoms))]
+
+
+def compare_crystal(name, out, ref, plant):
+    from ase import Atoms
+    from ase.data import atomic_numbers
+    got = sites_of(out)
+    strange = sorted({e for e, _ in got if e not in atomic_numbers})
+    if strange:
+        return ['elements %s are no element symbols' % strange], ''
+    mine = Atoms([e for e, _ in got], scaled_positions=[f for _, f in got], cell=cell_of(out), pbc=True)
+    if plant:
+        mine.positions[0] += (0.02, 0.0, 0.0)
+    ref.pbc = True
+    failures = []
+    per_atom = (mine.get_volume() / len(mine), ref.get_volume() / len(ref))
+    if abs(per_atom[0] - per_atom[1]) > 1e-4 * per_atom[1]:
+        failures.append('%.4f Å^3 per atom, ase %.4f' % per_atom)
+    ours, theirs = environments(mine), environments(ref)
+    for what, a, b in (('TOKA', ours, theirs), ('ase', theirs, ours)):
+        lone = [e for e, v in a if not any(e == f and np.max(np.abs(v - w)) < 1e-3 for f, w in b)]
+        if lone:
+            failures.append('%d atoms of %s (%s) have no match' % (len(lone), what, ' '.join(lone[:6])))
+    return failures, '%d sites, %.4f Å^3 per atom' % (len(mine), per_atom[0])
+
+
+def compare_molecule(name, out, ref, plant):
+    cell = cell_of(out)
+    atoms = [(w[3], np.array([float(v) for v in w[4:7]]) * cell[:3])
+             for w in (line.split() for line in out.splitlines()) if len(w) == 7 and w[0] == 'atom']
+    if plant:
+        atoms[0] = (atoms[0][0], atoms[0][1] + (0.02, 0.0, 0.0))
+    failures = []
+    if sorted(e for e, _ in atoms) != sorted(ref.get_chemical_symbols()):
+        failures.append('elements %s, ase %s' % (sorted(e for e, _ in atoms), sorted(ref.get_chemical_symbols())))
+    else:
+        dg = sorted(np.linalg.norm(a - b) for (_, a), (_, b) in itertools.combinations(atoms, 2))
+        dr = sorted(ref.get_all_distances()[np.triu_indices(len(ref), 1)])
+        if not np.allclose(dg, dr, atol=1e-3):
+            failures.append('interatomic distances differ from ase by %.4f Å' % max(abs(a - b) for a, b in zip(dg, dr)))
+    return failures, '%d atoms' % len(atoms)
+
+
+def real_files(driver, work, examples, plant=False):
     files = sorted(glob.glob(os.path.join(examples, 'WIEN_struct_files', '*.struct*')) +
                    glob.glob(os.path.join(examples, 'XSF_Files', '*xsf*')))
     if len(files) < 30:
         fail('expected the example files under %s, found %d' % (examples, len(files)))
+    failures, planted = [], set()
     for f in files:
         name = os.path.basename(f)
         target = os.path.join(work, name[:-3] if name.endswith('.gz') else name)
@@ -53,7 +138,29 @@ def real_files(driver, work, examples):
         m = re.search(r'atoms=(\d+)', out)
         if rc != 0 or not m or int(m.group(1)) <= 0:
             fail('%s: rc=%d\n%s' % (name, rc, out))
-        print('%-28s atoms=%s' % (name, m.group(1)))
+        base = os.path.basename(target)
+        if base in ASE_CANNOT_READ:
+            print('%-28s atoms=%s (ase cannot read it)' % (name, m.group(1)))
+            continue
+        rc, out = run(driver, 'dump', target, fmt)
+        if rc != 0:
+            fail('%s: dump rc=%d\n%s' % (name, rc, out))
+        ref = ase_struct(target) if fmt == '17' else read(target, format='xsf', index=0)
+        kind = 'crystal' if any(ref.pbc) else 'molecule'
+        plant_here = plant and kind not in planted
+        problems, summary = (compare_crystal if kind == 'crystal' else compare_molecule)(name, out, ref, plant_here)
+        if plant_here:
+            planted.add(kind)
+            if not problems:
+                fail('%s: the atom moved by 0.02 Å went unseen' % name)
+            print('%-28s planted fault reported: %s' % (name, problems[0]))
+            continue
+        failures += ['%s: %s' % (name, p) for p in problems]
+        print('%-28s atoms=%s, %s %s' % (name, m.group(1), kind, 'DIFFERS' if problems else 'agrees with ase: ' + summary))
+    if plant and planted != {'crystal', 'molecule'}:
+        fail('no fault was planted in a %s' % ({'crystal', 'molecule'} - planted))
+    if failures:
+        fail('\n'.join(failures))
 
 
 CRYSTALS = {
@@ -146,7 +253,7 @@ def main():
     driver, work, mode, arg = sys.argv[1:5]
     os.makedirs(work, exist_ok=True)
     if mode == 'real':
-        real_files(driver, work, arg)
+        real_files(driver, work, arg, sys.argv[5:] == ['--plant'])
     else:
         ase_case(driver, work, arg)
 

@@ -114,10 +114,14 @@ TEST_F(DftReaders, XsfMoleculeBoxKeepsAtomsOffTheFaces)
 
 TEST_F(DftReaders, XsfSymbolLinesAndDegenerateMolecules)
 {
-    // a symbol line makes the later numbered line a symbol line too
-    ASSERT_EQ(read(18, write("s.xsf", "ATOMS\nC 0 0 0\n8 1.2 0 0\n")), 0);
+    // after a symbol line the lines are symbol lines, but a word of digits
+    // alone stays an atomic number (xcrysden's own ANIMsymb.axsf mixes them)
+    ASSERT_EQ(read(18, write("s.xsf", "ATOMS\nC 0 0 0\n8 1.2 0 0\nH2 0 1 0\n")), 0);
     EXPECT_STREQ(lAtom[0].element, "C");
-    EXPECT_STREQ(lAtom[1].element, "8");
+    EXPECT_STREQ(lAtom[1].element, "O");
+    EXPECT_STREQ(lAtom[2].element, "H2");
+    ASSERT_EQ(read(18, write("s.xsf", "PRIMVEC\n4 0 0\n0 5 0\n0 0 6\nPRIMCOORD\n2 1\nC 0 0 0\n8 1 0 0\n")), 0);
+    EXPECT_STREQ(lAtom[1].element, "O");
     // one atom at the origin and an empty file: a finite box, no NaN
     for (const char *text : {"ATOMS\n6 0 0 0\n", "", "ANIMSTEPS 3\n"}) {
         SCOPED_TRACE(text);

@@ -12,7 +12,8 @@ foreach(case
     "holmar_hexagonal|holmar|${_fx}/cif/corundum_hex.cif"
     "cartesian_quartz|cartesian|${_fx}/cif/quartz.cif"
     "cartesian_p21c|cartesian|${_fx}/cif/p21c_molecule.cif"
-    "all_types_cif_fixtures|all-types|${_fx}/cif")
+    "all_types_cif_fixtures|all-types|${_fx}/cif"
+    "planted_faults_are_caught|plant|${_fx}/cif/nacl.cif")
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 name)
   list(GET parts 1 mode)

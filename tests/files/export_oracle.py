@@ -4,7 +4,10 @@
   export_oracle.py DRIVER cif SRC.cif      CIF export (anisotropic) read by gemmi
   export_oracle.py DRIVER holmar SRC.cif   SRC -> HOLMAR -> TOKA -> CIF, read by gemmi
   export_oracle.py DRIVER cartesian SRC    PDB and xyz exports read by openbabel
-  export_oracle.py DRIVER all-types DIR    every export type for every CIF of DIR
+  export_oracle.py DRIVER all-types DIR    every export type for every CIF of DIR,
+                                           each compared as above
+  export_oracle.py DRIVER plant nacl.cif   a cell edge, a coordinate and an element
+                                           changed in written exports are reported
 
 Each check compares against what the oracle reads from SRC itself.
 """
@@ -29,27 +32,54 @@ def wrap(v):
     return 0.0 if v > 1 - 1e-4 else v
 
 
-def read_structure(path):
+def read_block(path):
     """The first data block that has a cell (TOKA reads the same one)."""
     doc = gemmi.cif.read(path)
     for block in doc:
         if block.find_value("_cell_length_a") is not None:
-            return gemmi.make_small_structure_from_block(block)
+            return block
     sys.exit(f"{path}: no block with a cell")
+
+
+def read_structure(path):
+    return gemmi.make_small_structure_from_block(read_block(path))
+
+
+def unit_cell_sites(path):
+    """(element, fractional position) of every site image: by gemmi from the
+    space-group name, or, for a name it does not know (TOKA writes the short
+    form of its table, e.g. P 32 2), by the operations the file lists."""
+    block = read_block(path)
+    st = gemmi.make_small_structure_from_block(block)
+    if st.find_spacegroup() is not None:
+        return [(s.element.name, (s.fract.x, s.fract.y, s.fract.z)) for s in st.get_all_unit_cell_sites()]
+    ops = list(block.find_values("_symmetry_equiv_pos_as_xyz")) or \
+        list(block.find_values("_space_group_symop_operation_xyz"))
+    if not ops:
+        sys.exit(f"{path}: neither a known space group nor listed operations")
+    return [(s.element.name, tuple(gemmi.Op(gemmi.cif.as_string(o)).apply_to_xyz([s.fract.x, s.fract.y, s.fract.z])))
+            for s in st.sites for o in ops]
 
 
 def axes_matrix(st, standard):
     """Signed permutation P with X = P x into the standard axes (identity
     when the source is to be compared as it stands)."""
+    identity = [[1, 0, 0], [0, 1, 0], [0, 0, 1]]
     if not standard:
-        return [[1, 0, 0], [0, 1, 0], [0, 0, 1]]
+        return identity
     op = st.find_spacegroup().basisop.inverse()
-    return [[v // gemmi.Op.DEN for v in row] for row in op.rot]
+    P = [[v / gemmi.Op.DEN for v in row] for row in op.rot]
+    # Rhombohedral axes are no permutation of the hexagonal ones: the
+    # instruction file keeps them (setting 2 of the group).
+    if any(sorted(abs(v) for v in row) != [0, 0, 1] for row in P):
+        return identity
+    return [[int(v) for v in row] for row in P]
 
 
-def summary(st, standard=False):
+def summary(path, standard=False):
     """Cell, unit-cell sites and per-label values, in the standard axes of
     the group when `standard` is set."""
+    st = read_structure(path)
     P = axes_matrix(st, standard)
     old = [st.cell.a, st.cell.b, st.cell.c]
     ang = [st.cell.alpha, st.cell.beta, st.cell.gamma]
@@ -62,9 +92,7 @@ def summary(st, standard=False):
     def move(f):
         return tuple(round(wrap(sum(P[i][j] * f[j] for j in range(3))), 3) % 1.0 for i in range(3))
 
-    keys = set()
-    for site in st.get_all_unit_cell_sites():
-        keys.add((site.element.name, move((site.fract.x, site.fract.y, site.fract.z))))
+    keys = {(element, move(f)) for element, f in unit_cell_sites(path)}
     values = {}
     for site in st.sites:
         u = None
@@ -79,8 +107,8 @@ def summary(st, standard=False):
 
 
 def compare_structures(ref_path, out_path, what, standard=False):
-    rc, rk, rv = summary(read_structure(ref_path), standard)
-    oc, ok, ov = summary(read_structure(out_path))
+    rc, rk, rv = summary(ref_path, standard)
+    oc, ok, ov = summary(out_path)
     for p, r, o in zip(("a", "b", "c", "alpha", "beta", "gamma"), rc, oc):
         if abs(r - o) > 1e-4:
             sys.exit(f"{what}: cell {p} {o} != {r}")
@@ -107,9 +135,9 @@ def compare_structures(ref_path, out_path, what, standard=False):
     print(f"{what}: {len(ok)} unit-cell sites agree")
 
 
-def check_cif(driver, src, tmp):
+def check_cif(driver, src, tmp, mode=("aniso",)):
     out = os.path.join(tmp, "export.cif")
-    run(driver, "export", src, out, "cif", "aniso")
+    run(driver, "export", src, out, "cif", *mode)
     compare_structures(src, out, "CIF export of " + os.path.basename(src))
 
 
@@ -135,47 +163,83 @@ def dump_cartesian(driver, src):
     return atoms
 
 
-def check_cartesian(driver, src, tmp):
+def compare_cartesian(kind, out, want):
     from openbabel import pybel
+    mols = list(pybel.readfile(kind, out))
+    if len(mols) != 1:
+        sys.exit(f"{kind}: openbabel read {len(mols)} molecules")
+    got = [(a.atomicnum, a.coords) for a in mols[0].atoms]
+    if len(got) != len(want):
+        sys.exit(f"{kind}: {len(got)} atoms, TOKA shows {len(want)}")
+    for (el, p), (z, q) in zip(want, got):
+        if gemmi.Element(el).atomic_number != z:
+            sys.exit(f"{kind}: element {z} where TOKA has {el}")
+        d = math.dist(p, q)
+        if d > 1e-3:
+            sys.exit(f"{kind}: atom at {q} is {d:.5f} Å from TOKA's {p}")
+    print(f"{kind}: {len(got)} atoms within 1e-3 Å")
+
+
+def check_cartesian(driver, src, tmp):
     want = dump_cartesian(driver, src)
     for kind in ("pdb", "xyz"):
         out = os.path.join(tmp, "export." + kind)
         run(driver, "export", src, out, kind)
-        mols = list(pybel.readfile(kind, out))
-        if len(mols) != 1:
-            sys.exit(f"{kind}: openbabel read {len(mols)} molecules")
-        got = [(a.atomicnum, a.coords) for a in mols[0].atoms]
-        if len(got) != len(want):
-            sys.exit(f"{kind}: {len(got)} atoms, TOKA shows {len(want)}")
-        for (el, p), (z, q) in zip(want, got):
-            if gemmi.Element(el).atomic_number != z:
-                sys.exit(f"{kind}: element {z} where TOKA has {el}")
-            d = math.dist(p, q)
-            if d > 1e-3:
-                sys.exit(f"{kind}: atom at {q} is {d:.5f} Å from TOKA's {p}")
-        print(f"{kind}: {len(got)} atoms within 1e-3 Å")
+        compare_cartesian(kind, out, want)
+
+
+def check_planted(driver, src, tmp):
+    """Faults planted in written exports: a cell edge, a coordinate and an
+    element. Each comparison must report its fault."""
+    def edited(kind, old, new):
+        out = os.path.join(tmp, "planted." + kind)
+        run(driver, "export", src, out, kind)
+        with open(out) as f:
+            text = f.read()
+        if old not in text:
+            sys.exit(f"{kind} export holds no {old!r} to change")
+        with open(out, "w") as f:
+            f.write(text.replace(old, new, 1))
+        return out
+
+    want = dump_cartesian(driver, src)
+    cases = [
+        ("cell edge", "cell a", lambda: compare_structures(src, edited("cif", "5.6406", "5.6506"), "planted")),
+        ("coordinate", "sites differ", lambda: compare_structures(src, edited("cif", "0.50000 ", "0.45000 "), "planted")),
+        ("element", "element", lambda: compare_cartesian("xyz", edited("xyz", "Cl ", "Br "), want)),
+    ]
+    for what, message, check in cases:
+        try:
+            check()
+        except SystemExit as e:
+            if message not in str(e):
+                sys.exit(f"the planted {what} fault gave another report: {e}")
+            print(f"planted {what} fault reported: {str(e).splitlines()[0]}")
+            continue
+        sys.exit(f"the planted {what} fault went unseen")
 
 
 def check_all_types(driver, folder, tmp):
-    for name in sorted(os.listdir(folder)):
-        if not name.endswith(".cif"):
-            continue
+    """Every export type of every CIF of the folder, each read back and
+    compared with the source: the CIF by gemmi, the instruction file through
+    TOKA's own reader and a CIF export, the PDB and xyz files by openbabel."""
+    names = sorted(n for n in os.listdir(folder) if n.endswith(".cif"))
+    if not names:
+        sys.exit(f"{folder}: no CIF")
+    for name in names:
         src = os.path.join(folder, name)
-        for kind in ("cif", "pdb", "ins", "xyz"):
-            out = os.path.join(tmp, name + "." + kind)
-            run(driver, "export", src, out, kind)
-            if os.path.getsize(out) == 0:
-                sys.exit(f"{name}: empty {kind} export")
-            # What TOKA writes, TOKA reads (PDB has its own reader elsewhere).
-            if kind in ("cif", "ins"):
-                run(driver, "read", out)
-        print(f"{name}: cif, pdb, ins and xyz written")
+        sub = os.path.join(tmp, name)
+        os.mkdir(sub)
+        check_cif(driver, src, sub, ())
+        check_holmar(driver, src, sub)
+        check_cartesian(driver, src, sub)
+        print(f"{name}: cif, ins, pdb and xyz read back to the source")
 
 
 def main():
     driver, mode, src = sys.argv[1:4]
     checks = {"cif": check_cif, "holmar": check_holmar, "cartesian": check_cartesian,
-              "all-types": check_all_types}
+              "all-types": check_all_types, "plant": check_planted}
     with tempfile.TemporaryDirectory() as tmp:
         checks[mode](driver, src, tmp)
 

@@ -5,9 +5,10 @@
 
 openbabel-SMILES: Open Babel builds the molecule in 3D and writes it as
 Chem3D (cc1), MDL molfile, PDB, XMol xyz and GAMESS input (C1). TOKA must
-read each with Open Babel's atom count and elements; the Chem3D, molfile
-and PDB readers with exactly Open Babel's bonds and their lengths; the xyz
-reader (bonds by distance) with every bond Open Babel perceives. The GAMESS
+read each with Open Babel's atoms in its order and exactly Open Babel's bonds
+with their lengths (the xyz reader finds them by distance, Open Babel
+perceives them from the same coordinates, within the molecule bond length
+of 2 Å, H-H left out). The GAMESS
 input, with a hand-made grid header, must give Open Babel's positions.
 Every file saved as a scene file must read back with the same atom count.
 cube: a cube file written by ASE gives ASE's interatomic distances in Å.
@@ -22,6 +23,10 @@ import numpy as np
 
 DRIVER = sys.argv[1]
 CASE = sys.argv[2]
+# --plant: one bond of the xyz reading taken out and one added; the case
+# passes only when the comparison reports both.
+PLANT = sys.argv[3:] == ['--plant']
+planted = []
 failures = []
 
 
@@ -64,6 +69,25 @@ def save_round_trip(path, tmp):
           'save and read back of %s: %s atoms, then %s' % (os.path.basename(path), before, after))
 
 
+# The bond length the preferences give a molecule without bond records.
+MOLECULE_BOND = 2.0
+
+
+def distance_bonds(elements, pos, top):
+    """Pairs i < j no farther apart than top, hydrogen (and deuterium) pairs
+    left out, with their lengths."""
+    out = {}
+    for i, j in itertools.combinations(range(len(elements)), 2):
+        if elements[i].upper() in ('H', 'D') and elements[j].upper() in ('H', 'D'):
+            continue
+        d = float(np.linalg.norm(pos[i] - pos[j]))
+        if abs(d - top) < 1e-3:
+            raise SystemExit('atoms %d and %d are %.4f Å apart, too close to %.1f Å to compare' % (i, j, d, top))
+        if d < top:
+            out[(i, j)] = d
+    return out
+
+
 def openbabel_case(smiles, tmp):
     from openbabel import pybel
     xyz = os.path.join(tmp, 'm.xyz')
@@ -86,21 +110,30 @@ def openbabel_case(smiles, tmp):
         path = os.path.join(tmp, 'm.' + ext)
         atoms, bonds, _, out = dump(path)
         check(len(atoms) == n, '%s: %d atoms, Open Babel %d' % (ext, len(atoms), n))
+        check([e.upper() for e, _ in atoms] == [e.upper() for e in elements],
+              '%s: elements %s, Open Babel %s' % (ext, [e for e, _ in atoms], elements))
+        got = {(min(i, j), max(i, j)): d for i, j, d in bonds}
+        check(len(bonds) == len(got), '%s: a bond is listed twice' % ext)
+        want = ref_bonds
         if ext == 'xyz':
-            check(sorted(e.upper() for e, _ in atoms) == sorted(e.upper() for e in elements),
-                  'xyz: elements differ')
-            check(len(bonds) >= len(ref_bonds), 'xyz: %d bonds, Open Babel %d' % (len(bonds), len(ref_bonds)))
-        else:
-            check([e.upper() for e, _ in atoms] == [e.upper() for e in elements],
-                  '%s: elements %s, Open Babel %s' % (ext, [e for e, _ in atoms], elements))
-            got = {(min(i, j), max(i, j)): d for i, j, d in bonds}
-            check(len(bonds) == len(got), '%s: a bond is listed twice' % ext)
-            check(set(got) == set(ref_bonds),
-                  '%s: bonds %s, Open Babel %s' % (ext, sorted(got), sorted(ref_bonds)))
-            tol = 3e-3 if ext == 'pdb' else 3e-4
-            for k in set(got) & set(ref_bonds):
-                check(abs(got[k] - ref_bonds[k]) < tol,
-                      '%s: bond %s is %.4f Å, Open Babel %.4f' % (ext, k, got[k], ref_bonds[k]))
+            # No bonds in the file: every pair within the molecule bond length
+            # except hydrogen with hydrogen, from Open Babel's coordinates; the
+            # bonds Open Babel perceives are among them.
+            want = distance_bonds(elements, pos, MOLECULE_BOND)
+            if PLANT:
+                lost = min(got)
+                del got[lost]
+                added = next(k for k in itertools.combinations(range(n), 2) if k not in want)
+                got[added] = 1.0
+                planted.extend([lost, added])
+            check(set(ref_bonds) <= set(want), 'xyz: Open Babel bonds %s are longer than %.1f Å'
+                  % (sorted(set(ref_bonds) - set(want)), MOLECULE_BOND))
+        check(set(got) == set(want),
+              '%s: bonds differ at %s, expected %s' % (ext, sorted(set(got) ^ set(want)), sorted(want)))
+        tol = 3e-3 if ext == 'pdb' else 3e-4
+        for k in set(got) & set(want):
+            check(abs(got[k] - want[k]) < tol,
+                  '%s: bond %s is %.4f Å, expected %.4f' % (ext, k, got[k], want[k]))
         save_round_trip(path, tmp)
 
     # GAMESS input (C1, no blank line after the group) in a grid box.
@@ -152,6 +185,12 @@ with tempfile.TemporaryDirectory() as tmp:
     else:
         raise SystemExit('unknown case ' + CASE)
 
+if PLANT:
+    seen = [f for f in failures if f.startswith('xyz: bonds differ')]
+    if len(planted) != 2 or not seen or not all(str(k) in seen[0] for k in planted):
+        sys.exit('the planted xyz bond faults %s went unseen: %s' % (planted, failures))
+    print('the planted faults are reported: %s' % seen[0][:200])
+    sys.exit(0)
 if failures:
     print('\n'.join(failures))
     sys.exit(1)

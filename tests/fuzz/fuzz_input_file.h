@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,10 +53,14 @@ inline std::string write_fuzz_file(const uint8_t *data, size_t size, const std::
 }
 
 // Writes the bytes to the named file of the folder (for inputs that other
-// files name), replacing it.
+// files name), replacing it. The old file is removed first: rewriting a
+// file truncated in place makes ext4 flush it to the disk at close (its
+// guard for programs that replace files without fsync), which under a busy
+// disk cost the harnesses that rewrite the same file most of their time.
 inline std::string write_named_fuzz_file(const std::string &name, const uint8_t *data, size_t size)
 {
     const std::string path = fuzz_folder() + "/" + name;
+    FUZZ_CHECK(std::remove(path.c_str()) == 0 || errno == ENOENT);
     FILE *f = std::fopen(path.c_str(), "wb");
     FUZZ_CHECK(f != nullptr);
     FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, f) == size);

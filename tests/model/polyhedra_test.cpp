@@ -99,6 +99,35 @@ TEST(Polyhedra, HullFaces)
     }
 }
 
+// Three ligands on a line span no plane. An octahedron with one more ligand
+// beyond +x (so -x, +x and 2x are collinear and +x lies inside the hull)
+// has the eight triangles -x/2x with +-y, +-z, and no face of all ligands.
+TEST(Polyhedra, CollinearLigandsMakeNoFace)
+{
+    const float a = 0.2f;
+    build({{a, 0, 0}, {-a, 0, 0}, {0, a, 0}, {0, -a, 0}, {0, 0, a}, {0, 0, -a}, {2 * a, 0, 0}});
+    ASSERT_EQ(tp.count(), 1);
+    EXPECT_EQ(tp[0].nf, 8);
+    for (int f = 0; f < tp[0].nf; ++f) {
+        EXPECT_EQ(tp[0].face[f].nv, 3) << f;
+        for (int v = 0; v < tp[0].face[f].nv; ++v) EXPECT_NE(tp[0].face[f].v[v][0], a) << "+x is inside the hull";
+    }
+    expect_closed_outward(tp[0]);
+}
+
+// Seventy ligands in one plane (a 7 x 10 grid, with rows of collinear
+// ligands) give one face holding every ligand.
+TEST(Polyhedra, FlatLigandSetIsOneFace)
+{
+    std::vector<P3> grid;
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 10; ++j) grid.push_back({0.1f * (i - 3), 0.1f * (j - 4.5f), 0.05f});
+    build(grid);
+    ASSERT_EQ(tp.count(), 1);
+    ASSERT_EQ(tp[0].nf, 1);
+    EXPECT_EQ(tp[0].face[0].nv, MAX_LIGANDS);
+}
+
 TEST(Polyhedra, SquarePlanarIsOneFace)
 {
     const float a = 0.2f;
