@@ -47,8 +47,13 @@ enum DensityFormat {
 
 // Grids larger than this many stored points are refused (their indices would
 // not fit the int arithmetic of the surface code, and a file that claims them
-// is more likely damaged than real).
-constexpr std::size_t MAX_GRID_POINTS = 0x7fffffff;
+// is more likely damaged than real). The fuzz build lowers the bound
+// (DENSITY_MAX_GRID_POINTS), so that no input spends its time in the passes
+// over a grid of gigabytes.
+#ifndef DENSITY_MAX_GRID_POINTS
+#define DENSITY_MAX_GRID_POINTS 0x7fffffff
+#endif
+constexpr std::size_t MAX_GRID_POINTS = DENSITY_MAX_GRID_POINTS;
 
 // ---- a grid being read ----
 struct FreeDeleter {
