@@ -19,3 +19,10 @@ int check_image_file_format(char *ext)
         if (std::strstr(ext, f.form) != nullptr) return f.type;
     return -1;
 }
+
+const char *picture_extension(int type)
+{
+    static const char *const ext[] = {".bmp", ".eps", ".jpg", ".jp2", ".ppm",
+                                      ".raw", ".rgb", ".tga", ".tif", ".eps"};
+    return type >= 0 && type < 10 ? ext[type] : "";
+}

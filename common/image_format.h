@@ -6,3 +6,7 @@
 // "JP2" 3; "ppm", "PPM" 4; "raw", "RAW" 5; "rgb", "RGB" 6; "tga", "TGA" 7;
 // "tif", "TIF", "tiff", "TIFF" 8. -1 when none is found. Prints nothing.
 int check_image_file_format(char *ext);
+
+// Default extension of picture type 0 to 9 (the values of img_format; the
+// vector EPS type 9 is written as ".eps" too); "" for any other type.
+const char *picture_extension(int type);

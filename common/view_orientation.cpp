@@ -123,6 +123,11 @@ bool calc_orient_view(const int f[3], const int g[3], int projection, int manual
         }
     }
     calc_cross_product(U, D, 1.0, X);
+    // The upward row is made perpendicular to the view (U = D x X), so the
+    // matrix stays a rotation when the upward direction is only nearly
+    // perpendicular to it (a manual choice within the 0.1 cosine limit, or
+    // the automatic one of a direction close to an axis).
+    calc_cross_product(D, X, 1.0, U);
     normalize_vector(D);
     normalize_vector(U);
     normalize_vector(X);

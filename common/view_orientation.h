@@ -34,6 +34,7 @@ double calc_cos_angle(const double u[3], const double v[3]);
 // upwards. manual_up 0 picks the upward direction itself. A manual upward
 // direction whose |cos| to the projection is 0.1 or more is refused: the
 // automatic choice is used and the result is false, so the caller switches
-// its upward choice to automatic.
+// its upward choice to automatic. The upward row is orthogonalised against
+// the projection, so the result is always orthonormal.
 bool calc_orient_view(const int f[3], const int g[3], int projection, int manual_up);
 void get_view_point(float out[16]);

@@ -26,3 +26,13 @@ else
   TOKA_SCREENSHOT="$shot" TOKA_SCREENSHOT_EXIT=1 \
     xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/toka examples/toka/alpha-quartz.tko
 fi
+# RUMA on the bundled rock-salt density (examples/ruma/nacl.dlt, written by
+# tools/gen_ruma_example.py) at the level 0.5, the same way: its windows on
+# the screen, or under Xvfb ending after the picture build/ruma-example.png.
+shot="$PWD/build/ruma-example.png"
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  RUMA_SCREENSHOT="$shot" build/bin/ruma examples/ruma/nacl.dlt -l0.5
+else
+  RUMA_SCREENSHOT="$shot" RUMA_SCREENSHOT_EXIT=1 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/ruma examples/ruma/nacl.dlt -l0.5
+fi

@@ -11,9 +11,10 @@
 #include "gtk_setup.h"
 
 int chooser_mode = 0;
+int chooser_kind = 0;
 int save_kind = 0;
 int chooser_type = -1;
-int chooser_file_ok = 0;
+int chooser_result = CHOOSER_CANCELLED;
 char chooser_path[CHOOSER_PATH_SIZE];
 
 namespace {
@@ -69,13 +70,17 @@ void on_response(GtkDialog *dialog, gint response, gpointer)
         }
         std::memcpy(chooser_path, path, sizeof chooser_path);
         chooser_type = type;
-        if (!path_usable(chooser_path)) std::printf("Cannt open selected file\n");
-        chooser_file_ok = 1;
+        if (path_usable(chooser_path)) {
+            chooser_result = CHOOSER_CHOSEN;
+        } else {
+            std::printf("Cannt open selected file\n");
+            chooser_result = CHOOSER_UNUSABLE;
+        }
         finish();
         return;
     }
     if (response == GTK_RESPONSE_CANCEL || response == GTK_RESPONSE_DELETE_EVENT) {
-        chooser_file_ok = 0;
+        chooser_result = CHOOSER_CANCELLED;
         finish();
     }
 }
@@ -90,9 +95,18 @@ gboolean not_a_backup(const GtkFileFilterInfo *info, gpointer)
 
 int run_chooser(selkoFilter *table, int count)
 {
-    chooser_file_ok = 0;
+    chooser_result = CHOOSER_CANCELLED;
     if (table == nullptr || count <= 0) return chooser_type;
     return fileChooser(table, count);
+}
+
+// The caller's copy of a run's answer.
+int hand_over(int &type, char *path)
+{
+    if (chooser_result == CHOOSER_CANCELLED) return CHOOSER_CANCELLED;
+    type = chooser_type;
+    std::memcpy(path, chooser_path, sizeof chooser_path);
+    return chooser_result;
 }
 
 }  // namespace
@@ -109,6 +123,22 @@ bool chooser_answer(const char *label, const char *name, int &type, char *path)
     type = t;
     std::memcpy(path, work, std::strlen(work) + 1);
     return true;
+}
+
+int filter_label_type(const char *label, const FilterKey *keys, int count, char *path)
+{
+    int type = -1;
+    const FilterKey *hit = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (std::strstr(label, keys[i].text) != nullptr) {
+            type = keys[i].type;
+            hit = &keys[i];
+        }
+    if (hit == nullptr || path == nullptr || hit->ext == nullptr) return type;
+    if (std::strstr(path, hit->ext) != nullptr) return type;
+    if (hit->also_ok != nullptr && std::strstr(path, hit->also_ok) != nullptr) return type;
+    std::strcat(path, hit->ext);
+    return type;
 }
 
 void set_selkoFilter(GtkWidget *chooser, const char *label, const char *pattern, const char *mime)
@@ -174,13 +204,11 @@ int fileChooser(selkoFilter *table, int count)
 int open_file_dialog(int &type, char *path, int table)
 {
     chooser_mode = 0;
+    chooser_kind = table;
     int count = 0;
     selkoFilter *rows = viewer_open_table(table, count);
     run_chooser(rows, count);
-    if (chooser_file_ok != 1) return 0;
-    type = chooser_type;
-    std::memcpy(path, chooser_path, sizeof chooser_path);
-    return 1;
+    return hand_over(type, path);
 }
 
 int open_templ_dialog(int table, char *path)
@@ -192,14 +220,11 @@ int open_templ_dialog(int table, char *path)
 int save_file_dialog(int &type, char *path, int kind)
 {
     chooser_mode = 1;
-    save_kind = kind;
+    chooser_kind = save_kind = kind;
     int count = 0;
     selkoFilter *rows = viewer_save_table(kind, count);
     run_chooser(rows, count);
-    if (chooser_file_ok != 1) return 0;
-    type = chooser_type;
-    std::memcpy(path, chooser_path, sizeof chooser_path);
-    return 1;
+    return hand_over(type, path);
 }
 
 void check_file_ext_exist(int type, char *path, int kind)
@@ -209,13 +234,8 @@ void check_file_ext_exist(int type, char *path, int kind)
     if (name == nullptr) name = path;
     if (std::strchr(name, '.') != nullptr) return;
 
-    static const char *const exports[] = {".cif", ".pdb", ".ins", ".xyz"};
-    static const char *const pictures[] = {".bmp", ".eps", ".jpg", ".jp2", ".ppm",
-                                           ".raw", ".rgb", ".tga", ".tif", ".eps"};
-    const char *ext = "";
-    if (kind == 0) ext = ".tko";
-    else if (kind == 1 && type >= 0 && type < 4) ext = exports[type];
-    else if (kind == 2 && type >= 0 && type < 10) ext = pictures[type];
+    const char *ext = viewer_default_extension(kind, type);
+    if (ext == nullptr) return;
     const std::size_t n = std::strlen(path), e = std::strlen(ext);
     if (n + e >= static_cast<std::size_t>(CHOOSER_PATH_SIZE)) return;
     std::memcpy(path + n, ext, e + 1);

@@ -20,22 +20,33 @@ struct selkoFilter {
 // Length of every path buffer the chooser fills (with the terminator).
 constexpr int CHOOSER_PATH_SIZE = 512;
 
+// How one run of the chooser ended.
+enum ChooserResult {
+    CHOOSER_CANCELLED = 0,  // cancelled or closed: nothing was chosen
+    CHOOSER_CHOSEN = 1,     // a file was chosen and can be used
+    CHOOSER_UNUSABLE = 2,   // a file was chosen that cannot be read (open) or
+                            // written (save); its type and path are still given
+};
+
 // Chooser state shared by all modes (one chooser exists at a time).
 extern int chooser_mode;      // 0 open, 1 save
-extern int save_kind;         // save chooser: 0 scene file, 1 structure export, 2 picture
+extern int chooser_kind;      // the viewer's table of this run (open: table, save: kind)
+extern int save_kind;         // the kind of the last save chooser
 extern int chooser_type;      // type of the last confirmed file; -1 at start-up
-extern int chooser_file_ok;   // 1 when the last chooser ended with a confirmed file
+extern int chooser_result;    // ChooserResult of the last run
 extern char chooser_path[CHOOSER_PATH_SIZE];
 
-// Runs the open chooser over the viewer's open table `table` (0 structures,
-// 1 the HOLMAR template in TOKA). Returns 1 with `type` and `path` (a buffer
-// of CHOOSER_PATH_SIZE) set when a file was confirmed; 0, with both left as
-// they were, when the chooser was cancelled or closed.
+// Runs the open chooser over the viewer's open table `table` (TOKA: 0
+// structures, 1 the HOLMAR template; RUMA: 0 densities, 1 structure model,
+// 2 colouring grid). Returns the ChooserResult; for CHOOSER_CHOSEN and
+// CHOOSER_UNUSABLE `type` and `path` (a buffer of CHOOSER_PATH_SIZE) are
+// set, after a cancel both are left as they were.
 int open_file_dialog(int &type, char *path, int table);
 // The template choice: open_file_dialog over table 1 without the type.
 int open_templ_dialog(int table, char *path);
-// Runs the save chooser for `kind` (0 scene file, 1 export, 2 picture);
-// results as for open_file_dialog.
+// Runs the save chooser for `kind` (the viewer's save table); results as for
+// open_file_dialog. Whether the file can be written is tested without
+// creating or changing it.
 int save_file_dialog(int &type, char *path, int kind);
 
 // Builds and runs the dialog for the current chooser_mode over `table`;
@@ -53,10 +64,25 @@ void set_panel_layout(GtkWidget *chooser);
 // not fit CHOOSER_PATH_SIZE. Runs without a display.
 bool chooser_answer(const char *label, const char *name, int &type, char *path);
 
-// Appends the default extension of (kind, type) when the file name part of
-// `path` (after the last '\' or '/') has no '.'. The path is a buffer of
-// CHOOSER_PATH_SIZE; an extension that would not fit is not appended.
+// Appends the default extension of (kind, type) (viewer_default_extension)
+// when the file name part of `path` (after the last '\' or '/') has no '.'.
+// The path is a buffer of CHOOSER_PATH_SIZE; an extension that would not fit
+// is not appended.
 void check_file_ext_exist(int type, char *path, int kind);
+
+// One key of a viewer's label check: a label containing `text` gives `type`;
+// a save check appends `ext` unless the path already holds it (or `also_ok`).
+struct FilterKey {
+    const char *text;
+    int type;
+    const char *ext;
+    const char *also_ok;
+};
+// Tests every key against `label` in order, a later match replacing an
+// earlier one; returns the type of the last match (-1 for none) and, when
+// `path` is given (a buffer with room for an extension), appends that
+// match's extension.
+int filter_label_type(const char *label, const FilterKey *keys, int count, char *path);
 
 // ---- defined by each viewer ----
 // The viewer's open and save tables by number (open: the `table` argument of
@@ -68,3 +94,6 @@ selkoFilter *viewer_save_table(int kind, int &count);
 // may append the extension the label names (path: CHOOSER_PATH_SIZE bytes).
 int check_open_filter(const char *label, char *path);
 int check_save_filter(const char *label, char *path);
+// Default extension of a written file of save table `kind` and `type`
+// ("" when there is none).
+const char *viewer_default_extension(int kind, int type);

@@ -68,6 +68,20 @@ void build_box(Box &box, int window, int lines, GLUI_CB callback, GLUI_StaticTex
 
 }  // namespace
 
+void open_warning_lines(int window, const char *const *lines, int count)
+{
+    GLUI_StaticText *line[8];
+    if (count > 8) count = 8;
+    if (count < 0) count = 0;
+    build_box(warning_box, window, count, warning_control, line);
+    for (int i = 0; i < count; ++i) {
+        // Shown as given (a file name may hold '%'), cut to 255 characters.
+        char text[256];
+        std::snprintf(text, sizeof text, "%s", lines[i] ? lines[i] : "");
+        line[i]->set_text(text);
+    }
+}
+
 void open_message_dialog3(int window, int kind, const char *text)
 {
     GLUI_StaticText *line[4];

@@ -11,6 +11,9 @@ extern const char *const message_box_title;
 // 255 characters); kind 2: a changed setting would pass the capacity `text`
 // and was not taken. Other kinds leave the lines empty.
 void open_message_dialog3(int window, int kind, const char *text);
+// The warning box with `count` (at most 8) lines of its own, each shown as
+// given and cut to 255 characters; its answer is get_message_dialog_id3.
+void open_warning_lines(int window, const char *const *lines, int count);
 // The error box. kind 1: reading failed; kind 2: writing failed.
 void open_message_dialog2(int window, int kind);
 // The "File export" box: isotropic or anisotropic displacement parameters.

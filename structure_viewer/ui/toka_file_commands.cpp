@@ -75,15 +75,13 @@ void open_command()
     int type = fileID;
     char path[512];
     std::snprintf(path, sizeof path, "%s", FileName);
-    if (open_file_dialog(type, path, 0) == 0) return;
-
-    FILE *probe = std::fopen(path, "r");
-    if (probe == nullptr) {
+    const int chosen = open_file_dialog(type, path, 0);
+    if (chosen == CHOOSER_CANCELLED) return;
+    if (chosen == CHOOSER_UNUSABLE) {
         message_dialog_ID3 = -1;
         open_message_dialog3(main_window, 1, path);
         return;
     }
-    std::fclose(probe);
 
     glutSetWindow(main_window);
     rotation_type = 0;
@@ -134,7 +132,11 @@ void save_command()
     std::snprintf(path, sizeof path, "%s", FileName);
     const int chosen = save_file_dialog(type, path, 0);
     glutSetWindow(main_window);
-    if (chosen == 0) return;
+    if (chosen == CHOOSER_CANCELLED) return;
+    if (chosen == CHOOSER_UNUSABLE) {
+        show_error_box(2);
+        return;
+    }
     sfileID = type;
     check_file_ext_exist(sfileID, path, 0);
     save_scene_and_reload(path);
@@ -145,8 +147,13 @@ void export_command()
     int type = e_fileID;
     char path[512];
     std::snprintf(path, sizeof path, "%s", e_FileName);
-    if (save_file_dialog(type, path, 1) == 0) return;
+    const int chosen = save_file_dialog(type, path, 1);
+    if (chosen == CHOOSER_CANCELLED) return;
     glutSetWindow(main_window);
+    if (chosen == CHOOSER_UNUSABLE) {
+        show_error_box(2);
+        return;
+    }
     check_file_ext_exist(type, path, 1);
     e_fileID = type;
     std::snprintf(e_FileName, sizeof e_FileName, "%s", path);

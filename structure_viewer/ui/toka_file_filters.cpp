@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "format_table.h"
+#include "image_format.h"
 
 selkoFilter openFilter1[] = {
     {"TOKA(*.tko)", "*.tko", "image/tko"},
@@ -70,42 +71,19 @@ selkoFilter *viewer_save_table(int kind, int &count)
     }
 }
 
-namespace {
-
-struct Token {
-    const char *text;
-    int type;
-    const char *ext;       // appended when the path lacks it (save checks)
-    const char *also_ok;   // a second form that counts as present
-};
-
-// Appends `ext` unless the path already contains it (or `also_ok`); the
-// caller's buffer has room for a path of CHOOSER_PATH_SIZE plus extension.
-void append_unless_present(char *path, const char *ext, const char *also_ok)
+const char *viewer_default_extension(int kind, int type)
 {
-    if (ext == nullptr || std::strstr(path, ext) != nullptr) return;
-    if (also_ok != nullptr && std::strstr(path, also_ok) != nullptr) return;
-    std::strcat(path, ext);
+    static const char *const exports[] = {".cif", ".pdb", ".ins", ".xyz"};
+    if (kind == 0) return ".tko";
+    if (kind == 1) return type >= 0 && type < 4 ? exports[type] : "";
+    if (kind == 2) return picture_extension(type);
+    return "";
 }
 
-int last_token(const char *label, const Token *tokens, int n, char *path)
-{
-    int type = -1;
-    const Token *hit = nullptr;
-    for (int i = 0; i < n; ++i)
-        if (std::strstr(label, tokens[i].text) != nullptr) {
-            type = tokens[i].type;
-            hit = &tokens[i];
-        }
-    if (hit != nullptr && path != nullptr) append_unless_present(path, hit->ext, hit->also_ok);
-    return type;
-}
-
-}  // namespace
 
 int check_open_filter(const char *label, char *path)
 {
-    static const Token tokens[] = {
+    static const FilterKey tokens[] = {
         {".tko", 0, nullptr, nullptr}, {".amc", 1, nullptr, nullptr}, {".cc", 2, nullptr, nullptr},
         {".cif", 3, nullptr, nullptr}, {".cmt", 4, nullptr, nullptr}, {".cry", 5, nullptr, nullptr},
         {".css", 6, nullptr, nullptr}, {".fdt", 7, nullptr, nullptr}, {".csd", 7, nullptr, nullptr},
@@ -115,31 +93,31 @@ int check_open_filter(const char *label, char *path)
         {".str", 17, nullptr, nullptr}, {".xsf", 18, nullptr, nullptr}, {".xyz", 19, nullptr, nullptr},
         {".ass", 20, nullptr, nullptr}, {"SCAT", 21, nullptr, nullptr}, {"MXD", 22, nullptr, nullptr},
     };
-    const int type = last_token(label, tokens, sizeof tokens / sizeof tokens[0], nullptr);
+    const int type = filter_label_type(label, tokens, sizeof tokens / sizeof tokens[0], nullptr);
     return type >= 0 ? type : check_format(path, 0, 0);
 }
 
 int check_save_filter(const char *label, char *path)
 {
     if (save_kind == 0) {
-        append_unless_present(path, ".tko", nullptr);
-        return 0;
+        static const FilterKey scene = {"", 0, ".tko", nullptr};
+        return filter_label_type("", &scene, 1, path);
     }
     int type = -1;
     if (save_kind == 1) {
-        static const Token tokens[] = {
+        static const FilterKey tokens[] = {
             {"cif", 0, ".cif", nullptr}, {"pdb", 1, ".pdb", nullptr},
             {"ins", 2, ".ins", nullptr}, {"xyz", 3, ".xyz", nullptr},
         };
-        type = last_token(label, tokens, sizeof tokens / sizeof tokens[0], path);
+        type = filter_label_type(label, tokens, sizeof tokens / sizeof tokens[0], path);
     } else if (save_kind == 2) {
-        static const Token tokens[] = {
+        static const FilterKey tokens[] = {
             {"bmp", 0, ".bmp", nullptr}, {"eps", 1, ".eps", nullptr},  {"jpg", 2, ".jpg", ".jpeg"},
             {"jp2", 3, ".jp2", nullptr}, {"ppm", 4, ".ppm", nullptr},  {"raw", 5, ".raw", nullptr},
             {"rgb", 6, ".rgb", nullptr}, {"tga", 7, ".tga", nullptr},  {"tif", 8, ".tif", nullptr},
             {"vec", 9, ".eps", nullptr},
         };
-        type = last_token(label, tokens, sizeof tokens / sizeof tokens[0], path);
+        type = filter_label_type(label, tokens, sizeof tokens / sizeof tokens[0], path);
     }
     if (type >= 0) return type;
     return check_format(path, 1, save_kind);

@@ -2,11 +2,6 @@
 // without a screen: TOKA_SCREENSHOT names the PNG file, and with
 // TOKA_SCREENSHOT_EXIT=1 TOKA ends after writing it (status 0 when the
 // structure was shown and the picture written, 1 otherwise).
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <GL/freeglut.h>
-#include <GL/glx.h>
-#include <X11/Xutil.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,66 +9,14 @@
 
 #include "toka_shell.h"
 #include "toka_view_calls.h"
+#include "window_picture.h"
 
 bool read_graphics_pixels(std::vector<unsigned char> &rgb, int &width, int &height)
 {
-    glutSetWindow(main_window);
-    int x = 0, y = 0, w = 0, h = 0;
-    GLUI_Master.get_viewport_area(&x, &y, &w, &h);
-    if (w <= 0 || h <= 0) return false;
-    // Draw a frame and take what the X server shows of the drawing area
-    // (above the status bar), so the picture is the one on the screen.
-    qarvel_Display();
-    glFinish();
-    Display *display = glXGetCurrentDisplay();
-    const GLXDrawable drawable = glXGetCurrentDrawable();
-    if (display == nullptr || drawable == 0) return false;
-    XSync(display, False);
-    const int window_h = glutGet(GLUT_WINDOW_HEIGHT);
-    XImage *image = XGetImage(display, drawable, x, window_h - (y + h), static_cast<unsigned>(w),
-                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        if (mask == 0) return static_cast<unsigned char>(0);
-        int shift = 0;
-        while (((mask >> shift) & 1UL) == 0) ++shift;
-        const unsigned long max = mask >> shift;
-        return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / max);
-    };
-    rgb.resize(static_cast<std::size_t>(w) * h * 3);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            const unsigned long p = XGetPixel(image, c, r);
-            unsigned char *o = &rgb[(static_cast<std::size_t>(r) * w + c) * 3];
-            o[0] = channel(p, image->red_mask);
-            o[1] = channel(p, image->green_mask);
-            o[2] = channel(p, image->blue_mask);
-        }
-    XDestroyImage(image);
-    width = w;
-    height = h;
-    return true;
+    return read_window_pixels(main_window, qarvel_Display, rgb, width, height);
 }
 
-bool write_graphics_png(const char *path)
-{
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    if (!read_graphics_pixels(rgb, w, h)) {
-        std::printf("The picture (%s) was not written: no graphics window\n", path);
-        return false;
-    }
-    GdkPixbuf *pixbuf = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, w, h, w * 3,
-                                                 nullptr, nullptr);
-    GError *error = nullptr;
-    const bool ok = gdk_pixbuf_save(pixbuf, path, "png", &error, nullptr) != FALSE;
-    if (!ok) {
-        std::printf("The picture (%s) was not written: %s\n", path, error ? error->message : "");
-        if (error) g_error_free(error);
-    }
-    g_object_unref(pixbuf);
-    return ok;
-}
+bool write_graphics_png(const char *path) { return write_window_png(main_window, qarvel_Display, path); }
 
 void screenshot_after_first_structure()
 {

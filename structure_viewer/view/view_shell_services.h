@@ -7,7 +7,8 @@
 void open_message_dialog2(int window, int kind);
 // Sets the title of the current GLUT window from FileName.
 void _update__window_title();
-// Runs the save chooser of `kind` (0 scene files); 0 when nothing was chosen.
+// Runs the save chooser of `kind` (0 scene files); 0 when nothing was chosen
+// (a ChooserResult of file_chooser.h).
 int save_file_dialog(int& type, char* path, int kind);
 // Appends the default extension of (kind, type) when path has none.
 void check_file_ext_exist(int type, char* path, int kind);

@@ -1,0 +1,56 @@
+// RUMA's command line and installation directory.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "density_grid.h"
+#include "ruma_shell.h"
+
+void take_installation_directory()
+{
+    progvar[0] = '\0';
+    const char *selko = std::getenv("SELKO");
+    if (selko == nullptr) return;
+    if (std::strlen(selko) >= sizeof progvar) {
+        std::printf("SELKO is longer than %i characters and is not used.\n", PROGVAR_SIZE - 1);
+        return;
+    }
+    std::snprintf(progvar, sizeof progvar, "%s", selko);
+}
+
+namespace {
+
+// "%c%c%f": two characters skipped, then the level.
+void read_level(const char *arg)
+{
+    char c1, c2;
+    float level;
+    if (std::sscanf(arg, "%c%c%f", &c1, &c2, &level) == 3) OBJLEV = level;
+}
+
+}  // namespace
+
+void take_command_line(int argc, char **argv)
+{
+    if (argc < 2) return;
+    fileID = -1;
+    OBJLEV = 1.0f;
+    arg_fname = argv[1];
+    if (argc == 3) {
+        if (std::strstr(argv[2], "-l") != nullptr || std::strstr(argv[2], "-L") != nullptr) {
+            read_level(argv[2]);
+        } else {
+            int id;
+            if (std::sscanf(argv[2], "%i", &id) == 1) fileID = id;
+        }
+    } else if (argc >= 4) {
+        read_level(argv[3]);
+    }
+    if (fileID < 0 || fileID > 10) fileID = check_format(arg_fname, 0, 0);
+    if (std::strlen(arg_fname) >= sizeof FileName) {
+        // The name would not fit FileName; nothing is opened.
+        std::printf("The file name is longer than %i characters.\n", int(sizeof FileName) - 1);
+        return;
+    }
+    if (fileID >= 0) arg_openfile_ID = -1;
+}

@@ -1,0 +1,108 @@
+// The 10 ms timer: applies what the dialogs report, in a fixed order, opens
+// the file named on the command line and keeps the picture redrawn while the
+// model turns or a dialog is open.
+#include <GL/freeglut.h>
+
+#include <cstdio>
+
+#include "density_grid.h"
+#include "message_boxes.h"
+#include "ruma_scene_calls.h"
+#include "ruma_shell.h"
+
+void openfile_control()
+{
+    switch (openfile_dialog_ID) {
+    case 1:
+        openfile_dialog_ID = 0;
+        open_file();
+        break;
+    case 2: openfile_dialog_ID = 0; break;
+    case 3:
+        openfile_dialog_ID = -1;
+        open_message_dialog(main_window, 0, FileName);
+        break;
+    default: break;
+    }
+}
+
+void RUMA_Idle(int)
+{
+    if (glutGetWindow() != main_window) glutSetWindow(main_window);
+    bool changed = false;
+
+    if (run_img_export == 2) {
+        // A map window closed meanwhile (a new file closes both) cancels
+        // the export instead of drawing into a window that is gone.
+        const int source = img_exp_from == 1 ? window_2D_ID : (img_exp_from == 2 ? window_3D_ID : main_window);
+        run_img_export = source == -1 ? 0 : 1;
+        changed = true;
+    }
+    if (color_dialog_ID != 0) changed = true;
+    // The message box confirmed.
+    if (message_dialog_ID == -1 && get_message_dialog_id3() == 1) message_dialog_ID = 1;
+    if (message_dialog_ID == 1) {
+        message_dialog_ID = 0;
+        changed = true;
+    }
+    if (about_dialog_ID == 1) {
+        about_dialog_ID = 0;
+        if (about_btn != nullptr) about_btn->enable();
+        changed = true;
+    }
+    if (arg_openfile_ID != 0) {
+        arg_openfile_ID = 0;
+        std::snprintf(FileName, sizeof FileName, "%s", arg_fname);
+        open_file();
+        changed = true;
+    }
+    if (openfile_dialog_ID != 0) {
+        openfile_control();
+        changed = true;
+    }
+    struct Applier {
+        int *flag;
+        void (*apply)();
+    };
+    static const Applier first[] = {
+        {&isosurface_dialog_ID, set_isosurface_properties},
+        {&slice_dialog_ID, set_slice_properties},
+        {&unitcell_dialog_ID, set_unitcell_properties},
+        {&model_proper_dialog_ID, set_model_properties},
+    };
+    for (const Applier &a : first)
+        if (*a.flag != 0) {
+            a.apply();
+            changed = true;
+        }
+    if (info_dialog_ID == 1) {
+        info_dialog_ID = 0;
+        glutSetWindow(main_window);
+        changed = true;
+    }
+    static const Applier second[] = {
+        {&cont_dialog_ID, set_contour_properties},
+        {&proj_dialog_ID, set_projection_properties},
+        {&model_Dialog_ID, set_model_structure_properties},
+        {&orient_dialog_ID, set_orientation_properties},
+    };
+    for (const Applier &a : second)
+        if (*a.flag != 0) {
+            a.apply();
+            changed = true;
+        }
+
+    bool redisplay = changed;
+    if (stepwise_dialog_ID != 0) {
+        set_stepwise_properties();
+        redisplay = true;
+    } else if (tools_mode == 0 && (rotation_type == 2 || (rotation_type == 1 && motion == 1))) {
+        redisplay = true;
+    }
+    if (redisplay) {
+        if (glutGetWindow() != main_window) glutSetWindow(main_window);
+        glutPostRedisplay();
+    }
+    screenshot_after_first_data();
+    glutTimerFunc(10, RUMA_Idle, 0);
+}

@@ -1,0 +1,52 @@
+// Loading a data set into the viewer: the read, then the view, the controls
+// and the display lists for the new data.
+#include <GL/freeglut.h>
+
+#include <cstdio>
+
+#include "density_grid.h"
+#include "density_settings.h"
+#include "dialog_positions.h"
+#include "ruma_scene_calls.h"
+#include "ruma_shell.h"
+#include "trackball.h"
+
+void open_file()
+{
+    const int r = read_data_from_file(fileID, FileName);
+    rotation_type = 0;
+    if (rotation_type_radio != nullptr) rotation_type_radio->set_int_val(0);
+    updateStatusBar();
+    if (r < 0) {
+        // The reader changed nothing: the data set, its lists and the open
+        // dialogs stay as they were (or the viewer stays without data).
+        open_message_dialog(main_window, 2, FileName);
+        std::fflush(stdout);
+        return;
+    }
+    for (int *w : {&window_2D_ID, &window_3D_ID})
+        if (*w != -1) {
+            glutDestroyWindow(*w);
+            *w = -1;
+        }
+    check_Dialog_ID();
+    set_graphics_title(main_window, FileName);
+    tbReset(rotation);
+    glutSetWindow(main_window);
+    print_out_info();
+    set_initital_model_parameters();
+    if (model_radio != nullptr) model_radio->set_int_val(model_mode);
+    if (show_iso_check != nullptr) show_iso_check->set_int_val(show_iso);
+    if (show_sls_check != nullptr) show_sls_check->set_int_val(show_sls);
+    show_model = 0;
+    if (show_model_check != nullptr) {
+        show_model_check->set_int_val(0);
+        show_model_check->disable();
+    }
+    if (Mbtn != nullptr) Mbtn->disable();
+    set_light_prop();
+    set_material_prop();
+    load_data(r);
+    start_RUMA = 1;
+    std::fflush(stdout);
+}

@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""RUMA as a user starts it, under the X server in $DISPLAY.
+
+    ruma_program_check.py RUMA SOURCE_DIR WORK_DIR
+
+1. `ruma nacl.dlt -l0.5` prints the load report and the triangle count line
+   by line while its window stays open, and its picture shows the cell
+   (pixel statistics of the PNG, kept in WORK_DIR).
+2. A file that does not exist shows the message box; RUMA keeps running.
+3. A picture run ends with status 0 on a good file and 1 on a missing one.
+"""
+import os
+import select
+import shutil
+import subprocess
+import sys
+import time
+
+from PIL import Image
+
+ruma, source, work = sys.argv[1:4]
+os.makedirs(work, exist_ok=True)
+home = os.path.join(work, 'home')
+os.makedirs(home, exist_ok=True)
+
+
+def fail(why, out=''):
+    print('FAIL: ' + why)
+    if out:
+        print(out)
+    sys.exit(1)
+
+
+# An installation directory whose preferences put the windows where no
+# other test's windows are.
+inst = os.path.join(work, 'inst') + '/'
+os.makedirs(inst, exist_ok=True)
+shutil.copy(os.path.join(source, 'data', 'palette.ini'), inst)
+with open(os.path.join(source, 'data', 'preferences_RUMA.ini')) as f:
+    lines = f.read().splitlines()
+lines[8:11] = ['640 20', '640 80', '880 80 400 400']
+with open(inst + 'preferences_RUMA.ini', 'w') as f:
+    f.write('\n'.join(lines) + '\n')
+env = dict(os.environ, SELKO=inst, HOME=home, XDG_DATA_HOME=os.path.join(home, '.local', 'share'))
+
+density = os.path.join(work, 'nacl.dlt')
+subprocess.run([sys.executable, os.path.join(source, 'tools', 'gen_ruma_example.py'), density], check=True)
+
+
+def read_until(proc, marker, seconds):
+    """Lines of the running program until one contains `marker`."""
+    got = []
+    end = time.time() + seconds
+    buf = b''
+    while time.time() < end:
+        ready, _, _ = select.select([proc.stdout], [], [], 0.2)
+        if ready:
+            chunk = os.read(proc.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            buf += chunk
+            while b'\n' in buf:
+                line, buf = buf.split(b'\n', 1)
+                got.append(line.decode(errors='replace'))
+                if marker in got[-1]:
+                    return got
+        elif proc.poll() is not None:
+            break
+    fail('no line with %r within %d s' % (marker, seconds), '\n'.join(got))
+
+
+# 1. The report line by line while the window is open.
+shot = os.path.join(work, 'nacl.png')
+p = subprocess.Popen([ruma, density, '-l0.5'], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                     stdin=subprocess.DEVNULL, env=dict(env, RUMA_SCREENSHOT=shot))
+try:
+    out = read_until(p, 'Picture of the graphics window', 60)
+    text = '\n'.join(out)
+    for want in ['Title                rock salt, Gaussian peaks', 'Dimensions           20 20 20',
+                 'Lattice parameters in Angstrom or degree',
+                 ' 5.64000  5.64000  5.64000  90.0000  90.0000  90.0000',
+                 'Total number of triangles (isosurface) generated: ']:
+        if want not in text:
+            fail('missing %r' % want, text)
+    if p.poll() is not None:
+        fail('RUMA ended with its window', text)
+    img = Image.open(shot).convert('RGB')
+    px = list(img.getdata())
+    white = sum(1 for r, g, b in px if r > 200 and g > 200 and b > 200)
+    print('picture %dx%d: %d white pixels' % (img.size[0], img.size[1], white))
+    if white < 200:
+        fail('the cell is not in the picture')
+finally:
+    p.kill()
+    p.wait()
+
+# 2. A missing file: the message box, and RUMA goes on.
+missing = os.path.join(work, 'missing.dlt')
+p = subprocess.Popen([ruma, missing], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                     stdin=subprocess.DEVNULL, env=env)
+try:
+    out = read_until(p, 'was not opened', 60)
+    box = ''
+    for _ in range(100):
+        r = subprocess.run(['xdotool', 'search', '--pid', str(p.pid), '--name', '^RUMA message$'],
+                           capture_output=True, text=True)
+        box = r.stdout.strip()
+        if box:
+            break
+        time.sleep(0.2)
+    if not box:
+        fail('no message box', '\n'.join(out))
+    if not subprocess.run(['xdotool', 'search', '--pid', str(p.pid), '--name', '^Graphics$'],
+                          capture_output=True).stdout.strip():
+        fail('no Graphics window')
+    time.sleep(2)
+    if p.poll() is not None:
+        fail('RUMA ended after the message box')
+finally:
+    p.kill()
+    p.wait()
+
+# 3. Picture runs report by their status.
+for path, status in [(density, 0), (missing, 1)]:
+    r = subprocess.run([ruma, path], stdin=subprocess.DEVNULL, capture_output=True, timeout=90,
+                       env=dict(env, RUMA_SCREENSHOT=os.path.join(work, 'run.png'), RUMA_SCREENSHOT_EXIT='1'))
+    if r.returncode != status:
+        fail('picture run on %s ended with %d, not %d' % (path, r.returncode, status), r.stdout.decode())
+print('PASS')
