@@ -1,5 +1,6 @@
 // RUMA's start-up settings, the scene reset before every read, and the two
 // files of the installation directory: the preferences and the palette.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +56,15 @@ void set_light_defaults()
     std::memcpy(l_ambient, amb, sizeof amb);
     std::memcpy(l_diffuse, dif, sizeof dif);
     set3(l_dir, -1, -1, -1);
+}
+
+// A colour, width or step that is not a finite number makes its line
+// unreadable (it would reach the drawing as NaN).
+bool finite_values(const float *v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
 }
 
 std::string installation_path(const char *name) { return std::string(progvar) + name; }
@@ -116,12 +126,12 @@ int read_preferences_file(const char *path)
         if (n < 4) {
             float *target[4] = {def_BKCL, def_BKCL2D, def_BKCL3D, def_unit_cell_color};
             float v[3];
-            ok = std::sscanf(line, "%f %f %f", &v[0], &v[1], &v[2]) == 3;
+            ok = std::sscanf(line, "%f %f %f", &v[0], &v[1], &v[2]) == 3 && finite_values(v, 3);
             if (ok) std::memcpy(target[n], v, sizeof v);
         } else if (n == 4) {
             int t;
             float w;
-            ok = std::sscanf(line, "%i %f", &t, &w) == 2;
+            ok = std::sscanf(line, "%i %f", &t, &w) == 2 && finite_values(&w, 1);
             if (ok) {
                 def_unit_cell_type = t;
                 def_unit_cell_width = w;
@@ -132,7 +142,7 @@ int read_preferences_file(const char *path)
             if (ok) (n == 5 ? def_show_axis : def_file_format_ID) = v;
         } else if (n == 6) {
             float v;
-            ok = std::sscanf(line, "%f", &v) == 1;
+            ok = std::sscanf(line, "%f", &v) == 1 && finite_values(&v, 1);
             if (ok) def_stepw_angle = v;
         } else if (n == 8 || n == 9) {
             int x, y;

@@ -104,8 +104,8 @@ void set_initital_parameters();
 void set_builtin_preferences();
 void set_builtin_palette();
 // Reads `path` as the preferences file (23 lines by position). A line that
-// cannot be read leaves its values and those of every later line as they
-// were. Returns the number of lines read, -1 when the file cannot be opened.
+// cannot be read (or holds a number that is not finite) leaves its values
+// and those of every later line as they were. Returns the number of lines read, -1 when the file cannot be opened.
 int read_preferences_file(const char *path);
 // Writes the preferences file; 0 when written whole, -1 otherwise (console
 // line; an existing file is then left as it was).

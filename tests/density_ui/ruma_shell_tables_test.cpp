@@ -305,6 +305,14 @@ TEST(Preferences, ABrokenLineKeepsTheBuiltInValuesFromThatLineOn)
     EXPECT_EQ(graph_w, 500);
     EXPECT_EQ(dwp[SLOT_INFO], 180);
     EXPECT_EQ(cdwp[NUM_DIALOG_SLOTS + SLOT_UNIT_CELL], 140);
+
+    // A number that is not finite makes its line unreadable too.
+    write_text(dir + "preferences_RUMA.ini", "0.1 0.2 0.3\n0.4 0.5 0.6\n0.7 0.8 0.9\n0.5 0.5 0.5\n 1 2.0\n 2\n nan\n 3\n");
+    load_preferency();
+    EXPECT_EQ(def_unit_cell_type, 1);
+    EXPECT_EQ(def_show_axis, 2);
+    EXPECT_FLOAT_EQ(def_stepw_angle, 5.0f);
+    EXPECT_EQ(def_file_format_ID, 0);
     progvar[0] = '\0';
 }
 
