@@ -22,18 +22,6 @@ void close_slot(int slot)
     dialog_window[slot] = nullptr;
 }
 
-// The controls the Stepwise command disables while a stepwise rotation runs.
-void enable_rotation_controls(bool on)
-{
-    for (GLUI_Control *c : {static_cast<GLUI_Control *>(rotation_type_radio), static_cast<GLUI_Control *>(bFree),
-                            static_cast<GLUI_Control *>(bX), static_cast<GLUI_Control *>(bY),
-                            static_cast<GLUI_Control *>(bZ)}) {
-        if (c == nullptr) continue;
-        if (on) c->enable();
-        else c->disable();
-    }
-}
-
 void save_command()
 {
     sfileID = 0;
@@ -74,6 +62,17 @@ void show_model_changed()
 }
 
 }  // namespace
+
+void enable_rotation_controls(bool on)
+{
+    for (GLUI_Control *c : {static_cast<GLUI_Control *>(rotation_type_radio), static_cast<GLUI_Control *>(bFree),
+                            static_cast<GLUI_Control *>(bX), static_cast<GLUI_Control *>(bY),
+                            static_cast<GLUI_Control *>(bZ)}) {
+        if (c == nullptr) continue;
+        if (on) c->enable();
+        else c->disable();
+    }
+}
 
 void close_general_dialog() { close_slot(SLOT_GENERAL); }
 void close_isosurface_dialog() { close_slot(SLOT_ISOSURFACE); }

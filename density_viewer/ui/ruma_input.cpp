@@ -340,10 +340,7 @@ void set_stepwise_properties()
         stepwise_dialog_ID = 0;
         glutSetWindow(main_window);
         stepwise_active = 0;
-        for (GLUI_Control *c : {static_cast<GLUI_Control *>(rotation_type_radio), static_cast<GLUI_Control *>(bFree),
-                                static_cast<GLUI_Control *>(bX), static_cast<GLUI_Control *>(bY),
-                                static_cast<GLUI_Control *>(bZ)})
-            if (c != nullptr) c->enable();
+        enable_rotation_controls(true);
         updateStatusBar();
         break;
     case 10:

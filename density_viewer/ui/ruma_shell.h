@@ -126,6 +126,9 @@ void updateStatusBar();
 // Builds the status-bar line from tw, th, rotation_type, rotation_mode and
 // tools_mode into `out` (55 characters); false when tools_mode has no text.
 bool status_bar_text(char *out, int size);
+// The rotation-type radio and the Free/X/Y/Z buttons, which a stepwise
+// rotation keeps disabled.
+void enable_rotation_controls(bool on);
 // Closes every open property dialog and clears its flag.
 void check_Dialog_ID();
 void close_general_dialog();

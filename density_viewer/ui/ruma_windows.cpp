@@ -7,7 +7,7 @@
 
 #include "density_grid.h"
 #include "density_settings.h"
-#include "gtk_setup.h"
+#include "viewer_startup.h"
 #include "picture_writers.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
@@ -15,26 +15,14 @@
 
 namespace {
 
-void exit_button(int) { std::exit(0); }
-
-// A window-manager close of one of the three main windows ends RUMA, as
-// "Exit" does.
-void main_window_closed(int) { std::exit(0); }
-void graphics_closed() { std::exit(0); }
-
 GLUI_Button *menu_button(const char *label, int id, bool bar_before)
 {
-    menu_glui->add_column(bar_before);
-    GLUI_Button *b = menu_glui->add_button(label, id, id == 0 ? exit_button : RUMA_control);
-    b->set_w(50);
-    return b;
+    return add_menu_button(menu_glui, label, id, RUMA_control, bar_before);
 }
 
 void create_menu_window()
 {
-    menu_glui = GLUI_Master.create_glui("RUMA: Menu", 0, menu_x, menu_y);
-    menu_glui->set_main_gfx_window(main_window);
-    menu_glui->set_close_callback(main_window_closed, 0);
+    menu_glui = create_main_glui("RUMA: Menu", menu_x, menu_y, main_window);
     open_btn = menu_button("Open", 1, true);
     save_btn = menu_button("Save", 2, false);
     exp_btn = menu_button("Image", 3, false);
@@ -49,9 +37,7 @@ void create_menu_window()
 
 void create_control_window()
 {
-    glui = GLUI_Master.create_glui("Dialog", 0, tools_x, tools_y);
-    glui->set_main_gfx_window(main_window);
-    glui->set_close_callback(main_window_closed, 0);
+    glui = create_main_glui("Dialog", tools_x, tools_y, main_window);
     main_panel = glui->add_panel("", GLUI_PANEL_RAISED);
     // The rollout starts collapsed.
     rollout_prop = glui->add_rollout_to_panel(main_panel, "Properties", false);
@@ -103,21 +89,14 @@ void create_control_window()
 void ruma_start(int argc, char **argv)
 {
     // Reports appear line by line as they happen, also in a file or a pipe.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    ensure_gtk_initialised(&argc, &argv);
-    glutInit(&argc, argv);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    start_viewer_toolkits(&argc, &argv);
     sgi_image_name = "RUMA RGB file";
 
     take_installation_directory();
     init_program_setting();
     take_command_line(argc, argv);
 
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(graph_x, graph_y);
-    glutInitWindowSize(graph_w, graph_h);
-    main_window = glutCreateWindow("Graphics");
-    glutCloseFunc(graphics_closed);
+    main_window = create_graphics_window(graph_x, graph_y, graph_w, graph_h);
     glutDisplayFunc(RUMA_Display);
     GLUI_Master.set_glutReshapeFunc(RUMA_Reshape);
     GLUI_Master.set_glutKeyboardFunc(RUMA_Keyboard);
@@ -132,10 +111,7 @@ void ruma_start(int argc, char **argv)
     updateStatusBar();
 
     glutSetWindow(main_window);
-    std::printf("Video configuration: %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
-    GLint dims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
-    std::printf("Maximum supported width and height of the viewport: %i x %i\n", dims[0], dims[1]);
+    print_video_configuration();
     glEnable(GL_LIGHTING);
     glEnable(GL_NORMALIZE);
     glEnable(GL_LIGHT0);

@@ -6,43 +6,23 @@
 #include <cstdlib>
 
 #include "dialog_positions.h"
-#include "gtk_setup.h"
 #include "model_globals.h"
 #include "scene_settings.h"
 #include "shell_services.h"
 #include "toka_shell.h"
 #include "toka_view_calls.h"
+#include "viewer_startup.h"
 
 namespace {
 
-void exit_button(int id) { std::exit(id); }
-
-// A window-manager close of one of the three main windows ends TOKA, as
-// "Exit" does. freeglut destroys every window when the process ends; that
-// close must not end it again, which would replace its exit status by 0.
-bool process_ending = false;
-void main_window_closed(int)
-{
-    if (!process_ending) std::exit(0);
-}
-void graphics_closed()
-{
-    if (!process_ending) std::exit(0);
-}
-
 GLUI_Button *menu_button(const char *label, int id, bool bar_before)
 {
-    menu_glui->add_column(bar_before);
-    GLUI_Button *b = menu_glui->add_button(label, id, id == 0 ? exit_button : qarvel_control);
-    b->set_w(50);
-    return b;
+    return add_menu_button(menu_glui, label, id, qarvel_control, bar_before);
 }
 
 void create_menu_window()
 {
-    menu_glui = GLUI_Master.create_glui("TOKA: Menu", 0, menu_x, menu_y);
-    menu_glui->set_main_gfx_window(main_window);
-    menu_glui->set_close_callback(main_window_closed, 0);
+    menu_glui = create_main_glui("TOKA: Menu", menu_x, menu_y, main_window);
     new_btn = menu_button("New", 1, true);
     open_btn = menu_button("Open", 2, false);
     save_btn = menu_button("Save", 3, false);
@@ -144,23 +124,12 @@ void _update__window_title()
 
 void toka_start(int argc, char **argv)
 {
-    // Console messages appear as they happen, also when the output goes to
-    // a file or a pipe.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    ensure_gtk_initialised(&argc, &argv);
-    glutInit(&argc, argv);
-    // Registered after glutInit, so it runs before freeglut's own exit handler.
-    std::atexit([] { process_ending = true; });
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    start_viewer_toolkits(&argc, &argv);
 
     init_program_setting();
     take_command_line(argc, argv);
 
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(graph_x, graph_y);
-    glutInitWindowSize(graph_w, graph_h);
-    main_window = glutCreateWindow("Graphics");
-    glutCloseFunc(graphics_closed);
+    main_window = create_graphics_window(graph_x, graph_y, graph_w, graph_h);
     set_lights();
 
     glutDisplayFunc(qarvel_Display);
@@ -181,16 +150,11 @@ void toka_start(int argc, char **argv)
     updateStatusBar();
 
     glutSetWindow(main_window);
-    std::printf("Video configuration: %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
-    GLint dims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
-    std::printf("Maximum supported width and height of the viewport: %i x %i\n", dims[0], dims[1]);
+    print_video_configuration();
     set_gl_state();
 
     create_menu_window();
-    glui = GLUI_Master.create_glui("Dialog", 0, tools_x, tools_y);
-    glui->set_main_gfx_window(main_window);
-    glui->set_close_callback(main_window_closed, 0);
+    glui = create_main_glui("Dialog", tools_x, tools_y, main_window);
     glutTimerFunc(10, qarvel_Idle, 0);
     create_control_window_controls();
     glutSetWindow(main_window);
