@@ -1,5 +1,6 @@
 #include "orientation_dialog.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "dialog_positions.h"
@@ -83,8 +84,11 @@ void show_orient_matrix()
     const double(*rows)[3] = projection_radio->get_int_val() == 0 ? orient_axes_uvw : orient_axes_hkl;
     const char axis[3] = {'X', 'Y', 'Z'};
     for (int i = 0; i < 3; ++i) {
+        // Rounding residue of a zero component shows as +0.0000, not -0.0000.
+        double c[3];
+        for (int k = 0; k < 3; ++k) c[k] = std::fabs(rows[i][k]) < 5e-5 ? 0.0 : rows[i][k];
         char line[80];
-        std::snprintf(line, sizeof line, "%c: %+10.4f %+10.4f %+10.4f", axis[i], rows[i][0], rows[i][1], rows[i][2]);
+        std::snprintf(line, sizeof line, "%c: %+10.4f %+10.4f %+10.4f", axis[i], c[0], c[1], c[2]);
         rows_text[i]->set_text(line);
     }
 }

@@ -109,9 +109,7 @@ void check_Dialog_ID()
         if (e.slot == SLOT_STEPWISE) {
             // Closed from outside, the dialog ends its rotation as its Cancel
             // does: the next data set does not keep turning.
-            stepwise_active = 0;
-            enable_rotation_controls(true);
-            updateStatusBar();
+            end_stepwise_rotation();
         }
         if (e.slot == SLOT_ABOUT && about_btn != nullptr) about_btn->enable();
     }
@@ -171,8 +169,7 @@ void RUMA_control(int id)
     case 22: show_model_changed(); break;
     case 25:
         if (ruma_has_data() && orient_dialog_ID == 0) {
-            getOrientation(rotation);
-            open_orient_prop_dialog(main_window, dwp[SLOT_ORIENTATION], dwp[NUM_DIALOG_SLOTS + SLOT_ORIENTATION]);
+            open_orientation_dialog();
         }
         break;
     case 30: case 31: case 32:
@@ -186,9 +183,7 @@ void RUMA_control(int id)
     case 50: case 51: case 52: case 53: rotation_mode = id - 50; break;
     case 54:
         if (ruma_has_data() && stepwise_dialog_ID == 0) {
-            enable_rotation_controls(false);
-            updateStatusBar1();
-            open_stepwise_dialog(main_window, dwp[SLOT_STEPWISE], dwp[NUM_DIALOG_SLOTS + SLOT_STEPWISE]);
+            open_stepwise_rotation_dialog();
             updateStatusBar1();
             glutSetWindow(main_window);
             glutPostRedisplay();

@@ -184,17 +184,16 @@ void init_texture();
 void create_cell_list();
 void clear_display_list();
 
-// ---- orientation and stepwise rotation ----
-void open_orient_prop_dialog(int gfx_window, int x, int y);
+// ---- orientation and stepwise rotation (the shared dialogs) ----
+// Opens "Orientation" on the current view and cell.
+void open_orientation_dialog();
 void set_orientation_properties();
-void set_orient_param(const float *m);
-void get_orient_dialog_pos(int &x, int &y);
-void open_stepwise_dialog(int gfx_window, int x, int y);
+// Opens "Stepwise Rotation" with the rotation controls disabled.
+void open_stepwise_rotation_dialog();
 void set_stepwise_properties();
+// Stepwise rotation off, the rotation controls enabled again.
+void end_stepwise_rotation();
 void set_stepwise_rotation_axis(int axis);
-// The "Current orientation" lines of the Orientation dialog for view matrix
-// m in mode 0 ([uvw]) or 1 ((hkl)), as shown.
-void orientation_lines(const float *m, int mode, char lines[3][64]);
 
 // ---- start-up ----
 void ruma_start(int argc, char **argv);

@@ -518,21 +518,6 @@ TEST(Orientation, TheViewDirectionBecomesTheScreenNormal)
     }
 }
 
-TEST(Orientation, CurrentOrientationLines)
-{
-    const float cell[6] = {4, 4, 4, 90, 90, 90};
-    init_orient_dialog_param(kIdentity, cell);
-    char lines[3][64];
-    orientation_lines(kIdentity, 0, lines);
-    EXPECT_STREQ(lines[0], "X:    +1.0000    +0.0000    +0.0000");
-    EXPECT_STREQ(lines[2], "Z:    +0.0000    +0.0000    +1.0000");
-    // A quarter turn about z: the screen X axis runs along [010].
-    const float turned[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    orientation_lines(turned, 1, lines);
-    EXPECT_STREQ(lines[0], "X:    +0.0000    +1.0000    +0.0000");
-    EXPECT_STREQ(lines[1], "Y:    -1.0000    +0.0000    +0.0000");
-}
-
 TEST(StepwiseAxis, UnitVectorsAndOtherValuesIgnored)
 {
     set_stepwise_rotation_axis(1);
