@@ -52,12 +52,8 @@ void save_command()
 void show_model_changed()
 {
     if (show_model != 1) return;
-    for (int k = 0; k < nAtom; ++k)
-        for (int t = 0; t < tAtom; ++t)
-            if (std::strcmp(model_atom_symbol(k), model_type_symbol(t)) == 0) {
-                model_take_type(k, t);
-                break;
-            }
+    // Each atom takes the radius and colour of the first type of its symbol.
+    get_atom_R_and_colors();
     create_Atom_list();
 }
 

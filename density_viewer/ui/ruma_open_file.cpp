@@ -35,6 +35,8 @@ void open_file()
     glutSetWindow(main_window);
     print_out_info();
     set_initital_model_parameters();
+    mod_fName[0] = '\0';
+    mod_format = 0;
     if (model_radio != nullptr) model_radio->set_int_val(model_mode);
     if (show_iso_check != nullptr) show_iso_check->set_int_val(show_iso);
     if (show_sls_check != nullptr) show_sls_check->set_int_val(show_sls);
@@ -46,6 +48,18 @@ void open_file()
     if (Mbtn != nullptr) Mbtn->disable();
     set_light_prop();
     set_material_prop();
+    // The colouring grid of the previous data set is forgotten; a density of
+    // one sign in a format that can colour proposes that format.
+    tstartID = 0;
+    tex_fName[0] = '\0';
+    textureID = 0;
+    t_scale = 0.5f;
+    if (iso_pm_parm == 1 && DELC_ID == 0) {
+        static const int colouring_format[12] = {-2, -2, 0, 1, 2, 3, 5, -2, 4, -2, -2, -2};
+        if (fileID >= 0 && fileID < 12 && colouring_format[fileID] != -2) tfileID = colouring_format[fileID];
+    } else {
+        tfileID = -1;
+    }
     load_data(r);
     start_RUMA = 1;
     std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include "density_services.h"
 #include "density_settings.h"
 #include "file_writer.h"
+#include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 #include "view_handlers.h"
 
@@ -269,6 +270,25 @@ void set_initital_parameters()
     identity(l_direction);
     set_light_defaults();
     perspective = 1.0f;
+    hkl_mode = 0;
+    range_ID = 0;
+    // The 2-D map and contour settings.
+    prj_plane = prj_cell = prj_pal = prj_cont_show = prj_show_2D = prj_show_3D = prj_grid = 0;
+    prj_hkl[0] = 1;
+    prj_hkl[1] = prj_hkl[2] = 0;
+    old_hkl[0] = old_hkl[1] = old_hkl[2];
+    prj_project[0] = 0.0f;
+    prj_project[1] = 1.0f;
+    prj_seclev_scale = prj_3Dlev_scale = 1.0f;
+    set3(prj_RGB, 1, 1, 1);
+    prj_width = 1.0f;
+    set3(cont_RGB, 1, 1, 1);
+    cont_width = 1.0f;
+    cont_step = -1.0f;
+    cont_NSTP[0] = 10;
+    cont_NSTP[1] = -1;
+    conMIN[0] = conMIN[1] = conMAX[0] = conMAX[1] = -1.0f;
+    cont_stype = cont_show_only = 0;
 }
 
 void init_program_setting()
@@ -282,11 +302,18 @@ void init_program_setting()
     save_pos_ID = save_dpos_ID = 0;
     load_preferency();
     set_initital_parameters();
+    set_initital_model_parameters();
     load_palette();
     scale = 1.0f;
     for (float &p : obj_pos) p = 0;
     identity(l_direction);
     set_light_defaults();
+    TOTAL_T = 0;
+    window_2D_ID = window_3D_ID = -1;
+    atoms_stack = atoms_slice = bonds_slice = 15;
+    bonds_stack = 1;
+    set3(BNCL, 0.8f, 0.8f, 0.8f);
+    bRadii[0] = bRadii[1] = 0.5f;
     stepwise_active = stepw_mode = stepw_rot_axis = 0;
     set3(stepw_rot, 0, 0, 0);
     arg_openfile_ID = 0;

@@ -84,12 +84,19 @@ try:
             fail('missing %r' % want, text)
     if p.poll() is not None:
         fail('RUMA ended with its window', text)
+    count = [l for l in out if l.startswith('Total number of triangles (isosurface) generated: ')]
+    if not count or int(count[0].split(':')[1]) <= 0:
+        fail('no isosurface triangles', text)
     img = Image.open(shot).convert('RGB')
     px = list(img.getdata())
     white = sum(1 for r, g, b in px if r > 200 and g > 200 and b > 200)
-    print('picture %dx%d: %d white pixels' % (img.size[0], img.size[1], white))
+    # The surface in the positive colour (the material's yellow, lit).
+    yellow = sum(1 for r, g, b in px if r > 60 and g > 60 and b < 0.5 * r and abs(r - g) < 0.25 * r)
+    print('picture %dx%d: %d white, %d yellow pixels' % (img.size[0], img.size[1], white, yellow))
     if white < 200:
         fail('the cell is not in the picture')
+    if yellow < 500:
+        fail('the positive surface is not in the picture')
 finally:
     p.kill()
     p.wait()

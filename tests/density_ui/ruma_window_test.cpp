@@ -21,6 +21,7 @@
 #include "glui_test.h"
 #include "oracle.h"
 #include "ruma_shell.h"
+#include "surface_geometry.h"
 #include "trackball.h"
 #include "view_handlers.h"
 #include "window_picture.h"
@@ -177,6 +178,49 @@ TEST(RumaWindow, CommandLineFileIsShownWithItsCellAndTheStatusBar)
     EXPECT_FALSE(rotation_panel->enabled());
     ASSERT_TRUE(click(control(glui, "Rotate")));
     EXPECT_TRUE(rotation_panel->enabled());
+}
+
+namespace {
+
+// The surfaces alone (the cut faces off, through the check box), seen
+// from a corner of the cell, as a picture kept in the build tree.
+Counts surfaces_from_a_corner(const char *picture)
+{
+    if (show_sls == 1) click(control(glui, "Show sections"));
+    float turn[16], tilt[16], view[16];
+    const float y_axis[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
+    tb_rotation_matrix(35.0f, y_axis, turn);
+    tb_rotation_matrix(25.0f, x_axis, tilt);
+    tb_mult_matrix(tilt, turn, view);
+    tbReset(view);
+    pump(100);
+    int w = 0, h = 0;
+    const Counts c = classify(pixels(w, h));
+    write_window_png(main_window, RUMA_Display, (kShots + "/" + picture).c_str());
+    return c;
+}
+
+}  // namespace
+
+TEST(RumaWindow, APositiveDensityShowsThePositiveColour)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    EXPECT_GT(TOTAL_T, 0);
+    const Counts c = surfaces_from_a_corner("positive_surface.png");
+    EXPECT_EQ(show_sls, 0);
+    EXPECT_GT(c.positive, c.total / 50) << "positive " << c.positive << " of " << c.total;
+    EXPECT_LT(c.negative, c.positive / 20) << "negative " << c.negative;
+}
+
+TEST(RumaWindow, ATwoSignDensityShowsBothColours)
+{
+    start({example(true), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    EXPECT_NE(DELC_ID, 0);
+    const Counts c = surfaces_from_a_corner("two_sign_surface.png");
+    EXPECT_GT(c.positive, c.total / 100) << "positive " << c.positive << " of " << c.total;
+    EXPECT_GT(c.negative, c.total / 100) << "negative " << c.negative << " of " << c.total;
 }
 
 TEST(RumaWindow, ARealDragTurnsTheViewAndKeepsItARotation)
