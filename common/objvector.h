@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -51,6 +52,13 @@ public:
             if (p) delete static_cast<T *>(p);
         std::vector<void *>().swap(ptrs_);
         count_ = 0;
+    }
+
+    // Exchanges the records of two lists (no record is copied or freed).
+    void swap(objVector &other)
+    {
+        ptrs_.swap(other.ptrs_);
+        std::swap(count_, other.count_);
     }
 
     int size() const { return count_; }

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "cell_frame.h"
@@ -44,23 +43,44 @@ const char kRule[] = "======================================================\n";
 // ---------------------------------------------------------------------------
 // Grid hash over fractional positions. Cells are 1/256 wide, wider than the
 // loose tolerance, so a position within the tolerance of a stored one lies in
-// one of at most 2 x 2 x 2 neighbouring cells.
+// one of at most 2 x 2 x 2 neighbouring cells. The cells sit in one open-
+// addressed table; the positions of a cell form a chain in ascending index
+// order, so a search meets the lowest matching index first.
 class PosHash {
 public:
     void reset()
     {
-        cells_.clear();
         pos_.clear();
         site_.clear();
+        next_.clear();
+        if (used_ > 0) std::fill(head_.begin(), head_.end(), -1);
+        used_ = 0;
     }
     int size() const { return static_cast<int>(pos_.size()); }
+    void reserve(std::size_t n)
+    {
+        pos_.reserve(n);
+        site_.reserve(n);
+        next_.reserve(n);
+    }
 
     void add(const vectorftag &p, int site)
     {
         const int idx = size();
         pos_.push_back(p);
         site_.push_back(site);
-        cells_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(idx);
+        next_.push_back(-1);
+        if (2 * (used_ + 1) > static_cast<int>(head_.size())) grow();
+        const uint64_t k = key(cell(p.x), cell(p.y), cell(p.z));
+        const std::size_t slot = find_slot(k);
+        if (head_[slot] < 0) {
+            keys_[slot] = k;
+            head_[slot] = tail_[slot] = idx;
+            ++used_;
+        } else {
+            next_[static_cast<std::size_t>(tail_[slot])] = idx;
+            tail_[slot] = idx;
+        }
     }
 
     // Lowest index below n whose position equals p within tol: each
@@ -69,6 +89,7 @@ public:
     // none.
     int find(const vectorftag &p, int n, double tol, bool strict, int site = -1) const
     {
+        if (used_ == 0) return -1;
         const double v[3] = {p.x, p.y, p.z};
         int64_t lo[3], hi[3];
         for (int k = 0; k < 3; ++k) {
@@ -80,12 +101,11 @@ public:
         for (int64_t cz = lo[2]; cz <= hi[2]; ++cz)
             for (int64_t cy = lo[1]; cy <= hi[1]; ++cy)
                 for (int64_t cx = lo[0]; cx <= hi[0]; ++cx) {
-                    auto it = cells_.find(key(cx, cy, cz));
-                    if (it == cells_.end()) continue;
-                    for (int idx : it->second) {
+                    const std::size_t slot = find_slot(key(cx, cy, cz));
+                    for (int idx = head_[slot]; idx >= 0; idx = next_[static_cast<std::size_t>(idx)]) {
                         if (idx >= n || (best >= 0 && idx >= best)) break;
-                        if (site >= 0 && site_[idx] != site) continue;
-                        if (equal(pos_[idx], p, tol, strict)) {
+                        if (site >= 0 && site_[static_cast<std::size_t>(idx)] != site) continue;
+                        if (equal(pos_[static_cast<std::size_t>(idx)], p, tol, strict)) {
                             best = idx;
                             break;
                         }
@@ -116,10 +136,37 @@ private:
         return (static_cast<uint64_t>(x + off) << 42) | (static_cast<uint64_t>(y + off) << 21) |
                static_cast<uint64_t>(z + off);
     }
+    // Slot of key k: the one that holds it, or the empty one where it goes.
+    std::size_t find_slot(uint64_t k) const
+    {
+        const std::size_t mask = head_.size() - 1;
+        std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (head_[i] >= 0 && keys_[i] != k) i = (i + 1) & mask;
+        return i;
+    }
+    void grow()
+    {
+        const std::size_t cap = head_.empty() ? 1024 : head_.size() * 2;
+        std::vector<uint64_t> keys(cap);
+        std::vector<int> head(cap, -1), tail(cap, -1);
+        keys_.swap(keys);
+        head_.swap(head);
+        tail_.swap(tail);
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            if (head[i] < 0) continue;
+            const std::size_t slot = find_slot(keys[i]);
+            keys_[slot] = keys[i];
+            head_[slot] = head[i];
+            tail_[slot] = tail[i];
+        }
+    }
 
-    std::unordered_map<uint64_t, std::vector<int>> cells_;
+    std::vector<uint64_t> keys_;
+    std::vector<int> head_, tail_;  // per slot; head -1 when the slot is empty
+    int used_ = 0;
     std::vector<vectorftag> pos_;
     std::vector<int> site_;
+    std::vector<int> next_;  // next index in the same cell, -1 at the end
 };
 
 PosHash g_site_hash;    // positions of C, in order
@@ -210,18 +257,22 @@ struct Candidate {
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Images with a translation t (Box bounds, inclusive) that may bring them
-// within `reach` of the fractional position c on every axis, in the order
-// atom, operation, z, y, x translation. Every image and translation that
-// the exact window admits is among them.
-void candidates_near(const double c[3], const double reach[3], std::vector<Candidate> &out)
+// Images of the atoms in `wanted` with a translation t (Box bounds,
+// inclusive) that may bring them within `reach` of the fractional position c
+// on every axis, in the order atom, operation, z, y, x translation. Every
+// image and translation that the exact window admits is among them.
+void candidates_near(const double c[3], const double reach[3], const std::vector<char> &wanted,
+                     std::vector<Candidate> &out)
 {
     out.clear();
     const ImageGrid &g = g_grid;
     int lo[3], hi[3];
     for (int k = 0; k < 3; ++k) {
-        // Global cells, one more on each side against rounding at the edges.
-        const double a = std::floor((c[k] - reach[k]) * g.G[k]) - 1, b = std::floor((c[k] + reach[k]) * g.G[k]) + 1;
+        // Global cells. An image's cell is floor(p * G) + t * G exactly (a
+        // float times G <= 48 is exact in a double), so a margin far below a
+        // cell and far above the rounding of the window covers its edges.
+        const double a = std::floor((c[k] - reach[k]) * g.G[k] - 1e-6),
+                     b = std::floor((c[k] + reach[k]) * g.G[k] + 1e-6);
         const double tlo = static_cast<double>(Box[2 * k]) * g.G[k], thi = (static_cast<double>(Box[2 * k + 1]) + 1) * g.G[k] - 1;
         lo[k] = to_int_bound(std::max(a, tlo));
         hi[k] = to_int_bound(std::min(b, thi));
@@ -234,14 +285,19 @@ void candidates_near(const double c[3], const double reach[3], std::vector<Candi
             for (int qx = lo[0]; qx <= hi[0]; ++qx) {
                 const int tx = floor_div(qx, g.G[0]), cx = qx - tx * g.G[0];
                 const size_t cell = (static_cast<size_t>(cz) * g.G[1] + cy) * g.G[0] + cx;
-                for (int k = g.start[cell]; k < g.start[cell + 1]; ++k) out.push_back({g.items[k], {tx, ty, tz}});
+                for (int k = g.start[cell]; k < g.start[cell + 1]; ++k) {
+                    const int image = g.items[static_cast<size_t>(k)];
+                    if (wanted[static_cast<size_t>(image / _nPos)]) out.push_back({image, {tx, ty, tz}});
+                }
             }
         }
     }
-    for (int i : g.aside)
+    for (int i : g.aside) {
+        if (!wanted[static_cast<size_t>(i / _nPos)]) continue;
         for (int tz = Box[4]; tz <= Box[5]; ++tz)
             for (int ty = Box[2]; ty <= Box[3]; ++ty)
                 for (int tx = Box[0]; tx <= Box[1]; ++tx) out.push_back({i, {tx, ty, tz}});
+    }
     std::sort(out.begin(), out.end(), [](const Candidate &x, const Candidate &y) {
         if (x.image != y.image) return x.image < y.image;
         if (x.t[2] != y.t[2]) return x.t[2] < y.t[2];
@@ -250,6 +306,7 @@ void candidates_near(const double c[3], const double reach[3], std::vector<Candi
     });
 }
 std::vector<Candidate> g_candidates;
+std::vector<int> g_queue;  // cluster queue: indices into C, in queue order
 std::vector<std::vector<char>> g_partner_mask;  // per specification: atom may be a neighbour
 
 bool g_full = false;             // C or BR met MAX_NUM_OF_ATOMS in this build
@@ -548,6 +605,7 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
     g_images.clear();
     g_grid = ImageGrid{};
     g_candidates.clear();
+    g_queue.clear();
     g_a1ok.clear();
     g_partners.clear();
     g_last_overflowed = g_full;
@@ -682,14 +740,15 @@ int _collect_sell_info()
 // ---------------------------------------------------------------------------
 // Cluster queue and neighbours.
 
+// The cluster queue holds indices into C: a queued site is the record of C
+// it was added as (the search marks C's records, which a site taken from
+// the queue starts without).
 int _init_claster_queue_list()
 {
     nQ = nC;
-    for (int i = 0; i < nC; ++i) {
-        clastertag *q = new clastertag(C[i]);
-        q->nbmark = 0;
-        Q.add(q);
-    }
+    g_queue.clear();
+    g_queue.reserve(static_cast<size_t>(nC));
+    for (int i = 0; i < nC; ++i) g_queue.push_back(i);
     return nQ;
 }
 
@@ -697,20 +756,23 @@ int _build_claster()
 {
     _init_claster_queue_list();
     int rc = 0;
-    while (nQ >= 1) {
-        cE = Q[0];
+    for (size_t head = 0; nQ >= 1 && head < g_queue.size(); ++head) {
+        cE = C[static_cast<unsigned>(g_queue[head])];
+        cE.nbmark = 0;
         neighbtag *nb = new neighbtag;
         nb->site = cE;
         nb->site.state = 'y';
         nb->nn = 0;
         NB.add(nb);
-        Q.remove(0);
         --nQ;
         nNN = 0;
         const int g = _get_neighbors_atoms_list();
         if (g < 0) rc = -1;  // capacity met; the sites that fitted are still processed
         const int cnt = g < 0 ? nNN : g;
-        for (int k = 0; k < cnt; ++k) nb->list.add(new clastertag(NN[k]));
+        if (cnt == NN.count())
+            nb->list.swap(NN);  // the site's neighbours move over whole
+        else
+            for (int k = 0; k < cnt; ++k) nb->list.add(new clastertag(NN[k]));
         nb->nn = cnt;
         ++nNB;
     }
@@ -742,21 +804,22 @@ int _get_neighbors_atoms_list()
                            1e-4;
             const bool site_ok = cE.site >= 0 && cE.site < _nAtom && g_a1ok[b][cE.site];
             const std::vector<char> &is_partner = g_partner_mask[static_cast<size_t>(b)];
-            if (site_ok) candidates_near(cpos, reach, g_candidates);
+            if (site_ok) candidates_near(cpos, reach, is_partner, g_candidates);
             for (size_t ci = 0; site_ok && ci < g_candidates.size(); ++ci) {
                 const Candidate &cd = g_candidates[ci];
                 const int a = cd.image / _nPos, s = cd.image % _nPos;
                 if (!is_partner[static_cast<size_t>(a)]) continue;
                 const Image &im = g_images[static_cast<size_t>(cd.image)];
                 if (!im.finite) continue;
-                // The window of the plain loops: p + t within the reach.
+                // The window of the plain loops: p + t within the reach, t
+                // within the Box (for a whole t, ceil(lo - p) <= t exactly
+                // when lo - p <= t, and t <= floor(hi - p) when t <= hi - p).
                 const double pp[3] = {im.p.x, im.p.y, im.p.z};
                 bool in_window = true;
                 for (int ax = 0; ax < 3 && in_window; ++ax) {
-                    int f, t;
-                    in_window = translation_window(pp[ax], cpos[ax] - reach[ax], cpos[ax] + reach[ax], Box[2 * ax],
-                                                   Box[2 * ax + 1], f, t, 0.0) &&
-                                f <= cd.t[ax] && cd.t[ax] <= t;
+                    const double t = cd.t[ax];
+                    in_window = cd.t[ax] >= Box[2 * ax] && cd.t[ax] <= Box[2 * ax + 1] &&
+                                cpos[ax] - reach[ax] - pp[ax] <= t && t <= cpos[ax] + reach[ax] - pp[ax];
                 }
                 if (!in_window) continue;
                 const int tx = cd.t[0], ty = cd.t[1], tz = cd.t[2];
@@ -827,7 +890,7 @@ int _check_neighbors_atoms_in_claster(int b)
         site.nbmark = 1;
         add_site(site);
         if (mode == 2) {
-            Q.add(new clastertag(rec));
+            g_queue.push_back(rec.own);
             ++nQ;
         }
         ++k;
@@ -842,11 +905,18 @@ int build_in_plot_range_box()
 {
     sync_result_hash();
     nBR = 0;
+    // Room for every site and every neighbour: an upper bound, reserved
+    // without being touched.
+    std::size_t most = static_cast<std::size_t>(BR.count()) + static_cast<std::size_t>(std::max(nNB, 0));
+    for (int i = 0; i < nNB; ++i) most += static_cast<std::size_t>(std::min({NB[i].nn, NB[i].list.count(), MAX_NEIGHBOURS}));
+    most = std::min(most, static_cast<std::size_t>(MAX_NUM_OF_ATOMS) + 1);
+    BR.reserve(most);
+    g_result_hash.reserve(most);
     for (int i = 0; i < nNB; ++i) {
         const neighbtag &nb = NB[i];
         const clastertag &s = nb.site;
-        atomtag *a = new atomtag(result_record(s.site, s.x, s.y, s.z, s.sym, s.trans, s.state));
-        a->nnb = static_cast<int16_t>(std::min(nb.nn, MAX_NEIGHBOURS));
+        atomtag a = result_record(s.site, s.x, s.y, s.z, s.sym, s.trans, s.state);
+        a.nnb = static_cast<int16_t>(std::min(nb.nn, MAX_NEIGHBOURS));
         BR.add(a);
         g_result_hash.add(vec(s.x, s.y, s.z), s.site);
         ++nBR;
@@ -867,8 +937,8 @@ int build_in_plot_range_box()
                     rc = -1;
                     continue;  // dropped from the list
                 }
-                atomtag *a = new atomtag(result_record(n.site, n.x, n.y, n.z, n.sym, n.trans, n.state));
-                a->partner = 1;
+                atomtag a = result_record(n.site, n.x, n.y, n.z, n.sym, n.trans, n.state);
+                a.partner = 1;
                 BR.add(a);
                 g_result_hash.add(pos_of(n), n.site);
                 idx = nBR++;

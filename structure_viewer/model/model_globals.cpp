@@ -59,5 +59,5 @@ objVector<clastertag> NN;
 objVector<neighbtag> NB;
 objVector<atomtypetag> _lAtom;
 objVector<bondsinitag> _bini;
-objVector<atomtag> BR;
+recordTable<atomtag> BR;
 objVector<polygontag> tp;

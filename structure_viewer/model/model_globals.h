@@ -63,7 +63,7 @@ extern objVector<clastertag> NN;
 extern objVector<neighbtag> NB;
 extern objVector<atomtypetag> _lAtom;
 extern objVector<bondsinitag> _bini;
-extern objVector<atomtag> BR;
+extern recordTable<atomtag> BR;
 
 // ---- space-group table of the structure editor ----
 struct spgrtag {

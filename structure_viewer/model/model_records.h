@@ -1,9 +1,13 @@
 // Records of TOKA's structure model: the structure as read and the displayed
-// crystal derived from it. Records are plain data with fixed-size fields and
-// no pointers; whole tables are reset by setting their count.
+// crystal derived from it. Records are plain data with fixed-size fields
+// (whole tables are reset by setting their count), except the polyhedra and
+// the builder's neighbour lists, which hold only what they use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <vector>
 
 #include "objvector.h"
 
@@ -115,19 +119,32 @@ struct vectorftag {
     float x, y, z;
 };
 
-struct polyfacetag {
-    int nv;
-    float normal[3];
-    float v[MAX_FACE_VERTICES][3];
+// One corner of a polyhedron face relative to the centre; it reads as a
+// float[3] (c[k], or passed where a const float * is wanted).
+struct polycornertag {
+    float xyz[3];
+    float &operator[](int k) { return xyz[k]; }
+    const float &operator[](int k) const { return xyz[k]; }
+    operator float *() { return xyz; }
+    operator const float *() const { return xyz; }
 };
 
-// One coordination polyhedron.
+// A face holds only the corners it has (v.size() == nv); a hull of 70
+// ligands may have faces of many corners, a tetrahedron's have three.
+struct polyfacetag {
+    int nv = 0;
+    float normal[3] = {0, 0, 0};
+    std::vector<polycornertag> v;
+};
+
+// One coordination polyhedron, holding only the faces it has
+// (face.size() == nf, at most MAX_POLY_FACES).
 struct polygontag {
-    int nf;
-    char state;          // 'y' shown, 'd' hidden
-    polyfacetag face[MAX_POLY_FACES];
-    float center[3];
-    float color[3];
+    int nf = 0;
+    char state = 0;      // 'y' shown, 'd' hidden
+    std::vector<polyfacetag> face;
+    float center[3] = {0, 0, 0};
+    float color[3] = {0, 0, 0};
 };
 
 // A site or a neighbour found by the crystal builder.
@@ -139,6 +156,36 @@ struct clastertag {
     int trans[3];
     int nbmark;
     char state;
+};
+
+// An ordered table of records held by value in one block (the builder's
+// result list: thousands of atoms a build, too many for a heap record each).
+// clear() keeps the block for the next build.
+template <class T>
+class recordTable {
+public:
+    void add(const T &rec) { recs_.push_back(rec); }
+    T &operator[](unsigned idx)
+    {
+        check(idx);
+        return recs_[idx];
+    }
+    const T &operator[](unsigned idx) const
+    {
+        check(idx);
+        return recs_[idx];
+    }
+    void clear() { recs_.clear(); }
+    void reserve(std::size_t n) { recs_.reserve(n); }
+    int count() const { return static_cast<int>(recs_.size()); }
+    int size() const { return count(); }
+
+private:
+    void check(unsigned idx) const
+    {
+        if (idx >= recs_.size()) throw std::out_of_range("invalid vector<T> subscript");
+    }
+    std::vector<T> recs_;
 };
 
 // A processed site with the neighbours found for it.

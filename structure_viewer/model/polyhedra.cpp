@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "bond_search.h"
 #include "model_globals.h"
@@ -73,7 +74,7 @@ int find_next_v1(float pt[3], float pts[][3], int count)
 
 int check_dubl_poly_face(int *list, int count)
 {
-    for (int f = 0; f < p.nf && f < MAX_POLY_FACES; ++f) {
+    for (int f = 0; f < p.nf && f < MAX_POLY_FACES && f < static_cast<int>(p.face.size()); ++f) {
         if (p.face[f].nv != count) continue;
         bool all = true;
         for (int v = 0; v < count && all; ++v) {
@@ -90,6 +91,7 @@ void sort_poly_face(float lig[3][MAX_LIGANDS])
 {
     const int f = p.nf;
     if (f < 0 || f >= MAX_POLY_FACES || n_list < 1) return;
+    if (static_cast<int>(p.face.size()) <= f) p.face.resize(static_cast<std::size_t>(f) + 1);
     const int total = n_list < MAX_FACE_VERTICES ? n_list : MAX_FACE_VERTICES;
     bool placed[MAX_FACE_VERTICES] = {};
     face_list[f][0] = n[0];
@@ -138,6 +140,7 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
 {
     if (count > MAX_LIGANDS) count = MAX_LIGANDS;
     p.nf = 0;
+    p.face.clear();
     // The ligands of each face found so far. A triple whose three ligands
     // all lie on one found face spans that face's plane again and is passed
     // over; otherwise a flat or nearly flat ligand set (every triple in the
@@ -205,8 +208,12 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
                 on_face[p.nf] = members;
                 ++p.nf;
             }
-    for (int f = 0; f < p.nf; ++f)
-        for (int v = 0; v < p.face[f].nv; ++v) column(lig, face_list[f][v], p.face[f].v[v]);
+    p.face.resize(static_cast<std::size_t>(p.nf));
+    for (int f = 0; f < p.nf; ++f) {
+        polyfacetag &face = p.face[f];
+        face.v.resize(static_cast<std::size_t>(face.nv));
+        for (int v = 0; v < face.nv; ++v) column(lig, face_list[f][v], face.v[v]);
+    }
 }
 
 void makePoly1()
@@ -242,19 +249,13 @@ void makePoly1()
         g_faces_cut = 0;
         search_poly_face(nullptr, lig, count);
         if (g_faces_cut) ++cut_polys;
-        // A record is about 61 KB; copy only the faces and vertices in use,
-        // so that rebuilds of many small polyhedra touch little memory.
+        // The record takes the faces of the search: only the faces and
+        // corners in use, so rebuilds of many small polyhedra touch little
+        // memory.
         auto *rec = new polygontag;
         rec->nf = p.nf;
-        for (int f = 0; f < p.nf; ++f) {
-            polyfacetag &dst = rec->face[f];
-            const polyfacetag &src = p.face[f];
-            dst.nv = src.nv;
-            std::memcpy(dst.normal, src.normal, sizeof dst.normal);
-            std::memcpy(dst.v, src.v, sizeof dst.v[0] * static_cast<std::size_t>(src.nv));
-        }
-        std::memset(rec->center, 0, sizeof rec->center);
-        std::memset(rec->color, 0, sizeof rec->color);
+        rec->face = std::move(p.face);
+        p.face.clear();
         rec->state = 'y';
         if (c >= 0 && c < nXYZ && c < MAX_NUM_OF_ATOMS) {
             const int s = m[c].site;

@@ -462,19 +462,37 @@ void add_centring(std::vector<symmpostag> &ops, char lattice, int number, int se
         }
 }
 
-const std::vector<TableEntry> &table_entries()
+// Number of operations an entry has once the centre of symmetry (flag 1)
+// and the centring translations are added.
+int complete_count(const Header &h)
 {
-    static std::vector<TableEntry> entries;
-    static bool loaded = false;
-    if (loaded) return entries;
-    loaded = true;
+    int c = h.count * (h.flag == 1 ? 2 : 1);
+    switch (h.tok[0][0]) {
+    case 'A': case 'B': case 'C': case 'I': c *= 2; break;
+    case 'F': c *= 4; break;
+    case 'R': if (h.setting == 1 && h.number >= 143 && h.number <= 167) c *= 3; break;
+    default: break;
+    }
+    return c;
+}
+
+// The entries of "spgra.dat" with exactly n complete operations, in file
+// order. Only those are parsed: a file's operations can match no other.
+std::vector<TableEntry> table_entries_of_count(int n)
+{
+    std::vector<TableEntry> entries;
     FILE *f = open_data_file("spgra.dat");
     Header h;
     while (next_header(f, 79, h)) {
         skip_lines(f, 1);
+        if (complete_count(h) != n) {
+            skip_lines(f, h.count);
+            continue;
+        }
         TableEntry e;
         e.number = h.number;
         e.setting = h.setting;
+        e.ops.reserve(static_cast<std::size_t>(n));
         char line[80];
         bool ok = h.ok;
         for (int i = 0; i < h.count; ++i) {
@@ -496,8 +514,8 @@ const std::vector<TableEntry> &table_entries()
         }
         if (!ok) continue;
         if (h.flag == 1) {
-            const std::size_t n = e.ops.size();
-            for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t m = e.ops.size();
+            for (std::size_t i = 0; i < m; ++i) {
                 symmpostag inv;
                 for (int k = 0; k < 9; ++k) inv.r[k] = -e.ops[i].r[k];
                 for (int k = 0; k < 3; ++k) {
@@ -561,7 +579,7 @@ bool same_set(const std::vector<symmpostag> &table, const symmpostag *ops, int n
 bool find_group_of_operations(const symmpostag *ops, int n, int *number, int *setting)
 {
     if (n <= 0) return false;
-    for (const TableEntry &e : table_entries()) {
+    for (const TableEntry &e : table_entries_of_count(n)) {
         const bool ortho = e.number >= 16 && e.number <= 74;
         for (int axis = 1; axis <= (ortho ? 6 : 1); ++axis) {
             if (!same_set(e.ops, ops, n, axis)) continue;

@@ -58,8 +58,10 @@ inline void add_measure_polyhedron(int centre, const std::vector<int> &ligands,
     polygontag *p = new polygontag{};
     p->state = 'y';
     p->nf = int(faces.size());
+    p->face.resize(faces.size());
     for (size_t f = 0; f < faces.size(); ++f) {
         p->face[f].nv = int(faces[f].size());
+        p->face[f].v.resize(faces[f].size());
         for (size_t v = 0; v < faces[f].size(); ++v) {
             const atomtag &l = m[ligands[size_t(faces[f][v])]];
             p->face[f].v[v][0] = l.x - c.x;

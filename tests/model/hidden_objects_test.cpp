@@ -20,8 +20,7 @@ void small_model()
     for (int i = 0; i < nBonds; ++i) bAtom[i].state = 'y';
     tp.clear();
     for (int i = 0; i < 2; ++i) {
-        auto *p = new polygontag;
-        std::memset(p, 0, sizeof *p);
+        auto *p = new polygontag{};
         p->state = 'y';
         tp.add(p);
     }
