@@ -146,7 +146,7 @@ private:
     }
     void grow()
     {
-        const std::size_t cap = head_.empty() ? 1024 : head_.size() * 2;
+        const std::size_t cap = head_.empty() ? 64 : head_.size() * 2;
         std::vector<uint64_t> keys(cap);
         std::vector<int> head(cap, -1), tail(cap, -1);
         keys_.swap(keys);
