@@ -46,6 +46,12 @@ void show_working_copy()
                                             "beta12 = ", "beta13 = ", "beta23 = "};
     edit_group_index = edit_group - 1;
     atom_number = edit_cur_atom + 1;
+    // The controls take the working copy's values first: a new limit clamps
+    // the value a control holds and writes it back to its variable, so a
+    // control left with its old value would undo what the working copy did
+    // (the atom number after Delete or a navigator step, the setting after
+    // a new group).
+    editor->sync_live();
     const int settings = edit_setting_count();
     setting_spin->set_int_limits(1, settings);
     const int sys = edit_system >= 0 && edit_system < 8 ? edit_system : 0;
@@ -92,8 +98,9 @@ void show_working_copy()
         atom_spin->disable();
     }
     count_box->set_int_val(edit_atom_count);
+    atom_number = edit_atom_count > 0 ? edit_cur_atom + 1 : 0;
     editor->sync_live();
-    atom_spin->set_int_val(edit_atom_count > 0 ? atom_number : 0);
+    atom_spin->set_int_val(atom_number);
 }
 
 // The title box into the working copy (bounded by edit_title).

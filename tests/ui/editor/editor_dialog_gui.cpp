@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editor_working_copy.h"
 #include "format_table.h"
@@ -96,6 +97,20 @@ TEST_F(EditorDialog, NewBuildsRockSalt)
     EXPECT_EQ(nXYZ, 27);
     pump(100);
     EXPECT_TRUE(write_graphics_png("editor_rock_salt.png"));
+    // The picture shows the crystal built: Cl (green) and Na (violet)
+    // spheres, not only the background.
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(read_graphics_pixels(rgb, width, height));
+    long green = 0, violet = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        if (g > r + 60 && g > b + 60) ++green;
+        if (r > g + 40 && b > g + 40) ++violet;
+    }
+    const long pixels = static_cast<long>(width) * height;
+    EXPECT_GT(green, pixels / 50) << "green pixels of " << pixels;
+    EXPECT_GT(violet, pixels / 10) << "violet pixels of " << pixels;
 }
 
 TEST_F(EditorDialog, EditAndApplyKeepTheOriginTwoAxisSetting)
@@ -160,6 +175,7 @@ TEST_F(EditorDialog, NavigatorAddDeleteUpdate)
     press(w, "<<");
     press(w, ">");
     EXPECT_STREQ(find(w, "Label: ")->get_text(), "B");
+    EXPECT_EQ(find(w, "Atom No.: ")->get_int_val(), 2);
     type(w, "x = ", "0.75");
     press(w, "Update");
     EXPECT_FLOAT_EQ(edit_atoms[1].x, 0.75f);
@@ -167,6 +183,11 @@ TEST_F(EditorDialog, NavigatorAddDeleteUpdate)
     EXPECT_EQ(edit_atom_count, 2);
     EXPECT_STREQ(edit_atoms[1].label, "C");
     EXPECT_STREQ(find(w, "Label: ")->get_text(), "C");
+    EXPECT_EQ(find(w, "Atom No.: ")->get_int_val(), 2);  // the row the table now selects
+    press(w, "Delete");  // the last row: the one before it is selected
+    EXPECT_EQ(edit_atom_count, 1);
+    EXPECT_STREQ(find(w, "Label: ")->get_text(), "A");
+    EXPECT_EQ(find(w, "Atom No.: ")->get_int_val(), 1);
     press(w, "Cancel");
     pump(50);
     EXPECT_EQ(new_edit_dialog_ID, 0);
