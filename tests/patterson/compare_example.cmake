@@ -1,0 +1,11 @@
+# Runs the example generator into OUT and compares its files with REF.
+execute_process(COMMAND /usr/bin/python3 ${GEN} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the generator failed (${rc})")
+endif()
+foreach(name run.inp run.raw)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${REF}/${name} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${name} differs from what tools/gen_pero_example.py writes")
+  endif()
+endforeach()
