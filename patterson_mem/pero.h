@@ -20,9 +20,14 @@ void getenvironment();
 // Fatal stop: the framed message on standard output, a wait for Enter when
 // standard input is a terminal, exit status 1.
 [[noreturn]] void proend(const std::string& text);
+// A stand-in for the end of the process in proend, for programs that run
+// the stages on untrusted input and must go on (it must not return: it
+// throws). Null restores the end of the process.
+using FatalHandler = void (*)(const std::string& text);
+void set_fatal_handler(FatalHandler handler);
 
 // The comment filter: the lines of a text file without comment, empty and
-// blank lines, each cut to 256 characters and before its first "#", into
+// blank lines, each cut before its first "#" (lines of any length), into
 // param::scratch. False when the file cannot be opened.
 bool write_to_scratch(const std::string& path);
 
@@ -40,6 +45,11 @@ float cpu_seconds();
 // --- settings/ ---------------------------------------------------------------
 
 void read_inp_file();
+// The console dialogue in place of a settings file.
+void get_init_data();
+// Empty when the text reads back from a settings file as it stands, else why
+// not (the comment filter drops or cuts such a line).
+std::string settings_line_fault(const std::string& text);
 void save_setting_file();
 // FTYPE of a name: 1 for an extension beginning with h or H, 2 for r or R,
 // 0 for anything else and for no extension (last path component only).
@@ -56,6 +66,10 @@ void get_psg();
 // One operator text to its rotation matrix (x' = R x); false without two
 // commas.
 bool parse_operator(const std::string& text, int rot[3][3]);
+// Multiplicity (Friedel mates always counted, as powder intensities are)
+// and epsilon factor (the crystal's own point group) of reflection row n;
+// divides f2o(n) by the multiplicity when INTKIND is 1.
+void mkeqv(int n, int h, int k, int l);
 void mkasymu();
 void mkasym(int mode);
 // Empty when the grid fits the Patterson group in symop, else why not.
@@ -65,6 +79,18 @@ std::string grid_misfit();
 
 void asfdc();
 void read_raw_file();
+void read_ffo_file();
+void read_extra_file();
+// Variances and Rexp of *.hkl data from the settings v, p and b.
+void hkl_weights();
+
+// --- scaling/ ----------------------------------------------------------------
+
+// The Wilson plot; the shell table goes to the file `wil_path`.
+void wilson(const std::string& wil_path);
+// Number of Wilson shells for n reflections.
+int wilson_shells(int n);
+void check_overlap();
 
 // --- mep/ --------------------------------------------------------------------
 

@@ -15,8 +15,6 @@ bool write_to_scratch(const std::string& path)
     param::scratch.clear();
     param::scratch_line = 0;
     for (std::string& line : lines) {
-        if (line.size() > 256)
-            line.resize(256);
         if (line.empty() || line[0] == '#' || line[0] == '>' || line.find_first_not_of(' ') == std::string::npos)
             continue;
         const size_t hash = line.find('#');
@@ -67,6 +65,9 @@ void report_before_iteration()
     std::fputs("\n", stdout);
     std::fputs("\n", param::listing);
     both(" " "            Total number of reflections: " + fmt_i(coord.NREF, 10) + "\n");
+    if (coord.NGROUP > 0)
+        both(" " "         Number of isolated reflections: " + fmt_i(coord.NISO, 10) + "\n" " " +
+             "            Number of reflection groups: " + fmt_i(coord.NGROUP, 10) + "\n");
     both(" " "Number of pixels in the asymmetric unit: " + fmt_i(coord.NASYM, 10) + "\n");
     const long long cell_pixels = static_cast<long long>(coord.NX) * coord.NY * coord.NZ;
     both(" " "      Number of pixels in the unit cell: " + fmt_i(cell_pixels, 10) + " (" + fmt_i(coord.NX, 3) +
@@ -91,11 +92,13 @@ int mep(int argc, char** argv)
     if (const char* threads = std::getenv("PERO_THREADS"))
         set_thread_count(std::atoi(threads));
     init_prog(argc, argv);
-    if (param::i_arg_id <= 0)
-        proend("The console dialogue is not available yet: start PERO with the name of a settings file");
-    copy_or_stop(param::fileinp);
-    read_inp_file();
-    param::scratch.clear();
+    if (param::i_arg_id <= 0) {
+        get_init_data();
+    } else {
+        copy_or_stop(param::fileinp);
+        read_inp_file();
+        param::scratch.clear();
+    }
 
     const std::string base = base_name(param::fileffo);
     refuse_overwriting_inputs(base);
@@ -108,20 +111,34 @@ int mep(int argc, char** argv)
     rdspg(0);
 
     copy_or_stop(param::fileffo);
-    if (check.FTYPE == 0)
-        proend("Structure-factor files (*.ffo) are not read by this version of PERO: give a raw reflection file (*.raw)");
-    if (check.FTYPE == 1)
-        proend("Reflection files (*.hkl) are not read by this version of PERO: give a raw reflection file (*.raw)");
-    read_raw_file();
+    if (check.FTYPE == 0) {
+        read_ffo_file();
+    } else if (check.FTYPE == 1) {
+        read_extra_file();
+        hkl_weights();
+    } else {
+        read_raw_file();
+    }
     param::scratch.clear();
     if (coord.NREF == 0)
         proend("No usable reflections in file " + param::fileffo);
     rdspg(1);
 
-    // Raw data: absolute scale, no Wilson plot, no grouping.
-    regl.SCALE = 1.0f;
-    coord.NGSW = 1;
-    coord.NGROUP = 0;
+    if (check.FTYPE == 2) {
+        // Raw data: absolute scale, no Wilson plot, no grouping.
+        regl.SCALE = 1.0f;
+        coord.NGSW = 1;
+        coord.NGROUP = 0;
+    } else {
+        if (check.IRAD == 1) {
+            regl.SCALE = 1.0f;
+        } else {
+            param::filedoc = base + "wil";
+            wilson(param::filedoc);
+        }
+        if (coord.NGSW != 1)
+            check_overlap();
+    }
 
     std::fputs("\n Calculate coordinates of pixels in the asymmetric unit.\n", stdout);
     float t0 = cpu_seconds();
@@ -138,7 +155,13 @@ int mep(int argc, char** argv)
     for (int i = 0; i < coord.NISO; ++i)
         wsum += static_cast<double>(param::f2o[i]) / param::sigf[i];
     const_.WSUMISO = static_cast<float>(wsum);
-    const_.WSUMGRP = 0;
+    // The groups' share of the weighted sum of the observations, on the
+    // footing of the isolated ones: amplitude squared over its variance.
+    double wgrp = 0;
+    if (coord.NGSW <= 0)
+        for (int g = 0; g < coord.NGROUP; ++g)
+            wgrp += static_cast<double>(param::g2o[g]) * param::g2o[g] / param::sigg[g];
+    const_.WSUMGRP = static_cast<float>(wgrp);
     calc_con();
     const_.CONPREV = const_.CON;
     if (coord.NGSW != 1)

@@ -74,7 +74,7 @@ void getargument(int argc, char** argv)
         param::i_arg_id = -1;
         return;
     }
-    param::argfile = std::string(argv[1]).substr(0, 512);
+    param::argfile = argv[1];
     param::i_arg_id = static_cast<int16_t>(param::argfile.size());
     if (param::i_arg_id > 0)
         param::fileinp = rtrim(param::argfile);
@@ -83,11 +83,19 @@ void getargument(int argc, char** argv)
 void getenvironment()
 {
     const char* value = std::getenv("PERO");
-    param::pathname = value ? std::string(value).substr(0, 512) : std::string();
+    param::pathname = value ? std::string(value) : std::string();
 }
+
+namespace {
+FatalHandler g_fatal_handler = nullptr;
+}
+
+void set_fatal_handler(FatalHandler handler) { g_fatal_handler = handler; }
 
 void proend(const std::string& text)
 {
+    if (g_fatal_handler)
+        g_fatal_handler(text);
     std::fflush(stdout);
     std::fputs("\n\n !!!!! ERROR : ", stdout);
     std::fputs(text.c_str(), stdout);

@@ -41,8 +41,22 @@ void calc_con_from_f2c()
         sumiso += static_cast<double>(param::er[j]) * param::er[j] / param::sigf[j];
     }
     const_.SUMISO = static_cast<float>(sumiso);
-    const_.SUMGRP = 0;
-    const double s = sumiso;
+    double sumgrp = 0;
+    if (coord.NGSW <= 0) {
+        size_t i = static_cast<size_t>(coord.NISO);
+        for (int g = 0; g < coord.NGROUP; ++g) {
+            double a = 0, b = 0;
+            for (int m = 0; m < param::ngrp[g]; ++m, ++i) {
+                a += param::neqv[i];
+                b += param::neqv[i] * (static_cast<double>(param::f2c[i]) / regl.SCALE);
+            }
+            param::g2c[g] = static_cast<float>(std::sqrt(std::fmax(b, 0.0) / a));
+            const double diff = static_cast<double>(param::g2o[g]) - param::g2c[g];
+            sumgrp += diff * diff / param::sigg[g];
+        }
+    }
+    const_.SUMGRP = static_cast<float>(sumgrp);
+    const double s = sumiso + sumgrp;
     const_.WRF = static_cast<float>(std::sqrt(s / (static_cast<double>(const_.WSUMISO) + const_.WSUMGRP)));
     const_.CON = static_cast<float>(s / const_.NOBS);
 }

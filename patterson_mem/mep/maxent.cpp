@@ -92,13 +92,29 @@ void maxent()
     std::vector<float> accepted(nasym);
     for (size_t k = 0; k < nasym; ++k)
         accepted[k] = param::rdm[2 * k];
-    std::vector<double> coef(static_cast<size_t>(coord.NISO));
+    // The misfit coefficients of the update, one per reflection row: the
+    // isolated reflections, then the group members (zero until the groups
+    // enter the update).
+    std::vector<double> coef(coord.NGROUP > 0 ? nref : static_cast<size_t>(coord.NISO), 0.0);
     std::vector<double> f2c_new(nref);
     while (p < coord.MAXIT) {
         ++p;
         ++n;
         for (int i = 0; i < coord.NISO; ++i)
             coef[i] = static_cast<double>(param::er[i]) * param::fx[i];
+        if (coord.NGSW == 0) {
+            size_t i = static_cast<size_t>(coord.NISO);
+            for (int g = 0; g < coord.NGROUP; ++g) {
+                const size_t start = i;
+                double a = 0;
+                for (int m = 0; m < param::ngrp[g]; ++m)
+                    a += param::neqv[start + m];
+                const double w = (static_cast<double>(param::g2o[g]) - param::g2c[g]) /
+                                 (a * const_.NGEN * param::sigg[g]);
+                for (int m = 0; m < param::ngrp[g]; ++m, ++i)
+                    coef[i] = param::neqv[i] * w;
+            }
+        }
         const double z = update_sweep(coef, f2c_new);
         const double scale = const_.RHOSUM / z;
         bool finite = std::isfinite(scale) && scale > 0;

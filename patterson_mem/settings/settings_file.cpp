@@ -22,7 +22,36 @@ int ftype_of(const std::string& name)
     return 0;
 }
 
+std::string settings_line_fault(const std::string& text)
+{
+    if (text.find_first_not_of(' ') == std::string::npos)
+        return "is blank";
+    if (text[0] == '#' || text[0] == '>')
+        return "begins with \"" + text.substr(0, 1) + "\"";
+    if (text.find('#') != std::string::npos)
+        return "holds a \"#\"";
+    return std::string();
+}
+
 namespace {
+
+// A value in its fixed field with a blank before it, so that a value that
+// fills the field still reads back; one too wide for the field is written
+// whole.
+std::string spaced(const std::string& field, const std::string& whole)
+{
+    const std::string text = field.find('*') == std::string::npos ? field : whole;
+    return text[0] == ' ' ? text : " " + text;
+}
+
+std::string spaced_f(double v, int w, int d)
+{
+    char whole[64];
+    std::snprintf(whole, sizeof whole, "%.*f", d, v);
+    return spaced(fmt_f(v, w, d), whole);
+}
+
+std::string spaced_i(long long v, int w) { return spaced(fmt_i(v, w), std::to_string(v)); }
 
 [[noreturn]] void syntax_error() { proend("I/O syntax error, file: " + rtrim(param::fileinp)); }
 
@@ -76,6 +105,9 @@ void read_inp_file()
     if (coord.NSPEC < 0)
         bad_setting("The number of chemical species " + std::to_string(coord.NSPEC) + " is negative");
     const size_t n = static_cast<size_t>(coord.NSPEC);
+    // Every species takes a line of its own.
+    if (n > param::scratch.size() - param::scratch_line)
+        syntax_error();
     param::aname2.assign(n, std::string(5, ' '));
     param::at.assign(2 * n, 0.0f);
     param::aa.assign(4 * n, 0.0f);
@@ -117,19 +149,19 @@ void save_setting_file()
     auto block = [&text](const char* comment) { text += std::string("\n") + comment; };
     block("# Lattice parameters.\n");
     for (float c : const_.CELL)
-        text += fmt_f(c, 10, 5);
+        text += spaced_f(c, 10, 5);
     text += "\n";
     block("# Space-group number, setting and number of pixels.\n");
     for (int v : {symop.NSG, symop.NSET, coord.NX, coord.NY, coord.NZ})
-        text += fmt_i(v, 5);
+        text += spaced_i(v, 5);
     text += "\n";
     block("# Integrated intensities were determined from\n"
           "# 0: X-ray diffraction data. \n"
           "# 1: Neutron diffraction data of a compound containing no element\n"
           "#    with a negative coherent-scattering length.\n");
-    text += fmt_i(check.IRAD, 3) + "\n";
+    text += spaced_i(check.IRAD, 3) + "\n";
     block("# The number of chemical species.\n");
-    text += fmt_i(coord.NSPEC, 3) + "\n";
+    text += spaced_i(coord.NSPEC, 3) + "\n";
     block("# Real chemical species and numbers of atoms in the unit cell.\n");
     for (int i = 0; i < coord.NSPEC; ++i) {
         char count[32];
@@ -143,31 +175,31 @@ void save_setting_file()
           "# (*.ffo created by HOLMAR-2000, *.hkl created by EXPO, or *.raw)\n");
     text += rtrim(param::fileffo) + "\n";
     block("# Wavelength (dummy for *.ffo and *.raw).\n");
-    text += fmt_f(const_.WL, 8, 5) + "\n";
+    text += spaced_f(const_.WL, 8, 5) + "\n";
     block("# Which integrated intensities will you use?\n"
           "# 0: The integrated intensity is defined as |F|^2.\n"
           "# 1: The integrated intensity is defined as multiplicity X |F|^2.\n");
-    text += fmt_i(check.INTKIND, 3) + "\n";
+    text += spaced_i(check.INTKIND, 3) + "\n";
     block("# The initial Lagrangian multiplier.\n");
-    text += fmt_f(const_.LAMBDA, 13, 8) + "\n";
+    text += spaced_f(const_.LAMBDA, 13, 8) + "\n";
     block("# The coefficient, t, to adjust the Lagrangian multiplier.\n");
-    text += fmt_f(const_.TADJ, 13, 8) + "\n";
+    text += spaced_f(const_.TADJ, 13, 8) + "\n";
     block("# The coefficient, SCIO, to adjust estimated standard deviations.\n"
           "# (dummy for *.hkl and *.raw)\n");
-    text += fmt_i(symop.SCIO, 6) + "\n";
+    text += spaced_i(symop.SCIO, 6) + "\n";
     block("# Will you group overlapped reflections? (NGSW)\n"
           "# 0: Yes (reflections overlapped heavily are grouped).\n"
           "# 1: No (all the reflections are input independently).\n");
-    text += fmt_i(coord.NGSW, 3) + "\n";
+    text += spaced_i(coord.NGSW, 3) + "\n";
     block("# Maximum difference in d/Angstrom in the grouped reflections\n"
           "# (dummy if NGSW = 1)\n");
-    text += fmt_f(regl.DDMAX, 8, 5) + "\n";
+    text += spaced_f(regl.DDMAX, 8, 5) + "\n";
     block("# Parameters (v, p, and b) to estimate standard deviations, s.\n"
           "# s = v * sqrt[p*|F|^2 + (b + |F|^2)/|F|^2]\n"
           "# (dummy for *.ffo created by HOLMAR-2000).\n");
-    text += fmt_f(regl.SIGV, 8, 4) + fmt_f(regl.SIGP, 8, 4) + fmt_f(regl.SIGB, 8, 4) + "\n";
+    text += spaced_f(regl.SIGV, 8, 4) + spaced_f(regl.SIGP, 8, 4) + spaced_f(regl.SIGB, 8, 4) + "\n";
     block("# The maximum number of MEP iterations.\n");
-    text += fmt_i(coord.MAXIT, 6) + "\n";
+    text += spaced_i(coord.MAXIT, 6) + "\n";
 
     const std::string name = rtrim(param::fileinp);
     std::FILE* f = std::fopen(name.c_str(), "w");

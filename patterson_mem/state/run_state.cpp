@@ -22,6 +22,11 @@ std::vector<float> rdx, f2o, f2c, sigf, fx, er;
 std::vector<int> iasym;
 std::vector<float> rdm;
 FloatTable rmic;
+std::vector<float> par;
+std::vector<int> neqv, ieps, isort;
+std::vector<float> g2o, g2c, sigg;
+std::vector<int> ngrp;
+std::vector<float> unused_records;
 bool diverged = false;
 
 }  // namespace param
@@ -66,4 +71,9 @@ void deallocate_all()
     rmic.clear();
     release(f2o), release(f2c), release(sigf);
     release(fx), release(er);
+    release(par);
+    release(neqv), release(ieps);
+    release(g2o), release(g2c), release(sigg);
+    release(ngrp), release(isort);
+    release(unused_records);
 }

@@ -100,6 +100,16 @@ extern std::vector<int> iasym;                 // 3 x NASYM
 extern std::vector<float> rdm;                 // 2 x NASYM
 extern FloatTable rmic;                        // NREF x NASYM, W_jk
 
+// Only for *.ffo and *.hkl data.
+extern std::vector<float> par;                 // 6 x NREF
+extern std::vector<int> neqv, ieps, isort;     // NREF
+// The reflection groups.
+extern std::vector<float> g2o, g2c, sigg;      // NGROUP
+extern std::vector<int> ngrp;                  // NGROUP
+// The records of a *.ffo file that the run does not use (Io = 0), ten
+// values each, in the order of the file; the *.ffi file ends with them.
+extern std::vector<float> unused_records;      // 10 x NSKIP
+
 // Set when the iteration diverged and the last accepted density was kept:
 // the run writes its files and ends with a non-zero status.
 extern bool diverged;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ class Pero : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A fatal stop fails the test with its message instead of ending it.
+        set_fatal_handler([](const std::string& text) { throw std::runtime_error(text); });
         reset_run_state();
         param::filespg = kData + "spgra.dat";
         param::fileasf = kData + "asfdc.dat";
@@ -35,6 +38,7 @@ protected:
     }
     void TearDown() override
     {
+        set_fatal_handler(nullptr);
         if (param::listing)
             std::fclose(param::listing);
         param::listing = nullptr;
@@ -282,7 +286,8 @@ TEST_F(Pero, CommentFilter)
     EXPECT_EQ(param::scratch[0], "My run");
     EXPECT_EQ(param::scratch[1], "1.0 2.0 ");
     EXPECT_EQ(param::scratch[2], "  ");
-    EXPECT_EQ(param::scratch[3], std::string(256, 'x'));
+    // Long lines are kept whole.
+    EXPECT_EQ(param::scratch[3], std::string(300, 'x'));
     EXPECT_FALSE(write_to_scratch(dir_ + "/nothing"));
 }
 
@@ -478,6 +483,255 @@ TEST_F(Pero, DensityTotalAndRFactorOfThePrior)
     EXPECT_LT(const_.WRF, 1.0f);
 }
 
+// Loads a crystal's own group (the readers work between the two loads).
+void crystal_group(int nsg, int nset)
+{
+    param::filespg = kData + "spgra.dat";
+    param::fileasf = kData + "asfdc.dat";
+    symop.NSG = nsg;
+    symop.NSET = nset;
+    coord.NX = coord.NY = coord.NZ = 12;
+    testing::internal::CaptureStdout();
+    rdspg(0);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Pero, StructureFactorFileRecords)
+{
+    crystal_group(2, 1);
+    param::fileffo = "t.ffo";
+    symop.SCIO = 1000;
+    // Io 3, 0, 7, 2, 0: the records with Io = 0 are set aside wherever they
+    // stand, the others are the reflections in file order.
+    ASSERT_TRUE(write_to_scratch(file("a.ffo", "> h k l FWHM |F|^2 d 2-th Area I/I0 Io\n"
+                                               "1 0 0 0.1 400 5.0 17.7 10 100 3\n"
+                                               "2.0 3.0 -1.0 0.1 50 2.5 35 1 10 0\n"
+                                               "0 1 0 0.1 300 4.0 22 10 80\n7\n"
+                                               "0 0 1 0.2 200 3.0 29 10 60 2\n"
+                                               "1 1 1 0.2 10 2.0 45 1 5 0\n")));
+    read_ffo_file();
+    ASSERT_EQ(coord.NREF, 3);
+    EXPECT_EQ(coord.NSKIP, 2);
+    EXPECT_EQ(coord.NISO, 3);
+    EXPECT_EQ(param::f2o[1], 300.0f);
+    EXPECT_EQ(param::par[6 * 1 + 5], 7.0f);
+    EXPECT_EQ(param::f2o[2], 200.0f);
+    ASSERT_EQ(param::unused_records.size(), 20u);
+    EXPECT_EQ(param::unused_records[0], 2.0f);
+    EXPECT_EQ(param::unused_records[10 + 4], 10.0f);
+    // sigma = 0.5 sqrt(|F|^2 / (SCIO Io)).
+    EXPECT_FLOAT_EQ(param::sigf[0], 0.25f * 400 / (1000 * 3));
+    EXPECT_FLOAT_EQ(const_.REXP, std::sqrt(3.0f / (4000.0f * (3 + 7 + 2))));
+    EXPECT_EQ(param::neqv[0], 2);  // P -1: h and -h
+    EXPECT_EQ(param::isort[2], 2);
+
+    // One reflection of |F|^2 400 and Io 1: sigf 0.1, Rexp sqrt(1/4000).
+    reset_run_state();
+    param::fileffo = "t.ffo";
+    symop.SCIO = 1000;
+    symop.NSYM = 1, symop.IROT[0][0][0] = symop.IROT[0][1][1] = symop.IROT[0][2][2] = 1;
+    ASSERT_TRUE(write_to_scratch(file("b.ffo", "# heading\n1 2 3 0.1 400 2 40 1 1 1\n")));
+    read_ffo_file();
+    EXPECT_FLOAT_EQ(param::sigf[0], 0.1f);
+    EXPECT_FLOAT_EQ(const_.REXP, std::sqrt(1.0f / 4000));
+
+    // Multiplicity x |F|^2: the variance is divided by the multiplicity as
+    // the intensity is, so f2o / sigf and Rexp stay those of the file.
+    reset_run_state();
+    crystal_group(2, 1);
+    param::fileffo = "t.ffo";
+    symop.SCIO = 1000;
+    check.INTKIND = 1;
+    ASSERT_TRUE(write_to_scratch(file("c.ffo", "#\n1 2 3 0.1 400 2 40 1 1 1\n")));
+    read_ffo_file();
+    EXPECT_FLOAT_EQ(param::f2o[0], 200.0f);
+    EXPECT_FLOAT_EQ(param::sigf[0], 0.1f / 2);
+    EXPECT_FLOAT_EQ(param::f2o[0] / param::sigf[0], 4000.0f);
+
+    // Indices with decimals are rounded, with a warning past 0.01.
+    reset_run_state();
+    crystal_group(2, 1);
+    param::fileffo = "t.ffo";
+    symop.SCIO = 1000;
+    ASSERT_TRUE(write_to_scratch(file("d.ffo", "#\n1.5 -2.5 3.004 0.1 400 2 40 1 1 1\n")));
+    testing::internal::CaptureStdout();
+    read_ffo_file();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(param::rdx[0], 2.0f);
+    EXPECT_EQ(param::rdx[1], -3.0f);  // halves away from zero
+    EXPECT_EQ(param::rdx[2], 3.0f);
+    EXPECT_NE(out.find("WARNING: 2 indices of file t.ffo are more than 0.01 from a whole number"), std::string::npos)
+        << out;
+}
+
+TEST_F(Pero, ReflectionFileRecords)
+{
+    crystal_group(221, 1);
+    param::fileffo = "t.hkl";
+    const float cell[6] = {10, 10, 10, 90, 90, 90};
+    std::copy(cell, cell + 6, const_.CELL);
+    const_.WL = 1.54f;
+    ASSERT_TRUE(write_to_scratch(file("a.hkl", "1 0 0 11.5 5\n1 1 0 2 0\n1 1 1 3 -1\n2 0 0 4.25 7\n")));
+    read_extra_file();
+    ASSERT_EQ(coord.NREF, 2);
+    EXPECT_EQ(coord.NSKIP, 2);
+    EXPECT_EQ(param::rdx[3], 2.0f);
+    EXPECT_EQ(param::par[0], 11.5f);
+    EXPECT_EQ(param::par[6], 4.25f);
+    EXPECT_FLOAT_EQ(param::par[1], 10.0f);
+    EXPECT_FLOAT_EQ(param::par[7], 5.0f);
+    EXPECT_NEAR(param::par[2], 2 * std::asin(1.54 / 20) * 180 / M_PI, 1e-4);
+    EXPECT_EQ(param::neqv[0], 6);
+    EXPECT_EQ(param::ieps[0], 8);
+
+    // Multiplicity x |F|^2: f2o 60 / 6 = 10, and the variance is taken from 10.
+    reset_run_state();
+    crystal_group(221, 1);
+    std::copy(cell, cell + 6, const_.CELL);
+    param::fileffo = "t.hkl";
+    check.INTKIND = 1;
+    regl.SIGV = 2, regl.SIGP = 0.5f, regl.SIGB = 3;
+    ASSERT_TRUE(write_to_scratch(file("b.hkl", "1 0 0 0 60\n")));
+    read_extra_file();
+    hkl_weights();
+    EXPECT_FLOAT_EQ(param::f2o[0], 10.0f);
+    EXPECT_FLOAT_EQ(param::sigf[0], 4 * (0.5f * 10 + 13.0f / 10));
+    EXPECT_FLOAT_EQ(const_.REXP, std::sqrt(param::sigf[0] / 10));
+}
+
+TEST_F(Pero, WilsonShellCounts)
+{
+    const int cases[][2] = {{0, 6}, {100, 6}, {119, 6}, {120, 7}, {1000, 14}, {10000, 22}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wilson_shells(c[0]), c[1]) << c[0];
+}
+
+// d-spacings in file order and the grouping of the rows they make.
+struct GroupingCase {
+    std::vector<float> d;
+    std::vector<int> isort;  // new row of each file row
+    std::vector<int> ngrp;
+};
+
+TEST_F(Pero, GroupingOfOverlappedReflections)
+{
+    const GroupingCase cases[] = {
+        // I1 G1 G1 I2 G2 G2 G2.
+        {{5.0f, 4.0f, 4.0f, 3.0f, 2.0f, 2.0f, 2.0f}, {0, 2, 3, 1, 4, 5, 6}, {2, 3}},
+        // A difference of exactly DDMAX joins.
+        {{3.0f, 2.5f, 2.5f - 0.0625f, 2.0f}, {0, 2, 3, 1}, {2}},
+        // A chain: neighbours within DDMAX, first and last further apart.
+        {{3.0f, 2.5f, 2.5f - 0.05f, 2.5f - 0.1f, 1.0f}, {0, 2, 3, 4, 1}, {3}},
+        // Rising d: a pair is joined by its distance, not by its order.
+        {{1.0f, 2.0f, 3.0f, 4.0f}, {0, 1, 2, 3}, {}},
+        {{1.0f, 2.0f, 2.0f + 0.0625f, 3.0f}, {0, 2, 3, 1}, {2}},
+        // Only the last two.
+        {{3.0f, 2.0f, 1.0f, 1.0f}, {0, 1, 2, 3}, {2}},
+        {{3.0f}, {0}, {}},
+    };
+    for (const auto& c : cases) {
+        reset_run_state();
+        const size_t n = c.d.size();
+        coord.NREF = static_cast<int>(n);
+        regl.DDMAX = 0.0625f;
+        coord.NGSW = 0;
+        check.FTYPE = 1;
+        param::par.assign(6 * n, 0.0f);
+        param::rdx.assign(3 * n, 0.0f);
+        param::f2o.assign(n, 0.0f);
+        param::sigf.assign(n, 1.0f);
+        param::neqv.assign(n, 1);
+        param::ieps.assign(n, 1);
+        param::isort.assign(n, 0);
+        for (size_t e = 0; e < n; ++e) {
+            param::par[6 * e + 1] = c.d[e];
+            param::rdx[3 * e] = static_cast<float>(e);  // marks the file row
+        }
+        check_overlap();
+        EXPECT_EQ(param::isort, c.isort) << c.d[0];
+        EXPECT_EQ(param::ngrp, c.ngrp) << c.d[0];
+        const int groups = static_cast<int>(c.ngrp.size());
+        EXPECT_EQ(coord.NGROUP, groups);
+        int members = 0;
+        for (int g : c.ngrp)
+            members += g;
+        EXPECT_EQ(coord.NISO, static_cast<int>(n) - members);
+        EXPECT_EQ(const_.NOBS, groups ? coord.NISO + groups : static_cast<float>(n));
+        EXPECT_EQ(coord.NGSW, groups ? 0 : 1);
+        for (size_t e = 0; e < n; ++e)
+            EXPECT_EQ(param::rdx[3 * static_cast<size_t>(c.isort[e])], static_cast<float>(e));
+    }
+}
+
+TEST_F(Pero, GroupValues)
+{
+    struct Case {
+        int ftype;
+        float f2o[2], sigf[2], io[2];
+        int m[2];
+        float g2o, sigg;
+    };
+    const Case cases[] = {
+        {1, {4, 16}, {1, 9}, {0, 0}, {1, 3}, std::sqrt(13.0f), 4.0f},
+        {1, {9, 9}, {1, 1}, {0, 0}, {2, 6}, 3.0f, 1.0f},
+        {0, {4, 16}, {1, 9}, {1, 3}, {1, 3}, std::sqrt(13.0f), 13.0f / 8000},
+    };
+    for (const auto& c : cases) {
+        reset_run_state();
+        coord.NREF = 2;
+        regl.DDMAX = 0.01f;
+        symop.SCIO = 1000;
+        check.FTYPE = c.ftype;
+        param::par = {0, 2, 0, 0, 0, c.io[0], 0, 2, 0, 0, 0, c.io[1]};
+        param::rdx.assign(6, 0.0f);
+        param::f2o = {c.f2o[0], c.f2o[1]};
+        param::sigf = {c.sigf[0], c.sigf[1]};
+        param::neqv = {c.m[0], c.m[1]};
+        param::ieps = {1, 1};
+        param::isort = {0, 0};
+        check_overlap();
+        ASSERT_EQ(coord.NGROUP, 1);
+        EXPECT_FLOAT_EQ(param::g2o[0], c.g2o);
+        EXPECT_FLOAT_EQ(param::sigg[0], c.sigg);
+    }
+}
+
+TEST_F(Pero, WideSettingsReadBack)
+{
+    param::title = "Wide";
+    const float cell[6] = {1234.5f, 8.25f, 99999.5f, 90, 101.5f, 90};
+    std::copy(cell, cell + 6, const_.CELL);
+    symop.NSG = 2, symop.NSET = 1, coord.NX = 12000, coord.NY = 99999, coord.NZ = 8;
+    param::fileffo = file("obs.raw", "1 0 0 5 1\n");
+    const_.LAMBDA = 123456.5f;
+    coord.MAXIT = 1234567;
+    param::fileinp = dir_ + "/wide.inp";
+    save_setting_file();
+    reset_run_state();
+    param::fileinp = dir_ + "/wide.inp";
+    ASSERT_TRUE(write_to_scratch(param::fileinp));
+    read_inp_file();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(const_.CELL[i], cell[i]) << i;
+    EXPECT_EQ(coord.NX, 12000);
+    EXPECT_EQ(coord.NY, 99999);
+    EXPECT_EQ(coord.NZ, 8);
+    EXPECT_FLOAT_EQ(const_.LAMBDA, 123456.5f);
+    EXPECT_EQ(coord.MAXIT, 1234567);
+}
+
+TEST(SettingsLines, TextsTheFilterWouldDrop)
+{
+    struct Case {
+        const char* text;
+        bool fault;
+    };
+    const Case cases[] = {{"My run", false}, {"  indented", false}, {"", true},     {"   ", true},
+                          {"# run", true},   {"> run", true},       {"a # b", true}, {"a > b", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(!settings_line_fault(c.text).empty(), c.fault) << c.text;
+}
+
 // --- the program ---------------------------------------------------------
 
 struct ProgramRun {
@@ -517,7 +771,12 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     file("nan.raw", "1 0 0 10 1\n0 1 0 NaN 1\n");
     file("zero.raw", "1 0 0 10 1\n0 1 0 8 0\n");
     file("data.ffo", good);
-    file("data.hkl", good);
+    file("data.hkl", "1 0 0 10 1\n0 x 0 8 1\n");
+    file("ok.hkl", "1 0 0 10 1\n0 1 0 8 1\n");
+    file("ok.ffo", "#\n1 0 0 0.1 100 5.7 15 1 1 1\n");
+    file("zero.ffo", "#\n1 0 0 0.1 100 5.7 15 1 1 0\n");
+    file("io.ffo", "#\n1 0 0 0.1 100 5.7 15 1 1 1\n0 1 0 0.1 100 5.7 15 1 1 -1\n");
+    file("f0.ffo", "#\n1 0 0 0.1 0 5.7 15 1 1 1\n");
     file("x.out", good);
     struct Case {
         const char* name;
@@ -538,8 +797,14 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
         {"irad.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "2"), "radiation code 2 is neither 0"},
         {"nodata.inp", settings("14 1 8 8 8", "Cu 4", "gone.raw"), "File gone.raw not found"},
         {"group.inp", settings("231 1 8 8 8", "Cu 4", "ok.raw"), "Can not find your space group selection."},
-        {"ffo.inp", settings("14 1 8 8 8", "Cu 4", "data.ffo"), "(*.ffo) are not read by this version"},
-        {"hkl.inp", settings("14 1 8 8 8", "Cu 4", "data.hkl"), "(*.hkl) are not read by this version"},
+        {"ffo.inp", settings("14 1 8 8 8", "Cu 4", "data.ffo"), "The d-spacing of record 1 of file data.ffo is not positive"},
+        {"hkl.inp", settings("14 1 8 8 8", "Cu 4", "data.hkl"), "I/O syntax error, file: data.hkl"},
+        {"io.inp", settings("14 1 8 8 8", "Cu 4", "io.ffo"), "The observed intensity Io of record 2 of file io.ffo is negative"},
+        {"f0.inp", settings("14 1 8 8 8", "Cu 4", "f0.ffo"), "|F|^2 of record 1 of file f0.ffo is not positive"},
+        {"scio.inp", settings("14 1 8 8 8", "Cu 4", "ok.ffo", "0", "0\n0.01\n0\n0\n1\n"), "The coefficient SCIO = 0 is not positive"},
+        {"noffo.inp", settings("14 1 8 8 8", "Cu 4", "zero.ffo"), "No usable reflections in file zero.ffo"},
+        {"v0.inp", settings("14 1 8 8 8", "Cu 4", "ok.hkl", "0", "0\n0.01\n0\n1000\n1\n0.00001\n0 0.1 0\n"),
+         "The variance of reflection 1 of file ok.hkl from v, p and b is not a positive finite number"},
         {"x.inp", settings("14 1 8 8 8", "Cu 4", "x.out"), "would replace an input file"},
         {"ok.out", settings("14 1 8 8 8", "Cu 4", "ok.raw"), "would replace an input file"},
         {"ngsw.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "0", "0\n0.01\n0\n1000\n2\n"), "NGSW 2 is neither 0 nor 1"},
@@ -596,7 +861,9 @@ TEST_F(Pero, StartWithoutArgumentsOnEmptyInput)
     const ProgramRun r = run_pero(dir_, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Which will you choose (0: manual input, 1: from a file)?"), std::string::npos);
-    EXPECT_NE(r.out.find(" !!!!! ERROR : The console dialogue is not available yet"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n Title (CHARACTER*80).\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" !!!!! ERROR : The console input ended before every setting was given !!!!!"),
+              std::string::npos) << r.out;
 }
 
 TEST_F(Pero, ChoiceOfAFileReadsTheWholeLine)
@@ -610,6 +877,47 @@ TEST_F(Pero, ChoiceOfAFileReadsTheWholeLine)
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("End of MEP analysis"), std::string::npos) << text.str();
+}
+
+// The bundled example (tools/gen_pero_example.py) reaches C <= 1 well
+// within its MAXIT, and writes the listing with the closing block and the
+// 3-D data file.
+TEST_F(Pero, BundledExampleConverges)
+{
+    for (const char* name : {"run.inp", "run.raw"})
+        ASSERT_EQ(std::system(("cp '" + std::string(EXAMPLE_DIR) + "/" + name + "' '" + dir_ + "/'").c_str()), 0);
+    const ProgramRun r = run_pero(dir_, "run.inp");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string head = " **************************** End of MEP analysis ***************************\n\n"
+                             "                C =";
+    const size_t end = r.out.find(head);
+    ASSERT_NE(end, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Cycle #     1\n   C = "), std::string::npos);
+    std::istringstream block(r.out.substr(end + head.size()));
+    std::string label;
+    double c = 0, wrf = 0, lambda = 0;
+    int cycles = 0;
+    block >> c >> label >> label >> wrf >> label >> label >> lambda >> label >> label >> label >> label >> cycles;
+    EXPECT_LE(c, 1.0) << r.out.substr(end);
+    EXPECT_GT(cycles, 0);
+    EXPECT_LT(cycles, 300) << "the example must converge before its MAXIT of 300";
+    const size_t at = r.out.find("\n Rexp =");
+    ASSERT_NE(at, std::string::npos);
+    const double rexp = std::atof(r.out.c_str() + at + 8);
+    // Without groups C = (wRF / Rexp)^2.
+    EXPECT_NEAR(wrf, std::sqrt(c) * rexp, 1e-5);
+    std::ifstream listing(dir_ + "/run.out");
+    std::stringstream text;
+    text << listing.rdbuf();
+    EXPECT_NE(text.str().find(head), std::string::npos);
+    std::ifstream dlt(dir_ + "/run.dlt", std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(dlt.good());
+    int32_t p = 0;
+    dlt.seekg(84);
+    dlt.read(reinterpret_cast<char*>(&p), 4);
+    // Patterson group P m m m: 4 listed operations, no centring.
+    dlt.seekg(0, std::ios::end);
+    EXPECT_EQ(static_cast<long long>(dlt.tellg()), 136 + 16LL * p + 48 * 4 + 12);
 }
 
 TEST_F(Pero, DivergedIterationKeepsTheLastAcceptedDensity)
