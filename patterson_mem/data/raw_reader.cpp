@@ -1,8 +1,7 @@
 // The raw reflection file: h k l |Fo| sigma per record.
 #include <cmath>
-#include <limits>
-#include <new>
 
+#include "data/reflections.h"
 #include "pero.h"
 #include "text_lines.h"
 
@@ -31,27 +30,8 @@ void read_raw_file()
         records.push_back(r);
     }
     const size_t n = records.size();
-    if (n > static_cast<size_t>(std::numeric_limits<int>::max()))
-        proend("The allocation is not successful (RDX).");
+    allocate_reflections(n, false);
     coord.NREF = static_cast<int>(n);
-    try {
-        param::rdx.assign(3 * n, 0.0f);
-    } catch (const std::bad_alloc&) {
-        proend("The allocation is not successful (RDX).");
-    }
-    try {
-        param::f2o.assign(n, 0.0f);
-        param::f2c.assign(n, 0.0f);
-        param::sigf.assign(n, 0.0f);
-    } catch (const std::bad_alloc&) {
-        proend("The allocation is not successful (F2O,F2C,SIGF).");
-    }
-    try {
-        param::fx.assign(n, 0.0f);
-        param::er.assign(n, 0.0f);
-    } catch (const std::bad_alloc&) {
-        proend("The allocation is not successful (FX,ER).");
-    }
     double sum = 0;
     for (size_t i = 0; i < n; ++i) {
         const Record& r = records[i];

@@ -27,6 +27,8 @@ import sys
 import gemmi
 import numpy as np
 
+from patterson_oracle import expand_atoms
+
 
 def run(pero, data_dir, work, args, stdin=None):
     env = dict(os.environ, PERO=data_dir)
@@ -39,18 +41,6 @@ def neutron_b(data_dir, el):
     lines = open(os.path.join(data_dir, 'asfdc.dat')).read().split('\n')
     i = [j for j in range(0, len(lines) - 2, 3) if lines[j] == el][0]
     return float(lines[i + 2].split()[0])
-
-
-def cell_atoms(sg, atoms):
-    out = []
-    for el, pos in atoms:
-        seen = []
-        for op in sg.operations():
-            p = np.array(op.apply_to_xyz(list(pos))) % 1.0
-            if not any(np.allclose((p - q + 0.5) % 1.0 - 0.5, 0, atol=1e-4) for q in seen):
-                seen.append(p)
-        out += [(el, p) for p in seen]
-    return out
 
 
 def unique_reflections(sg, cell, dmin):
@@ -84,7 +74,7 @@ def check_overlap(pero, data_dir, work):
     cellp = (4.1, 4.1, 4.1, 90.0, 90.0, 90.0)
     sg = gemmi.find_spacegroup_by_number(221)
     cell = gemmi.UnitCell(*cellp)
-    atoms = cell_atoms(sg, [('Zr', (0, 0, 0)), ('Sr', (0.5, 0.5, 0.5)), ('O', (0.27, 0, 0))])
+    atoms = expand_atoms(sg, [('Zr', (0, 0, 0)), ('Sr', (0.5, 0.5, 0.5)), ('O', (0.27, 0, 0))])
     counts = {}
     for el, _ in atoms:
         counts[el] = counts.get(el, 0) + 1
@@ -106,6 +96,15 @@ def check_overlap(pero, data_dir, work):
     open(os.path.join(work, 'cubic.inp'), 'w').write(
         settings('cubic overlap', cellp, 221, (24, 24, 24), 1, counts, 'cubic.hkl', 0.02, 0.1, 0, 0.0005,
                  '1.0 0.001 0.0', 400))
+    # The uniform prior: with the groups' share g2o^2/sigg in the weighted sum
+    # of the observations, wRF = 1 as without groups.
+    prior = open(os.path.join(work, 'cubic.inp')).read().rstrip('\n').rsplit('\n', 1)[0] + '\n0\n'
+    open(os.path.join(work, 'prior.inp'), 'w').write(prior.replace('cubic.hkl', 'prior.hkl'))
+    open(os.path.join(work, 'prior.hkl'), 'w').write(''.join(lines))
+    rc, out = run(pero, data_dir, work, ['prior.inp'])
+    c = closing(out)
+    if rc != 0 or c is None or abs(c[1] - 1) > 5e-5 or c[2] != 0:
+        faults.append('prior with a group: %d, %s' % (rc, c))
     rc, out = run(pero, data_dir, work, ['cubic.inp'])
     c = closing(out)
     if rc != 0 or c is None:
