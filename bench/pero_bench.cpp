@@ -3,9 +3,12 @@
 // pass time to one plain read of W_jk on the same threads (what the memory
 // bandwidth allows).
 //
-//   pero_bench [case ...]        cases: pnma (Patterson P m m m, 64^3,
-//                                2000 reflections, MAXIT 300) and p21c
-//                                (Patterson P 1 2/m 1, 96^3, 3000, MAXIT 300)
+//   pero_bench [--columns] [--passes N] [case ...]
+//       cases: pnma (Patterson P m m m, 64^3, 2000 reflections, MAXIT 300),
+//       p21c (Patterson P 1 2/m 1, 96^3, 3000, MAXIT 300) and p1 (Patterson
+//       P -1, 96^3, 3000, MAXIT 300); --columns computes the columns of W_jk
+//       in every pass instead of holding the table (the path of runs whose
+//       table would not fit the memory); --passes N sets MAXIT.
 //
 // The reflections are the |F| of a few atoms in general positions of the
 // crystal's group, sigma = 1 % of |F| + 0.1, so the run does all its passes.
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -27,6 +31,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+int g_passes = 0;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -179,12 +185,14 @@ void run(const Case& c)
     const double gb = static_cast<double>(param::rmic.size()) * 4 / 1e9;
 
     std::vector<double> reads, passes;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5 && table_in_memory(); ++i)
         reads.push_back(plain_read());
+    if (reads.empty())
+        reads.push_back(NAN);
     param::listing = std::fopen("/dev/null", "w");
     // One pass: the iteration with MAXIT 1, from the prior each time.
     std::vector<float> start(param::rdm);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < (table_in_memory() ? 5 : 2); ++i) {
         param::rdm = start;
         prior();
         coord.MAXIT = 1;
@@ -198,7 +206,7 @@ void run(const Case& c)
     param::rdm = start;
     const_.LAMBDA = 0.005f;
     prior();
-    coord.MAXIT = c.maxit;
+    coord.MAXIT = g_passes > 0 ? g_passes : c.maxit;
     t0 = Clock::now();
     {
         Quiet q;
@@ -211,13 +219,14 @@ void run(const Case& c)
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
     const double pass = median(passes), read = median(reads);
-    std::printf("%s: grid %d^3, NREF %d, NASYM %d, W_jk %.2f GB, %d threads\n", c.name, c.grid, coord.NREF,
-                coord.NASYM, gb, thread_count());
+    std::printf("%s (%s): grid %d^3, NREF %d, NASYM %d, W_jk %.2f GB, %d threads\n", c.name,
+                table_in_memory() ? "table" : "columns in every pass", c.grid, coord.NREF, coord.NASYM,
+                static_cast<double>(coord.NREF) * coord.NASYM * 4 / 1e9, thread_count());
     std::printf("  pixel grid      %8.3f s\n", t_grid);
     std::printf("  W_jk build      %8.3f s\n", t_w);
     std::printf("  plain read of W %8.3f s  (%.1f GB/s)\n", read, gb / read);
     std::printf("  one pass        %8.3f s  ratio to the plain read %.2f\n", pass, pass / read);
-    std::printf("  %d passes       %8.3f s  (final C %.4g, wRF %.4f)\n", c.maxit, t_mem,
+    std::printf("  %d passes       %8.3f s  (final C %.4g, wRF %.4f)\n", coord.MAXIT, t_mem,
                 static_cast<double>(const_.CON), static_cast<double>(const_.WRF));
     std::printf("  total           %8.3f s\n", total);
     std::printf("  peak memory     %8.1f MB\n", use.ru_maxrss / 1024.0);
@@ -249,11 +258,24 @@ int main(int argc, char** argv)
          {{0.12f, 0.21f, 0.33f, 29}, {0.41f, 0.15f, 0.78f, 16}, {0.21f, 0.37f, 0.12f, 8}, {0.33f, 0.61f, 0.45f, 8},
           {0.71f, 0.43f, 0.05f, 7}},
          p21c},
+        {"p1", 2, 1, 96, 3000, 300, {7.4f, 8.3f, 9.1f, 84, 96.5f, 101},
+         {{0.12f, 0.21f, 0.33f, 29}, {0.41f, 0.15f, 0.78f, 16}, {0.21f, 0.37f, 0.12f, 8}, {0.33f, 0.61f, 0.45f, 8},
+          {0.71f, 0.43f, 0.05f, 7}},
+         {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, {-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0}}},
     };
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--columns") == 0)
+            setenv("PERO_TABLE_MB", "0", 1);
+        else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
+            g_passes = std::atoi(argv[++i]);
+        else
+            names.push_back(argv[i]);
+    }
     for (const auto& c : cases) {
-        bool wanted = argc < 2;
-        for (int i = 1; i < argc; ++i)
-            wanted = wanted || std::strcmp(argv[i], c.name) == 0;
+        bool wanted = names.empty();
+        for (const auto& n : names)
+            wanted = wanted || n == c.name;
         if (wanted)
             run(c);
     }

@@ -94,7 +94,15 @@ void check_overlap();
 
 // --- mep/ --------------------------------------------------------------------
 
+// Fills W_jk when the table is held in memory; otherwise its columns are
+// computed where they are used.
 void mkphase();
+// The memory the table may take: PERO_TABLE_MB megabytes, or half of the
+// machine's memory.
+size_t table_budget_bytes();
+bool table_in_memory();
+// Column k of W_jk: in the table, or computed into scratch (NREF floats).
+const float* wjk_column(size_t k, float* scratch);
 void calc_con();
 // The part of calc_con after the calculated intensities: clipping, er, sums,
 // CON and WRF from the f2c in place.

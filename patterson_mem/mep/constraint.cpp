@@ -11,12 +11,12 @@ void calc_con()
     const size_t nasym = static_cast<size_t>(coord.NASYM);
     PixelBlocks blocks(nasym);
     std::vector<double> partial(blocks.count * nref, 0.0);
-    const float* W = param::rmic.data();
     for_each_block(blocks, [&](size_t b) {
         double* acc = &partial[b * nref];
+        std::vector<float> scratch(table_in_memory() ? 0 : nref);
         for (size_t k = blocks.begin(b); k < blocks.end(b); ++k) {
             const double w = static_cast<double>(const_.DV) * param::rdm[2 * k] / param::rdm[2 * k + 1];
-            const float* col = W + k * nref;
+            const float* col = wjk_column(k, scratch.data());
             for (size_t j = 0; j < nref; ++j)
                 acc[j] += w * col[j];
         }

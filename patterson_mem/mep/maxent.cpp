@@ -30,14 +30,14 @@ double update_sweep(const std::vector<double>& coef, std::vector<double>& f2c_ne
     PixelBlocks blocks(nasym);
     std::vector<double> partial(blocks.count * nref, 0.0);
     std::vector<BlockSums> sums(blocks.count);
-    const float* W = param::rmic.data();
     const double step = static_cast<double>(const_.LAMBDA) / const_.NOBS;
     const double ngen = const_.NGEN, dv = const_.DV;
     for_each_block(blocks, [&](size_t b) {
         double* acc = &partial[b * nref];
         BlockSums& out = sums[b];
+        std::vector<float> scratch(table_in_memory() ? 0 : nref);
         for (size_t k = blocks.begin(b); k < blocks.end(b); ++k) {
-            const float* col = W + k * nref;
+            const float* col = wjk_column(k, scratch.data());
             double t = 0;
             for (size_t i = 0; i < nterm; ++i)
                 t += coef[i] * col[i];

@@ -137,12 +137,20 @@ void mkasymu()
         proend("The allocation is not successful (RDM).");
     }
     const size_t entries = static_cast<size_t>(coord.NREF) * p;
-    try {
-        param::rmic.allocate(entries);
-    } catch (const std::bad_alloc&) {
-        proend("The allocation is not successful (RMIC). The table W_jk of " + std::to_string(coord.NREF) +
-               " reflections by " + std::to_string(p) + " pixels needs " +
-               trim(fmt_f(static_cast<double>(entries) * 4 / 1e9, 12, 2)) + " GB.");
+    const double gb = static_cast<double>(entries) * 4 / 1e9;
+    param::rmic.clear();
+    if (entries > table_budget_bytes() / 4) {
+        // Too large to hold: every pass computes the columns it reads.
+        both(" The table W_jk would take " + trim(fmt_f(gb, 12, 2)) + " GB, more than the " +
+             trim(fmt_f(static_cast<double>(table_budget_bytes()) / 1e9, 12, 2)) +
+             " GB it may use: its columns are computed in every pass.\n");
+    } else {
+        try {
+            param::rmic.allocate(entries);
+        } catch (const std::bad_alloc&) {
+            proend("The allocation is not successful (RMIC). The table W_jk of " + std::to_string(coord.NREF) +
+                   " reflections by " + std::to_string(p) + " pixels needs " + trim(fmt_f(gb, 12, 2)) + " GB.");
+        }
     }
     mkasym(1);
 }

@@ -461,6 +461,40 @@ TEST_F(Pero, IterationDoesNotDependOnTheThreadCount)
         EXPECT_NEAR(fused[j], param::f2c[j], 1e-4 * const_.F000) << j;
 }
 
+// Where the table would pass its memory budget, the columns are computed in
+// every pass: the same numbers as from the table.
+TEST_F(Pero, ColumnsComputedInEachPassAgreeWithTheTable)
+{
+    std::vector<float> rho[2], f2c[2];
+    float con[2], wrf[2];
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            ASSERT_EQ(setenv("PERO_TABLE_MB", "0", 1), 0);
+        }
+        set_thread_count(2);
+        small_problem(11);
+        EXPECT_EQ(table_in_memory(), run == 0);
+        param::listing = std::tmpfile();
+        testing::internal::CaptureStdout();
+        maxent();
+        testing::internal::GetCapturedStdout();
+        std::fclose(param::listing);
+        param::listing = nullptr;
+        for (int k = 0; k < coord.NASYM; ++k)
+            rho[run].push_back(param::rdm[2 * k]);
+        f2c[run] = param::f2c;
+        con[run] = const_.CON;
+        wrf[run] = const_.WRF;
+    }
+    unsetenv("PERO_TABLE_MB");
+    set_thread_count(0);
+    EXPECT_LT(con[0], 100.0f);  // the run did move from the prior
+    EXPECT_EQ(con[0], con[1]);
+    EXPECT_EQ(wrf[0], wrf[1]);
+    EXPECT_EQ(rho[0], rho[1]);
+    EXPECT_EQ(f2c[0], f2c[1]);
+}
+
 TEST_F(Pero, DensityTotalAndRFactorOfThePrior)
 {
     small_problem(3);
