@@ -64,6 +64,13 @@ void warn_rounded_indices(int off)
              " are more than 0.01 from a whole number; they are rounded.\n");
 }
 
+void check_indices(const double* hkl, size_t record)
+{
+    for (int a = 0; a < 3; ++a)
+        if (!(std::fabs(hkl[a]) <= kMaxIndex))
+            proend("The indices of " + record_of_file(record) + " lie beyond " + std::to_string(static_cast<int>(kMaxIndex)));
+}
+
 std::string record_of_file(size_t record)
 {
     return "record " + std::to_string(record) + " of file " + rtrim(param::fileffo);
@@ -91,6 +98,8 @@ void read_ffo_file()
         for (float x : v)
             if (!std::isfinite(x))
                 proend("A value of " + record_of_file(record) + " is not a finite number");
+        const double hkl[3] = {v[0], v[1], v[2]};
+        check_indices(hkl, record);
         if (v[9] == 0) {
             param::unused_records.insert(param::unused_records.end(), v, v + 10);
             ++coord.NSKIP;

@@ -25,6 +25,8 @@ void read_extra_file()
             proend("I/O syntax error, file: " + rtrim(param::fileffo));
         if (!std::isfinite(r.f2) || !std::isfinite(r.carried))
             proend("A value of " + record_of_file(record) + " is not a finite number");
+        const double hkl[3] = {static_cast<double>(r.h), static_cast<double>(r.k), static_cast<double>(r.l)};
+        check_indices(hkl, record);
         if (r.f2 > 0)
             used.push_back(r);
         else

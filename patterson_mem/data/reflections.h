@@ -9,6 +9,14 @@
 // `powder` (the *.ffo and *.hkl readers).
 void allocate_reflections(size_t n, bool powder);
 
+// Miller indices beyond this are refused: no pixel grid resolves them, and
+// their images under the symmetry must stay within integers.
+constexpr double kMaxIndex = 9999;
+
+// Stops with a framed error naming the record when an index is not a
+// finite number within kMaxIndex.
+void check_indices(const double* hkl, size_t record);
+
 // An index as read, rounded to the nearest whole number; counts in
 // `off` the indices more than 0.01 from it.
 int rounded_index(float value, int& off);

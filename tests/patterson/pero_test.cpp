@@ -754,6 +754,27 @@ TEST_F(Pero, WideSettingsReadBack)
     EXPECT_EQ(coord.MAXIT, 1234567);
 }
 
+TEST_F(Pero, NeutronF000WithANegativeScatteringLength)
+{
+    // b_c(Ti) = -3.438 fm, b_c(O) = 5.803 fm: F(000) is |sum n b|, and the
+    // summary says why.
+    const float cases[][3] = {{2, 4, 2 * -3.438f + 4 * 5.803f}, {4, 1, 4 * 3.438f - 5.803f}};
+    for (const auto& c : cases) {
+        reset_run_state();
+        param::fileasf = kData + "asfdc.dat";
+        check.IRAD = 1;
+        coord.NSPEC = 2;
+        param::aname2 = {"Ti   ", "O    "};
+        param::at = {0, c[0], 0, c[1]};
+        param::aa.assign(8, 0), param::bb.assign(8, 0), param::ccc.assign(2, 0);
+        testing::internal::CaptureStdout();
+        precalc();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NEAR(const_.F000, c[2], 1e-3) << c[0];
+        EXPECT_NE(out.find("F(000) is the modulus of the sum of all b_c"), std::string::npos) << out;
+    }
+}
+
 TEST(SettingsLines, TextsTheFilterWouldDrop)
 {
     struct Case {
@@ -810,6 +831,7 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     file("ok.ffo", "#\n1 0 0 0.1 100 5.7 15 1 1 1\n");
     file("zero.ffo", "#\n1 0 0 0.1 100 5.7 15 1 1 0\n");
     file("io.ffo", "#\n1 0 0 0.1 100 5.7 15 1 1 1\n0 1 0 0.1 100 5.7 15 1 1 -1\n");
+    file("idx.ffo", "#\n1e30 0 0 0.1 100 5.7 15 1 1 0\n");
     file("f0.ffo", "#\n1 0 0 0.1 0 5.7 15 1 1 1\n");
     file("x.out", good);
     struct Case {
@@ -834,6 +856,7 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
         {"ffo.inp", settings("14 1 8 8 8", "Cu 4", "data.ffo"), "The d-spacing of record 1 of file data.ffo is not positive"},
         {"hkl.inp", settings("14 1 8 8 8", "Cu 4", "data.hkl"), "I/O syntax error, file: data.hkl"},
         {"io.inp", settings("14 1 8 8 8", "Cu 4", "io.ffo"), "The observed intensity Io of record 2 of file io.ffo is negative"},
+        {"idx.inp", settings("14 1 8 8 8", "Cu 4", "idx.ffo"), "The indices of record 1 of file idx.ffo lie beyond 9999"},
         {"f0.inp", settings("14 1 8 8 8", "Cu 4", "f0.ffo"), "|F|^2 of record 1 of file f0.ffo is not positive"},
         {"scio.inp", settings("14 1 8 8 8", "Cu 4", "ok.ffo", "0", "0\n0.01\n0\n0\n1\n"), "The coefficient SCIO = 0 is not positive"},
         {"noffo.inp", settings("14 1 8 8 8", "Cu 4", "zero.ffo"), "No usable reflections in file zero.ffo"},

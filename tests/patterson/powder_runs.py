@@ -192,6 +192,26 @@ def check_wilson(pero, data_dir, work):
         if abs(lo - (i - 1) * delta) > 1e-4 or abs(hi - min((i + 1) * delta, s2max)) > 1e-4 or count != want:
             faults.append('shell %d: %s (want %.4f - %.4f, %d)' % (i, line, (i - 1) * delta,
                                                                    min((i + 1) * delta, s2max), want))
+    # A negative B: the fitted K is shown, K = 1 is used and the listing says so.
+    neg = ''.join('%s %16.6f\n' % (ln[:21], float(ln.split()[4]) * math.exp(2 * (b_iso + 0.8) / (4 * d * d)))
+                  for ln, (h, d) in zip(lines, rows))
+    open(os.path.join(work, 'neg.hkl'), 'w').write(neg)
+    open(os.path.join(work, 'neg.inp'), 'w').write(
+        open(os.path.join(work, 'wil.inp')).read().replace('wil.hkl', 'neg.hkl'))
+    rc, out = run(pero, data_dir, work, ['neg.inp'])
+    listing = open(os.path.join(work, 'neg.out')).read() if rc == 0 else ''
+    m_b = re.search(r'parameter, B = +(\S+)', listing)
+    if rc != 0 or not m_b or abs(float(m_b.group(1)) + 0.8) > 0.06 or \
+            'B is negative: the scale factor K = 1 is used in place of the fitted one.' not in listing:
+        faults.append('negative B (%d):\n%s' % (rc, listing[-3000:] or out[-3000:]))
+    # One reflection: no line can be fitted, and the listing says so.
+    open(os.path.join(work, 'one.hkl'), 'w').write(lines[0])
+    open(os.path.join(work, 'one.inp'), 'w').write(
+        open(os.path.join(work, 'wil.inp')).read().replace('wil.hkl', 'one.hkl'))
+    rc, out = run(pero, data_dir, work, ['one.inp'])
+    listing = open(os.path.join(work, 'one.out')).read() if rc == 0 else ''
+    if rc != 0 or 'WARNING: no Wilson line can be fitted' not in listing or 'Scale factor, K =' in listing:
+        faults.append('one reflection (%d):\n%s' % (rc, listing[-3000:] or out[-3000:]))
     print('wilson: K %g B %g (made 1/%g, %g), %d shells' % (k_fit, b_fit, c_scale, b_iso, nsh))
     return faults
 
@@ -312,9 +332,11 @@ def check_dialogue(pero, data_dir, work):
     # Answering 1 at the confirmation asks every question again.
     answers = dialogue_answers('raw', os.path.join(sub, 'd.raw')).split('\n')
     conf = answers.index('0', 12)  # the confirmation answer after the raw questions
-    again = answers[:conf] + ['1'] + answers[:conf] + ['0', '0', '7']
+    # A title the comment filter would drop is asked again.
+    again = ['# not a title'] + answers[:conf] + ['1'] + answers[:conf] + ['0', '0', '7']
     rc, out = run(pero, data_dir, sub, [], stdin='0\n' + '\n'.join(again) + '\n')
-    if rc != 0 or out.count(' Title (CHARACTER*80).') != 2 or 'Number of cycles =' not in out:
+    if rc != 0 or out.count(' Title (CHARACTER*80).') != 3 or 'Number of cycles =' not in out or \
+            'The title begins with "#", so a settings file could not carry it' not in out:
         faults.append('confirmation 1 did not repeat the questions (%d):\n%s' % (rc, out[-2000:]))
     print('dialogue: ffo, hkl and raw answered')
     return faults
