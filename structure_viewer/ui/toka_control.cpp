@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "atoms_dialog.h"
+#include "bonds_dialog.h"
 #include "boundary_dialog.h"
 #include "editor_working_copy.h"
 #include "general_dialog.h"
@@ -11,13 +12,16 @@
 #include "model_globals.h"
 #include "new_edit_data_dialog.h"
 #include "orientation_dialog_toka.h"
+#include "polyhedra_dialog.h"
 #include "preferences_dialog.h"
 #include "preferences_file.h"
+#include "search_bonds_dialog.h"
 #include "shell_services.h"
 #include "stepwise_dialog_toka.h"
 #include "toka_file_commands.h"
 #include "toka_shell.h"
 #include "toka_view_calls.h"
+#include "unit_cell_settings.h"
 
 GLUI *dialog_window[NUM_DIALOG_SLOTS];
 OwnedWindow owned_window[MAX_OWNED_WINDOWS] = {{-1, nullptr}, {-1, nullptr}, {-1, nullptr}, {-1, nullptr}};
@@ -156,6 +160,10 @@ void qarvel_control(int id)
     case 4:
         if (structure_shown()) export_command();
         break;
+    case 6: open_bonds_command(); break;
+    case 12: open_bonds_prop_command(); break;
+    case 13: open_poly_prop_command(); break;
+    case 14: open_ucell_prop_command(); break;
     case 7:
         if (about_dialog_ID == 0) {
             about_dialog_ID = -1;

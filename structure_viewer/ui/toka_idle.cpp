@@ -4,18 +4,24 @@
 #include <cstdio>
 
 #include "atoms_dialog.h"
+#include "bonds_dialog.h"
 #include "boundary_dialog.h"
+#include "define_vector_dialog.h"
 #include "general_dialog.h"
 #include "lattice_plane_dialog.h"
 #include "message_boxes.h"
 #include "model_globals.h"
 #include "new_edit_data_dialog.h"
 #include "orientation_dialog_toka.h"
+#include "pick_windows.h"
+#include "polyhedra_dialog.h"
 #include "preferences_dialog.h"
+#include "search_bonds_dialog.h"
 #include "stepwise_dialog_toka.h"
 #include "toka_file_commands.h"
 #include "toka_shell.h"
 #include "toka_view_calls.h"
+#include "unit_cell_settings.h"
 
 namespace {
 bool redisplay_requested = false;
@@ -28,6 +34,10 @@ void qarvel_Idle(int)
     if (glutGetWindow() != main_window) glutSetWindow(main_window);
     bool redisplay = redisplay_requested;
     redisplay_requested = false;
+
+    // The pick windows: a picked polyhedral style, then a picked colour.
+    if (style_window_idle()) redisplay = true;
+    if (palette_idle()) redisplay = true;
 
     // Error box: its OK only closes it; TOKA goes on with the structure it
     // shows.
@@ -70,12 +80,17 @@ void qarvel_Idle(int)
 
     // The dialogs, in the order of the timer's table.
     if (preferences_dialog_idle()) redisplay = true;
+    if (bonds_dialog_idle()) redisplay = true;
     if (general_dialog_idle()) redisplay = true;
     if (atoms_dialog_idle()) redisplay = true;
+    if (bonds_prop_dialog_idle()) redisplay = true;
+    if (poly_prop_dialog_idle()) redisplay = true;
+    if (ucell_prop_dialog_idle()) redisplay = true;
     if (boundary_dialog_idle()) redisplay = true;
     if (orientation_dialog_idle()) redisplay = true;
     if (stepwise_dialog_idle()) redisplay = true;
     if (lattice_plane_dialog_idle()) redisplay = true;
+    if (spin_dialog_idle()) redisplay = true;
 
     // The model keeps turning: Push with a button held, or Click.
     if (!redisplay && tools_mode == 0 && ((rotation_type == 1 && motion == 1) || rotation_type == 2))
