@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "pick_window.h"
+
 float palette_max_tolerance = 1.1920929e-07f;
 
 namespace {
@@ -21,20 +23,10 @@ int palette_width = 260;
 int palette_height = 230;
 int palette_win_width = 390;
 int palette_parent = 0;
-int palette_window = 0;
+PickWindow palette_window;  // lists 1..9
 int palette_dragging = 0;
-bool destroying = false;  // our own glutDestroyWindow is under way
-// The window's nine lists. They are generated, not taken as 1..9, so that
-// they cannot replace another window's lists where contexts share them.
-GLuint list_base = 0;
 
-GLuint list(int k) { return list_base + static_cast<GLuint>(k) - 1; }
-
-void delete_lists()
-{
-    if (list_base != 0) glDeleteLists(list_base, 9);
-    list_base = 0;
-}
+GLuint list(int k) { return pick_list(palette_window, k); }
 
 int unit() { return (palette_win_width - palette_width) / 6; }
 
@@ -230,17 +222,8 @@ void pick_strip(int y)
 
 void destroy_window()
 {
-    if (palette_window == 0) return;
-    const int w = palette_window;
-    const int current = glutGetWindow();
-    glutSetWindow(w);
-    delete_lists();
-    if (current != w && current != 0) glutSetWindow(current);
-    palette_window = 0;
+    destroy_pick_window(palette_window);
     palette_dragging = 0;
-    destroying = true;
-    glutDestroyWindow(w);
-    destroying = false;
 }
 
 void back_to_parent()
@@ -254,9 +237,7 @@ void back_to_parent()
 // The window manager closed the window: "OK" with the seed colour.
 void palette_closed()
 {
-    if (destroying || palette_window == 0) return;
-    delete_lists();
-    palette_window = 0;
+    if (!pick_window_closed_by_user(palette_window)) return;
     palette_dragging = 0;
     for (int k = 0; k < 3; ++k) palette_RGB[k] = palette_seed[k];
     palette_ID = 0;
@@ -349,16 +330,12 @@ void OpenPaletteWindow(int parent, int x, int y)
     palette_parent = parent;
     palette_ID = -1;
     palette_dragging = 0;
-    glutInitWindowPosition(x, y);
-    glutInitWindowSize(W, n);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    palette_window = glutCreateWindow("Palette");
+    open_pick_window(palette_window, "Palette", x, y, W, n, 9);
     glutReshapeFunc(palette_reshape);
     glutDisplayFunc(palette_display);
     glutMouseFunc(palette_mouse);
     glutMotionFunc(palette_motion);
     glutCloseFunc(palette_closed);
-    list_base = glGenLists(9);
     glViewport(0, 0, W, n);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -382,7 +359,7 @@ void GetPaletteRGB(float *rgb)
     for (int k = 0; k < 3; ++k) rgb[k] = palette_RGB[k];
 }
 
-bool palette_window_open() { return palette_window != 0; }
+bool palette_window_open() { return palette_window.window != 0; }
 
 void close_palette_window()
 {
@@ -392,8 +369,7 @@ void close_palette_window()
 
 void palette_draw()
 {
-    if (palette_window == 0) return;
-    glutSetWindow(palette_window);
+    if (!make_pick_window_current(palette_window)) return;
     glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
@@ -418,9 +394,8 @@ void palette_reshape(int w, int h)
 
 void palette_mouse(int button, int state, int x, int y)
 {
-    if (palette_window == 0) return;
     // The lists below belong to this window's context.
-    glutSetWindow(palette_window);
+    if (!make_pick_window_current(palette_window)) return;
     palette_ID = -1;
     if (button != GLUT_LEFT_BUTTON || state != GLUT_DOWN) {
         palette_dragging = 0;
@@ -444,8 +419,7 @@ void palette_mouse(int button, int state, int x, int y)
 
 void palette_motion(int x, int y)
 {
-    if (palette_dragging != 1 || palette_window == 0) return;
-    glutSetWindow(palette_window);
+    if (palette_dragging != 1 || !make_pick_window_current(palette_window)) return;
     const int n = palette_height, N = palette_width;
     if (0 < x && x < n && 0 < y && y < n)
         pick_field(x, y);

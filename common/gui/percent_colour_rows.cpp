@@ -1,5 +1,7 @@
 #include "percent_colour_rows.h"
 
+#include "control_states.h"
+
 int colour_to_percent(float c) { return static_cast<int>(c * 100.0f); }
 
 float percent_to_colour(int v) { return static_cast<float>(v) * 0.01f; }
@@ -20,6 +22,15 @@ PercentColourRows add_percent_colour_rows(GLUI *window, GLUI_Panel *panel, int i
     return rows;
 }
 
+PercentColourRows add_percent_colour_rows_with_palette(GLUI *window, GLUI_Panel *panel, int id, GLUI_CB callback,
+                                                       int palette_id, GLUI_CB palette_callback)
+{
+    PercentColourRows rows = add_percent_colour_rows(window, panel, id, callback);
+    window->add_separator_to_panel(panel);
+    rows.palette = window->add_button_to_panel(panel, "Palette", palette_id, palette_callback);
+    return rows;
+}
+
 void show_percent_colour(PercentColourRows &rows, const float *rgb)
 {
     for (int k = 0; k < 3; ++k) {
@@ -37,11 +48,5 @@ void read_percent_colour(const PercentColourRows &rows, float *rgb)
 
 void enable_percent_colour(PercentColourRows &rows, bool on)
 {
-    for (GLUI_Spinner *s : rows.spin) {
-        if (!s) continue;
-        if (on)
-            s->enable();
-        else
-            s->disable();
-    }
+    for (GLUI_Spinner *s : rows.spin) enable_control(s, on);
 }

@@ -13,7 +13,8 @@ float percent_to_colour(int v);
 
 struct PercentColourRows {
     GLUI_Spinner *spin[3] = {nullptr, nullptr, nullptr};
-    int *live = nullptr;  // optional int[3] the spinners are bound to
+    int *live = nullptr;               // optional int[3] the spinners are bound to
+    GLUI_Button *palette = nullptr;    // the "Palette" button below them, if any
 };
 
 // Adds the three integer spinners (0 to 100, clamped) to `panel` (or the
@@ -21,6 +22,10 @@ struct PercentColourRows {
 // the spinners are bound to those three integers.
 PercentColourRows add_percent_colour_rows(GLUI *window, GLUI_Panel *panel, int id, GLUI_CB callback,
                                           int *live = nullptr, int alignment = GLUI_ALIGN_RIGHT);
+// The same rows, then a separator and the button "Palette" (id
+// `palette_id`, calling `palette_callback`).
+PercentColourRows add_percent_colour_rows_with_palette(GLUI *window, GLUI_Panel *panel, int id, GLUI_CB callback,
+                                                       int palette_id, GLUI_CB palette_callback);
 
 // Shows the colour rgb[0..2] in the spinners (and their live integers).
 void show_percent_colour(PercentColourRows &rows, const float *rgb);

@@ -61,9 +61,9 @@ void open_ucell_prop_dialog(int gfx_window, int x, int y)
                                               ucell_prop_control);
     dialog->add_column_to_panel(panel, false);
     GLUI_Panel *colour = dialog->add_panel_to_panel(panel, "Color");
-    colour_rows = add_percent_colour_rows(dialog, colour, 500, ucell_prop_control);
-    dialog->add_separator_to_panel(colour);
-    palette_btn = dialog->add_button_to_panel(colour, "Palette", 600, ucell_prop_control);
+    colour_rows = add_percent_colour_rows_with_palette(dialog, colour, 500, ucell_prop_control, 600,
+                                                       ucell_prop_control);
+    palette_btn = colour_rows.palette;
     ok_btn = dialog->add_button("OK", 1, ucell_prop_control);
 
     show_box->set_int_val(ucell_dlg.show);

@@ -1,5 +1,6 @@
 #include "bonds_dialog.h"
 
+#include "control_states.h"
 #include "dialog_positions.h"
 #include "dialog_support.h"
 #include "display_lists.h"
@@ -32,14 +33,6 @@ GLUI_Button *palette_btn, *ok_btn, *cancel_btn;
 
 bool dialog_open() { return dialog != nullptr && !dialog->is_closed() && bonds_prop_dialog_ID != 0; }
 
-void enable(GLUI_Control *c, bool on)
-{
-    if (on)
-        c->enable();
-    else
-        c->disable();
-}
-
 // Wire-frame draws gradient lines only; the stick model draws cylinders.
 void model_rule()
 {
@@ -54,12 +47,9 @@ void style_rule()
 {
     const bool cylinders = bprop_work.type == 0 || bprop_work.type == 1;
     const bool one_colour = bprop_work.type == 0 || bprop_work.type == 2;
-    for (GLUI_Control *c : {static_cast<GLUI_Control *>(stacks_spin), static_cast<GLUI_Control *>(slices_spin),
-                            static_cast<GLUI_Control *>(radius_bs_spin),
-                            static_cast<GLUI_Control *>(radius_stick_spin)})
-        enable(c, cylinders);
-    enable(width_spin, !cylinders);
-    enable(colour_panel, one_colour);
+    enable_controls({stacks_spin, slices_spin, radius_bs_spin, radius_stick_spin}, cylinders);
+    enable_control(width_spin, !cylinders);
+    enable_control(colour_panel, one_colour);
 }
 
 void show_values(const BondValues &v)
@@ -99,9 +89,7 @@ void apply_saved()
 
 void set_waiting(bool waiting)
 {
-    for (GLUI_Control *c : {static_cast<GLUI_Control *>(palette_btn), static_cast<GLUI_Control *>(ok_btn),
-                            static_cast<GLUI_Control *>(cancel_btn), static_cast<GLUI_Control *>(style_panel)})
-        enable(c, !waiting);
+    enable_controls({palette_btn, ok_btn, cancel_btn, style_panel}, !waiting);
 }
 
 // The picked colour: into the dialog and the scene, and the bonds redrawn.
@@ -178,9 +166,9 @@ void open_bonds_prop_dialog(int gfx_window, int x, int y)
 
     dialog->add_column_to_panel(panel, false);
     colour_panel = dialog->add_panel_to_panel(panel, "Color");
-    colour_rows = add_percent_colour_rows(dialog, colour_panel, 301, bonds_prop_control);
-    dialog->add_separator_to_panel(colour_panel);
-    palette_btn = dialog->add_button_to_panel(colour_panel, "Palette", 400, bonds_prop_control);
+    colour_rows = add_percent_colour_rows_with_palette(dialog, colour_panel, 301, bonds_prop_control, 400,
+                                                       bonds_prop_control);
+    palette_btn = colour_rows.palette;
 
     GLUI_Panel *buttons = dialog->add_panel("", GLUI_PANEL_NONE);
     ok_btn = dialog->add_button_to_panel(buttons, "OK", 1, bonds_prop_control);

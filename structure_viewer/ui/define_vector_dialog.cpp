@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "control_states.h"
 #include "dialog_positions.h"
 #include "dialog_support.h"
 #include "display_lists.h"
@@ -34,12 +35,7 @@ bool dialog_open() { return dialog != nullptr && !dialog->is_closed() && spin_di
 
 void set_waiting(bool waiting)
 {
-    for (GLUI_Button *b : {palette_btn, apply_btn, ok_btn}) {
-        if (waiting)
-            b->disable();
-        else
-            b->enable();
-    }
+    enable_controls({palette_btn, apply_btn, ok_btn}, !waiting);
 }
 
 void deliver_colour(float *rgb) { set_spin_color(rgb); }
@@ -83,9 +79,8 @@ void open_spin_dialog(int gfx_window, int x, int y)
     length_spin->set_float_limits(0.0f, 2.0f, GLUI_LIMIT_CLAMP);
     dialog->add_column_to_panel(panel, false);
     GLUI_Panel *colour = dialog->add_panel_to_panel(panel, "Color");
-    colour_rows = add_percent_colour_rows(dialog, colour, -1, nullptr);
-    dialog->add_separator_to_panel(colour);
-    palette_btn = dialog->add_button_to_panel(colour, "Palette", 20, spin_control);
+    colour_rows = add_percent_colour_rows_with_palette(dialog, colour, -1, nullptr, 20, spin_control);
+    palette_btn = colour_rows.palette;
     dialog->add_column_to_panel(panel, true);
     show_check = dialog->add_checkbox_to_panel(panel, "Show vector");
     dialog->add_separator_to_panel(panel);

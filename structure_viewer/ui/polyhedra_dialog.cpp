@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "atom_kinds.h"
+#include "control_states.h"
 #include "dialog_positions.h"
 #include "dialog_support.h"
 #include "display_lists.h"
@@ -50,14 +51,6 @@ GLUI_Button *palette_btn, *ok_btn, *cancel_btn;
 
 bool dialog_open() { return dialog != nullptr && !dialog->is_closed() && poly_prop_dialog_ID != 0; }
 
-void enable(GLUI_Control *c, bool on)
-{
-    if (on)
-        c->enable();
-    else
-        c->disable();
-}
-
 bool same_element(const char *a, int a_cap, const char *b, int b_cap)
 {
     return strnlen(a, a_cap) == strnlen(b, b_cap) && std::strncmp(a, b, a_cap < b_cap ? a_cap : b_cap) == 0;
@@ -73,9 +66,7 @@ float *target_colour()
 
 void set_waiting(bool waiting)
 {
-    for (GLUI_Control *c : {static_cast<GLUI_Control *>(ok_btn), static_cast<GLUI_Control *>(cancel_btn),
-                            static_cast<GLUI_Control *>(palette_btn), static_cast<GLUI_Control *>(settings_panel)})
-        enable(c, !waiting);
+    enable_controls({ok_btn, cancel_btn, palette_btn, settings_panel}, !waiting);
 }
 
 // Each central-atom colour to every atom of its element.
@@ -185,9 +176,9 @@ void open_poly_prop_dialog(int gfx_window, int x, int y)
         dialog->add_listbox_to_panel(colour_panel, "Central atom: ", &poly_atom_choice, 701, poly_prop_control);
     atom_list_box->set_alignment(GLUI_ALIGN_RIGHT);
     dialog->add_separator_to_panel(colour_panel);
-    colour_rows = add_percent_colour_rows(dialog, colour_panel, 405, poly_prop_control);
-    dialog->add_separator_to_panel(colour_panel);
-    palette_btn = dialog->add_button_to_panel(colour_panel, "Palette", 500, poly_prop_control);
+    colour_rows = add_percent_colour_rows_with_palette(dialog, colour_panel, 405, poly_prop_control, 500,
+                                                       poly_prop_control);
+    palette_btn = colour_rows.palette;
 
     GLUI_Panel *buttons = dialog->add_panel("", GLUI_PANEL_NONE);
     ok_btn = dialog->add_button_to_panel(buttons, "OK", 1, poly_prop_control);
@@ -217,7 +208,7 @@ void init_poly_prop_dialog()
         atom_list_box->disable();
         show_percent_colour(colour_rows, pprop_work.rgb);
     }
-    enable(colour_panel, pprop_work.style != 0 && pprop_work.style != 5);
+    enable_control(colour_panel, pprop_work.style != 0 && pprop_work.style != 5);
 }
 
 void poly_prop_control(int id)
@@ -242,7 +233,7 @@ void poly_prop_control(int id)
         break;
     case 700:
         poly_prop_dialog_ID = -1;
-        enable(atom_list_box, poly_color_target == 0);
+        enable_control(atom_list_box, poly_color_target == 0);
         show_percent_colour(colour_rows, target_colour());
         break;
     case 701:
@@ -273,7 +264,7 @@ void set_poly_type(int type)
 {
     if (!dialog_open()) return;
     pprop_work.style = type;
-    enable(colour_panel, type != 0 && type != 5);
+    enable_control(colour_panel, type != 0 && type != 5);
     set_waiting(false);
 }
 

@@ -3,26 +3,18 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include "pick_window.h"
+
 namespace {
 
 int polygon_state = 0;
 int polygon_type = 0;
 int polygon_w = 380;
 int polygon_h = 300;
-int polygon_window = 0;
+PickWindow polygon_window;  // lists 1..4
 int polygon_gfx_window = 0;
-bool destroying = false;
-// The window's four lists, generated so that they cannot replace another
-// window's lists where contexts share them.
-GLuint list_base = 0;
 
-GLuint list(int k) { return list_base + static_cast<GLuint>(k) - 1; }
-
-void delete_lists()
-{
-    if (list_base != 0) glDeleteLists(list_base, 4);
-    list_base = 0;
-}
+GLuint list(int k) { return pick_list(polygon_window, k); }
 
 // What each style draws: central atom, ligands, bonds, polyhedron.
 constexpr bool kStyleParts[6][4] = {
@@ -41,25 +33,18 @@ void cell_box(int k, float &x0, float &y0, float &x1, float &y1)
     y1 = static_cast<float>(polygon_h - 10 - s * row);
 }
 
-void outline(float x0, float y0, float x1, float y1, float z)
+// A rectangle at depth z, as a closed line (GL_LINE_LOOP) or filled (GL_QUADS).
+void rectangle(GLenum mode, float x0, float y0, float x1, float y1, float z)
 {
-    glBegin(GL_LINE_LOOP);
+    glBegin(mode);
     glVertex3f(x0, y0, z);
     glVertex3f(x1, y0, z);
     glVertex3f(x1, y1, z);
     glVertex3f(x0, y1, z);
     glEnd();
 }
-
-void filled(float x0, float y0, float x1, float y1, float z)
-{
-    glBegin(GL_QUADS);
-    glVertex3f(x0, y0, z);
-    glVertex3f(x1, y0, z);
-    glVertex3f(x1, y1, z);
-    glVertex3f(x0, y1, z);
-    glEnd();
-}
+void outline(float x0, float y0, float x1, float y1, float z) { rectangle(GL_LINE_LOOP, x0, y0, x1, y1, z); }
+void filled(float x0, float y0, float x1, float y1, float z) { rectangle(GL_QUADS, x0, y0, x1, y1, z); }
 
 void compile_grid()
 {
@@ -200,27 +185,10 @@ void compile_button(bool pressed)
     glEndList();
 }
 
-void destroy_window()
-{
-    if (polygon_window == 0) return;
-    const int w = polygon_window;
-    const int current = glutGetWindow();
-    glutSetWindow(w);
-    delete_lists();
-    if (current != w && current != 0) glutSetWindow(current);
-    polygon_window = 0;
-    destroying = true;
-    glutDestroyWindow(w);
-    destroying = false;
-}
-
 // A window-manager close applies the style shown, as "OK" does.
 void polygon_closed()
 {
-    if (destroying || polygon_window == 0) return;
-    delete_lists();
-    polygon_window = 0;
-    polygon_state = 1;
+    if (pick_window_closed_by_user(polygon_window)) polygon_state = 1;
 }
 
 }  // namespace
@@ -234,18 +202,13 @@ void InitPolygonDialog(int type)
 
 void OpenPolygonWindow(int gfx_window, int x, int y)
 {
-    destroy_window();
     polygon_gfx_window = gfx_window;
     polygon_state = -1;
-    glutInitWindowPosition(x, y);
-    glutInitWindowSize(polygon_w, polygon_h);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    polygon_window = glutCreateWindow("Polyhedral Style");
+    open_pick_window(polygon_window, "Polyhedral Style", x, y, polygon_w, polygon_h, 4);
     glutReshapeFunc(polygon_reshape);
     glutDisplayFunc(polygon_display);
     glutMouseFunc(polygon_mouse);
     glutCloseFunc(polygon_closed);
-    list_base = glGenLists(4);
     const float w = static_cast<float>(polygon_w), h = static_cast<float>(polygon_h);
     glViewport(0, 0, polygon_w, polygon_h);
     glMatrixMode(GL_PROJECTION);
@@ -271,11 +234,11 @@ void OpenPolygonWindow(int gfx_window, int x, int y)
 
 int get_Polygon_ID() { return polygon_state; }
 int GetPolygonType() { return polygon_type; }
-bool polygon_window_open() { return polygon_window != 0; }
+bool polygon_window_open() { return polygon_window.window != 0; }
 
 void close_polygon_window()
 {
-    destroy_window();
+    destroy_pick_window(polygon_window);
     polygon_state = 0;
 }
 
@@ -304,8 +267,7 @@ int polygon_hit(int x, int y)
 
 void polygon_draw()
 {
-    if (polygon_window == 0) return;
-    glutSetWindow(polygon_window);
+    if (!make_pick_window_current(polygon_window)) return;
     glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
@@ -330,9 +292,8 @@ void polygon_reshape(int w, int h)
 
 void polygon_mouse(int button, int state, int x, int y)
 {
-    if (polygon_window == 0) return;
     // The lists below belong to this window's context.
-    glutSetWindow(polygon_window);
+    if (!make_pick_window_current(polygon_window)) return;
     polygon_state = -1;
     if (button != GLUT_LEFT_BUTTON || state != GLUT_DOWN) {
         compile_button(false);
@@ -346,7 +307,7 @@ void polygon_mouse(int button, int state, int x, int y)
         glutPostRedisplay();
     } else if (hit == POLYGON_OK) {
         compile_button(true);
-        destroy_window();
+        destroy_pick_window(polygon_window);
         polygon_state = 1;
         if (polygon_gfx_window > 0) {
             glutSetWindow(polygon_gfx_window);

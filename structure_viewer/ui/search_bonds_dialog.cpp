@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "control_states.h"
 #include "dialog_positions.h"
 #include "dialog_support.h"
 #include "display_lists.h"
@@ -49,14 +50,6 @@ char element_item_text[MAX_ATOMS_IN_ASYMM][kElementText];
 
 bool dialog_open() { return dialog != nullptr && !dialog->is_closed() && bonds_dialog_ID != 0; }
 
-void enable(GLUI_Control *c, bool on)
-{
-    if (on)
-        c->enable();
-    else
-        c->disable();
-}
-
 // "%2s" of `text`, bounded by the element field.
 void element_text(char (&out)[kElementText], const char *text) { std::snprintf(out, sizeof out, "%2s", text); }
 
@@ -72,8 +65,8 @@ void show_count()
 
 void enable_record_lists(int mode)
 {
-    enable(poly_list_box, mode != 2);
-    enable(beyond_list_box, mode == 0);
+    enable_control(poly_list_box, mode != 2);
+    enable_control(beyond_list_box, mode == 0);
 }
 
 void show_record(int k)
@@ -99,16 +92,16 @@ void clear_record()
     cur_min_box->set_float_val(0.0f);
     beyond_list_box->set_int_val(0);
     poly_list_box->set_int_val(0);
-    enable(beyond_list_box, true);
-    enable(poly_list_box, true);
+    enable_control(beyond_list_box, true);
+    enable_control(poly_list_box, true);
 }
 
 void button_rule()
 {
-    enable(next_btn, sbond_num > 0 && sbond_cur != sbond_num - 1);
-    enable(prev_btn, sbond_cur != 0 && sbond_num > 0);
-    enable(update_btn, sbond_num > 0);
-    enable(delete_btn, sbond_num > 0);
+    enable_control(next_btn, sbond_num > 0 && sbond_cur != sbond_num - 1);
+    enable_control(prev_btn, sbond_cur != 0 && sbond_num > 0);
+    enable_control(update_btn, sbond_num > 0);
+    enable_control(delete_btn, sbond_num > 0);
 }
 
 // The text of the chosen item of an element list ("" when it has none).
@@ -352,8 +345,8 @@ void set_atoms_list()
     if (sbond_num > 0) show_record(0);
     new_max_box->set_float_val(sbond_max_dist);
     if (sbond_num == 0) {
-        enable(poly_list_box, true);
-        enable(beyond_list_box, true);
+        enable_control(poly_list_box, true);
+        enable_control(beyond_list_box, true);
     }
     button_rule();
 }

@@ -12,6 +12,7 @@
 #include "pick_windows.h"
 #include "polyhedral_style_window.h"
 #include "preferences_file.h"
+#include "toka_session.h"
 #include "toka_shell.h"
 
 namespace {
@@ -40,14 +41,7 @@ void pixel_at(int x, int y, unsigned char *rgb)
 
 class PickWindows : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static char name[] = "toka";
-        static char *argv[] = {name, nullptr};
-        int argc = 1;
-        toka_start(argc, argv);
-        pump(200);
-    }
+    static void SetUpTestSuite() { start_toka_once(); }
     void SetUp() override
     {
         deliveries = 0;
@@ -234,9 +228,12 @@ TEST_F(PickWindows, StyleWindowPicksAStyle)
     EXPECT_EQ(GetPolygonType(), 2);
     glutSetWindow(win);
     glutReshapeWindow(500, 500);  // snaps back
-    pump(200);
-    glutSetWindow(win);
-    EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 380);
+    EXPECT_TRUE(pump_until(
+        [win] {
+            glutSetWindow(win);
+            return glutGet(GLUT_WINDOW_WIDTH) == 380 && glutGet(GLUT_WINDOW_HEIGHT) == 300;
+        },
+        3000));
     EXPECT_EQ(style_received, picked_before);
     glutSetWindow(win);
     polygon_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 190, 280);

@@ -22,6 +22,7 @@
 #include "rebuild_pipeline.h"
 #include "scene_settings.h"
 #include "shell_services.h"
+#include "toka_session.h"
 #include "toka_shell.h"
 
 namespace {
@@ -33,14 +34,7 @@ constexpr int kPaletteOkX = 300, kPaletteOkY = 210;
 
 class PropertyDialogs : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static char name[] = "toka";
-        static char *argv[] = {name, nullptr};
-        int argc = 1;
-        toka_start(argc, argv);
-        pump(200);
-    }
+    static void SetUpTestSuite() { start_toka_once(); }
 
     void SetUp() override
     {
