@@ -2,7 +2,9 @@
 
 #include "control_states.h"
 
-int colour_to_percent(float c) { return static_cast<int>(c * 100.0f); }
+// The product is nudged past float rounding, so that a value stored from a
+// typed v (v x 0.01) shows as v again (0.29f x 100 is 28.999998).
+int colour_to_percent(float c) { return static_cast<int>(c * 100.0f + (c < 0.0f ? -1e-3f : 1e-3f)); }
 
 float percent_to_colour(int v) { return static_cast<float>(v) * 0.01f; }
 

@@ -6,7 +6,8 @@
 
 #include "glui.h"
 
-// c x 100, truncated towards zero.
+// c x 100, truncated towards zero (0.555 shows as 55; a value stored from
+// a typed v shows as v again).
 int colour_to_percent(float c);
 // v x 0.01.
 float percent_to_colour(int v);

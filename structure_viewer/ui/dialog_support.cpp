@@ -3,6 +3,8 @@
 // model within its capacities.
 #include "dialog_support.h"
 
+#include "percent_colour_rows.h"
+
 #include "dialog_positions.h"
 #include "message_boxes.h"
 #include "rebuild_pipeline.h"
@@ -12,7 +14,7 @@
 
 extern const int dialog_slot_count = NUM_DIALOG_SLOTS;
 
-int percent_of(float c) { return static_cast<int>(c * 100.0f + (c < 0.0f ? -1e-3f : 1e-3f)); }
+int percent_of(float c) { return colour_to_percent(c); }
 
 bool dialog_may_open(int flag) { return start_TOKA == 1 && flag == 0; }
 

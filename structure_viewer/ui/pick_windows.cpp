@@ -1,8 +1,13 @@
 #include "pick_windows.h"
 
+#include "atoms_dialog.h"
+#include "display_lists.h"
+#include "general_dialog.h"
+#include "lattice_plane_dialog.h"
 #include "palette_window.h"
 #include "polyhedral_style_window.h"
 #include "preferences_file.h"
+#include "scene_settings.h"
 #include "toka_shell.h"
 
 namespace {
@@ -19,6 +24,42 @@ void forget_owner(void (*close)())
             w.owner_slot = -1;
             w.close = nullptr;
         }
+}
+
+// The colour targets whose dialogs register no receiver of their own.
+void background_picked(float *rgb)
+{
+    if (general_prop_dialog_ID == 0) return;
+    set_bkg_colors(rgb);
+    get_background_rendering(BKCL[0], BKCL[1], BKCL[2]);
+    create_Axis_List();
+}
+
+void atom_colour_picked(float *rgb)
+{
+    if (atoms_prop_dialog_ID == 0) return;
+    set_atom_colors(rgb);
+    apply_atom_types();
+    CreatAtomList();
+}
+
+void plane_colour_picked(float *rgb)
+{
+    if (hkl_prop_dialog_ID == 0) return;
+    set_hkl_colors(rgb);
+    get_hkl_prop_colors(hkl_rgb[0], hkl_rgb[1], hkl_rgb[2], hkl_trans);
+    create_HKL_list();
+}
+
+void (*receiver_of(int target))(float *)
+{
+    if (void (*r)(float *) = colour_receivers[target - kFirstTarget]) return r;
+    switch (target) {
+    case 101: return background_picked;
+    case 102: return atom_colour_picked;
+    case 106: return plane_colour_picked;
+    default: return nullptr;
+    }
 }
 
 // The owner went away: the palette goes too, and nothing is delivered.
@@ -97,7 +138,7 @@ bool palette_idle()
     pending_target = 0;
     color_dialog_ID = 0;
     void (*deliver)(float *) = nullptr;
-    if (target >= kFirstTarget && target < kFirstTarget + kTargets) deliver = colour_receivers[target - kFirstTarget];
+    if (target >= kFirstTarget && target < kFirstTarget + kTargets) deliver = receiver_of(target);
     forget_owner(drop_palette);
     glutSetWindow(main_window);
     if (deliver) deliver(rgb);

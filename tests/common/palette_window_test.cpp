@@ -101,6 +101,7 @@ TEST(PercentColour, TruncatedTowardsZero)
         int percent;
     } cases[] = {{0.0f, 0}, {0.5f, 50}, {0.999f, 99}, {0.555f, 55}, {0.37f, 37}, {1.0f, 100}, {0.009f, 0}};
     for (const auto &c : cases) EXPECT_EQ(colour_to_percent(c.c), c.percent) << c.c;
+    for (int v = 0; v <= 100; ++v) EXPECT_EQ(colour_to_percent(percent_to_colour(v)), v) << "typed " << v;
     EXPECT_FLOAT_EQ(percent_to_colour(55), 0.55f);
     EXPECT_FLOAT_EQ(percent_to_colour(50), 0.5f);
 }

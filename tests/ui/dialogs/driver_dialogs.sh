@@ -20,7 +20,13 @@ expect "Lattice Plane restored"
 expect "Orientation restored"
 expect "Stepwise Rotation changed"   # Cancel keeps the typed step
 expect "Boundary restored"
-for title in Preferences General Atoms Lattice_Plane Orientation Stepwise_Rotation Boundary; do
+expect "Search Bonds restored"
+expect "Bonds restored"
+expect "Polyhedra restored"
+expect "Unit Cell changed"           # every change applies at once; no Cancel
+expect "Define Vector restored"      # nothing reaches the scene before Apply
+for title in Preferences General Atoms Lattice_Plane Orientation Stepwise_Rotation Boundary Search_Bonds Bonds \
+    Polyhedra Unit_Cell Define_Vector; do
   [ -s "$dir/$title.png" ] || { echo "no picture $dir/$title.png"; fail=1; }
 done
 exit $fail

@@ -12,7 +12,7 @@
 #include "pick_windows.h"
 #include "polyhedral_style_window.h"
 #include "preferences_file.h"
-#include "toka_session.h"
+#include "dialog_gui_support.h"
 #include "toka_shell.h"
 
 namespace {
@@ -41,7 +41,7 @@ void pixel_at(int x, int y, unsigned char *rgb)
 
 class PickWindows : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { start_toka_once(); }
+    static void SetUpTestSuite() { start_toka_on("cif/rutile.cif"); }
     void SetUp() override
     {
         deliveries = 0;

@@ -22,7 +22,7 @@
 #include "rebuild_pipeline.h"
 #include "scene_settings.h"
 #include "shell_services.h"
-#include "toka_session.h"
+#include "dialog_gui_support.h"
 #include "toka_shell.h"
 
 namespace {
@@ -34,7 +34,7 @@ constexpr int kPaletteOkX = 300, kPaletteOkY = 210;
 
 class PropertyDialogs : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { start_toka_once(); }
+    static void SetUpTestSuite() { start_toka_on("cif/rutile.cif"); }
 
     void SetUp() override
     {
@@ -261,6 +261,27 @@ TEST_F(PropertyDialogs, BondsPaletteRecoloursTheBonds)
     EXPECT_TRUE(write_graphics_png("bonds_cyan.png"));
     press(w, "OK");
     tick();
+}
+
+TEST_F(PropertyDialogs, AtomsPaletteRecoloursTheAtoms)
+{
+    show("cif/rutile.cif", "Ti", "O", 2.1f);
+    MODL = 1;
+    load_data(1);
+    pump(50);
+    const int before = cyan_pixels();
+    GLUI *w = open_window(11, "Atoms");
+    ASSERT_NE(w, nullptr);
+    press(w, "Palette");
+    ASSERT_TRUE(pump_until([] { return color_dialog_ID == 102; }, 2000));
+    EXPECT_FALSE(enabled(w, "OK"));
+    pick_cyan_in_palette();
+    EXPECT_TRUE(enabled(w, "OK"));
+    press(w, "OK");
+    ASSERT_TRUE(pump_until([] { return atoms_prop_dialog_ID == 0; }, 2000));
+    pump(50);
+    EXPECT_GT(cyan_pixels(), before + 2000) << "the atoms of the chosen type are drawn cyan";
+    EXPECT_TRUE(write_graphics_png("atoms_cyan.png"));
 }
 
 TEST_F(PropertyDialogs, ADialogReopensWhereItWasClosed)
