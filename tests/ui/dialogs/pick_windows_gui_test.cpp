@@ -5,6 +5,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "glui_test.h"
@@ -37,6 +38,18 @@ void pixel_at(int x, int y, unsigned char *rgb)
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+}
+
+// A picture of the current window's back buffer, in the build tree, to look at.
+void keep_picture(const char *path, int w, int h)
+{
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3), rows(rgb.size());
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    for (int r = 0; r < h; ++r)
+        std::copy_n(&rgb[static_cast<std::size_t>(h - 1 - r) * w * 3], w * 3, &rows[static_cast<std::size_t>(r) * w * 3]);
+    EXPECT_TRUE(write_ppm(path, rows, w, h));
 }
 
 class PickWindows : public ::testing::Test {
@@ -94,6 +107,7 @@ TEST_F(PickWindows, APickReachesItsTargetOnTheNextTick)
     EXPECT_LT(px[0], 5);
     EXPECT_GT(px[1], 250);
     EXPECT_GT(px[2], 250);
+    keep_picture("palette_cyan.ppm", 390, 230);
     EXPECT_EQ(get_palette_ID(), -1);
 
     // "OK": the window goes, the colour arrives on the next tick.
@@ -215,6 +229,7 @@ TEST_F(PickWindows, StyleWindowPicksAStyle)
     // Style 4 is marked: the middle cell of the second row is pale yellow.
     glutSetWindow(win);
     polygon_draw();
+    keep_picture("polyhedral_style.ppm", 380, 300);
     unsigned char px[3];
     pixel_at(190 + 50, 300 - 10 - 120 - 10, px);  // inside cell 4, away from its sample
     EXPECT_GT(px[0], 240);
