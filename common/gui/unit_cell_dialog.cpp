@@ -12,6 +12,14 @@ struct UnitCellValues {
 };
 
 UnitCellValues ucell_dlg;
+int unbound_flag;
+int *flag = &unbound_flag;
+void (*save_position)(GLUI *) = nullptr;
+
+void save_place(GLUI *window)
+{
+    if (save_position != nullptr) save_position(window);
+}
 float ucell_pal_rgb[3];
 GLUI *dialog;
 GLUI_Checkbox *show_box;
@@ -20,20 +28,26 @@ GLUI_EditText *width_box;
 PercentColourRows colour_rows;
 GLUI_Button *palette_btn, *ok_btn;
 
-bool dialog_open() { return dialog != nullptr && !dialog->is_closed() && ucell_prop_dialog_ID != 0; }
+bool dialog_open() { return dialog != nullptr && !dialog->is_closed() && *flag != 0; }
 
 // A window-manager close is the dialog's OK, even while "OK" waits for the
 // palette.
 void closed_by_window_manager(int)
 {
     if (!dialog_open()) return;
-    ucell_prop_dialog_ID = 1;
-    save_ucell_dialog_position(dialog);
+    *flag = 1;
+    save_place(dialog);
     dialog->close();
     dialog = nullptr;
 }
 
 }  // namespace
+
+void bind_ucell_prop_dialog(int *viewer_flag, void (*viewer_save_position)(GLUI *))
+{
+    flag = viewer_flag != nullptr ? viewer_flag : &unbound_flag;
+    save_position = viewer_save_position;
+}
 
 void set_ucell_prop_dialog(int show, float width, float *rgb, int type)
 {
@@ -45,7 +59,7 @@ void set_ucell_prop_dialog(int show, float width, float *rgb, int type)
 
 void open_ucell_prop_dialog(int gfx_window, int x, int y)
 {
-    ucell_prop_dialog_ID = -1;
+    *flag = -1;
     dialog = GLUI_Master.create_glui("Unit Cell", 0, x, y);
     dialog->set_main_gfx_window(gfx_window);
     dialog->set_close_callback(closed_by_window_manager, 1);
@@ -76,17 +90,17 @@ void ucell_prop_control(int id)
 {
     if (!dialog_open()) return;
     switch (id) {
-    case 500: ucell_prop_dialog_ID = 500; break;
+    case 500: *flag = 500; break;
     case 600:
-        ucell_prop_dialog_ID = 600;
+        *flag = 600;
         read_percent_colour(colour_rows, ucell_pal_rgb);
         palette_btn->disable();
         ok_btn->disable();
-        save_ucell_dialog_position(dialog);
+        save_place(dialog);
         break;
     case 1:
-        ucell_prop_dialog_ID = 1;
-        save_ucell_dialog_position(dialog);
+        *flag = 1;
+        save_place(dialog);
         dialog->close();
         dialog = nullptr;
         break;

@@ -5,12 +5,11 @@
 
 #include "glui.h"
 
-// The dialog's flag, defined by each viewer: 0 closed, -1 open, 1 OK,
-// 500 a setting changed, 600 palette requested.
-extern int ucell_prop_dialog_ID;
-// Records the dialog's place into the viewer's slot for it; each viewer
-// defines it (get_dialog_pos into its dwp entries).
-void save_ucell_dialog_position(GLUI *window);
+// The viewer's flag for the dialog (0 closed, -1 open, 1 OK, 500 a setting
+// changed, 600 palette requested) and the function that records the
+// dialog's place into the viewer's slot for it. The two viewers name their
+// flags apart, so each binds its own before opening the dialog.
+void bind_ucell_prop_dialog(int *flag, void (*save_position)(GLUI *window));
 
 // The values shown at opening.
 void set_ucell_prop_dialog(int show, float width, float *rgb, int type);

@@ -1,7 +1,8 @@
 // What the display lists and their appliers ask of the shell's dialogs and
 // controls. The property dialogs that are not built yet (Isosurfaces,
-// Slices, Unit Cell, Model, 2D Projection, Contour Lines and the palette
-// window) answer with the values they open with.
+// Slices, Model, 2D Projection, Contour Lines) answer with the values they
+// open with; the Unit Cell dialog and the palette window are the ones both
+// viewers share.
 #include <GL/freeglut.h>
 
 #include <cstring>
@@ -18,13 +19,10 @@ void get_iso_tex_param(int &on, float &scale)
 void upd_iso_tex_param(int, int) {}
 int get_slice_mode_id() { return 0; }
 int get_slice_preview_id() { return 0; }
-void get_ucell_colors(float *rgb) { std::memcpy(rgb, unit_cell_color, 3 * sizeof(float)); }
 void get_model_atom_colors(float *rgb) { rgb[0] = rgb[1] = rgb[2] = 1.0f; }
 void get_model_bond_colors(float *rgb) { rgb[0] = rgb[1] = rgb[2] = 0.8f; }
 void get_proj_colors(float *rgb) { rgb[0] = rgb[1] = rgb[2] = 1.0f; }
 void enable_proj_buttons() {}
-void InitPaletteDialog(float *) {}
-void OpenPaletteWindow(int, int, int) {}
 void open_contour_dialog(int, int, int) {}
 void register_2D_window_callbacks() {}
 void register_3D_window_callbacks() {}

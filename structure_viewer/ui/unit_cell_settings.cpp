@@ -19,14 +19,15 @@ void deliver_colour(float *rgb)
     create_Cell_List();
 }
 
-}  // namespace
+void save_position(GLUI *window) { save_dialog_pos(window, kSlot); }
 
-void save_ucell_dialog_position(GLUI *window) { save_dialog_pos(window, kSlot); }
+}  // namespace
 
 void open_ucell_prop_command()
 {
     if (!dialog_may_open(ucell_prop_dialog_ID)) return;
     ucell_prop_dialog_ID = -1;
+    bind_ucell_prop_dialog(&ucell_prop_dialog_ID, save_position);
     set_ucell_prop_dialog(SHCL, ucell_width, ucell_color, ucell_type);
     open_ucell_prop_dialog(main_window, dialog_x(kSlot), dialog_y(kSlot));
     dialog_window[kSlot] = ucell_prop_window();
