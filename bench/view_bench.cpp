@@ -1,12 +1,19 @@
 // Drawing cost of a big ball-and-stick scene in the graphics window: the
-// display-list build, the frame time and one pick, on whatever GL the X
-// server in $DISPLAY offers (Mesa's software renderer under Xvfb).
+// display-list build, the frame time and one pick, and the picture exports,
+// on whatever GL the X server in $DISPLAY offers (Mesa's software renderer
+// under Xvfb).
 //
-//   view_bench [fixtures-dir] [repeats]
+//   view_bench [fixtures-dir] [repeats]           list build, frame, pick
+//   view_bench fixtures-dir 1 raster OUT.bmp       picture at scale 4, smoothing 3
+//   view_bench fixtures-dir 1 eps OUT.eps          vector EPS of the 2000-atom scene
 //
-// Scene: beta-cristobalite (F d -3 m) over the range 0..7 with Si-O bonds,
-// ball-and-stick at the default tessellation (spheres 16 x 16, bonds 16 x 2).
+// Scene: beta-cristobalite (F d -3 m) with Si-O bonds, ball-and-stick at the
+// default tessellation (spheres 16 x 16, bonds 16 x 2), over the range 0..7
+// (about 9000 atoms) or, for the vector EPS, 0..4 (about 2000 atoms). Each
+// export prints its time, the file size and the peak memory of the process.
 #include <GL/freeglut.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +29,7 @@
 #include "frame_drawing.h"
 #include "model_globals.h"
 #include "mouse_tools.h"
+#include "picture_export.h"
 #include "rebuild_pipeline.h"
 #include "scene_settings.h"
 #include "shell_services.h"
@@ -47,6 +55,12 @@ int main(int argc, char** argv)
     glutInit(&argc, argv);
     const std::string dir = argc > 1 ? argv[1] : BENCH_FIXTURES_DIR;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string mode = argc > 3 ? argv[3] : "draw";
+    const char* out = argc > 4 ? argv[4] : nullptr;
+    if ((mode != "draw" && mode != "raster" && mode != "eps") || (mode != "draw" && !out)) {
+        std::printf("usage: view_bench [fixtures-dir] [repeats] [draw | raster OUT | eps OUT]\n");
+        return 2;
+    }
     std::snprintf(progvar, sizeof progvar, "%s", BENCH_DATA_DIR);
     loadDefPar();
 
@@ -68,7 +82,8 @@ int main(int argc, char** argv)
         std::printf("%s could not be read\n", path.c_str());
         return 1;
     }
-    const float r[6] = {0, 7, 0, 7, 0, 7};
+    const float hi = mode == "eps" ? 4.0f : 7.0f;
+    const float r[6] = {0, hi, 0, hi, 0, hi};
     std::memcpy(range, r, sizeof r);
     bond_sNum = 1;
     std::memset(&bini[0], 0, sizeof bini[0]);
@@ -82,6 +97,29 @@ int main(int argc, char** argv)
     set_lights();
     start_TOKA = 1;
     qarvel_TB_init();
+
+    if (mode != "draw") {
+        // The export the Image command runs on the next frame.
+        std::snprintf(img_fName, sizeof img_fName, "%s", out);
+        img_format = mode == "eps" ? 9 : 0;
+        img_scale = mode == "eps" ? 1 : 4;
+        img_smoothing = mode == "eps" ? 1 : 3;
+        run_img_export = 1;
+        auto t0 = Clock::now();
+        qarvel_Display();
+        glFinish();
+        const double t = seconds_since(t0);
+        struct stat st;
+        const long long size = stat(out, &st) == 0 ? (long long)st.st_size : -1;
+        struct rusage ru;
+        getrusage(RUSAGE_SELF, &ru);
+        std::printf("scene       cristobalite 0..%g: atoms %d  bonds %d  window %dx%d  %s\n", hi, nXYZ, nBonds, tw,
+                    th, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        std::printf("%-11s %8.1f ms  picture %dx%d  file %.2f MB  peak memory %.0f MB  result %d\n",
+                    mode == "eps" ? "vector EPS" : "raster BMP", t * 1e3, tw * img_scale, th * img_scale,
+                    size / 1048576.0, ru.ru_maxrss / 1024.0, chk_image_ID);
+        return chk_image_ID == -2 && size > 0 ? 0 : 1;
+    }
 
     // display-list build (the lists are made again from scratch each time)
     std::vector<double> build;

@@ -68,6 +68,11 @@ void on_response(GtkDialog *dialog, gint response, gpointer)
             std::printf("The file name is longer than %i characters.\n", CHOOSER_PATH_SIZE - 1);
             return;
         }
+        if (!chooser_accepts(type)) {
+            std::printf("No file type for %s: choose one in the list of file types or give its extension.\n",
+                        path);
+            return;
+        }
         std::memcpy(chooser_path, path, sizeof chooser_path);
         chooser_type = type;
         if (path_usable(chooser_path)) {
@@ -140,6 +145,8 @@ int filter_label_type(const char *label, const FilterKey *keys, int count, char 
     std::strcat(path, hit->ext);
     return type;
 }
+
+bool chooser_accepts(int type) { return chooser_mode == 0 || type >= 0; }
 
 void set_selkoFilter(GtkWidget *chooser, const char *label, const char *pattern, const char *mime)
 {

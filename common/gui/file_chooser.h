@@ -64,6 +64,12 @@ void set_panel_layout(GtkWidget *chooser);
 // not fit CHOOSER_PATH_SIZE. Runs without a display.
 bool chooser_answer(const char *label, const char *name, int &type, char *path);
 
+// Whether the chooser takes an answer of `type` in the current mode: a save
+// chooser refuses a name whose type neither the filter nor its extension
+// tells (type -1, such as "shot.png" under "Type of files") and stays open,
+// so no caller receives a file it cannot write.
+bool chooser_accepts(int type);
+
 // Appends the default extension of (kind, type) (viewer_default_extension)
 // when the file name part of `path` (after the last '\' or '/') has no '.'.
 // The path is a buffer of CHOOSER_PATH_SIZE; an extension that would not fit

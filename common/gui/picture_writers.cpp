@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct Header {
     void le32(uint32_t v) { le16(v & 0xffff); le16(v >> 16); }
     void be16(unsigned v) { u8((v >> 8) & 0xff); u8(v & 0xff); }
     void be32(uint32_t v) { be16(v >> 16); be16(v & 0xffff); }
+    void le16s(std::initializer_list<unsigned> v) { for (unsigned x : v) le16(x); }
+    void le32s(std::initializer_list<uint32_t> v) { for (uint32_t x : v) le32(x); }
+    void be16s(std::initializer_list<unsigned> v) { for (unsigned x : v) be16(x); }
+    void be32s(std::initializer_list<uint32_t> v) { for (uint32_t x : v) be32(x); }
     void zeros(size_t n) { b.insert(b.end(), n, 0); }
     bool write(FILE *f) const { return std::fwrite(b.data(), 1, b.size(), f) == b.size(); }
 };
@@ -84,20 +89,9 @@ bool write_bmp(FILE *out, FILE *raw, int width, int height)
     Header h;
     h.u8('B');
     h.u8('M');
-    h.le32(uint32_t(s + 54));
-    h.le32(0);
-    h.le32(54);
-    h.le32(40);
-    h.le32(uint32_t(width));
-    h.le32(uint32_t(height));
-    h.le16(1);
-    h.le16(24);
-    h.le32(0);
-    h.le32(uint32_t(s));
-    h.le32(2952);
-    h.le32(2952);
-    h.le32(0);
-    h.le32(0);
+    h.le32s({uint32_t(s + 54), 0, 54, 40, uint32_t(width), uint32_t(height)});
+    h.le16s({1, 24});
+    h.le32s({0, uint32_t(s), 2952, 2952, 0, 0});
     return h.write(out) && write_bgr_rows(out, raw, width, height, 4);
 }
 
@@ -151,8 +145,7 @@ bool write_tga(FILE *out, FILE *raw, int width, int height)
     h.u8(0);
     h.u8(2);
     h.zeros(9);
-    h.le16(unsigned(width));
-    h.le16(unsigned(height));
+    h.le16s({unsigned(width), unsigned(height)});
     h.u8(24);
     h.u8(0);
     return h.write(out) && write_bgr_rows(out, raw, width, height, 1);
@@ -164,13 +157,8 @@ bool write_sgi(FILE *out, FILE *raw, int width, int height)
     h.be16(474);
     h.u8(0);
     h.u8(1);
-    h.be16(3);
-    h.be16(unsigned(width));
-    h.be16(unsigned(height));
-    h.be16(3);
-    h.be32(0);
-    h.be32(255);
-    h.be32(0);
+    h.be16s({3, unsigned(width), unsigned(height), 3});
+    h.be32s({0, 255, 0});
     char name[80] = {0};
     std::snprintf(name, sizeof name, "%s", sgi_image_name ? sgi_image_name : "");
     h.b.insert(h.b.end(), name, name + sizeof name);
@@ -212,20 +200,17 @@ bool write_tiff(FILE *out, FILE *raw, int width, int height)
         }
     };
     const unsigned SHORT = 3, LONG = 4;
-    entry(256, SHORT, 1, uint32_t(width));
-    entry(257, SHORT, 1, uint32_t(height));
-    entry(258, SHORT, 3, x + 182);
-    entry(259, SHORT, 1, 1);
-    entry(262, SHORT, 1, 2);
-    entry(273, LONG, 1, 8);
-    entry(274, SHORT, 1, 1);
-    entry(277, SHORT, 1, 3);
-    entry(278, SHORT, 1, uint32_t(height));
-    entry(279, LONG, 1, x);
-    entry(280, SHORT, 3, x + 188);
-    entry(281, SHORT, 3, x + 194);
-    entry(284, SHORT, 1, 1);
-    entry(339, SHORT, 3, x + 200);
+    const struct {
+        unsigned tag, type;
+        uint32_t count, value;
+    } entries[14] = {
+        {256, SHORT, 1, uint32_t(width)}, {257, SHORT, 1, uint32_t(height)}, {258, SHORT, 3, x + 182},
+        {259, SHORT, 1, 1},               {262, SHORT, 1, 2},                {273, LONG, 1, 8},
+        {274, SHORT, 1, 1},               {277, SHORT, 1, 3},                {278, SHORT, 1, uint32_t(height)},
+        {279, LONG, 1, x},                {280, SHORT, 3, x + 188},          {281, SHORT, 3, x + 194},
+        {284, SHORT, 1, 1},               {339, SHORT, 3, x + 200},
+    };
+    for (const auto &e : entries) entry(e.tag, e.type, e.count, e.value);
     d.be32(0);
     for (unsigned v : {8u, 0u, 255u, 1u})
         for (int i = 0; i < 3; ++i) d.be16(v);

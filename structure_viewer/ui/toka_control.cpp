@@ -138,6 +138,9 @@ void check_Dialog_ID()
 
 void qarvel_control(int id)
 {
+    // The controls call back with their own window current; what the
+    // commands rebuild (display lists) belongs to the graphics window.
+    if (main_window != 0) glutSetWindow(main_window);
     switch (id) {
     case 1:  // New: a structure typed in
         if (new_edit_dialog_ID == 0) {
@@ -164,6 +167,9 @@ void qarvel_control(int id)
     case 12: open_bonds_prop_command(); break;
     case 13: open_poly_prop_command(); break;
     case 14: open_ucell_prop_command(); break;
+    case 301:
+        if (structure_shown() && image_dialog_ID == 0) image_command();
+        break;
     case 7:
         if (about_dialog_ID == 0) {
             about_dialog_ID = -1;
@@ -186,8 +192,8 @@ void qarvel_control(int id)
     case 37: boundary_command(); break;
     case 41: stepwise_command(); break;
     // New, Edit, the property dialogs, Search Bonds, Orientation, Boundary,
-    // Lattice plane, Stepwise, Preferences and Image open their dialogs once
-    // those exist; until then they only refresh the status bar.
+    // Lattice plane, Stepwise and Preferences open their dialogs once those
+    // exist; until then they only refresh the status bar.
     default: break;
     }
     updateStatusBar();

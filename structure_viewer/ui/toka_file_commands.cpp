@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "export_data.h"
+#include "export_graphics_dialog.h"
 #include "file_chooser.h"
 #include "format_table.h"
 #include "message_boxes.h"
@@ -15,6 +16,7 @@
 #include "structure_snapshot.h"
 #include "toka_shell.h"
 #include "toka_view_calls.h"
+#include "vector_eps.h"
 
 namespace {
 
@@ -23,27 +25,13 @@ void copy_path(char (&dst)[512], const char *src)
     if (dst != src) std::snprintf(dst, sizeof dst, "%s", src);
 }
 
-// Gives the structure shown before a failed read back, rebuilt.
-void give_back(const StructureSnapshot &before)
-{
-    restore_structure_snapshot(before);
-    glutSetWindow(main_window);
-    if (start_TOKA == 1) {
-        load_data(1);
-        set_lights();
-    } else {
-        set_display_List();
-    }
-    _update__window_title();
-}
+}  // namespace
 
-void show_error_box(int kind)
+void open_error_box(int kind)
 {
     message_dialog_ID2 = -1;
     open_message_dialog2(main_window, kind);
 }
-
-}  // namespace
 
 int read_structure_file(int format, const char *path, int phase)
 {
@@ -52,8 +40,8 @@ int read_structure_file(int format, const char *path, int phase)
     fileID = format;
     const int result = readdata(format, FileName, phase);
     if (result == -1) {
-        give_back(before);
-        show_error_box(1);
+        show_structure_kept(before);
+        open_error_box(1);
     }
     return result;
 }
@@ -96,33 +84,6 @@ void open_command()
     }
     if (fileID == 0) new_TOKA = 1;
     show_read_structure();
-}
-
-int save_scene_and_reload(const char *path)
-{
-    glutSetWindow(main_window);
-    getOrientation(c_rotation);
-    char target[512];
-    std::snprintf(target, sizeof target, "%s", path);
-    if (save_data(target) != 0) {
-        show_error_box(2);
-        return -1;
-    }
-    const StructureSnapshot before = take_structure_snapshot();
-    copy_path(FileName, target);
-    if (readdata(0, FileName, 0) == -1) {
-        give_back(before);
-        show_error_box(2);
-        return -1;
-    }
-    fileID = 0;
-    new_TOKA = 1;
-    glutSetWindow(main_window);
-    _update__window_title();
-    qarvel_TB_init();
-    load_data(2);
-    set_lights();
-    return 0;
 }
 
 void save_command()
@@ -176,5 +137,16 @@ void export_command()
 void finish_pending_export(int mode)
 {
     export_mode = mode;
-    if (export_data(e_fileID, e_FileName) != 0) show_error_box(2);
+    if (export_data(e_fileID, e_FileName) != 0) open_error_box(2);
+}
+
+void image_command()
+{
+    img_fName[0] = '\0';
+    if (save_file_dialog(img_format, img_fName, 2) == 0) return;
+    glutSetWindow(main_window);
+    check_file_ext_exist(img_format, img_fName, 2);
+    set_Export_param(img_fName, img_format);
+    set_Export_param2(EPS_line_width, EPS_point_size, EPS_line_smooth, EPS_threshold, EPS_tri_aria, model_mode);
+    Export_Dialog(main_window);
 }

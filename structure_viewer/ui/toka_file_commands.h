@@ -14,16 +14,12 @@ int read_structure_file(int format, const char *path, int phase);
 // window title, resets the trackball, rebuilds the crystal and the lights.
 void show_read_structure();
 
-// Saves the shown scene to `path` and reads it back (the view matrix is
-// taken from the trackball first). On success the read-back structure is
-// shown under that name (fileID 0, new_TOKA 1, window title) and the result
-// is 0. When the write or the read-back fails, the error box says so, the
-// structure shown before stays, and the result is -1.
-int save_scene_and_reload(const char *path);
-
-// The Open, Save and Export commands.
+// The Open, Save, Export and Image commands.
 void open_command();
 void save_command();
 void export_command();
+// Image: the picture chooser gives img_fName and img_format, then the
+// Export Graphics dialog asks for the options.
+void image_command();
 // Writes the pending export with the mode the "File export" box chose.
 void finish_pending_export(int mode);

@@ -9,6 +9,7 @@
 #include "define_vector_dialog.h"
 #include "general_dialog.h"
 #include "lattice_plane_dialog.h"
+#include "export_result_box.h"
 #include "message_boxes.h"
 #include "model_globals.h"
 #include "new_edit_data_dialog.h"
@@ -39,6 +40,17 @@ void qarvel_Idle(int)
     if (style_window_idle()) redisplay = true;
     if (palette_idle()) redisplay = true;
 
+    // A finished picture export: the result box, then its OK.
+    if (chk_image_ID == -2 || chk_image_ID == -3 || chk_image_ID == -4) {
+        const int kind = export_result_kind(chk_image_ID);
+        chk_image_ID = -1;
+        Msg_Export_Dialog(main_window, kind);
+        redisplay = true;
+    }
+    if (chk_image_ID == -1 && get_msg_export_dialog_id() == 1) {
+        chk_image_ID = 0;
+        msg_export_dialog_ID = 0;
+    }
     // Error box: its OK only closes it; TOKA goes on with the structure it
     // shows.
     if (message_dialog_ID2 != 0 && get_message_dialog_id2() == 1) {
@@ -66,6 +78,12 @@ void qarvel_Idle(int)
             if (fileID == 0) new_TOKA = 1;
             show_read_structure();
         }
+        redisplay = true;
+    }
+    // Export Graphics: Save makes the next frame write the picture.
+    if (image_dialog_ID == 1 || image_dialog_ID == 10) {
+        run_img_export = image_dialog_ID == 10 ? 1 : 0;
+        image_dialog_ID = 0;
         redisplay = true;
     }
     // "File export" box answered: write the pending export.

@@ -8,7 +8,6 @@ int arg_openfile_ID = 0;
 char e_FileName[512];
 int e_fileID = 0;
 
-GLUI *gluisub = nullptr;
 GLUI *menu_glui = nullptr;
 GLUI *glui = nullptr;
 GLUI_Button *new_btn, *open_btn, *save_btn, *exp_btn, *img_btn, *edit_btn, *bonds_btn, *pref_btn, *about_btn,

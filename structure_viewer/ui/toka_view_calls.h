@@ -6,4 +6,5 @@
 #include "mouse_tools.h"
 #include "trackball.h"
 #include "view_handlers.h"
+#include "view_shell_services.h"
 #include "view_state.h"

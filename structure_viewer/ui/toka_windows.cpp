@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dialog_positions.h"
+#include "graphics_window.h"
 #include "model_globals.h"
 #include "scene_settings.h"
 #include "shell_services.h"
@@ -83,27 +84,6 @@ void create_control_window_controls()
     bZ = glui->add_button_to_panel(rotation_panel, "Z axis", 53, qarvel_control);
 }
 
-void set_gl_state()
-{
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, l_position);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, l_ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, l_diffuse);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glMultMatrixf(l_direction);
-}
-
 }  // namespace
 
 void update_model_controls()
@@ -129,29 +109,7 @@ void toka_start(int argc, char **argv)
     init_program_setting();
     take_command_line(argc, argv);
 
-    main_window = create_graphics_window(graph_x, graph_y, graph_w, graph_h);
-    set_lights();
-
-    glutDisplayFunc(qarvel_Display);
-    GLUI_Master.set_glutReshapeFunc(qarvel_Reshape);
-    GLUI_Master.set_glutKeyboardFunc(qarvel_Keyboard);
-    GLUI_Master.set_glutMouseFunc(qarvel_Mouse);
-    glutMotionFunc(qarvel_Mouse_Motion);
-    glutSpecialFunc(qarvel_Special_Func);
-    glutSetCursor(GLUT_CURSOR_RIGHT_ARROW);
-
-    qarvel_TB_init();
-
-    gluisub = GLUI_Master.create_glui_subwindow(main_window, GLUI_SUBWINDOW_BOTTOM);
-    gluisub->set_main_gfx_window(main_window);
-    statusbar = gluisub->add_statictext("");
-    gluisub->add_column(true);
-    statusbarinfo = gluisub->add_statictext("");
-    updateStatusBar();
-
-    glutSetWindow(main_window);
-    print_video_configuration();
-    set_gl_state();
+    open_graphics_window();
 
     create_menu_window();
     glui = create_main_glui("Dialog", tools_x, tools_y, main_window);

@@ -130,7 +130,14 @@ void render(bool picking)
 
 }  // namespace
 
-void qarvel_RenderScene() { render(false); }
+void qarvel_RenderScene()
+{
+    // In selection mode the objects are drawn one by one under their pick
+    // names: the lists hold the plain atoms and bonds as batches without.
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    render(mode == GL_SELECT);
+}
 
 void render_scene_for_pick() { render(true); }
 

@@ -15,10 +15,12 @@
 #include "hidden_objects.h"
 #include "lattice_plane.h"
 #include "model_globals.h"
+#include "pick_reports.h"
 #include "rebuild_pipeline.h"
 #include "scene_file.h"
 #include "scene_settings.h"
 #include "shell_services.h"
+#include "structure_snapshot.h"
 #include "trackball.h"
 #include "view_shell_services.h"
 #include "view_state.h"
@@ -195,9 +197,7 @@ void qarvel_Mouse(int button, int state, int x, int y)
         }
     } else if (button == GLUT_LEFT_BUTTON && state == GLUT_UP) {
         set_cursor(GLUT_CURSOR_RIGHT_ARROW);
-        // The distance, angle and report tools print from the selection here
-        // once the measurement code is linked (pick_release_hook).
-        if (pick_release_hook) pick_release_hook(have_window() ? glutGetModifiers() : 0);
+        report_picks_on_release(have_window() ? glutGetModifiers() : 0);
     }
     // Only the highlight needs new lists, and only when the selection changed.
     if (before.differs()) rebuild_and_show();
@@ -206,8 +206,6 @@ void qarvel_Mouse(int button, int state, int x, int y)
         else stw_btn->enable();
     }
 }
-
-void (*pick_release_hook)(int modifiers);
 
 void qarvel_Mouse_Motion(int x, int y)
 {
@@ -300,20 +298,42 @@ void qarvel_Keyboard(unsigned char key, int x, int y)
     else if (key == 27) show_hidden_objects();
 }
 
-int save_scene_and_reread()
+void show_structure_kept(const StructureSnapshot& before)
 {
-    if (new_TOKA == 0 && save_file_dialog(sfileID, FileName, 0) == 0) return 0;
+    restore_structure_snapshot(before);
     if (main_window) glutSetWindow(main_window);
-    check_file_ext_exist(sfileID, FileName, 0);
+    if (start_TOKA == 1) {
+        load_data(1);
+        set_lights();
+    } else {
+        set_display_List();
+    }
+    _update__window_title();
+}
+
+int save_scene_and_reload(const char* path)
+{
+    if (main_window) glutSetWindow(main_window);
     getOrientation(c_rotation);
+    char target[sizeof FileName];
+    std::snprintf(target, sizeof target, "%s", path);
     // A file that could not be written is reported and the shown structure
-    // stays; only a written file is read back.
-    if (save_data(FileName) != 0 || readdata(0, FileName, 0) == -1) {
-        open_message_dialog2(main_window, 2);
+    // stays; only a written file is read back, and a failed read-back gives
+    // the shown structure back.
+    if (save_data(target) != 0) {
+        open_error_box(2);
+        return -1;
+    }
+    const StructureSnapshot before = take_structure_snapshot();
+    std::memcpy(FileName, target, sizeof FileName);
+    if (readdata(0, FileName, 0) == -1) {
+        show_structure_kept(before);
+        open_error_box(2);
         return -1;
     }
     fileID = 0;
     new_TOKA = 1;
+    if (main_window) glutSetWindow(main_window);
     _update__window_title();
     qarvel_TB_init();
     load_data(2);
@@ -328,7 +348,15 @@ void qarvel_Special_Func(int key, int x, int y)
     (void)y;
     if (key != GLUT_KEY_F2) return;
     if (start_TOKA != 1 || fileID != 0) return;
-    save_scene_and_reread();
+    // A scene without a name of its own asks for one first.
+    char path[sizeof FileName];
+    std::snprintf(path, sizeof path, "%s", FileName);
+    if (new_TOKA == 0) {
+        if (save_file_dialog(sfileID, path, 0) == 0) return;
+        if (main_window) glutSetWindow(main_window);
+        check_file_ext_exist(sfileID, path, 0);
+    }
+    save_scene_and_reload(path);
 }
 
 void updateStatusBar()

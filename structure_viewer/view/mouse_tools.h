@@ -28,15 +28,18 @@ void clear_selection();
 
 void updateStatusBar();
 
-// Called at a left release with the modifiers held (0 without a window):
-// the measurement and report tools act on the selection there. Null until
-// they are linked.
-extern void (*pick_release_hook)(int modifiers);
-
 // Resets the trackball to the start orientation `rotation`, without spin.
 void qarvel_TB_init();
 
-// F2 and the shell's Save: writes the scene file FileName, reads it back and
-// rebuilds the crystal. Returns 0, or -1 when the read-back failed (the
-// error box is then open).
-int save_scene_and_reread();
+// F2 and the shell's Save: writes the scene to `path` (the view matrix is
+// taken from the trackball first) and reads it back. On success the
+// read-back structure is shown under that name (FileName, fileID 0,
+// new_TOKA 1, window title) and the result is 0. When the write or the
+// read-back fails, the error box says so, the structure shown before stays
+// (with its file name) and the result is -1.
+int save_scene_and_reload(const char* path);
+
+struct StructureSnapshot;
+// Gives back a structure taken before a read that failed, rebuilt and under
+// its own window title.
+void show_structure_kept(const StructureSnapshot& before);

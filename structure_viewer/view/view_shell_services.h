@@ -3,8 +3,10 @@
 // tests link a stand-in.
 #pragma once
 
-// Opens the error box of `kind` (2: "Error during writing data to the file.").
-void open_message_dialog2(int window, int kind);
+// Opens the error box of `kind` over the graphics window (1: "Error during
+// reading data from the file.", 2: "Error during writing data to the
+// file."); the shell's timer waits for its OK.
+void open_error_box(int kind);
 // Sets the title of the current GLUT window from FileName.
 void _update__window_title();
 // Runs the save chooser of `kind` (0 scene files); 0 when nothing was chosen

@@ -5,9 +5,8 @@
 int error_boxes_opened;
 int last_error_box_kind;
 
-void open_message_dialog2(int window, int kind)
+void open_error_box(int kind)
 {
-    (void)window;
     ++error_boxes_opened;
     last_error_box_kind = kind;
 }

@@ -163,6 +163,35 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{2, "Type of files", "/d/shot.TGA", 7, "/d/shot.TGA"},
         SaveCase{2, "All Files", "/d/shot.jpeg", 2, "/d/shot.jpeg"}));
 
+TEST(SaveFilters, ANameWithoutATypeIsRefusedByTheSaveChooserOnly)
+{
+    struct Case {
+        int mode, kind;
+        const char *label, *name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {1, 2, "Type of files", "/d/shot.png", false},
+        {1, 2, "All Files", "/d/shot", false},
+        {1, 1, "All Files", "/d/s.png", false},
+        {1, 2, "Type of files", "/d/shot.tga", true},
+        {1, 2, "PPM (*.ppm)", "/d/shot.png", true},  // the filter names the type: shot.png.ppm
+        {1, 0, "All Files", "/d/scene.png", true},   // a scene file is always a scene file
+        {0, 0, "All Files", "/d/unknown.zzz", true}, // the reader tells an unknown structure file
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chooser_mode = c.mode;
+        save_kind = c.kind;
+        int type = -2;
+        char path[CHOOSER_PATH_SIZE];
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(chooser_answer(c.label, c.name, type, path));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(chooser_accepts(type), c.accepted) << "type " << type;
+    }
+}
+
 TEST(SaveFilters, EveryPictureRowGivesItsPictureType)
 {
     chooser_mode = 1;

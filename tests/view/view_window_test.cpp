@@ -1,7 +1,7 @@
 // Tests of the graphics window under an X server: the five model styles in
 // element colours with cell and compass (pictures kept in the build tree),
-// a pick of a known atom through the pick pass and through the real lists in
-// selection mode, DEL and ESC, a feedback capture of the real lists, and the
+// a pick of a known atom through the pick pass and through the frame drawing
+// in selection mode, DEL and ESC, a feedback capture of the real lists, and the
 // ellipsoids of an anisotropic structure against numpy.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 #include "shell_services.h"
 #include "test_env.h"
 #include "trackball.h"
+#include "view_probe.h"
 #include "view_state.h"
 
 namespace {
@@ -151,40 +152,8 @@ int count_dark(int x0, int y0, int x1, int y1)
     return n;
 }
 
-// Window position of displayed atom i in the frame's view (y from the top).
-void atom_on_screen(int i, double& wx, double& wy, double& wz)
-{
-    glutSetWindow(main_window);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    set_projection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, 0, -5);
-    glScalef(scale, scale, 1);
-    glTranslatef(obj_pos[0], obj_pos[1], -obj_pos[2]);
-    tbMatrix();
-    glTranslatef(origin[0], origin[1], origin[2]);
-    GLdouble mv[16], pj[16];
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pj);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    gluProject(m[i].x, m[i].y, m[i].z, mv, pj, vp, &wx, &wy, &wz);
-    wy = (ty + th) - wy;
-}
-
-// The atom nearest the viewer: nothing lies in front of its centre.
-int front_atom()
-{
-    int best = -1;
-    for (int i = 0; i < nXYZ; ++i)
-        if (m[i].state == 'y' && (best < 0 || m[i].z > m[best].z)) best = i;
-    return best;
-}
-
-// A pick through the compiled lists in selection mode: Mesa must replay them
-// correctly there too.
+// A pick through the frame drawing in selection mode, as any caller of
+// qarvel_RenderScene in GL_SELECT gets it (the objects under their names).
 int pick_through_lists(int x, int y)
 {
     GLint vp[4];
@@ -332,7 +301,7 @@ TEST_F(ViewWindow, PickSelectsTheAtomUnderTheCursorAndDelHidesItWithItsBonds)
     atom_on_screen(i, wx, wy, wz);
     const int x = int(std::lround(wx)), y = int(std::lround(wy));
     EXPECT_EQ(pick_name_at(x, y), i + 1);
-    EXPECT_EQ(pick_through_lists(x, y), i + 1) << "selection through the compiled lists";
+    EXPECT_EQ(pick_through_lists(x, y), i + 1) << "selection through the frame drawing";
     EXPECT_EQ(pick_name_at(2, 2), 0) << "an empty corner picks nothing";
 
     tools_mode = 5;
