@@ -9,7 +9,7 @@
 //
 // Scene: beta-cristobalite (F d -3 m) with Si-O bonds, ball-and-stick at the
 // default tessellation (spheres 16 x 16, bonds 16 x 2), over the range 0..7
-// (about 9000 atoms) or, for the vector EPS, 0..4 (about 2000 atoms). Each
+// (8842 atoms) or, for the vector EPS, 0..4 (1741 atoms). Each
 // export prints its time, the file size and the peak memory of the process.
 #include <GL/freeglut.h>
 #include <sys/resource.h>

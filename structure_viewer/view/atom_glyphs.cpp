@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <tuple>
-#include <utility>
 
 #include "matrix3.h"
 #include "model_globals.h"
@@ -247,18 +246,12 @@ void report_flat_tensor(int site)
 
 // ------------------------------------------------------------ shared geometry
 
-const unit_mesh& sphere_mesh(int slices, int stacks)
+void emit_solid_sphere(int slices, int stacks)
 {
     slices = clamp_tess(slices, 3);
     stacks = clamp_tess(stacks, 2);
-    static std::map<std::pair<int, int>, unit_mesh> meshes;
-    unit_mesh& mesh = meshes[{slices, stacks}];
-    if (!mesh.p.empty()) return mesh;
     float a[3], b[3], c[3], d[3];
-    auto add = [&mesh](const float* q) {
-        mesh.n.insert(mesh.n.end(), q, q + 3);
-        mesh.p.insert(mesh.p.end(), q, q + 3);
-    };
+    glBegin(GL_TRIANGLES);
     for (int i = 0; i < stacks; ++i)
         for (int j = 0; j < slices; ++j) {
             sphere_point(i, j, slices, stacks, a);
@@ -266,103 +259,39 @@ const unit_mesh& sphere_mesh(int slices, int stacks)
             sphere_point(i + 1, j + 1, slices, stacks, c);
             sphere_point(i, j + 1, slices, stacks, d);
             if (i != stacks - 1) {
-                add(a);
-                add(b);
-                add(c);
+                vertex_n(a);
+                vertex_n(b);
+                vertex_n(c);
             }
             if (i != 0) {
-                add(a);
-                add(c);
-                add(d);
+                vertex_n(a);
+                vertex_n(c);
+                vertex_n(d);
             }
         }
-    return mesh;
+    glEnd();
 }
 
-const unit_mesh& cylinder_mesh(int slices, int stacks)
+void emit_cylinder(int slices, int stacks)
 {
     slices = clamp_tess(slices, 3);
     stacks = clamp_tess(stacks, 1);
-    static std::map<std::pair<int, int>, unit_mesh> meshes;
-    unit_mesh& mesh = meshes[{slices, stacks}];
-    if (!mesh.p.empty()) return mesh;
-    auto add = [&mesh](float c, float s, float z) {
-        mesh.n.insert(mesh.n.end(), {c, s, 0.0f});
-        mesh.p.insert(mesh.p.end(), {c, s, z});
-    };
+    glBegin(GL_TRIANGLES);
     for (int k = 0; k < stacks; ++k)
         for (int j = 0; j < slices; ++j) {
             double t0 = kTwoPi * j / slices, t1 = kTwoPi * (j + 1) / slices;
             float z0 = float(k) / stacks, z1 = float(k + 1) / stacks;
             float c0 = float(std::cos(t0)), s0 = float(std::sin(t0));
             float c1 = float(std::cos(t1)), s1 = float(std::sin(t1));
-            add(c0, s0, z0);
-            add(c1, s1, z0);
-            add(c1, s1, z1);
-            add(c0, s0, z0);
-            add(c1, s1, z1);
-            add(c0, s0, z1);
+            glNormal3f(c0, s0, 0); glVertex3f(c0, s0, z0);
+            glNormal3f(c1, s1, 0); glVertex3f(c1, s1, z0);
+            glNormal3f(c1, s1, 0); glVertex3f(c1, s1, z1);
+            glNormal3f(c0, s0, 0); glVertex3f(c0, s0, z0);
+            glNormal3f(c1, s1, 0); glVertex3f(c1, s1, z1);
+            glNormal3f(c0, s0, 0); glVertex3f(c0, s0, z1);
         }
-    return mesh;
-}
-
-void emit_mesh(const unit_mesh& mesh)
-{
-    glBegin(GL_TRIANGLES);
-    for (size_t v = 0; v < mesh.p.size(); v += 3) {
-        glNormal3fv(&mesh.n[v]);
-        glVertex3fv(&mesh.p[v]);
-    }
     glEnd();
 }
-
-void emit_placed_mesh(const unit_mesh& mesh, const float R[9], const float S[3], const float T[3])
-{
-    for (size_t v = 0; v < mesh.p.size(); v += 3) {
-        const float* n = &mesh.n[v];
-        const float q[3] = {S[0] * mesh.p[v], S[1] * mesh.p[v + 1], S[2] * mesh.p[v + 2]};
-        glNormal3f(R[0] * n[0] + R[3] * n[1] + R[6] * n[2], R[1] * n[0] + R[4] * n[1] + R[7] * n[2],
-                   R[2] * n[0] + R[5] * n[1] + R[8] * n[2]);
-        glVertex3f(T[0] + R[0] * q[0] + R[3] * q[1] + R[6] * q[2], T[1] + R[1] * q[0] + R[4] * q[1] + R[7] * q[2],
-                   T[2] + R[2] * q[0] + R[5] * q[1] + R[8] * q[2]);
-    }
-}
-
-void emit_placed_sphere(const float centre[3], float r, int slices, int stacks)
-{
-    const unit_mesh& mesh = sphere_mesh(slices, stacks);
-    for (size_t v = 0; v < mesh.p.size(); v += 3) {
-        const float* q = &mesh.p[v];
-        glNormal3fv(q);
-        glVertex3f(centre[0] + r * q[0], centre[1] + r * q[1], centre[2] + r * q[2]);
-    }
-}
-
-void rotation_matrix(float angle_deg, float x, float y, float z, float R[9])
-{
-    const double len = std::sqrt(double(x) * x + double(y) * y + double(z) * z);
-    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    if (!(len > 0.0)) {
-        std::memcpy(R, identity, sizeof identity);
-        return;
-    }
-    const double a = angle_deg * kPi / 180.0, c = std::cos(a), s = std::sin(a);
-    const double u = x / len, v = y / len, w = z / len;
-    // column-major, as glRotatef builds it
-    R[0] = float(u * u * (1 - c) + c);
-    R[1] = float(v * u * (1 - c) + w * s);
-    R[2] = float(u * w * (1 - c) - v * s);
-    R[3] = float(u * v * (1 - c) - w * s);
-    R[4] = float(v * v * (1 - c) + c);
-    R[5] = float(v * w * (1 - c) + u * s);
-    R[6] = float(u * w * (1 - c) + v * s);
-    R[7] = float(v * w * (1 - c) - u * s);
-    R[8] = float(w * w * (1 - c) + c);
-}
-
-void emit_solid_sphere(int slices, int stacks) { emit_mesh(sphere_mesh(slices, stacks)); }
-
-void emit_cylinder(int slices, int stacks) { emit_mesh(cylinder_mesh(slices, stacks)); }
 
 void emit_cone(int slices, int stacks)
 {

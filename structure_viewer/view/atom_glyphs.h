@@ -5,8 +5,6 @@
 // atom and bond of one tessellation.
 #pragma once
 
-#include <vector>
-
 struct ellipsoid_axes {
     float a, b, c;  // root-mean-square displacements along the principal axes, Å
 };
@@ -45,22 +43,6 @@ unsigned cone_list(int slices, int stacks);
 // tessellations; a builder calls it before it starts compiling, because no
 // list can be made while another is compiled.
 void prepare_glyph_lists(int slices, int stacks, int bond_slices, int bond_stacks);
-// The triangles of the unit sphere and the unit cylinder of one
-// tessellation (clamped as the lists are): per vertex a normal and a
-// position, three floats each. Made once and kept.
-struct unit_mesh {
-    std::vector<float> n, p;
-};
-const unit_mesh& sphere_mesh(int slices, int stacks);
-const unit_mesh& cylinder_mesh(int slices, int stacks);
-// Emits a mesh placed in the model, inside an open glBegin(GL_TRIANGLES):
-// positions T + R (S p) and normals R n, with R a rotation (column-major)
-// and S a scale that keeps the directions of the mesh's normals.
-void emit_placed_mesh(const unit_mesh& mesh, const float R[9], const float S[3], const float T[3]);
-// The unit sphere scaled by r about `centre`, inside an open glBegin.
-void emit_placed_sphere(const float centre[3], float r, int slices, int stacks);
-// The rotation glRotatef(angle_deg, x, y, z) makes (column-major 3 x 3).
-void rotation_matrix(float angle_deg, float x, float y, float z, float R[9]);
 // Emits the same geometry in immediate mode (the picking pass).
 void emit_solid_sphere(int slices, int stacks);
 void emit_cylinder(int slices, int stacks);

@@ -1,12 +1,9 @@
 // Display lists of the structure. Each builder is one emitter that either
 // compiles into its list or, for the picking pass, draws in immediate mode
-// the objects a pick filter lets through, each under its pick name. In the
-// lists the plain atoms (lit solid spheres) and the plain bonds are batches
-// of geometry placed in the model from the shared tessellations, so a frame
-// changes no matrix or colour state per object; the rest calls the shared
-// geometry lists of atom_glyphs under its own transform. A list body holds
-// at most one kind of primitive of its own (the outlines and the bond
-// batches sit in lists of their own that the body calls).
+// the objects a pick filter lets through. Filled surfaces come from the
+// shared geometry lists of atom_glyphs; a list body holds at most one kind of
+// primitive of its own (the polyhedron and plane outlines sit in lists of
+// their own that the body calls).
 #include "display_lists.h"
 
 #include <GL/freeglut.h>
@@ -56,15 +53,12 @@ int site_of(int i)
     return s >= 0 && s < MAX_ATOMS_IN_ASYMM ? s : 0;
 }
 
-// Lists that a list body calls, so that each body holds one kind of
-// primitive: the outlines of the polyhedra (0) and of the lattice plane (1),
-// the batches of cylinder bonds (2) and of line bonds (3). Each is made
-// before the list that calls it, because lists do not nest while compiling.
-enum { POLY_OUTLINES, HKL_OUTLINE, BOND_CYLINDERS, BOND_LINES, CALLED_LISTS };
+// Outline lists of the polyhedra and of the lattice plane: made before the
+// list that calls them, because lists do not nest while compiling.
 GLuint outline_list(int which)
 {
-    static GLuint ids[CALLED_LISTS];
-    static int window[CALLED_LISTS] = {-1, -1, -1, -1};
+    static GLuint ids[2];
+    static int window[2] = {-1, -1};
     if (window[which] != glutGetWindow() || !glIsList(ids[which])) {
         for (GLuint n = 1; n <= 6; ++n)
             if (!glIsList(n)) {
@@ -138,50 +132,19 @@ void atom_glyph(int i, float r)
     if (m[i].has_spin) drawSolidSpin(lAtom[t].radius, atoms_slice, atoms_stack, spin_H, spin_RGB, m[i].spin);
 }
 
-// Whether atom i is drawn in the current model style.
-bool atom_shown(int i)
-{
-    if (m[i].state != 'y') return false;
-    const bool bonded = m[i].nnb != 0 || m[i].partner != 0;
-    if (model_mode == 2 && (m[i].poly == 0 || m[i].poly == 3)) return false;
-    if ((model_mode == 3 || model_mode == 4) && bonded && !dot_surf_ID) return false;
-    return model_mode >= 0 && model_mode <= 4;
-}
-
-// Whether atom i is a lit solid sphere and nothing more: such atoms go into
-// the atom list as one batch of triangles placed in the model, so a frame
-// draws them without a matrix or colour-state change per atom.
-bool plain_sphere(int i)
-{
-    if (is_picked(i + 1) || m[i].has_spin) return false;
-    if (model_mode == 1) return true;
-    if (model_mode != 0 && model_mode != 2) return false;
-    const int t = site_of(i);
-    if (model_mode == 0 && dot_surf_ID) return false;
-    if (use_aniso == 1 && atom_type == 1 && !is_hydrogen(lAtom[t].element)) return false;
-    return lAtom[t].occ >= 1.0f;
-}
-
 void emit_atoms(const pick_filter* filter)
 {
     begin_list(ATOM_LIST, filter);
-    if (!filter) {
-        glBegin(GL_TRIANGLES);
-        for (int i = 0; i < nXYZ; ++i) {
-            if (!atom_shown(i) || !plain_sphere(i)) continue;
-            glColor3fv(lAtom[site_of(i)].color);
-            const float pos[3] = {m[i].x, m[i].y, m[i].z};
-            emit_placed_sphere(pos, atom_radius(i), atoms_slice, atoms_stack);
-        }
-        glEnd();
-    }
     for (int i = 0; i < nXYZ; ++i) {
-        if (!atom_shown(i) || (!filter && plain_sphere(i))) continue;
+        if (m[i].state != 'y') continue;
         const float r = atom_radius(i);
         const float pos[3] = {m[i].x, m[i].y, m[i].z};
         if (filter && !filter->passes(pos, atom_extent(i, r))) continue;
         const int t = site_of(i);
         const bool bonded = m[i].nnb != 0 || m[i].partner != 0;
+        if (model_mode == 2 && (m[i].poly == 0 || m[i].poly == 3)) continue;
+        if ((model_mode == 3 || model_mode == 4) && bonded && !dot_surf_ID) continue;
+        if (model_mode < 0 || model_mode > 4) continue;
         glColor3fv(lAtom[t].color);
         glPushMatrix();
         glTranslatef(m[i].x, m[i].y, m[i].z);
@@ -229,135 +192,38 @@ void line_segment(const atomtag& a, const atomtag& b, const float* ca, const flo
     glEnd();
 }
 
-// The drawing style of bond j: 0 one colour and 1 two colours as cylinders,
-// 2 one colour and 3 two colours as lines, 4 a hydrogen bond line.
-int bond_style(const bondtag& bd) { return hydrogen_bonds_id == 1 && bd.kind == 'h' ? 4 : bonds_type; }
-
-bool bond_shown(int j)
-{
-    const bondtag& bd = bAtom[j];
-    if (bd.state != 'y' || bd.a1 < 0 || bd.a2 < 0 || bd.a1 >= nXYZ || bd.a2 >= nXYZ) return false;
-    return !(model_mode == 2 && lAtom[site_of(bd.a1)].cn > 2 && (m[bd.a1].poly == 0 || m[bd.a1].poly == 2));
-}
-
-// Length of the first-atom half of a two-colour bond.
-float first_half(const bondtag& bd, float L, float s)
-{
-    if (model_mode != 0 && model_mode != 2) return 0.5f * L;
-    const float r1 = 0.4f * s * lAtom[site_of(bd.a1)].radius;
-    const float r2 = 0.4f * s * lAtom[site_of(bd.a2)].radius;
-    return r1 + (L - r1 - r2) / 2.0f;
-}
-
-// The rotation that turns +z onto the bond's direction, as the bond frame
-// has it (about the axis (-dy, dx, 0) by the bond's angle).
-void bond_rotation(const bondtag& bd, const atomtag& A, const atomtag& B, float R[9])
-{
-    float dx = B.x - A.x, dy = B.y - A.y;
-    if (std::fabs(dx) < kEps && std::fabs(dy) < kEps) {
-        dx = 1.0f;
-        dy = 0.0f;
-    }
-    const float L = float(bd.length);
-    if (L > 0.0f) rotation_matrix(float(bd.angle), -dy / L, dx / L, 0.0f, R);
-    else rotation_matrix(0.0f, 0.0f, 0.0f, 1.0f, R);
-}
-
-// The cylinder bonds that are neither picked nor hydrogen bonds, as one batch
-// of triangles placed in the model (open glBegin(GL_TRIANGLES)).
-void emit_cylinder_batch(float radius, float s)
-{
-    const unit_mesh& mesh = cylinder_mesh(bonds_slice, bonds_stack);
-    for (int j = 0; j < nBonds; ++j) {
-        const bondtag& bd = bAtom[j];
-        const int style = bond_style(bd);
-        if (!bond_shown(j) || style > 1 || is_picked(nXYZ + j + 1)) continue;
-        const atomtag& A = m[bd.a1];
-        const atomtag& B = m[bd.a2];
-        const float L = float(bd.length);
-        float R[9];
-        bond_rotation(bd, A, B, R);
-        const float start[3] = {A.x, A.y, A.z};
-        if (style == 0) {
-            glColor3fv(BNCL);
-            const float S[3] = {radius, radius, L};
-            emit_placed_mesh(mesh, R, S, start);
-        } else {
-            const float h1 = first_half(bd, L, s), h2 = L - h1;
-            glColor3fv(lAtom[site_of(bd.a1)].color);
-            const float S1[3] = {radius, radius, h1};
-            emit_placed_mesh(mesh, R, S1, start);
-            const float mid[3] = {A.x + R[6] * h1, A.y + R[7] * h1, A.z + R[8] * h1};
-            glColor3fv(lAtom[site_of(bd.a2)].color);
-            const float S2[3] = {radius, radius, h2};
-            emit_placed_mesh(mesh, R, S2, mid);
-        }
-    }
-}
-
 void emit_bonds(const pick_filter* filter)
 {
+    begin_list(BOND_LIST, filter);
     const float s = 1.0f / display_scale();
     const float radius = 0.2f * s * (model_mode == 4 ? bRadii[1] : bRadii[0]);
-    // Plain bonds as one batch each of cylinders and of lines, in lists of
-    // their own; picked bonds and hydrogen bonds one by one below.
-    GLuint cylinders = 0, lines = 0;
-    if (!filter) {
-        cylinders = outline_list(BOND_CYLINDERS);
-        lines = outline_list(BOND_LINES);
-        glNewList(cylinders, GL_COMPILE);
-        glBegin(GL_TRIANGLES);
-        emit_cylinder_batch(radius, s);
-        glEnd();
-        glEndList();
-        glNewList(lines, GL_COMPILE);
-        glDisable(GL_LIGHTING);
-        glLineWidth(bonds_line_width);
-        glBegin(GL_LINES);
-        for (int j = 0; j < nBonds; ++j) {
-            const bondtag& bd = bAtom[j];
-            const int style = bond_style(bd);
-            if (!bond_shown(j) || (style != 2 && style != 3) || is_picked(nXYZ + j + 1)) continue;
-            const float* c1 = style == 3 ? lAtom[site_of(bd.a1)].color : BNCL;
-            const float* c2 = style == 3 ? lAtom[site_of(bd.a2)].color : BNCL;
-            glColor3fv(c1);
-            glVertex3f(m[bd.a1].x, m[bd.a1].y, m[bd.a1].z);
-            glColor3fv(c2);
-            glVertex3f(m[bd.a2].x, m[bd.a2].y, m[bd.a2].z);
-        }
-        glEnd();
-        glLineWidth(1.0f);
-        glEnable(GL_LIGHTING);
-        glEndList();
-    }
-    begin_list(BOND_LIST, filter);
-    if (!filter) {
-        glCallList(cylinders);
-        glCallList(lines);
-    }
     for (int j = 0; j < nBonds; ++j) {
         const bondtag& bd = bAtom[j];
-        if (!bond_shown(j)) continue;
-        const int style = bond_style(bd);
-        const bool picked = is_picked(nXYZ + j + 1);
-        if (!filter && !picked && style <= 3) continue;  // in a batch
+        if (bd.state != 'y' || bd.a1 < 0 || bd.a2 < 0 || bd.a1 >= nXYZ || bd.a2 >= nXYZ) continue;
         const atomtag& A = m[bd.a1];
         const atomtag& B = m[bd.a2];
+        if (model_mode == 2 && lAtom[site_of(bd.a1)].cn > 2 && (A.poly == 0 || A.poly == 2)) continue;
         const float L = float(bd.length);
         if (filter) {
             const float mid[3] = {0.5f * (A.x + B.x), 0.5f * (A.y + B.y), 0.5f * (A.z + B.z)};
             if (!filter->passes(mid, 0.5 * L + radius)) continue;
         }
+        const bool picked = is_picked(nXYZ + j + 1);
         if (picked) glDisable(GL_LIGHTING);
         glLoadName(GLuint(nXYZ + j + 1));
+        int style = bonds_type;
+        if (hydrogen_bonds_id == 1 && bd.kind == 'h') style = 4;
         const float* c1 = lAtom[site_of(bd.a1)].color;
         const float* c2 = lAtom[site_of(bd.a2)].color;
         if (style == 0 || style == 1) {
-            float R[9];
-            bond_rotation(bd, A, B, R);
-            const GLfloat M[16] = {R[0], R[1], R[2], 0, R[3], R[4], R[5], 0, R[6], R[7], R[8], 0, A.x, A.y, A.z, 1};
+            float dx = B.x - A.x, dy = B.y - A.y;
+            if (std::fabs(dx) < kEps && std::fabs(dy) < kEps) {
+                dx = 1.0f;
+                dy = 0.0f;
+            }
             glPushMatrix();
-            glMultMatrixf(M);
+            glTranslatef(A.x, A.y, A.z);
+            if (L > 0.0f) glRotatef(float(bd.angle), -dy / L, dx / L, 0.0f);
             const GLuint cyl = cylinder_list(bonds_slice, bonds_stack);
             if (style == 0) {
                 glColor3fv(BNCL);
@@ -366,7 +232,13 @@ void emit_bonds(const pick_filter* filter)
                 glCallList(cyl);
                 glPopMatrix();
             } else {
-                const float h1 = first_half(bd, L, s), h2 = L - h1;
+                float h1 = 0.5f * L;
+                if (model_mode == 0 || model_mode == 2) {
+                    float r1 = 0.4f * s * lAtom[site_of(bd.a1)].radius;
+                    float r2 = 0.4f * s * lAtom[site_of(bd.a2)].radius;
+                    h1 = r1 + (L - r1 - r2) / 2.0f;
+                }
+                float h2 = L - h1;
                 glColor3fv(c1);
                 glPushMatrix();
                 glScalef(radius, radius, h1);
@@ -443,7 +315,7 @@ void emit_polys(const pick_filter* filter)
 {
     GLuint outline = 0;
     if (!filter && poly_outline == 1) {
-        outline = outline_list(POLY_OUTLINES);
+        outline = outline_list(0);
         glNewList(outline, GL_COMPILE);
         poly_outlines(nullptr);
         glEndList();
@@ -560,7 +432,7 @@ void emit_hkl(bool immediate)
     const bool both = origin_hkl == 0 && show_hkl_inv == 1;
     GLuint outline = 0;
     if (!immediate && show_hkl == 1 && show_hkl_out == 1) {
-        outline = outline_list(HKL_OUTLINE);
+        outline = outline_list(1);
         glNewList(outline, GL_COMPILE);
         plane_outline(both);
         glEndList();

@@ -97,7 +97,12 @@ void render(bool picking)
     } else {
         glCallList(CELL_LIST);
         set_material(0);
+        // The atoms are closed surfaces: only their outside is seen, so they
+        // are lit one-sided, which halves the lighting of most of the
+        // vertices of a frame.
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
         glCallList(ATOM_LIST);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
         set_material(1);
         glCallList(BOND_LIST);
         set_material(2);
@@ -130,14 +135,7 @@ void render(bool picking)
 
 }  // namespace
 
-void qarvel_RenderScene()
-{
-    // In selection mode the objects are drawn one by one under their pick
-    // names: the lists hold the plain atoms and bonds as batches without.
-    GLint mode = GL_RENDER;
-    glGetIntegerv(GL_RENDER_MODE, &mode);
-    render(mode == GL_SELECT);
-}
+void qarvel_RenderScene() { render(false); }
 
 void render_scene_for_pick() { render(true); }
 

@@ -1,7 +1,7 @@
 // Tests of the graphics window under an X server: the five model styles in
 // element colours with cell and compass (pictures kept in the build tree),
-// a pick of a known atom through the pick pass and through the frame drawing
-// in selection mode, DEL and ESC, a feedback capture of the real lists, and the
+// a pick of a known atom through the pick pass and through the real lists in
+// selection mode, DEL and ESC, a feedback capture of the real lists, and the
 // ellipsoids of an anisotropic structure against numpy.
 #include <gtest/gtest.h>
 
@@ -152,8 +152,8 @@ int count_dark(int x0, int y0, int x1, int y1)
     return n;
 }
 
-// A pick through the frame drawing in selection mode, as any caller of
-// qarvel_RenderScene in GL_SELECT gets it (the objects under their names).
+// A pick through the compiled lists in selection mode: Mesa must replay them
+// correctly there too.
 int pick_through_lists(int x, int y)
 {
     GLint vp[4];
@@ -301,7 +301,7 @@ TEST_F(ViewWindow, PickSelectsTheAtomUnderTheCursorAndDelHidesItWithItsBonds)
     atom_on_screen(i, wx, wy, wz);
     const int x = int(std::lround(wx)), y = int(std::lround(wy));
     EXPECT_EQ(pick_name_at(x, y), i + 1);
-    EXPECT_EQ(pick_through_lists(x, y), i + 1) << "selection through the frame drawing";
+    EXPECT_EQ(pick_through_lists(x, y), i + 1) << "selection through the compiled lists";
     EXPECT_EQ(pick_name_at(2, 2), 0) << "an empty corner picks nothing";
 
     tools_mode = 5;
