@@ -11,8 +11,9 @@ rm -f "$work"/*.ppm
 fail() { echo "FAIL: $*"; exit 1; }
 "$driver" picture "$structure" "$work/one.ppm" 4 1 > "$work/one.txt" || fail "scale 1: $(cat "$work/one.txt")"
 "$driver" picture "$structure" "$work/two.ppm" 4 2 3 > "$work/two.txt" || fail "scale 2: $(cat "$work/two.txt")"
-read -r m1 w1 h1 < <(head -c 32 "$work/one.ppm" | tr '\n' ' ')
-read -r m2 w2 h2 < <(head -c 32 "$work/two.ppm" | tr '\n' ' ')
+# The header: "P6", the width and height, the largest value, one a line.
+{ read -r m1; read -r w1 h1; } < "$work/one.ppm"
+{ read -r m2; read -r w2 h2; } < "$work/two.ppm"
 [ "$m1" = P6 ] && [ "$m2" = P6 ] || fail "not PPM: $m1 $m2"
 [ "$w1" -gt 0 ] && [ "$h1" -gt 0 ] || fail "empty picture $w1 x $h1"
 [ "$w2" -eq $((2 * w1)) ] && [ "$h2" -eq $((2 * h1)) ] || fail "scale 2 gives $w2 x $h2 for $w1 x $h1"
