@@ -95,7 +95,7 @@ void save_command()
     glutSetWindow(main_window);
     if (chosen == CHOOSER_CANCELLED) return;
     if (chosen == CHOOSER_UNUSABLE) {
-        show_error_box(2);
+        open_error_box(2);
         return;
     }
     sfileID = type;
@@ -112,7 +112,7 @@ void export_command()
     if (chosen == CHOOSER_CANCELLED) return;
     glutSetWindow(main_window);
     if (chosen == CHOOSER_UNUSABLE) {
-        show_error_box(2);
+        open_error_box(2);
         return;
     }
     check_file_ext_exist(type, path, 1);
