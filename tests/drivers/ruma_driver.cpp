@@ -19,6 +19,9 @@
 //   ruma-driver model FILE SCENE.tko the structure overlay of a TOKA scene on
 //                                    the grid's cell 0..1: instances per element,
 //                                    bonds
+//   ruma-driver dialogs FILE DIR     (under a display) every dialog opened,
+//                                    pictured in DIR, changed and cancelled:
+//                                    runs ruma-dialogs, built beside it
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 #include "density_scene_file.h"
 #include "density_settings.h"
 #include "model_overlay.h"
+#include "program_beside.h"
 #include "surface_geometry.h"
 
 namespace {
@@ -38,7 +42,7 @@ int usage()
                  "usage:\n  ruma-driver read FILE [FORMAT]\n  ruma-driver dump FILE [FORMAT]\n"
                  "  ruma-driver save IN OUT\n  ruma-driver iso FILE LEVEL\n"
                  "  ruma-driver slice FILE H K L [POSITION]\n  ruma-driver map FILE H K L [LEVEL]\n"
-                 "  ruma-driver model FILE SCENE.tko\n");
+                 "  ruma-driver model FILE SCENE.tko\n  ruma-driver dialogs FILE DIR\n");
     return 2;
 }
 
@@ -227,6 +231,8 @@ int main(int argc, char **argv)
     else if (!std::strcmp(cmd, "slice") && (argc == 6 || argc == 7)) rc = slice_cmd(argv, argc);
     else if (!std::strcmp(cmd, "map") && (argc == 6 || argc == 7)) rc = map_cmd(argv, argc);
     else if (!std::strcmp(cmd, "model") && argc == 4) rc = model_cmd(argv[2], argv[3]);
+    else if (!std::strcmp(cmd, "dialogs") && argc == 4)
+        return run_program_beside("dialogs", "ruma-dialogs", {argv[2], argv[3]});
     else return usage();
     std::free(DELC);
     DELC = nullptr;

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# ruma-driver dialogs FILE DIR: every dialog opens and is pictured; a Cancel
+# of a dialog that has one restores the scene. Each dialog's expected line
+# stands below, with its picture.
+# Arguments: the driver, the density file, the picture folder.
+set -u
+driver=$1 in=$2 dir=$3
+rm -rf "$dir" && mkdir -p "$dir"
+out=$("$driver" dialogs "$in" "$dir")
+status=$?
+echo "$out"
+fail=0
+[ $status -eq 0 ] || { echo "exit status $status"; fail=1; }
+expect() {
+  grep -qx "dialog $1 $2" <<<"$out" || { echo "missing line: dialog $1 $2"; fail=1; }
+  local picture="$dir/${1// /_}.png"
+  [ -s "$picture" ] || { echo "no picture $picture"; fail=1; }
+}
+expect "Orientation" restored
+expect "Stepwise Rotation" changed   # Cancel keeps the typed step
+exit $fail

@@ -1,0 +1,48 @@
+// The dialogs that `ruma-driver dialogs FILE DIR` drives. Each dialog adds
+// itself to the run with one static DialogDrive in a file of this folder:
+//
+//     DialogDrive general_drive{"General", 10, &general_dialog_ID, 20,
+//                               change_ambient, "OK"};
+//
+// The run opens it with RUMA_control(command) (or `open` when command is
+// -1), writes DIR/TITLE.png, calls `change`, then presses `close_label`
+// ("Cancel", "Close", "OK" where it has neither; nullptr: the window
+// manager closes it) and waits until the flag is 0 again.
+//
+// Settings a dialog edits that the run's scene record does not hold yet are
+// added to it by a static SceneSettings in the same file:
+//
+//     SceneSettings model_settings{[](SettingsCopy &s) { s.add(AtomT).add(BNCL); }};
+#pragma once
+
+#include <vector>
+
+#include "glui.h"
+#include "settings_copy.h"
+
+struct DialogDrive {
+    const char *title;        // window title
+    int command;              // RUMA_control id that opens it; -1: open()
+    int *flag;                // the dialog's flag (0 once closed and handled)
+    int order;                // the run goes by increasing order
+    bool (*change)(GLUI *w);  // changes one value through glui_test; false when it could not
+    const char *close_label;  // the button that ends it; nullptr: window-manager close
+    bool (*open)() = nullptr; // opens it when command is -1; false when it could not
+
+    DialogDrive(const char *title, int command, int *flag, int order, bool (*change)(GLUI *),
+                const char *close_label, bool (*open)() = nullptr);
+};
+
+// Every registered drive, in registration order.
+std::vector<const DialogDrive *> &dialog_drives();
+
+// Adds settings to the record that is compared before and after each dialog.
+struct SceneSettings {
+    explicit SceneSettings(void (*add)(SettingsCopy &record));
+};
+
+// Helpers for `change`: type `text` into the field labelled `label` (Enter
+// confirms), click the spinner's up arrow, click a control.
+bool drive_type(GLUI *w, const char *label, const char *text, int nth = 0);
+bool drive_arrow_up(GLUI *w, const char *label, int nth = 0);
+bool drive_click(GLUI *w, const char *label, int nth = 0);
