@@ -4,8 +4,10 @@
 //     DialogDrive general_drive{"General", 10, &general_dialog_ID, 20,
 //                               change_ambient, "OK"};
 //
-// The run opens it with RUMA_control(command) (or `open` when command is
-// -1), writes DIR/TITLE.png, calls `change`, then presses `close_label`
+// The run calls `prepare` (when given: what the dialog needs loaded, before
+// the scene is recorded), opens it with RUMA_control(command) (or `open`
+// when command is -1), writes DIR/TITLE.png, calls `change`, then presses
+// `close_label`
 // ("Cancel", "Close", "OK" where it has neither; nullptr: the window
 // manager closes it) and waits until the flag is 0 again.
 //
@@ -28,9 +30,10 @@ struct DialogDrive {
     bool (*change)(GLUI *w);  // changes one value through glui_test; false when it could not
     const char *close_label;  // the button that ends it; nullptr: window-manager close
     bool (*open)() = nullptr; // opens it when command is -1; false when it could not
+    bool (*prepare)() = nullptr;  // run first; false when it could not
 
     DialogDrive(const char *title, int command, int *flag, int order, bool (*change)(GLUI *),
-                const char *close_label, bool (*open)() = nullptr);
+                const char *close_label, bool (*open)() = nullptr, bool (*prepare)() = nullptr);
 };
 
 // Every registered drive, in registration order.

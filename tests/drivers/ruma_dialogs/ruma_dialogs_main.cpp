@@ -34,9 +34,9 @@ std::vector<const DialogDrive *> &dialog_drives()
 }
 
 DialogDrive::DialogDrive(const char *title_, int command_, int *flag_, int order_, bool (*change_)(GLUI *),
-                         const char *close_label_, bool (*open_)())
+                         const char *close_label_, bool (*open_)(), bool (*prepare_)())
     : title(title_), command(command_), flag(flag_), order(order_), change(change_), close_label(close_label_),
-      open(open_)
+      open(open_), prepare(prepare_)
 {
     dialog_drives().push_back(this);
 }
@@ -148,6 +148,8 @@ std::string picture_name(const char *title)
 // Drives one dialog; false when it did not open.
 bool drive(const DialogDrive &d, const std::string &dir)
 {
+    if (d.prepare != nullptr && !d.prepare()) std::printf("dialog %s: what it needs could not be loaded\n", d.title);
+    glui_test::pump(30);
     SceneState before;
     before.take();
     bool opened = false;
