@@ -11,6 +11,7 @@
 #include "measurements.h"
 #include "model_globals.h"
 #include "structure_reports.h"
+#include "view_shell_services.h"
 #include "view_state.h"
 
 namespace {
@@ -88,21 +89,27 @@ void output_poly_and_BVS_info()
 
 void report_picks_on_release(int modifiers)
 {
+    // A modifier counts only alone: CTRL+SHIFT is neither SHIFT nor CTRL.
+    const bool shift = modifiers == GLUT_ACTIVE_SHIFT;
+    const bool ctrl = modifiers == GLUT_ACTIVE_CTRL;
     switch (tools_mode) {
     case 3:
         if (objNum == 2) calcAtomDist(0);
         break;
     case 4:
-        if (!(modifiers & GLUT_ACTIVE_SHIFT) && objNum == 3) calcAtomAngle();
-        else if ((modifiers & GLUT_ACTIVE_SHIFT) && objNum == 4) calcAtomTorsAngle();
+        if (!shift && objNum == 3) calcAtomAngle();
+        else if (shift && objNum == 4) calcAtomTorsAngle();
         break;
     case 5:
         if (objNum != 1) break;
-        if (modifiers & GLUT_ACTIVE_CTRL) {
-            // CTRL: a polyhedron gets its bond-valence sum; an atom is left
-            // to the vector dialog, other objects give nothing.
-            const int k = pick_obj[0] - nXYZ - nBonds - 1;
+        if (ctrl) {
+            // CTRL: a polyhedron gets its bond-valence sum, an atom opens the
+            // vector dialog (refused while that dialog is open), other
+            // objects give nothing.
+            const int name = pick_obj[0];
+            const int k = name - nXYZ - nBonds - 1;
             if (k >= 0 && k < nPoly) output_poly_and_BVS_info();
+            else if (name >= 1 && name <= nXYZ) set_spin_for_atom(name);
         } else {
             output_object_info();
         }

@@ -15,5 +15,7 @@ void output_object_info();
 void output_poly_and_BVS_info();
 
 // What the release of the left button runs for the active tool, with the
-// modifiers held then (GLUT_ACTIVE_SHIFT, GLUT_ACTIVE_CTRL).
+// modifiers held then (GLUT_ACTIVE_SHIFT, GLUT_ACTIVE_CTRL; a modifier counts
+// only when held alone). The select tool with CTRL on one atom opens the
+// Define Vector dialog.
 void report_picks_on_release(int modifiers);

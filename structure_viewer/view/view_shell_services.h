@@ -1,5 +1,5 @@
 // What the graphics window uses of the shell: the error box, the window
-// title and the scene-file save chooser. The shell defines these; the view's
+// title, the scene-file save chooser and the Define Vector dialog. The shell defines these; the view's
 // tests link a stand-in.
 #pragma once
 
@@ -14,3 +14,6 @@ void _update__window_title();
 int save_file_dialog(int& type, char* path, int kind);
 // Appends the default extension of (kind, type) when path has none.
 void check_file_ext_exist(int type, char* path, int kind);
+// Opens the Define Vector dialog for the displayed atom of 1-based pick
+// name `pick`; nothing while that dialog is open.
+void set_spin_for_atom(int pick);

@@ -1,7 +1,7 @@
 // TOKA's windows as a user drives them, with real X events from xdotool: the
 // Select tool and a click on an atom pick it, DEL hides it and its bonds,
 // ESC restores them, F2 writes the scene file that reads back to the same
-// structure; the five model styles chosen in "Dialog" draw five different
+// structure; a CTRL-click on an atom opens Define Vector for it; the five model styles chosen in "Dialog" draw five different
 // pictures in element colours; a window shrunk below its status bar changes
 // nothing; Image writes a picture through the file chooser and Export
 // Graphics, and the chooser refuses a name whose type it cannot tell.
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "define_vector_dialog.h"
 #include "format_table.h"
 #include "glui_test.h"
 #include "model_globals.h"
@@ -113,6 +114,20 @@ bool click_control(GLUI_Control *c)
     int x, y;
     if (c == nullptr || !screen_point_of(c, &x, &y)) return false;
     return xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// Clicks "Show vector" of the Define Vector dialog until it shows `want`
+// (a click that reaches the window before it is up is lost).
+bool set_show_vector(GLUI *dialog, int want)
+{
+    GLUI_Checkbox *box = dynamic_cast<GLUI_Checkbox *>(find(dialog, "Show vector"));
+    if (box == nullptr) return false;
+    for (int attempt = 0; attempt < 3 && box->get_int_val() != want; ++attempt) {
+        pump(200);
+        if (!click_control(box)) return false;
+        pump_until([box, want] { return box->get_int_val() == want; }, 2000);
+    }
+    return box->get_int_val() == want;
 }
 
 // Types `name` into the file chooser once it is up, then presses the keys
@@ -235,6 +250,64 @@ TEST_F(TokaWindow, SelectClickPicksAnAtomDelHidesItEscRestoresAndF2SavesTheScene
         EXPECT_FLOAT_EQ(lAtom[t].z, xyz[3 * t + 2]);
     }
     EXPECT_EQ(message_dialog_ID2, 0) << "an error box is open";
+}
+
+TEST_F(TokaWindow, CtrlClickOnAnAtomOpensDefineVectorForIt)
+{
+    ASSERT_TRUE(click_control(bS));
+    ASSERT_TRUE(pump_until([] { return tools_mode == 5; }, 5000)) << "the Select tool was not chosen";
+    ASSERT_EQ(spin_dialog_ID, 0);
+    const Picture before = picture();
+    const int i = front_atom();
+    ASSERT_GE(i, 0);
+    double wx, wy, wz;
+    atom_on_screen(i, wx, wy, wz);
+    const int x = int(std::lround(wx)), y = int(std::lround(wy));
+    ASSERT_TRUE(point_into_graphics(x, y));
+    ASSERT_TRUE(xdotool("keydown ctrl click 1 keyup ctrl"));
+    ASSERT_TRUE(pump_until([] { return spin_dialog_ID == -1; }, 5000)) << "CTRL-click opened no Define Vector dialog";
+    GLUI *dialog = window("Define Vector");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(get_spin_atom_num(), i);
+    EXPECT_EQ(objNum, 1);
+
+    // A plain click reports the atom and leaves the dialog as it is; a
+    // second CTRL-click while it is open opens no other.
+    ASSERT_TRUE(point_into_graphics(x, y));
+    ASSERT_TRUE(xdotool("click 1"));
+    pump(200);
+    ASSERT_TRUE(xdotool("keydown ctrl click 1 keyup ctrl"));
+    pump(300);
+    EXPECT_EQ(get_spin_atom_num(), i);
+    EXPECT_EQ(window("Define Vector"), dialog);
+
+    // Show vector, Apply: the atom carries a vector and the picture shows it.
+    EXPECT_EQ(m[i].has_spin, 0);
+    const int spins = num_Spin;
+    ASSERT_TRUE(set_show_vector(dialog, 1));
+    ASSERT_TRUE(click_control(find(dialog, "Apply")));
+    ASSERT_TRUE(pump_until([i] { return m[i].has_spin == 1; }, 5000)) << "Apply set no vector";
+    EXPECT_EQ(num_Spin, spins + 1);
+    // OK closes the dialog; the arrow through the atom changed the picture.
+    ASSERT_TRUE(click_control(find(dialog, "OK")));
+    ASSERT_TRUE(pump_until([] { return spin_dialog_ID == 0; }, 5000)) << "OK did not close the dialog";
+    EXPECT_EQ(window("Define Vector"), nullptr);
+    EXPECT_GT(differing_pixels(before, picture()), 20) << "no arrow drawn";
+    EXPECT_TRUE(write_graphics_png((kWork + "/toka_vector.png").c_str()));
+
+    // The vector removed again through the dialog, for the tests after this.
+    ASSERT_TRUE(point_into_graphics(x, y));
+    ASSERT_TRUE(xdotool("keydown ctrl click 1 keyup ctrl"));
+    ASSERT_TRUE(pump_until([] { return spin_dialog_ID == -1; }, 5000));
+    dialog = window("Define Vector");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(set_show_vector(dialog, 0));
+    ASSERT_TRUE(click_control(find(dialog, "Apply")));
+    ASSERT_TRUE(pump_until([i] { return m[i].has_spin == 0; }, 5000));
+    EXPECT_EQ(num_Spin, spins);
+    ASSERT_TRUE(click_control(find(dialog, "OK")));
+    ASSERT_TRUE(pump_until([] { return spin_dialog_ID == 0; }, 5000));
+    clear_selection();
 }
 
 TEST_F(TokaWindow, FiveModelStylesChosenInDialogDrawFiveDifferentPictures)

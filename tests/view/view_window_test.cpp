@@ -22,6 +22,7 @@
 #include "frame_drawing.h"
 #include "model_globals.h"
 #include "mouse_tools.h"
+#include "pick_reports.h"
 #include "rebuild_pipeline.h"
 #include "scene_settings.h"
 #include "shell_services.h"
@@ -29,6 +30,8 @@
 #include "trackball.h"
 #include "view_probe.h"
 #include "view_state.h"
+
+extern int vector_dialog_pick;  // the shell stand-in's record of set_spin_for_atom
 
 namespace {
 
@@ -337,6 +340,45 @@ TEST_F(ViewWindow, PickSelectsTheAtomUnderTheCursorAndDelHidesItWithItsBonds)
     for (int j = 0; j < nBonds; ++j) EXPECT_EQ(bAtom[j].state, 'y');
     draw_frame();
     EXPECT_EQ(pick_name_at(x, y), i + 1);
+}
+
+// A select-tool release with CTRL alone on one atom opens the vector dialog
+// for it; CTRL+SHIFT is neither CTRL nor SHIFT, a bond gives nothing with
+// CTRL, and two picks open nothing.
+TEST_F(ViewWindow, CtrlReleaseOnOneAtomOpensTheVectorDialog)
+{
+    load("cif/nacl.cif", 3, "Na", "Cl", 3.0f, 1.0f);
+    ASSERT_GT(nXYZ, 2);
+    ASSERT_GT(nBonds, 0);
+    const int atom = 2, bond = nXYZ + 1;
+    struct Case {
+        int names;
+        int name;
+        int modifiers;
+        int opened;
+    } cases[] = {
+        {1, atom, GLUT_ACTIVE_CTRL, atom},
+        {1, atom, GLUT_ACTIVE_CTRL | GLUT_ACTIVE_SHIFT, 0},
+        {1, atom, GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT, 0},
+        {1, atom, 0, 0},
+        {1, bond, GLUT_ACTIVE_CTRL, 0},
+        {2, atom, GLUT_ACTIVE_CTRL, 0},
+    };
+    tools_mode = 5;
+    for (const Case& c : cases) {
+        vector_dialog_pick = 0;
+        objNum = c.names;
+        pick_obj[0] = pick_obj[1] = c.name;
+        report_picks_on_release(c.modifiers);
+        EXPECT_EQ(vector_dialog_pick, c.opened) << "name " << c.name << ", modifiers " << c.modifiers;
+    }
+    tools_mode = 0;
+    vector_dialog_pick = 0;
+    objNum = 1;
+    pick_obj[0] = atom;
+    report_picks_on_release(GLUT_ACTIVE_CTRL);
+    EXPECT_EQ(vector_dialog_pick, 0) << "only the select tool opens it";
+    clear_selection();
 }
 
 TEST_F(ViewWindow, FeedbackCaptureOfTheRealListsHoldsEverySphereAndTheCell)
