@@ -14,6 +14,7 @@
 #include <GL/freeglut.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,17 @@ double median(std::vector<double> v)
 }
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// CPU time of the calling thread: Mesa's software renderer transforms,
+// clips and bins every triangle in the thread that draws (only the
+// rasterisation runs on its own threads), so this is the part of a frame
+// that no further core shortens, and it holds still on a loaded machine.
+double thread_cpu_seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 }  // namespace
 
@@ -135,11 +147,13 @@ int main(int argc, char** argv)
     rotation_type = 1;
     tbMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 400, 0, 1);
     tbMotion(410, 405, 0);
-    std::vector<double> frame;
+    std::vector<double> frame, frame_cpu;
     for (int i = 0; i < 4 * repeats; ++i) {
         auto t0 = Clock::now();
+        const double c0 = thread_cpu_seconds();
         qarvel_Display();
         glFinish();
+        frame_cpu.push_back(thread_cpu_seconds() - c0);
         frame.push_back(seconds_since(t0));
     }
     tbMouse(GLUT_LEFT_BUTTON, GLUT_UP, 410, 405, 0, 1);
@@ -169,8 +183,8 @@ int main(int argc, char** argv)
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("list build  %8.1f ms (median of %d)%s\n", median(build) * 1e3, repeats,
                 median(build) < 1.0 ? "" : "  OVER 1 s");
-    std::printf("frame       %8.1f ms (median of %d)%s\n", median(frame) * 1e3, 4 * repeats,
-                median(frame) < 0.1 ? "" : "  OVER 100 ms");
+    std::printf("frame       %8.1f ms (median of %d; drawing thread CPU %.1f ms)%s\n", median(frame) * 1e3,
+                4 * repeats, median(frame_cpu) * 1e3, median(frame) < 0.1 ? "" : "  OVER 100 ms");
     std::printf("pick        %8.1f ms (name %d; with the highlight rebuild %.1f ms)%s\n", median(pick) * 1e3,
                 name, median(pick_and_highlight) * 1e3, median(pick) < 0.1 ? "" : "  OVER 100 ms");
     return 0;

@@ -116,6 +116,21 @@ bool click_control(GLUI_Control *c)
     return xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
+// Chooses the Select tool with a click in "Dialog" and gives the displayed
+// atom nearest the viewer (i) with its window point (x, y).
+void select_tool_over_front_atom(int &i, int &x, int &y)
+{
+    ASSERT_TRUE(click_control(bS));
+    ASSERT_TRUE(pump_until([] { return tools_mode == 5; }, 5000)) << "the Select tool was not chosen";
+    pump(30);
+    i = front_atom();
+    ASSERT_GE(i, 0);
+    double wx, wy, wz;
+    atom_on_screen(i, wx, wy, wz);
+    x = int(std::lround(wx));
+    y = int(std::lround(wy));
+}
+
 // Clicks "Show vector" of the Define Vector dialog until it shows `want`
 // (a click that reaches the window before it is up is lost).
 bool set_show_vector(GLUI *dialog, int want)
@@ -187,15 +202,10 @@ protected:
 
 TEST_F(TokaWindow, SelectClickPicksAnAtomDelHidesItEscRestoresAndF2SavesTheScene)
 {
-    ASSERT_TRUE(click_control(bS));
-    ASSERT_TRUE(pump_until([] { return tools_mode == 5; }, 5000)) << "the Select tool was not chosen";
+    int i, x, y;
+    select_tool_over_front_atom(i, x, y);
+    if (HasFatalFailure()) return;
     const Picture before = picture();
-
-    const int i = front_atom();
-    ASSERT_GE(i, 0);
-    double wx, wy, wz;
-    atom_on_screen(i, wx, wy, wz);
-    const int x = int(std::lround(wx)), y = int(std::lround(wy));
     testing::internal::CaptureStdout();
     ASSERT_TRUE(point_into_graphics(x, y));
     ASSERT_TRUE(xdotool("click 1"));
@@ -254,15 +264,11 @@ TEST_F(TokaWindow, SelectClickPicksAnAtomDelHidesItEscRestoresAndF2SavesTheScene
 
 TEST_F(TokaWindow, CtrlClickOnAnAtomOpensDefineVectorForIt)
 {
-    ASSERT_TRUE(click_control(bS));
-    ASSERT_TRUE(pump_until([] { return tools_mode == 5; }, 5000)) << "the Select tool was not chosen";
     ASSERT_EQ(spin_dialog_ID, 0);
+    int i, x, y;
+    select_tool_over_front_atom(i, x, y);
+    if (HasFatalFailure()) return;
     const Picture before = picture();
-    const int i = front_atom();
-    ASSERT_GE(i, 0);
-    double wx, wy, wz;
-    atom_on_screen(i, wx, wy, wz);
-    const int x = int(std::lround(wx)), y = int(std::lround(wy));
     ASSERT_TRUE(point_into_graphics(x, y));
     ASSERT_TRUE(xdotool("keydown ctrl click 1 keyup ctrl"));
     ASSERT_TRUE(pump_until([] { return spin_dialog_ID == -1; }, 5000)) << "CTRL-click opened no Define Vector dialog";
