@@ -408,6 +408,10 @@ void edit_change_group(bool from_list)
         if (edit_group > top) edit_group = top;
         edit_group_index = edit_group - 1;
     }
+    // The working copy is now in the new group (setting 1, origin choice
+    // 1): the Origin Choice window works on it, not on the group the
+    // editor opened with, whose origin shift would be the wrong one.
+    edit_prev_group = edit_group;
     edit_setting = 1;
     edit_prev_setting = 1;
     edit_origin = 0;

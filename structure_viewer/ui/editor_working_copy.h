@@ -22,7 +22,7 @@ extern int edit_group;         // 1..230, "Number: "
 extern int edit_group_index;   // edit_group - 1, "Std. symbol: "
 extern int edit_setting;       // "Setting: " 1..(settings of the group)
 extern int edit_origin;        // 0 origin choice 1, 1 origin choice 2
-extern int edit_prev_group;    // group when the window was opened
+extern int edit_prev_group;    // group of the working copy: at opening, then the one chosen
 extern int edit_prev_setting;  // setting the cell and rows are expressed in (6 x origin + setting)
 extern int edit_system;        // 0 triclinic .. 6 cubic, 7 rhombohedral
 extern float edit_cell[6];     // a, b, c (Å), alpha, beta, gamma (degrees)

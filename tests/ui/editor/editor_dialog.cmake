@@ -8,7 +8,7 @@ if(TARGET toka_ui AND TARGET toka_view)
   target_compile_definitions(editor_dialog_gui PRIVATE TEST_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures/")
   add_test(NAME editor_dialog_gui COMMAND editor_dialog_gui)
   set_tests_properties(editor_dialog_gui PROPERTIES
-    LABELS gui TIMEOUT 120 RUN_SERIAL TRUE
+    LABELS gui TIMEOUT 300 RUN_SERIAL TRUE
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     ENVIRONMENT "SELKO=${SUITE_DATA_DIR};HOME=${CMAKE_CURRENT_BINARY_DIR};XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}")
 endif()

@@ -6,9 +6,11 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "editor_atom_table.h"
 #include "editor_working_copy.h"
 #include "format_table.h"
 #include "glui_test.h"
@@ -191,6 +193,168 @@ TEST_F(EditorDialog, NavigatorAddDeleteUpdate)
     press(w, "Cancel");
     pump(50);
     EXPECT_EQ(new_edit_dialog_ID, 0);
+}
+
+TEST_F(EditorDialog, LongCellSurvivesEditAndApply)
+{
+    // A protein crystal's 150 A axis is not cut to a box limit.
+    char path[] = TEST_FIXTURES_DIR "holmar/pmmn_origin2.cif";
+    ASSERT_NE(readdata(3, path, 0), -1);
+    fileID = 3;
+    cCellX.a = 150.0f;
+    load_data(2);
+    start_TOKA = 1;
+    qarvel_control(5);
+    GLUI *w = window("Edit Data");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(find(w, "a = ")->get_float_val(), 150.0f);
+    press(w, "Apply");
+    pump(100);
+    EXPECT_FLOAT_EQ(cCellX.a, 150.0f);
+    // typing beyond the box's range gives its nearest limit
+    type(w, "b = ", "20000");
+    EXPECT_FLOAT_EQ(edit_cell[1], EDIT_MAX_LENGTH);
+    type(w, "c = ", "0.01");
+    EXPECT_FLOAT_EQ(edit_cell[2], EDIT_MIN_LENGTH);
+    type_text(find(w, "alpha = "), "100");  // disabled: 90 for an orthorhombic cell
+    EXPECT_FALSE(find(w, "alpha = ")->enabled());
+    EXPECT_FLOAT_EQ(edit_cell[3], 90.0f);
+}
+
+TEST_F(EditorDialog, OriginChoiceShiftsTheGroupChosenAndLeavesTheModel)
+{
+    char path[] = TEST_FIXTURES_DIR "editor/pnnn_origin1.cif";
+    ASSERT_NE(readdata(3, path, 0), -1);
+    fileID = 3;
+    load_data(2);
+    start_TOKA = 1;
+    qarvel_control(5);
+    GLUI *w = window("Edit Data");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(find(w, "Update parameters with current settings")->get_int_val(), 0);
+    press(w, "Update parameters with current settings");
+    press(w, "Origin choice");
+    ASSERT_TRUE(pump_until([] { return window("Origin Choice") != nullptr; }, 2000));
+    GLUI *o = window("Origin Choice");
+    EXPECT_FALSE(find(w, "Origin choice")->enabled());
+    EXPECT_EQ(find(o, "Space group number: ")->get_int_val(), 48);
+    EXPECT_STREQ(find(o, "Info: ")->get_text(), "Origin at 222, at 1/4,1/4,1/4 from -1");
+    ASSERT_TRUE(click_arrow(find(o, "Origin: "), true));
+    EXPECT_STREQ(find(o, "Info: ")->get_text(), "Origin at -1, at -1/4,-1/4,-1/4 from 222");
+    press(o, "OK");
+    ASSERT_TRUE(pump_until([] { return window("Origin Choice") == nullptr && orig_dialog_ID == 0; }, 2000));
+    pump(50);
+    // Mo1 at 0.1, 0.2, 0.3 in origin choice 1
+    EXPECT_FLOAT_EQ(find(w, "x = ")->get_float_val(), 0.35f);
+    EXPECT_FLOAT_EQ(find(w, "z = ")->get_float_val(), 0.55f);
+    EXPECT_TRUE(find(w, "Origin choice")->enabled());
+    EXPECT_EQ(cCellX.SGset, 1);  // nothing reaches the model before Apply
+    // Another two-origin group chosen in the editor: the window works on
+    // it, and opening it leaves the model's group alone.
+    type(w, "Number: ", "70");
+    press(w, "Origin choice");
+    ASSERT_TRUE(pump_until([] { return window("Origin Choice") != nullptr; }, 2000));
+    o = window("Origin Choice");
+    EXPECT_EQ(find(o, "Space group number: ")->get_int_val(), 70);
+    EXPECT_STREQ(find(o, "Info: ")->get_text(), "Origin at 222, at -1/8,-1/8,-1/8 from -1");
+    EXPECT_EQ(cCellX.SGnum, 48);
+    press(w, "Apply");
+    pump(100);
+    EXPECT_EQ(cCellX.SGnum, 70);
+    EXPECT_NE(window("Origin Choice"), nullptr);
+    // Open closes the editor and the window with it
+    check_Dialog_ID();
+    pump(50);
+    EXPECT_EQ(window("Edit Data"), nullptr);
+    EXPECT_EQ(window("Origin Choice"), nullptr);
+    EXPECT_EQ(orig_dialog_ID, 0);
+    EXPECT_EQ(new_edit_dialog_ID, 0);
+}
+
+TEST_F(EditorDialog, WienStructureKeepsItsGroupControlsDisabled)
+{
+    const char *text =
+        "test structure\n"
+        "P   LATTICE,NONEQUIV.ATOMS:  1\n"
+        "MODE OF CALC=RELA\n"
+        "  7.558904  7.558904  7.558904 90.000000 90.000000 90.000000\n"
+        "ATOM  -1: X=0.10000000 Y=0.20000000 Z=0.30000000\n"
+        "          MULT= 1          ISPLIT= 8\n"
+        "Ti         NPT=  781  R0=0.00005000 RMT=    2.0000   Z:  22.0\n"
+        "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n"
+        "                     0.0000000 1.0000000 0.0000000\n"
+        "                     0.0000000 0.0000000 1.0000000\n"
+        "   0      NUMBER OF SYMMETRY OPERATIONS\n";
+    char path[] = "editor_wien.struct";
+    FILE *f = std::fopen(path, "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+    ASSERT_NE(readdata(17, path, 0), -1);
+    fileID = 17;
+    load_data(2);
+    start_TOKA = 1;
+    const int ops = nPos, group = cCellX.SGnum;
+    qarvel_control(5);
+    GLUI *w = window("Edit Data");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(find(w, "Number: ")->enabled());
+    EXPECT_FALSE(find(w, "Std. symbol: ")->enabled());
+    EXPECT_FALSE(find(w, "Setting: ")->enabled());
+    type_text(find(w, "Number: "), "225");  // disabled: nothing changes
+    EXPECT_EQ(edit_group, group);
+    press(w, "Apply");
+    pump(100);
+    EXPECT_EQ(nPos, ops);
+    EXPECT_EQ(cCellX.SGnum, group);
+    EXPECT_EQ(nAtom, 1);
+    press(w, "Close");
+    pump(50);
+    fileID = 3;
+}
+
+TEST_F(EditorDialog, WithoutTheSpaceGroupTableTheEditorSaysSoAndStaysDisabled)
+{
+    char saved[sizeof progvar];
+    std::memcpy(saved, progvar, sizeof progvar);
+    std::snprintf(progvar, sizeof progvar, "%s", "/nonexistent-toka-dir/");
+    qarvel_control(1);
+    std::memcpy(progvar, saved, sizeof progvar);
+    GLUI *w = window("New Data");
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(find(w, "The space-group table (spgra.dat) was not found"), nullptr);
+    EXPECT_FALSE(find(w, "Number: ")->enabled());
+    EXPECT_FALSE(find(w, "Setting: ")->enabled());
+    EXPECT_FALSE(find(w, "Add")->enabled());
+    type_text(find(w, "Setting: "), "3");  // disabled: nothing changes
+    EXPECT_EQ(edit_setting, 1);
+    press(w, "Cancel");
+    pump(50);
+    EXPECT_EQ(new_edit_dialog_ID, 0);
+    EXPECT_EQ(window("New Data"), nullptr);
+}
+
+TEST_F(EditorDialog, AtomTableStopsAtItsRowLimit)
+{
+    qarvel_control(1);
+    GLUI *w = window("New Data");
+    ASSERT_NE(w, nullptr);
+    add_atom(w, "A", "O", "0.1");
+    // the rows up to one below the limit, as Add would fill them
+    for (int i = 1; i < MAX_ATOMS_IN_ASYMM - 1; ++i) edit_atoms[i] = edit_atoms[0];
+    edit_atom_count = MAX_ATOMS_IN_ASYMM - 1;
+    press(w, "Update");  // the window shows the rows now held
+    press(w, ">>");
+    EXPECT_EQ(find(w, "Atom No.: ")->get_int_val(), MAX_ATOMS_IN_ASYMM - 1);
+    add_atom(w, "Last", "O", "0.9");
+    EXPECT_EQ(find(w, "No. of atoms: ")->get_int_val(), MAX_ATOMS_IN_ASYMM);
+    EXPECT_EQ(find(w, "Atom No.: ")->get_int_val(), MAX_ATOMS_IN_ASYMM);
+    add_atom(w, "Over", "O", "0.5");  // refused
+    EXPECT_EQ(edit_atom_count, MAX_ATOMS_IN_ASYMM);
+    EXPECT_EQ(find(w, "No. of atoms: ")->get_int_val(), MAX_ATOMS_IN_ASYMM);
+    EXPECT_STREQ(edit_atoms[MAX_ATOMS_IN_ASYMM - 1].label, "Last");
+    press(w, "Cancel");
+    pump(50);
 }
 
 }  // namespace

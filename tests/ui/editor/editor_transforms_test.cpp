@@ -325,6 +325,23 @@ TEST_F(EditorCore, OriginShiftsOfTheTwoOriginGroups)
     }
 }
 
+TEST_F(EditorCore, OriginChoiceWorksOnTheGroupChosenInTheEditor)
+{
+    // Opened on group 48, switched to 70: the origin shift is 70's.
+    open(1, 48);
+    edit_group = 70;
+    edit_change_group(false);
+    edit_update_params = 1;
+    add_atom("S1", 0.1f, 0.2f, 0.3f);
+    int group = 0, origin = -1;
+    get_cur_origin(group, origin);
+    EXPECT_EQ(group, 70);
+    EXPECT_EQ(origin, 0);
+    set_cur_origin(1);
+    expect_row(0, -0.025f, 0.075f, 0.175f);
+    EXPECT_EQ(edit_origin_button, 1);
+}
+
 TEST_F(EditorCore, OriginChoiceWithoutUpdateKeepsCoordinates)
 {
     open(1, 70);
