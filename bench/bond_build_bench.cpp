@@ -5,16 +5,19 @@
 //   bond_build_bench FILE A1 A2 MAX [REPEATS]
 //
 // Prints one line: "first F ms cpu-first G ms median M ms cpu-median C ms
-// atoms=N bonds=B polyhedra=P". `first` is the cold run (the memory first
-// touched), `median` the wall-clock median of the REPEATS runs after it
-// (default 5); the cpu- figures are the process CPU time of the same runs
-// (steadier on a loaded machine). Set SELKO to the data folder.
+// faults-first A faults-median B atoms=N bonds=B polyhedra=P". `first` is
+// the cold run (the memory first touched), `median` the wall-clock median of
+// the REPEATS runs after it (default 5); the cpu- figures are the process
+// CPU time of the same runs (steadier on a loaded machine), the faults the
+// page faults they took (the cost of memory first touched, independent of
+// the load). Set SELKO to the data folder.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 #include "format_table.h"
@@ -29,6 +32,13 @@ double cpu_seconds()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+long page_faults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
 }
 
 double median(std::vector<double> v)
@@ -69,8 +79,9 @@ int main(int argc, char **argv)
     const int repeats = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
     init_program_setting();  // as toka-driver starts
     const float max = static_cast<float>(std::atof(argv[4]));
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, faults;
     for (int r = 0; r <= repeats; ++r) {
+        const long f0 = page_faults();
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_seconds();
         if (!build_once(argv[1], argv[2], argv[3], max)) {
@@ -79,11 +90,15 @@ int main(int argc, char **argv)
         }
         wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         cpu.push_back(cpu_seconds() - c0);
+        faults.push_back(static_cast<double>(page_faults() - f0));
     }
-    const double first = wall.front(), first_cpu = cpu.front();
+    const double first = wall.front(), first_cpu = cpu.front(), first_faults = faults.front();
     wall.erase(wall.begin());
     cpu.erase(cpu.begin());
-    std::printf("first %.1f ms cpu-first %.1f ms median %.1f ms cpu-median %.1f ms atoms=%d bonds=%d polyhedra=%d\n",
-                first * 1e3, first_cpu * 1e3, median(wall) * 1e3, median(cpu) * 1e3, nXYZ, nBonds, nPoly);
+    faults.erase(faults.begin());
+    std::printf("first %.1f ms cpu-first %.1f ms median %.1f ms cpu-median %.1f ms faults-first %.0f faults-median "
+                "%.0f atoms=%d bonds=%d polyhedra=%d\n",
+                first * 1e3, first_cpu * 1e3, median(wall) * 1e3, median(cpu) * 1e3, first_faults, median(faults),
+                nXYZ, nBonds, nPoly);
     return nXYZ > 0 ? 0 : 1;
 }

@@ -70,7 +70,7 @@ public:
         pos_.push_back(p);
         site_.push_back(site);
         next_.push_back(-1);
-        if (2 * (used_ + 1) > static_cast<int>(head_.size())) grow();
+        if (2 * (used_ + 1) > static_cast<int>(head_.size())) grow_to(head_.empty() ? 64 : head_.size() * 2);
         const uint64_t k = key(cell(p.x), cell(p.y), cell(p.z));
         const std::size_t slot = find_slot(k);
         if (head_[slot] < 0) {
@@ -144,9 +144,8 @@ private:
         while (head_[i] >= 0 && keys_[i] != k) i = (i + 1) & mask;
         return i;
     }
-    void grow()
+    void grow_to(std::size_t cap)
     {
-        const std::size_t cap = head_.empty() ? 64 : head_.size() * 2;
         std::vector<uint64_t> keys(cap);
         std::vector<int> head(cap, -1), tail(cap, -1);
         keys_.swap(keys);
@@ -171,6 +170,15 @@ private:
 
 PosHash g_site_hash;    // positions of C, in order
 PosHash g_result_hash;  // positions of BR, in order
+
+// The neighbours kept for the processed sites, in the order of NB: site i's
+// are NB[i].listed records from NB[i].first on. One block for the build
+// (no heap record per neighbour), kept for the next build.
+std::vector<clastertag> g_neighbours;
+
+// The array the next result goes into (set by crystal_builder_result_into).
+atomtag *g_result_dest = nullptr;
+int g_result_dest_cap = 0;
 
 // Symmetry images of every asymmetric-unit atom, computed once per build.
 struct Image {
@@ -551,6 +559,10 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
     g_last_overflowed = false;
     g_site_hash.reset();
     g_result_hash.reset();
+    g_neighbours.clear();
+    BR.use_buffer(g_result_dest, static_cast<std::size_t>(std::max(g_result_dest_cap, 0)));
+    g_result_dest = nullptr;
+    g_result_dest_cap = 0;
 
     // A cell without volume has no frame; nothing can be placed in it.
     if (!cell_is_valid(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma)) {
@@ -589,11 +601,10 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
     _collect_sell_info();  // on overflow C holds the sites that fitted
 
     if (_bond_sNum < 1) {
+        NB.reserve(static_cast<std::size_t>(nC));
         for (int i = 0; i < nC; ++i) {
-            neighbtag *nb = new neighbtag;
-            nb->site = C[i];
-            nb->site.state = 'y';
-            nb->nn = 0;
+            neighbtag nb{C[i], 0, 0, 0};
+            nb.site.state = 'y';
             NB.add(nb);
         }
         nNB = nC;
@@ -612,10 +623,16 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
     return g_full ? -1 : nBR;
 }
 
+void crystal_builder_result_into(atomtag *dest, int capacity)
+{
+    g_result_dest = dest;
+    g_result_dest_cap = dest ? capacity : 0;
+}
+
 void _get_XYZ_in_range(atomtag *dest)
 {
     const int n = std::max(0, std::min({nBR, BR.count(), MAX_NUM_OF_ATOMS}));
-    if (dest)
+    if (dest && dest != BR.data())  // a result built in dest is there already
         for (int i = 0; i < n; ++i) dest[i] = BR[i];
     if (dest == m && nXYZ < 0) nXYZ = n;
     _lAtom.clear();
@@ -625,6 +642,9 @@ void _get_XYZ_in_range(atomtag *dest)
     NN.clear();
     NB.clear();
     BR.clear();
+    g_neighbours.clear();
+    g_result_dest = nullptr;
+    g_result_dest_cap = 0;
     g_site_hash.reset();
     g_result_hash.reset();
 }
@@ -755,25 +775,27 @@ int _init_claster_queue_list()
 int _build_claster()
 {
     _init_claster_queue_list();
+    // Room for the most sites and, as a first guess, as many neighbours as
+    // bonds can be shown: reserved, not touched, so the memory a build
+    // never reaches costs nothing, and the lists are not copied as they grow.
+    NB.reserve(static_cast<std::size_t>(MAX_NUM_OF_ATOMS));
+    g_neighbours.reserve(static_cast<std::size_t>(MAX_NUM_OF_BONDS));
     int rc = 0;
     for (size_t head = 0; nQ >= 1 && head < g_queue.size(); ++head) {
         cE = C[static_cast<unsigned>(g_queue[head])];
         cE.nbmark = 0;
-        neighbtag *nb = new neighbtag;
-        nb->site = cE;
-        nb->site.state = 'y';
-        nb->nn = 0;
-        NB.add(nb);
+        neighbtag nb{cE, 0, 0, 0};
+        nb.site.state = 'y';
         --nQ;
         nNN = 0;
         const int g = _get_neighbors_atoms_list();
         if (g < 0) rc = -1;  // capacity met; the sites that fitted are still processed
         const int cnt = g < 0 ? nNN : g;
-        if (cnt == NN.count())
-            nb->list.swap(NN);  // the site's neighbours move over whole
-        else
-            for (int k = 0; k < cnt; ++k) nb->list.add(new clastertag(NN[k]));
-        nb->nn = cnt;
+        nb.first = static_cast<int>(g_neighbours.size());
+        nb.listed = std::max(0, std::min(cnt, NN.count()));
+        for (int k = 0; k < nb.listed; ++k) g_neighbours.push_back(NN[k]);
+        nb.nn = cnt;
+        NB.add(nb);
         ++nNB;
     }
     return rc;
@@ -837,18 +859,18 @@ int _get_neighbors_atoms_list()
                                     report_neighbour_cut(nNN + 1);
                                     continue;
                                 }
-                                clastertag *n = new clastertag{};
-                                n->own = -1;
-                                n->site = a;
-                                n->x = q.x;
-                                n->y = q.y;
-                                n->z = q.z;
-                                n->sym = s;
-                                n->trans[0] = tx + im.trans[0];
-                                n->trans[1] = ty + im.trans[1];
-                                n->trans[2] = tz + im.trans[2];
-                                n->nbmark = 0;
-                                n->state = inside == -1 ? 'n' : 'y';
+                                clastertag n{};
+                                n.own = -1;
+                                n.site = a;
+                                n.x = q.x;
+                                n.y = q.y;
+                                n.z = q.z;
+                                n.sym = s;
+                                n.trans[0] = tx + im.trans[0];
+                                n.trans[1] = ty + im.trans[1];
+                                n.trans[2] = tz + im.trans[2];
+                                n.nbmark = 0;
+                                n.state = inside == -1 ? 'n' : 'y';
                                 NN.add(n);
                                 ++nNN;
                         }
@@ -908,8 +930,8 @@ int build_in_plot_range_box()
     // Room for every site and every neighbour: an upper bound, reserved
     // without being touched.
     std::size_t most = static_cast<std::size_t>(BR.count()) + static_cast<std::size_t>(std::max(nNB, 0));
-    for (int i = 0; i < nNB; ++i) most += static_cast<std::size_t>(std::min({NB[i].nn, NB[i].list.count(), MAX_NEIGHBOURS}));
-    most = std::min(most, static_cast<std::size_t>(MAX_NUM_OF_ATOMS) + 1);
+    for (int i = 0; i < nNB; ++i) most += static_cast<std::size_t>(std::min({NB[i].nn, NB[i].listed, MAX_NEIGHBOURS}));
+    most = std::min(most, static_cast<std::size_t>(MAX_NUM_OF_ATOMS));
     BR.reserve(most);
     g_result_hash.reserve(most);
     for (int i = 0; i < nNB; ++i) {
@@ -925,9 +947,9 @@ int build_in_plot_range_box()
     for (int i = 0; i < nNB; ++i) {
         neighbtag &nb = NB[i];
         int kept = 0;
-        const int count = std::min({nb.nn, nb.list.count(), MAX_NEIGHBOURS});
+        const int count = std::min({nb.nn, nb.listed, MAX_NEIGHBOURS});
         for (int k = 0; k < count; ++k) {
-            const clastertag &n = nb.list[k];
+            const clastertag &n = g_neighbours[static_cast<std::size_t>(nb.first + k)];
             const int r = _check_diblicat(pos_of(n), nBR, n.site);
             int idx = r;
             if (r < 0) {

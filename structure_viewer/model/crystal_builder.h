@@ -37,6 +37,10 @@ constexpr double BUILDER_BOND_FLOOR = 0.1;
 // with neighbour lists that point only at atoms inside BR.
 int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *lAtom, int nAtom,
                    bondsinitag *bini, int bond_sNum, float *range, int fileID);
+// The next build writes its result straight into dest[0..capacity) (BR
+// then reads and writes there), so that _get_XYZ_in_range(dest) has nothing
+// to copy. The request holds for one build.
+void crystal_builder_result_into(atomtag *dest, int capacity);
 
 // Copies the nBR records of BR into dest and empties the seven builder lists.
 // When dest is m and nXYZ holds the builder's overflow result (-1), nXYZ

@@ -55,8 +55,8 @@ int spgr_count;
 // own, so that they are destroyed in reverse order at exit.
 objVector<clastertag> C;
 objVector<clastertag> Q;
-objVector<clastertag> NN;
-objVector<neighbtag> NB;
+recordTable<clastertag> NN;
+recordTable<neighbtag> NB;
 objVector<atomtypetag> _lAtom;
 objVector<bondsinitag> _bini;
 recordTable<atomtag> BR;

@@ -59,8 +59,8 @@ extern elementtag dPar[NUM_ELEMENTS];
 // ---- crystal builder working lists (empty between builds) ----
 extern objVector<clastertag> C;
 extern objVector<clastertag> Q;
-extern objVector<clastertag> NN;
-extern objVector<neighbtag> NB;
+extern recordTable<clastertag> NN;
+extern recordTable<neighbtag> NB;
 extern objVector<atomtypetag> _lAtom;
 extern objVector<bondsinitag> _bini;
 extern recordTable<atomtag> BR;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -160,37 +161,104 @@ struct clastertag {
 
 // An ordered table of records held by value in one block (the builder's
 // result list: thousands of atoms a build, too many for a heap record each).
-// clear() keeps the block for the next build.
+// clear() keeps the block for the next build. The records may go into an
+// array of the caller's instead (use_buffer), so that a result meant for
+// that array is written there once and never copied; a table that outgrows
+// the array moves into a block of its own.
 template <class T>
 class recordTable {
 public:
-    void add(const T &rec) { recs_.push_back(rec); }
+    void add(const T &rec)
+    {
+        if (count_ == cap_) {
+            const T copy = rec;  // rec may be a record of this table
+            grow(count_ == 0 ? 16 : 2 * count_);
+            data_[count_++] = copy;
+            return;
+        }
+        data_[count_++] = rec;
+    }
     T &operator[](unsigned idx)
     {
         check(idx);
-        return recs_[idx];
+        return data_[idx];
     }
     const T &operator[](unsigned idx) const
     {
         check(idx);
-        return recs_[idx];
+        return data_[idx];
     }
-    void clear() { recs_.clear(); }
-    void reserve(std::size_t n) { recs_.reserve(n); }
-    int count() const { return static_cast<int>(recs_.size()); }
+    // Empties the table; a caller's array keeps what was written into it
+    // and is used no more.
+    void clear()
+    {
+        count_ = 0;
+        if (external_) {
+            external_ = false;
+            data_ = own_.get();
+            cap_ = own_cap_;
+        }
+    }
+    void reserve(std::size_t n)
+    {
+        if (n > cap_) grow(n);
+    }
+    // Deletes one record; later records move down one place.
+    void remove(unsigned idx)
+    {
+        check(idx);
+        for (std::size_t i = idx; i + 1 < count_; ++i) data_[i] = data_[i + 1];
+        --count_;
+    }
+    // The next records go into buf[0..cap) (the table is emptied first).
+    void use_buffer(T *buf, std::size_t cap)
+    {
+        clear();
+        if (!buf) return;
+        external_ = true;
+        data_ = buf;
+        cap_ = cap;
+    }
+    const T *data() const { return data_; }
+    int count() const { return static_cast<int>(count_); }
     int size() const { return count(); }
 
 private:
-    void check(unsigned idx) const
+    void check(std::size_t idx) const
     {
-        if (idx >= recs_.size()) throw std::out_of_range("invalid vector<T> subscript");
+        if (idx >= count_) throw std::out_of_range("invalid vector<T> subscript");
     }
-    std::vector<T> recs_;
+    // Moves the records into an own block of at least n records. The block
+    // is left uninitialised (every record is written before it is read) and
+    // is never shrunk, so a cleared table reuses it.
+    void grow(std::size_t n)
+    {
+        if (own_cap_ < n) {
+            std::unique_ptr<T[]> block(new T[n]);
+            for (std::size_t i = 0; i < count_; ++i) block[i] = data_[i];
+            own_.swap(block);
+            own_cap_ = n;
+        } else if (external_) {
+            for (std::size_t i = 0; i < count_; ++i) own_[i] = data_[i];
+        }
+        external_ = false;
+        data_ = own_.get();
+        cap_ = own_cap_;
+    }
+
+    std::unique_ptr<T[]> own_;
+    std::size_t own_cap_ = 0;
+    T *data_ = nullptr;
+    std::size_t count_ = 0, cap_ = 0;
+    bool external_ = false;
 };
 
-// A processed site with the neighbours found for it.
+// A processed site with the neighbours found for it: nn neighbours, of
+// which the `listed` records from `first` on in the builder's neighbour
+// pool are kept.
 struct neighbtag {
     clastertag site;
-    int nn = 0;
-    objVector<clastertag> list;
+    int nn;
+    int first;
+    int listed;
 };

@@ -225,6 +225,8 @@ int load_data(int mode)
             prepare_molecule_atoms();
         } else {
             const std::vector<SpinMark> spins = take_spins();
+            // The spins are taken: the builder may now write into m.
+            crystal_builder_result_into(m, MAX_NUM_OF_ATOMS);
             nXYZ = _build_crystal(cCellX, sPos, nPos, lAtom, nAtom, bini, bond_sNum, range, fileID);
             atoms_full = crystal_builder_overflowed();
             _get_XYZ_in_range(m);
