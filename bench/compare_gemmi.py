@@ -18,6 +18,7 @@ Every figure is given as wall-clock time and as CPU time of the process
 gemmi's time. Set SELKO to the data folder.
 """
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -49,11 +50,18 @@ def toka_in_process(bench, path, bond, repeats):
     if out.returncode != 0:
         raise SystemExit('bond_build_bench failed on %s:\n%s' % (path, out.stdout[-2000:]))
     words = out.stdout.split()
-    value = {words[i]: float(words[i + 1]) for i in range(len(words) - 1) if words[i + 2:i + 3] == ['ms']}
+    value = {words[i]: float(words[i + 1]) for i in range(len(words) - 1)
+             if words[i + 2:i + 3] == ['ms'] or words[i].startswith('faults-')}
     return value
 
 
+def page_faults():
+    u = resource.getrusage(resource.RUSAGE_SELF)
+    return u.ru_minflt + u.ru_majflt
+
+
 def gemmi_run(path):
+    f0 = page_faults()
     t0 = time.perf_counter()
     c0 = time.process_time()
     st = gemmi.read_small_structure(path)
@@ -62,7 +70,8 @@ def gemmi_run(path):
     pairs = 0
     for s in sites:
         pairs += len(ns.find_site_neighbors(s, 0.1, 2.0))
-    return time.perf_counter() - t0, time.process_time() - c0, 'sites=%d pairs=%d' % (len(sites), pairs // 2)
+    t, c = time.perf_counter() - t0, time.process_time() - c0
+    return t, c, 'sites=%d pairs=%d faults=%d' % (len(sites), pairs // 2, page_faults() - f0)
 
 
 def main():
@@ -81,7 +90,7 @@ def main():
             pc.append(c)
             g, gcpu, gsum = gemmi_run(path)
             if g_first is None:
-                g_first = (g, gcpu)
+                g_first = (g, gcpu, gsum)
             else:
                 gt.append(g)
                 gc.append(gcpu)
@@ -91,16 +100,17 @@ def main():
         g, gcpu = statistics.median(gt), statistics.median(gc)
         print('%s (%s %s %s; toka %s; gemmi %s)' % (name, bond[0], bond[1], bond[2], tsum, gsum))
         print('  gemmi in-process        first %7.1f ms (cpu %6.1f)   later median %7.1f ms (cpu %6.1f)'
-              % (g_first[0] * 1e3, g_first[1] * 1e3, g * 1e3, gcpu * 1e3))
+              '   first call: %s' % (g_first[0] * 1e3, g_first[1] * 1e3, g * 1e3, gcpu * 1e3, g_first[2]))
         print('  toka whole process      median %7.1f ms (cpu %6.1f)   ratio to gemmi later: %.2f (cpu %.2f)'
               % (t * 1e3, c * 1e3, t / g, c / gcpu))
         ratio = c / gcpu
         if bench:
             v = toka_in_process(bench, path, bond, repeats)
             print('  toka in-process         first %7.1f ms (cpu %6.1f)   later median %7.1f ms (cpu %6.1f)'
-                  '   ratio first %.2f (cpu %.2f), later %.2f (cpu %.2f)'
+                  '   ratio first %.2f (cpu %.2f), later %.2f (cpu %.2f); page faults first %d, later %d'
                   % (v['first'], v['cpu-first'], v['median'], v['cpu-median'], v['first'] / (g_first[0] * 1e3),
-                     v['cpu-first'] / (g_first[1] * 1e3), v['median'] / (g * 1e3), v['cpu-median'] / (gcpu * 1e3)))
+                     v['cpu-first'] / (g_first[1] * 1e3), v['median'] / (g * 1e3), v['cpu-median'] / (gcpu * 1e3),
+                     v.get('faults-first', -1), v.get('faults-median', -1)))
             ratio = v['cpu-median'] / (gcpu * 1e3)
         worst = max(worst, ratio)
     print('worst CPU-time ratio %.2f (%s against gemmi in-process; target <= 1)'
