@@ -498,6 +498,24 @@ bool translation_window(double p, double want_lo, double want_hi, int lo, int hi
     return from <= to;
 }
 
+// The record of an image placed at q: operation sym, shifted by t cells
+// beyond the step that brought the image into the cell.
+clastertag image_record(int own, int site, const vectorftag &q, int sym, const int t[3], const int step[3],
+                        char state)
+{
+    clastertag c{};
+    c.own = own;
+    c.site = site;
+    c.x = q.x;
+    c.y = q.y;
+    c.z = q.z;
+    c.sym = sym;
+    for (int k = 0; k < 3; ++k) c.trans[k] = t[k] + step[k];
+    c.nbmark = 0;
+    c.state = state;
+    return c;
+}
+
 void add_site(const clastertag &rec)
 {
     C.add(new clastertag(rec));
@@ -738,19 +756,8 @@ int _collect_sell_info()
                             report_atom_overflow(nC + 1);
                             return -1;
                         }
-                        clastertag c{};
-                        c.own = nC;
-                        c.site = i;
-                        c.x = q.x;
-                        c.y = q.y;
-                        c.z = q.z;
-                        c.sym = s;
-                        c.trans[0] = tx + im.trans[0];
-                        c.trans[1] = ty + im.trans[1];
-                        c.trans[2] = tz + im.trans[2];
-                        c.nbmark = 0;
-                        c.state = 'y';
-                        add_site(c);
+                        const int t[3] = {tx, ty, tz};
+                        add_site(image_record(nC, i, q, s, t, im.trans, 'y'));
                     }
         }
     }
@@ -859,19 +866,8 @@ int _get_neighbors_atoms_list()
                                     report_neighbour_cut(nNN + 1);
                                     continue;
                                 }
-                                clastertag n{};
-                                n.own = -1;
-                                n.site = a;
-                                n.x = q.x;
-                                n.y = q.y;
-                                n.z = q.z;
-                                n.sym = s;
-                                n.trans[0] = tx + im.trans[0];
-                                n.trans[1] = ty + im.trans[1];
-                                n.trans[2] = tz + im.trans[2];
-                                n.nbmark = 0;
-                                n.state = inside == -1 ? 'n' : 'y';
-                                NN.add(n);
+                                const int t[3] = {tx, ty, tz};
+                                NN.add(image_record(-1, a, q, s, t, im.trans, inside == -1 ? 'n' : 'y'));
                                 ++nNN;
                         }
                     }

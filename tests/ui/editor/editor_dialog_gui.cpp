@@ -59,6 +59,17 @@ protected:
         ASSERT_TRUE(click(c)) << label;
     }
 
+    // The structure of a file on show, as Open leaves it.
+    static void show(const char *path, int format = 3)
+    {
+        char name[512];
+        std::snprintf(name, sizeof name, "%s", path);
+        ASSERT_NE(readdata(format, name, 0), -1) << path;
+        fileID = format;
+        load_data(2);
+        start_TOKA = 1;
+    }
+
     // The fields of one atom, then "Add".
     static void add_atom(GLUI *w, const char *label, const char *element, const char *x)
     {
@@ -147,11 +158,7 @@ TEST_F(EditorDialog, EditAndApplyKeepTheOriginTwoAxisSetting)
 
 TEST_F(EditorDialog, OriginChoiceGoesWithTheEditor)
 {
-    char path[] = TEST_FIXTURES_DIR "editor/pnnn_origin1.cif";
-    ASSERT_NE(readdata(3, path, 0), -1);
-    fileID = 3;
-    load_data(2);
-    start_TOKA = 1;
+    show(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
     qarvel_control(5);
     GLUI *w = window("Edit Data");
     ASSERT_NE(w, nullptr);
@@ -198,12 +205,9 @@ TEST_F(EditorDialog, NavigatorAddDeleteUpdate)
 TEST_F(EditorDialog, LongCellSurvivesEditAndApply)
 {
     // A protein crystal's 150 A axis is not cut to a box limit.
-    char path[] = TEST_FIXTURES_DIR "holmar/pmmn_origin2.cif";
-    ASSERT_NE(readdata(3, path, 0), -1);
-    fileID = 3;
+    show(TEST_FIXTURES_DIR "holmar/pmmn_origin2.cif");
     cCellX.a = 150.0f;
     load_data(2);
-    start_TOKA = 1;
     qarvel_control(5);
     GLUI *w = window("Edit Data");
     ASSERT_NE(w, nullptr);
@@ -223,11 +227,7 @@ TEST_F(EditorDialog, LongCellSurvivesEditAndApply)
 
 TEST_F(EditorDialog, OriginChoiceShiftsTheGroupChosenAndLeavesTheModel)
 {
-    char path[] = TEST_FIXTURES_DIR "editor/pnnn_origin1.cif";
-    ASSERT_NE(readdata(3, path, 0), -1);
-    fileID = 3;
-    load_data(2);
-    start_TOKA = 1;
+    show(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
     qarvel_control(5);
     GLUI *w = window("Edit Data");
     ASSERT_NE(w, nullptr);
@@ -285,15 +285,11 @@ TEST_F(EditorDialog, WienStructureKeepsItsGroupControlsDisabled)
         "                     0.0000000 1.0000000 0.0000000\n"
         "                     0.0000000 0.0000000 1.0000000\n"
         "   0      NUMBER OF SYMMETRY OPERATIONS\n";
-    char path[] = "editor_wien.struct";
-    FILE *f = std::fopen(path, "w");
+    FILE *f = std::fopen("editor_wien.struct", "w");
     ASSERT_NE(f, nullptr);
     std::fputs(text, f);
     std::fclose(f);
-    ASSERT_NE(readdata(17, path, 0), -1);
-    fileID = 17;
-    load_data(2);
-    start_TOKA = 1;
+    show("editor_wien.struct", 17);
     const int ops = nPos, group = cCellX.SGnum;
     qarvel_control(5);
     GLUI *w = window("Edit Data");
