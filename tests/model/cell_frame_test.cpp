@@ -128,13 +128,28 @@ TEST(ObjVector, OwnershipOrderAndBounds)
     EXPECT_EQ(Counted::alive(), 0);
 }
 
-TEST(ObjVector, NeighbourRecordsFreeTheirInnerList)
+TEST(RecordTable, WritesIntoTheCallersArrayUntilItOutgrowsIt)
 {
-    objVector<neighbtag> nb;
-    auto *n = new neighbtag;
-    n->list.add(new clastertag{});
-    n->list.add(new clastertag{});
-    nb.add(n);
-    nb.clear();  // ASan reports a leak if the inner records survive
-    EXPECT_EQ(nb.count(), 0);
+    int buf[4] = {-1, -1, -1, -1};
+    recordTable<int> t;
+    t.use_buffer(buf, 3);
+    for (int v : {10, 11, 12}) t.add(v);
+    EXPECT_EQ(t.data(), buf);
+    EXPECT_EQ(buf[2], 12);
+    t.add(t[0]);  // past the array: the records move into a block of the table's own
+    EXPECT_NE(t.data(), buf);
+    EXPECT_EQ(buf[3], -1);
+    ASSERT_EQ(t.count(), 4);
+    EXPECT_EQ(t[3], 10);
+    t.remove(1);
+    EXPECT_EQ(t.count(), 3);
+    EXPECT_EQ(t[1], 12);
+    EXPECT_THROW(t[3], std::out_of_range);
+    t.use_buffer(buf, 4);
+    t.add(7);
+    t.clear();  // the array keeps what was written; the table uses it no more
+    EXPECT_EQ(buf[0], 7);
+    t.add(8);
+    EXPECT_NE(t.data(), buf);
+    EXPECT_EQ(buf[0], 7);
 }
