@@ -86,3 +86,15 @@ void updateStatusBar1()
     std::snprintf(statustext, sizeof statustext, "%s %s %s", size, "Stepwise rotation", axis);
     if (statusbar) statusbar->set_name(statustext);
 }
+
+void view_set_light0()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMultMatrixf(l_direction);
+    glLightfv(GL_LIGHT0, GL_POSITION, l_position);
+    glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, l_dir);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, l_ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, l_diffuse);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+}

@@ -19,6 +19,8 @@ extern int stepwise_active;       // a stepwise rotation has started
 extern int stepw_rot_axis;        // 0 X, 1 Y, 2 Z
 extern char statustext[55];       // left status text
 extern GLUI_StaticText* statusbar;
+extern float l_direction[16];     // light rotation (OpenGL order)
+extern float l_position[4], l_dir[3], l_ambient[4], l_diffuse[4];  // light 0
 
 // Width rounded to a multiple of 4: remainder 1 rounds down, 2 and 3 round
 // up. A width that would round to 0 stays as it is.
@@ -42,3 +44,8 @@ void view_rotate_drag(int x, int y);
 
 // Left status text during a stepwise rotation.
 void updateStatusBar1();
+
+// Light 0: the modelview matrix loaded with l_direction (so the position is
+// turned by it in eye space), position, spot direction, ambient and diffuse
+// colours, and a local viewer. The modelview matrix is left as l_direction.
+void view_set_light0();

@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "glui.h"
 
@@ -71,3 +73,25 @@ bool write_window_png(int window, void (*draw_frame)(), const char *path)
     return ok;
 }
 
+
+void take_one_shot_picture(OneShotPicture &shot, int window, void (*draw_frame)(), bool file_pending,
+                           bool data_shown)
+{
+    if (shot.done) return;
+    const char *path = std::getenv(shot.path_variable);
+    if (path == nullptr || path[0] == '\0') {
+        shot.done = true;
+        return;
+    }
+    if (file_pending || ++shot.ticks_waited < 20) return;
+    shot.done = true;
+    const bool written = write_window_png(window, draw_frame, path);
+    if (written) std::printf("Picture of the graphics window: %s\n", path);
+    const char *leave = std::getenv(shot.exit_variable);
+    if (leave != nullptr && std::strcmp(leave, "1") == 0) {
+        // The status is the run's result; the window system's exit handlers
+        // would replace it, so they are skipped.
+        std::fflush(stdout);
+        std::_Exit(written && data_shown ? 0 : 1);
+    }
+}

@@ -13,3 +13,19 @@ bool read_window_pixels(int window, void (*draw_frame)(), std::vector<unsigned c
 // Writes that picture as a PNG file; false, with a console message, on
 // failure.
 bool write_window_png(int window, void (*draw_frame)(), const char *path);
+
+// The one picture of the graphics window that a run without a person at the
+// screen asks for: the environment variable `path_variable` names the PNG
+// file, and with `exit_variable` set to 1 the viewer ends after writing it
+// (status 0 when the data was shown and the picture written, 1 otherwise).
+struct OneShotPicture {
+    const char *path_variable;
+    const char *exit_variable;
+    int ticks_waited = 0;
+    bool done = false;
+};
+// Called on every timer tick: once the command-line file is no longer
+// pending and a few ticks have let the window be mapped at its size, writes
+// the picture of `window` (drawn with `draw_frame`) and, when asked, ends.
+void take_one_shot_picture(OneShotPicture &shot, int window, void (*draw_frame)(), bool file_pending,
+                           bool data_shown);

@@ -8,6 +8,7 @@
 #include "density_scene_file.h"
 #include "density_settings.h"
 #include "file_chooser.h"
+#include "ruma_preferences_dialog.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 #include "trackball.h"
@@ -154,6 +155,10 @@ void RUMA_control(int id)
     case 5:
         if (ruma_has_data() && model_Dialog_ID == 0) model_Dialog_ID = -1;
         break;
+    case 7:
+        if (ruma_has_data() && preferences_dialog_ID == 0)
+            open_preferences_dialog(main_window, dwp[SLOT_PREFERENCES], dwp[NUM_DIALOG_SLOTS + SLOT_PREFERENCES]);
+        break;
     case 8:
         if (about_dialog_ID == 0) {
             if (about_btn != nullptr) about_btn->disable();
@@ -186,7 +191,7 @@ void RUMA_control(int id)
             return;
         }
         break;
-    // Image (3), 2D (6), Preferences (7) and the property dialogs (10 to 14)
+    // Image (3), 2D (6) and the property dialogs (10 to 14)
     // open their dialogs once those exist; until then they only refresh the
     // status bar.
     default: break;

@@ -7,6 +7,7 @@
 
 #include "density_grid.h"
 #include "message_boxes.h"
+#include "ruma_preferences_dialog.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 
@@ -81,6 +82,7 @@ void RUMA_Idle(int)
         changed = true;
     }
     static const Applier second[] = {
+        {&preferences_dialog_ID, set_preference_properties},
         {&cont_dialog_ID, set_contour_properties},
         {&proj_dialog_ID, set_projection_properties},
         {&model_Dialog_ID, set_model_structure_properties},

@@ -165,14 +165,7 @@ void RUMA_RenderScene()
 
 void set_light_prop()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glMultMatrixf(l_direction);
-    glLightfv(GL_LIGHT0, GL_POSITION, l_position);
-    glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, l_dir);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, l_ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, l_diffuse);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    view_set_light0();
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
 }
 

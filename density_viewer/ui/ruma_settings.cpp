@@ -11,6 +11,7 @@
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 #include "view_handlers.h"
+#include "window_layout.h"
 
 float BKCL2D[3], BKCL3D[3];
 int show_axis = 1;
@@ -83,18 +84,7 @@ void set_builtin_preferences()
     def_show_axis = 1;
     def_stepw_angle = 5.0f;
     def_file_format_ID = 0;
-    menu_x = 10;
-    menu_y = 30;
-    tools_x = 10;
-    tools_y = 90;
-    graph_x = 210;
-    graph_y = 90;
-    graph_w = 500;
-    graph_h = 600;
-    for (int s = 0; s < NUM_DIALOG_SLOTS; ++s) {
-        dwp[s] = cdwp[s] = 180;
-        dwp[NUM_DIALOG_SLOTS + s] = cdwp[NUM_DIALOG_SLOTS + s] = 140;
-    }
+    set_default_window_layout(dwp, cdwp, NUM_DIALOG_SLOTS);
 }
 
 void set_builtin_palette()
@@ -187,10 +177,7 @@ int write_preferences_file(const char *path)
     w.out("%2i\n", def_show_axis);
     w.out("%6.3f\n", stepw_angle);
     w.out("%2i\n", def_file_format_ID);
-    w.out("%i %i\n", menu_x, menu_y);
-    w.out("%i %i\n", tools_x, tools_y);
-    w.out("%i %i %i %i\n", graph_x, graph_y, graph_w, graph_h);
-    for (int s = 0; s < NUM_DIALOG_SLOTS; ++s) w.out("%i %i\n", cdwp[s], cdwp[NUM_DIALOG_SLOTS + s]);
+    write_window_layout(w.stream(), cdwp, NUM_DIALOG_SLOTS);
     return w.commit();
 }
 
@@ -237,10 +224,10 @@ void load_palette()
                     path.c_str(), rows);
 }
 
-void save_preferency()
+int save_preferency()
 {
     const std::string path = installation_path(PREFERENCES_FILE);
-    write_preferences_file(path.c_str());
+    return write_preferences_file(path.c_str());
 }
 
 void set_texture_image()

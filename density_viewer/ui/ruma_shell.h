@@ -118,7 +118,8 @@ int read_palette_file(const char *path);
 // ones give the built-in values and a console note.
 void load_preferency();
 void load_palette();
-void save_preferency();
+// Writes the preferences file of the installation directory; 0 when written.
+int save_preferency();
 
 // ---- commands and status bar ----
 void RUMA_control(int id);

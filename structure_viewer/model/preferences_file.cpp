@@ -13,6 +13,7 @@
 #include "data_files.h"
 #include "scene_settings.h"
 #include "shell_services.h"
+#include "window_layout.h"
 
 int graph_x = 210, graph_y = 90, graph_w = 500, graph_h = 600;
 int menu_x = 10, menu_y = 30;
@@ -84,18 +85,7 @@ int measure_template_line(FILE *f)
 
 void init_window_layout()
 {
-    menu_x = 10;
-    menu_y = 30;
-    tools_x = 10;
-    tools_y = 90;
-    graph_x = 210;
-    graph_y = 90;
-    graph_w = 500;
-    graph_h = 600;
-    for (int s = 0; s < NUM_DIALOG_SLOTS; ++s) {
-        dwp[s] = cdwp[s] = 180;
-        dwp[NUM_DIALOG_SLOTS + s] = cdwp[NUM_DIALOG_SLOTS + s] = 140;
-    }
+    set_default_window_layout(dwp, cdwp, NUM_DIALOG_SLOTS);
     default_template();
 }
 
@@ -215,10 +205,7 @@ bool save_default_pref_to(const char *path)
     std::fprintf(f, "%6.3f %i\n", def_mol_bond, def_search_bond);
     std::fprintf(f, "%2i\n", def_file_format_ID);
     std::fprintf(f, "%s\n", t_FileName);
-    std::fprintf(f, "%i %i\n", menu_x, menu_y);
-    std::fprintf(f, "%i %i\n", tools_x, tools_y);
-    std::fprintf(f, "%i %i %i %i\n", graph_x, graph_y, graph_w, graph_h);
-    for (int s = 0; s < NUM_DIALOG_SLOTS; ++s) std::fprintf(f, "%i %i\n", cdwp[s], cdwp[NUM_DIALOG_SLOTS + s]);
+    write_window_layout(f, cdwp, NUM_DIALOG_SLOTS);
     const bool written = !std::ferror(f);
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed || std::rename(tmp.c_str(), path) != 0) {

@@ -132,14 +132,6 @@ void closed_by_window_manager(int) { finish_dialog(kSlot, preferences_dialog_ID,
 
 }  // namespace
 
-void compass_flags(int mode, int &compass, int &labels)
-{
-    compass = mode == 1 || mode == 2 ? 1 : 0;
-    labels = mode == 1 ? 1 : 0;
-}
-
-int compass_mode(int compass, int labels) { return compass == 0 ? 0 : (labels != 0 ? 1 : 2); }
-
 const PreferenceSlot &preferences_slot(int column) { return pref[column == 0 ? 0 : 1]; }
 
 void set_preferences_params()

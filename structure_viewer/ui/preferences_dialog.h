@@ -8,6 +8,8 @@
 // timer does the applying, through preferences_dialog_ID).
 #pragma once
 
+#include "compass_boxes.h"  // compass_flags, compass_mode
+
 // One slot of the paired settings.
 struct PreferenceSlot {
     int tess[8];          // screen atom stacks, slices, picture atom stacks, slices; the same of bonds
@@ -30,9 +32,6 @@ void get_preferences_def_param();
 // The slot the dialog holds (0 defaults, 1 current), for tests.
 const PreferenceSlot &preferences_slot(int column);
 
-// Compass mode (0 none, 1 with labels, 2 without) and the two check boxes.
-void compass_flags(int mode, int &compass, int &labels);
-int compass_mode(int compass, int labels);
 
 // The "Preferences" command.
 void preferences_command();

@@ -12,6 +12,7 @@
 #include "model_globals.h"
 #include "scene_settings.h"
 #include "trackball.h"
+#include "view_handlers.h"
 #include "view_state.h"
 
 void set_projection() { view_set_projection(100.0f); }
@@ -179,17 +180,7 @@ void qarvel_Reshape(int width, int height)
     }
 }
 
-void set_lights()
-{
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glMultMatrixf(l_direction);
-    glLightfv(GL_LIGHT0, GL_POSITION, l_position);
-    glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, l_dir);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, l_ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, l_diffuse);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-}
+void set_lights() { view_set_light0(); }
 
 void set_material(int kind)
 {

@@ -21,6 +21,7 @@
 #include "glui_test.h"
 #include "oracle.h"
 #include "ruma_shell.h"
+#include "ruma_window_support.h"
 #include "surface_geometry.h"
 #include "trackball.h"
 #include "view_handlers.h"
@@ -31,62 +32,6 @@ using namespace glui_test;
 namespace {
 
 const std::string kShots = WINDOW_SHOT_DIR;
-
-std::string work_dir()
-{
-    static std::string dir;
-    if (dir.empty()) {
-        char name[] = "/tmp/ruma_window_XXXXXX";
-        const char *d = mkdtemp(name);
-        dir = d ? std::string(d) + "/" : std::string("/tmp/");
-    }
-    return dir;
-}
-
-std::string example(bool two_sign)
-{
-    const std::string path = work_dir() + (two_sign ? "two_sign.dlt" : "nacl.dlt");
-    const std::string cmd = std::string(SUITE_PYTHON) + " " + SOURCE_DIR + "/tools/gen_ruma_example.py " + path +
-                            (two_sign ? " --two-sign" : "");
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return path;
-}
-
-// An installation directory of its own: the shipped palette and preferences
-// that put RUMA's windows where no other test's windows are.
-void use_test_installation()
-{
-    const std::string dir = work_dir();
-    std::ifstream pal(std::string(TEST_DATA_DIR) + "palette.ini");
-    std::ofstream(dir + "palette.ini") << pal.rdbuf();
-    std::ofstream prefs(dir + "preferences_RUMA.ini");
-    prefs << " 0.000  0.000  0.000\n 1.000  1.000  1.000\n 1.000  1.000  1.000\n 1.000  1.000  1.000\n"
-             " 0  1.000\n 1\n 5.000\n 0\n640 20\n640 80\n880 80 400 400\n";
-    for (int s = 0; s < 12; ++s) prefs << "880 560\n";
-    prefs.close();
-    setenv("SELKO", dir.c_str(), 1);
-}
-
-std::vector<std::string> g_args;
-std::vector<char *> g_argv;
-
-// Starts RUMA with `args` after the program name and runs its loop until the
-// first timer tick has dealt with the command line.
-void start(const std::vector<std::string> &args)
-{
-    use_test_installation();
-    g_args = {"ruma"};
-    g_args.insert(g_args.end(), args.begin(), args.end());
-    g_argv.clear();
-    for (std::string &a : g_args) g_argv.push_back(&a[0]);
-    g_argv.push_back(nullptr);
-    int argc = int(g_args.size());
-    ruma_start(argc, g_argv.data());
-    ASSERT_TRUE(pump_until([] { return start_RUMA != -1 && arg_openfile_ID == 0; }, 30000));
-    pump(300);
-}
-
-bool load_done() { return start_RUMA == 1; }
 
 std::vector<unsigned char> pixels(int &w, int &h)
 {
@@ -135,24 +80,6 @@ bool have_xdotool() { return std::system("command -v xdotool >/dev/null 2>&1") =
 
 bool xdotool(const std::string &args) { return std::system(("xdotool " + args).c_str()) == 0; }
 
-GLUI_Control *control(GLUI *w, const char *label)
-{
-    GLUI_Control *c = w ? find(w, label) : nullptr;
-    EXPECT_NE(c, nullptr) << label;
-    return c;
-}
-
-// Opens the Open dialog from the menu, types `name` and presses OK.
-void open_through_dialog(const std::string &name)
-{
-    ASSERT_TRUE(click(control(menu_glui, "Open")));
-    ASSERT_TRUE(pump_until([] { return window("Open") != nullptr; }, 5000));
-    GLUI *open = window("Open");
-    ASSERT_TRUE(type_text(control(open, "File name :"), name.c_str(), false));
-    ASSERT_TRUE(click(control(open, "OK")));
-    pump(100);
-}
-
 }  // namespace
 
 TEST(RumaWindow, CommandLineFileIsShownWithItsCellAndTheStatusBar)
@@ -167,6 +94,16 @@ TEST(RumaWindow, CommandLineFileIsShownWithItsCellAndTheStatusBar)
     ASSERT_EQ(write_window_png(main_window, RUMA_Display, (kShots + "/positive.png").c_str()), true);
     const Counts c = classify(rgb);
     EXPECT_GT(c.white, 200) << "the cell edges";
+    // The cut faces are shown by default: where the cell faces cut the
+    // peaks, the palette's red (high) and blue (at the level) fill them.
+    EXPECT_EQ(show_sls, 1);
+    int red = 0, blue = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        if (rgb[i] > 200 && rgb[i + 1] < 80 && rgb[i + 2] < 80) ++red;
+        if (rgb[i + 2] > 200 && rgb[i] < 80 && rgb[i + 1] < 200) ++blue;
+    }
+    EXPECT_GT(red, c.total / 100) << "cut faces at the peaks";
+    EXPECT_GT(blue, c.total / 100) << "cut faces at the level";
     char expected[64];
     std::snprintf(expected, sizeof expected, "[%ix%i] Drag (Free rotation)", tw, th);
     EXPECT_STREQ(statusbar->get_text(), expected);
@@ -395,18 +332,4 @@ TEST(RumaWindow, ExitEndsWithStatusZero)
             std::_Exit(3);  // Exit did not end the program
         },
         testing::ExitedWithCode(0), "");
-}
-
-int main(int argc, char **argv)
-{
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
-    testing::InitGoogleTest(&argc, argv);
-    // A death test runs this program again, so its RUMA gets an X
-    // connection of its own.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const int rc = RUN_ALL_TESTS();
-    if (!listing) glutExit();  // closes the display, so the GL driver frees what it holds
-    return rc;
 }

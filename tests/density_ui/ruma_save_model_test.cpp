@@ -1,0 +1,247 @@
+// RUMA's "Save" and its structure-model overlay under the X server, with
+// the real file chooser answered as a user would (filter, name, Save):
+// each save type written and opened again with the same data and view, a
+// cancelled choice writing nothing; and a model read through
+// "TOKA" drawn in the window with its atoms' colours. Each test starts its
+// own RUMA.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "density_grid.h"
+#include "density_scene_file.h"
+#include "density_settings.h"
+#include "glui_test.h"
+#include "model_overlay.h"
+#include "ruma_shell.h"
+#include "ruma_window_support.h"
+#include "trackball.h"
+#include "window_picture.h"
+
+using namespace glui_test;
+
+namespace {
+
+const std::string kShots = WINDOW_SHOT_DIR;
+
+// What the next file chooser is answered with: the filter whose label is
+// `filter` and the file `path`, then the chooser's OK; an empty path
+// cancels.
+struct ChooserAnswer {
+    std::string filter, path;
+    bool answered = false;
+};
+
+gboolean answer_chooser(gpointer data)
+{
+    auto *a = static_cast<ChooserAnswer *>(data);
+    GList *tops = gtk_window_list_toplevels();
+    GtkWidget *chooser = nullptr;
+    for (GList *t = tops; t != nullptr; t = t->next)
+        if (GTK_IS_FILE_CHOOSER(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data))) chooser = GTK_WIDGET(t->data);
+    g_list_free(tops);
+    if (chooser == nullptr) return TRUE;  // not open yet: ask again
+    if (a->path.empty()) {
+        a->answered = true;
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        return FALSE;
+    }
+    GtkFileChooser *fc = GTK_FILE_CHOOSER(chooser);
+    GSList *filters = gtk_file_chooser_list_filters(fc);
+    for (GSList *f = filters; f != nullptr; f = f->next)
+        if (a->filter == gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)))
+            gtk_file_chooser_set_filter(fc, GTK_FILE_FILTER(f->data));
+    g_slist_free(filters);
+    const std::size_t slash = a->path.find_last_of('/');
+    if (gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+        gtk_file_chooser_set_current_folder(fc, a->path.substr(0, slash).c_str());
+        gtk_file_chooser_set_current_name(fc, a->path.substr(slash + 1).c_str());
+    } else {
+        gtk_file_chooser_set_filename(fc, a->path.c_str());
+    }
+    // The chooser takes its folder on its next passes; confirm after them.
+    g_timeout_add(300, [](gpointer d) -> gboolean {
+        auto *answer = static_cast<ChooserAnswer *>(d);
+        GList *all = gtk_window_list_toplevels();
+        for (GList *t = all; t != nullptr; t = t->next)
+            if (GTK_IS_FILE_CHOOSER(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data))) {
+                answer->answered = true;
+                gtk_dialog_response(GTK_DIALOG(t->data), GTK_RESPONSE_OK);
+                break;
+            }
+        g_list_free(all);
+        return FALSE;
+    }, a);
+    return FALSE;
+}
+
+// Runs RUMA's command `id` with the chooser it opens answered by `a`.
+void command_with_chooser(int id, ChooserAnswer &a)
+{
+    g_timeout_add(100, answer_chooser, &a);
+    RUMA_control(id);
+    EXPECT_TRUE(a.answered) << "no file chooser was answered";
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The view turned about a tilted axis, so that a saved orientation shows.
+void turn_view(float m[16])
+{
+    const float axis[3] = {0.6f, 0.8f, 0.0f};
+    tb_rotation_matrix(40.0f, axis, m);
+    tbReset(m);
+    pump(50);
+}
+
+}  // namespace
+
+TEST(RumaSave, EachTypeIsWrittenAndOpensAgainWithTheSameDataAndView)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    const int npix[3] = {NPIX[0], NPIX[1], NPIX[2]};
+    const float low = HMIN, high = HMAX;
+    const std::string data_file = FileName;
+    float turned[16];
+    turn_view(turned);
+    struct Case {
+        const char *filter, *name, *written;  // the name typed and the file it becomes
+        int format;                           // the Open dialog's format for it
+    } cases[] = {
+        {"RUMA (*.rmq)", "scene", "scene.rmq", 10},
+        {"RUMA 3D (*.*ed)", "grid", "grid.qed", 6},
+        {"GSAS 3D (*.grd)", "gsas.grd", "gsas.grd", 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        const std::string written = work_dir() + c.written;
+        ChooserAnswer a{c.filter, work_dir() + c.name};
+        command_with_chooser(2, a);
+        ASSERT_TRUE(exists(written));
+        EXPECT_EQ(window("RUMA message"), nullptr);
+        EXPECT_STREQ(sFileName, written.c_str());
+    }
+    // The scene names the data file, the level and the view.
+    DensityScene scene;
+    std::string error;
+    ASSERT_EQ(read_scene_file((work_dir() + "scene.rmq").c_str(), scene, error), 0) << error;
+    EXPECT_EQ(data_file, scene.file_name);
+    EXPECT_FLOAT_EQ(scene.objlev, 0.5f);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(scene.rotation[i], turned[i], 1e-5) << i;
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        start_RUMA = 0;
+        ASSERT_TRUE(click(control(menu_glui, "Open")));
+        ASSERT_TRUE(pump_until([] { return window("Open") != nullptr; }, 5000));
+        GLUI *open = window("Open");
+        ASSERT_TRUE(type_text(control(open, "File name :"), (work_dir() + c.written).c_str(), false));
+        ASSERT_TRUE(choose_item_id(control(open, "    Format :"), c.format));
+        ASSERT_TRUE(type_text(control(open, "Initial isosurface level :"), "0.5", false));
+        ASSERT_TRUE(click(control(open, "OK")));
+        ASSERT_TRUE(pump_until(load_done, 20000));
+        EXPECT_EQ(window("RUMA message"), nullptr);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(NPIX[k], npix[k]);
+        EXPECT_NEAR(HMIN, low, 1e-3 * (high - low));
+        EXPECT_NEAR(HMAX, high, 1e-3 * (high - low));
+        EXPECT_FLOAT_EQ(OBJLEV, 0.5f);
+        float m[16];
+        getOrientation(m);
+        if (c.format == 10)
+            for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], turned[i], 1e-5) << "the saved view, " << i;
+    }
+}
+
+TEST(RumaSave, ACancelledChoiceWritesNothing)
+{
+    start({example(false)});
+    ASSERT_TRUE(load_done());
+    ChooserAnswer cancel{"RUMA (*.rmq)", ""};
+    command_with_chooser(2, cancel);
+    pump(100);
+    EXPECT_FALSE(exists(work_dir() + "scene.rmq"));
+    EXPECT_EQ(window("RUMA message"), nullptr);
+    EXPECT_EQ(sfileID, 0);
+    EXPECT_STREQ(sFileName, "");
+}
+
+namespace {
+
+// Rock salt as a structure model: sodium red and small, chlorine green and
+// large, in the cell of the density.
+std::string rock_salt_model()
+{
+    const std::string path = work_dir() + "nacl.tko";
+    std::ofstream o(path);
+    o << "GROUP\n  1 1 P 1\nSYMOP\n 0.0 0.0 0.0  1 0 0  0 1 0  0 0 1\n -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n"
+      << "CELLP\n 5.64 5.64 5.64 90 90 90\n 0 0 0 0 0 0\nSTRUC\n";
+    const float na[4][3] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0}};
+    int n = 0;
+    for (int s = 0; s < 2; ++s)
+        for (const auto &p : na) {
+            // Chlorine sits half a cell along x from each sodium.
+            const float x = s == 0 ? p[0] : std::fmod(p[0] + 0.5f, 1.0f);
+            o << "  " << ++n << (s == 0 ? " Na Na" : " Cl Cl") << n << " 1.0 " << x << " " << p[1] << " " << p[2]
+              << "\n 0 0 0\n";
+        }
+    o << "  0 0 0 0 0 0 0\nATOMT\n  1 Na 0.5 1.0 0.0 0.0\n  2 Cl 0.8 0.0 1.0 0.0\n  0 0 0 0 0 0\n"
+      << "MODEL 1\nSBOND\n  1 Na Cl 3.0\n  0 0 0 0\n";
+    return path;
+}
+
+}  // namespace
+
+TEST(RumaModel, AModelReadThroughTokaIsDrawnWithItsAtomColours)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    EXPECT_FALSE(show_model_check->enabled()) << "no model yet";
+    ChooserAnswer a{"TOKA (*.tko)", rock_salt_model()};
+    command_with_chooser(5, a);
+    ASSERT_TRUE(pump_until([] { return model_Dialog_ID == 0; }, 5000));
+    ASSERT_EQ(start_TOKA, 1);
+    EXPECT_TRUE(show_model_check->enabled());
+    // The model alone: the surfaces off, the model on.
+    ASSERT_TRUE(click(control(glui, "Show isosurfaces")));
+    ASSERT_TRUE(click(control(glui, "Show model")));
+    EXPECT_EQ(show_model, 1);
+    float view[16];
+    const float axis[3] = {1.0f, 1.0f, 0.0f};
+    tb_rotation_matrix(30.0f, axis, view);
+    tbReset(view);
+    pump(100);
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, rgb, w, h));
+    write_window_png(main_window, RUMA_Display, (kShots + "/model_overlay.png").c_str());
+    long red = 0, green = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        if (r > 80 && g < r / 3 && b < r / 3) ++red;
+        if (g > 80 && r < g / 3 && b < g / 3) ++green;
+    }
+    const long total = long(rgb.size() / 3);
+    EXPECT_GT(red, total / 400) << "sodium";
+    EXPECT_GT(green, total / 200) << "chlorine";
+    EXPECT_GT(green, red) << "the larger chlorine spheres";
+
+    // Switched off, the model leaves the picture.
+    ASSERT_TRUE(click(control(glui, "Show model")));
+    ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, rgb, w, h));
+    long coloured = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        if (std::abs(int(rgb[i]) - int(rgb[i + 1])) > 60) ++coloured;
+    EXPECT_LT(coloured, total / 1000);
+}

@@ -1,0 +1,30 @@
+// Support of the tests that open RUMA's windows on the X server: a working
+// folder, the bundled rock-salt densities written by the example generator,
+// an installation directory of the test's own, and RUMA started with a
+// command line. The test program's main() is here too: it closes the X
+// connection after the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "glui.h"
+
+// A fresh folder of this test process ("/"-terminated).
+std::string work_dir();
+// The rock-salt density (two_sign: with a negative half) as a DELTO file in
+// work_dir().
+std::string example(bool two_sign);
+// The installation directory work_dir(): the shipped palette and a
+// preferences file that puts RUMA's windows where no other test's windows
+// are; SELKO names it.
+void use_test_installation();
+// Starts RUMA with `args` after the program name and runs its loop until the
+// first timer tick has dealt with the command line.
+void start(const std::vector<std::string> &args);
+// A data set is on show.
+bool load_done();
+// The control labelled `label` in `w` (a failed expectation when missing).
+GLUI_Control *control(GLUI *w, const char *label, int nth = 0);
+// Opens the Open dialog from the menu, types `name` and presses OK.
+void open_through_dialog(const std::string &name);
