@@ -37,57 +37,68 @@ const std::string kShots = WINDOW_SHOT_DIR;
 struct ChooserAnswer {
     std::string filter, path;
     bool answered = false;
+    bool named = false;  // the filter and the name are set
+    int polls = 0;
 };
 
-gboolean answer_chooser(gpointer data)
+GtkWidget *open_chooser()
 {
-    auto *a = static_cast<ChooserAnswer *>(data);
     GList *tops = gtk_window_list_toplevels();
     GtkWidget *chooser = nullptr;
     for (GList *t = tops; t != nullptr; t = t->next)
         if (GTK_IS_FILE_CHOOSER(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data))) chooser = GTK_WIDGET(t->data);
     g_list_free(tops);
-    if (chooser == nullptr) return TRUE;  // not open yet: ask again
-    if (a->path.empty()) {
-        a->answered = true;
-        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-        return FALSE;
-    }
+    return chooser;
+}
+
+// Polled every 100 ms while the test waits: sets the filter and the name
+// once the chooser is up, and confirms once the chooser holds the name (it
+// takes its folder on later passes of its loop). After 15 s it cancels, so
+// a chooser that never takes the name cannot hang the test.
+gboolean answer_chooser(gpointer data)
+{
+    auto *a = static_cast<ChooserAnswer *>(data);
+    GtkWidget *chooser = open_chooser();
+    if (chooser == nullptr) return ++a->polls < 300;
     GtkFileChooser *fc = GTK_FILE_CHOOSER(chooser);
-    GSList *filters = gtk_file_chooser_list_filters(fc);
-    for (GSList *f = filters; f != nullptr; f = f->next)
-        if (a->filter == gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)))
-            gtk_file_chooser_set_filter(fc, GTK_FILE_FILTER(f->data));
-    g_slist_free(filters);
-    const std::size_t slash = a->path.find_last_of('/');
-    if (gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE) {
-        gtk_file_chooser_set_current_folder(fc, a->path.substr(0, slash).c_str());
-        gtk_file_chooser_set_current_name(fc, a->path.substr(slash + 1).c_str());
-    } else {
-        gtk_file_chooser_set_filename(fc, a->path.c_str());
-    }
-    // The chooser takes its folder on its next passes; confirm after them.
-    g_timeout_add(300, [](gpointer d) -> gboolean {
-        auto *answer = static_cast<ChooserAnswer *>(d);
-        GList *all = gtk_window_list_toplevels();
-        for (GList *t = all; t != nullptr; t = t->next)
-            if (GTK_IS_FILE_CHOOSER(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data))) {
-                answer->answered = true;
-                gtk_dialog_response(GTK_DIALOG(t->data), GTK_RESPONSE_OK);
-                break;
-            }
-        g_list_free(all);
+    if (a->path.empty() || ++a->polls > 150) {
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        a->answered = a->path.empty();
         return FALSE;
-    }, a);
+    }
+    if (!a->named) {
+        GSList *filters = gtk_file_chooser_list_filters(fc);
+        for (GSList *f = filters; f != nullptr; f = f->next)
+            if (a->filter == gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)))
+                gtk_file_chooser_set_filter(fc, GTK_FILE_FILTER(f->data));
+        g_slist_free(filters);
+        const std::size_t slash = a->path.find_last_of('/');
+        if (gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+            gtk_file_chooser_set_current_folder(fc, a->path.substr(0, slash).c_str());
+            gtk_file_chooser_set_current_name(fc, a->path.substr(slash + 1).c_str());
+        } else {
+            gtk_file_chooser_set_filename(fc, a->path.c_str());
+        }
+        a->named = true;
+        return TRUE;
+    }
+    gchar *held = gtk_file_chooser_get_filename(fc);
+    const bool ready = held != nullptr && a->path == held;
+    g_free(held);
+    if (!ready) return TRUE;
+    a->answered = true;
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_OK);
     return FALSE;
 }
 
-// Runs RUMA's command `id` with the chooser it opens answered by `a`.
+// Runs RUMA's command `id` with the chooser it opens (at once, or on the
+// timer's next tick) answered by `a`.
 void command_with_chooser(int id, ChooserAnswer &a)
 {
     g_timeout_add(100, answer_chooser, &a);
     RUMA_control(id);
-    EXPECT_TRUE(a.answered) << "no file chooser was answered";
+    EXPECT_TRUE(pump_until([&a] { return a.answered; }, 20000)) << "no file chooser was answered";
+    pump(50);
 }
 
 bool exists(const std::string &path)
