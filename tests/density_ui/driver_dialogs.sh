@@ -18,4 +18,5 @@ expect() {
 }
 expect "Orientation" restored
 expect "Stepwise Rotation" changed   # Cancel keeps the typed step
+expect "Preferences" changed         # OK applies the new background
 exit $fail
