@@ -9,9 +9,10 @@ int colour_to_percent(float c) { return static_cast<int>(c * 100.0f + (c < 0.0f 
 float percent_to_colour(int v) { return static_cast<float>(v) * 0.01f; }
 
 PercentColourRows add_percent_colour_rows(GLUI *window, GLUI_Panel *panel, int id, GLUI_CB callback, int *live,
-                                          int alignment)
+                                          int alignment, const char *const *labels)
 {
-    static const char *const labels[3] = {"Red (%): ", "Green (%): ", "Blue (%): "};
+    static const char *const usual[3] = {"Red (%): ", "Green (%): ", "Blue (%): "};
+    if (labels == nullptr) labels = usual;
     PercentColourRows rows;
     rows.live = live;
     for (int k = 0; k < 3; ++k) {

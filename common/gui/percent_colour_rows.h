@@ -20,9 +20,11 @@ struct PercentColourRows {
 
 // Adds the three integer spinners (0 to 100, clamped) to `panel` (or the
 // window when null), each calling `callback(id)` on a change. With `live`
-// the spinners are bound to those three integers.
+// the spinners are bound to those three integers. `labels` names the three
+// rows where a dialog labels them otherwise.
 PercentColourRows add_percent_colour_rows(GLUI *window, GLUI_Panel *panel, int id, GLUI_CB callback,
-                                          int *live = nullptr, int alignment = GLUI_ALIGN_RIGHT);
+                                          int *live = nullptr, int alignment = GLUI_ALIGN_RIGHT,
+                                          const char *const *labels = nullptr);
 // The same rows, then a separator and the button "Palette" (id
 // `palette_id`, calling `palette_callback`).
 PercentColourRows add_percent_colour_rows_with_palette(GLUI *window, GLUI_Panel *panel, int id, GLUI_CB callback,

@@ -128,6 +128,7 @@ void get_ucell_colors(float *rgb)
 
 void set_ucell_colors(float *rgb)
 {
+    for (int k = 0; k < 3; ++k) ucell_pal_rgb[k] = rgb[k];
     if (!dialog_open()) return;
     show_percent_colour(colour_rows, rgb);
     palette_btn->enable();

@@ -20,8 +20,9 @@ void ucell_prop_control(int id);
 void get_ucell_prop(int &show, float &width, float &r, float &g, float &b, int &type);
 // The colour of the spinners when "Palette" was pressed (it seeds the palette).
 void get_ucell_colors(float *rgb);
-// A picked colour: into the spinners, and "Palette" and "OK" enabled again.
-// Does nothing while the dialog is closed.
+// A picked colour: the working colour (get_ucell_colors), and in an open
+// dialog the spinners, with "Palette" and "OK" enabled again. A closed
+// dialog only keeps the colour.
 void set_ucell_colors(float *rgb);
 // The open window, or null.
 GLUI *ucell_prop_window();

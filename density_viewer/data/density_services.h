@@ -28,6 +28,7 @@ void upd_iso_tex_param(int enable, int format);
 int get_slice_mode_id();                            // Slices: list mode (0 current plane, 1 list)
 int get_slice_preview_id();                         // Slices: "Preview" checked
 void get_ucell_colors(float *rgb);                  // Unit Cell: colour being edited
+void get_ucell_prop(int &show, float &width, float &r, float &g, float &b, int &type);  // Unit Cell: its controls
 void get_model_atom_colors(float *rgb);             // Model: colour of the selected type
 void get_model_bond_colors(float *rgb);             // Model: bond colour
 void get_proj_colors(float *rgb);                   // 2D Projection: outline colour
@@ -40,6 +41,11 @@ void enable_proj_buttons();                         // 2D Projection: Apply, Clo
 int open_file_dialog(int &format, char *name, int kind);
 void InitPaletteDialog(float *rgb);
 void OpenPaletteWindow(int window, int x, int y);
+// Opens the palette window on `rgb` at the place of dwp slot `slot` for
+// colour target `target` (color_dialog_ID). While another pick is pending
+// the request is answered at once with `rgb` itself, so the dialog that
+// asked gets its controls back and the pending pick keeps its window.
+void request_palette(int target, float *rgb, int slot);
 void open_contour_dialog(int window, int x, int y);
 void open_message_dialog(int window, int code, const char *text);
 // "Show model" check box (set to show_model) and the "Model" button: enabled or not.

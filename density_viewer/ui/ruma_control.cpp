@@ -8,9 +8,12 @@
 #include "density_scene_file.h"
 #include "density_settings.h"
 #include "file_chooser.h"
+#include "ruma_general_dialog.h"
+#include "ruma_model_dialog.h"
 #include "ruma_preferences_dialog.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
+#include "ruma_unit_cell_dialog.h"
 #include "trackball.h"
 #include "view_handlers.h"
 
@@ -165,6 +168,17 @@ void RUMA_control(int id)
             open_about_dialog(main_window, dwp[SLOT_ABOUT], dwp[NUM_DIALOG_SLOTS + SLOT_ABOUT]);
         }
         break;
+    case 10:
+        if (ruma_has_data() && general_dialog_ID == 0)
+            open_general_dialog(main_window, dwp[SLOT_GENERAL], dwp[NUM_DIALOG_SLOTS + SLOT_GENERAL]);
+        break;
+    case 13:
+        if (ruma_has_data() && unitcell_dialog_ID == 0) open_unit_cell_dialog();
+        break;
+    case 14:
+        if (ruma_has_data() && model_proper_dialog_ID == 0)
+            open_model_prop_dialog(main_window, dwp[SLOT_MODEL], dwp[NUM_DIALOG_SLOTS + SLOT_MODEL]);
+        break;
     case 20: set_display_list(); break;
     case 21: break;  // the display reads show_iso and show_sls
     case 22: show_model_changed(); break;
@@ -191,7 +205,7 @@ void RUMA_control(int id)
             return;
         }
         break;
-    // Image (3), 2D (6) and the property dialogs (10 to 14)
+    // Image (3), 2D (6), Isosurfaces (11) and Slices (12)
     // open their dialogs once those exist; until then they only refresh the
     // status bar.
     default: break;

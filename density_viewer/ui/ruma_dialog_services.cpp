@@ -1,13 +1,13 @@
 // What the display lists and their appliers ask of the shell's dialogs and
 // controls. The property dialogs that are not built yet (Isosurfaces,
-// Slices, Model, 2D Projection, Contour Lines) answer with the values they
-// open with; the Unit Cell dialog and the palette window are the ones both
-// viewers share.
+// Slices, 2D Projection, Contour Lines) answer with the values they open
+// with.
 #include <GL/freeglut.h>
 
 #include <cstring>
 
 #include "density_settings.h"
+#include "ruma_dialog_colours.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 
@@ -19,10 +19,13 @@ void get_iso_tex_param(int &on, float &scale)
 void upd_iso_tex_param(int, int) {}
 int get_slice_mode_id() { return 0; }
 int get_slice_preview_id() { return 0; }
-void get_model_atom_colors(float *rgb) { rgb[0] = rgb[1] = rgb[2] = 1.0f; }
-void get_model_bond_colors(float *rgb) { rgb[0] = rgb[1] = rgb[2] = 0.8f; }
 void get_proj_colors(float *rgb) { rgb[0] = rgb[1] = rgb[2] = 1.0f; }
 void enable_proj_buttons() {}
+// Palette picks for the dialogs not built yet: nothing to show them in.
+void set_isosurface_colors(float *) {}
+void get_isosurface_material_param(float *, float *, float *, float *, float &) {}
+void set_contour_colors(float *) {}
+void set_proj_colors(float *) {}
 void open_contour_dialog(int, int, int) {}
 void register_2D_window_callbacks() {}
 void register_3D_window_callbacks() {}

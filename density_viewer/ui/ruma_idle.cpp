@@ -7,6 +7,8 @@
 
 #include "density_grid.h"
 #include "message_boxes.h"
+#include "ruma_general_dialog.h"
+#include "ruma_palette_routing.h"
 #include "ruma_preferences_dialog.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
@@ -39,7 +41,10 @@ void RUMA_Idle(int)
         run_img_export = source == -1 ? 0 : 1;
         changed = true;
     }
-    if (color_dialog_ID != 0) changed = true;
+    if (color_dialog_ID != 0) {
+        set_colors_by_palette();
+        changed = true;
+    }
     // The message box confirmed.
     if (message_dialog_ID == -1 && get_message_dialog_id3() == 1) message_dialog_ID = 1;
     if (message_dialog_ID == 1) {
@@ -66,6 +71,7 @@ void RUMA_Idle(int)
         void (*apply)();
     };
     static const Applier first[] = {
+        {&general_dialog_ID, set_general_properties},
         {&isosurface_dialog_ID, set_isosurface_properties},
         {&slice_dialog_ID, set_slice_properties},
         {&unitcell_dialog_ID, set_unitcell_properties},

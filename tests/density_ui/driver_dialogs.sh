@@ -16,6 +16,9 @@ expect() {
   local picture="$dir/${1// /_}.png"
   [ -s "$picture" ] || { echo "no picture $picture"; fail=1; }
 }
+expect "General" changed             # every change applies at once; no Cancel
+expect "Unit Cell" changed           # every change applies at once; no Cancel
+expect "Model" restored              # nothing reaches the model before OK
 expect "Orientation" restored
 expect "Stepwise Rotation" changed   # Cancel keeps the typed step
 expect "Preferences" changed         # OK applies the new background

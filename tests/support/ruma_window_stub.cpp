@@ -28,6 +28,7 @@ void upd_iso_tex_param(int, int) {}
 int get_slice_mode_id() { return stub.slice_mode; }
 int get_slice_preview_id() { return stub.slice_preview; }
 void get_ucell_colors(float *rgb) { std::memcpy(rgb, stub.colour, sizeof stub.colour); }
+void get_ucell_prop(int &, float &, float &, float &, float &, int &) {}
 void get_model_atom_colors(float *rgb) { std::memcpy(rgb, stub.colour, sizeof stub.colour); }
 void get_model_bond_colors(float *rgb) { std::memcpy(rgb, stub.colour, sizeof stub.colour); }
 void get_proj_colors(float *rgb) { std::memcpy(rgb, stub.colour, sizeof stub.colour); }
@@ -41,6 +42,11 @@ int open_file_dialog(int &format, char *name, int)
 }
 void InitPaletteDialog(float *) {}
 void OpenPaletteWindow(int, int, int) { ++stub.palette_windows; }
+void request_palette(int target, float *, int)
+{
+    color_dialog_ID = target;
+    ++stub.palette_windows;
+}
 void open_contour_dialog(int, int, int) {}
 void open_message_dialog(int, int code, const char *) { stub.message_code = code; }
 void set_model_controls(int enabled) { stub.model_controls = enabled; }

@@ -12,13 +12,7 @@
 
 namespace {
 
-void palette_request(int target, float *rgb, int slot)
-{
-    InitPaletteDialog(rgb);
-    color_dialog_ID = target;
-    glutSetWindow(main_window);
-    OpenPaletteWindow(main_window, dwp[slot], dwp[12 + slot]);
-}
+void palette_request(int target, float *rgb, int slot) { request_palette(target, rgb, slot); }
 
 void recompute_surfaces()
 {
@@ -157,6 +151,8 @@ void set_unitcell_properties()
         break;
     case 500:
         unitcell_dialog_ID = -1;
+        get_ucell_prop(unit_cell_show, unit_cell_width, unit_cell_color[0], unit_cell_color[1], unit_cell_color[2],
+                       unit_cell_type);
         create_cell_list();
         break;
     case 600:
