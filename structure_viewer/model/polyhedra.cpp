@@ -146,14 +146,34 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
     // over; otherwise a flat or nearly flat ligand set (every triple in the
     // one plane) costs a full comparison per triple.
     std::bitset<MAX_LIGANDS> on_face[MAX_POLY_FACES];
+    // The same by ligand: the found faces each ligand lies on.
+    std::bitset<MAX_POLY_FACES> faces_of[MAX_LIGANDS];
+    // Most triples span a plane that cuts the set. A ligand on each side
+    // settles such a triple without the pass over every ligand (which would
+    // find the same: these tests only skip). The ligands tried first: one
+    // above and one below the last plane that cut the set (the planes of
+    // neighbouring triples differ little), then the set's extremes along the
+    // axis and the diagonal nearest the plane's normal.
+    int above_at = -1, below_at = -1;
+    int axis_hi[3] = {0, 0, 0}, axis_lo[3] = {0, 0, 0}, diag_hi[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int v = 1; v < count; ++v) {
+        for (int k = 0; k < 3; ++k) {
+            if (lig[k][v] > lig[k][axis_hi[k]]) axis_hi[k] = v;
+            if (lig[k][v] < lig[k][axis_lo[k]]) axis_lo[k] = v;
+        }
+        for (int d = 0; d < 8; ++d) {
+            const auto along = [&](int u) {
+                return (d & 1 ? lig[0][u] : -lig[0][u]) + (d & 2 ? lig[1][u] : -lig[1][u]) +
+                       (d & 4 ? lig[2][u] : -lig[2][u]);
+            };
+            if (along(v) > along(diag_hi[d])) diag_hi[d] = v;
+        }
+    }
     bool full = false;
     for (int i1 = 0; i1 < count && !full; ++i1)
         for (int i2 = i1 + 1; i2 < count && !full; ++i2)
             for (int i3 = i2 + 1; i3 < count && !full; ++i3) {
-                bool known = false;
-                for (int f = 0; f < p.nf && !known; ++f)
-                    known = on_face[f][i1] && on_face[f][i2] && on_face[f][i3];
-                if (known) continue;
+                if ((faces_of[i1] & faces_of[i2] & faces_of[i3]).any()) continue;
                 float a[3], b[3], c[3], e1[3], e2[3], nrm[3];
                 column(lig, i1, a);
                 column(lig, i2, b);
@@ -172,28 +192,56 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
                 const double l2 = static_cast<double>(e2[0]) * e2[0] + static_cast<double>(e2[1]) * e2[1] +
                                   static_cast<double>(e2[2]) * e2[2];
                 if (!(nn > 1e-12 * l1 * l2)) continue;
+                // Side of ligand v: 0 in the plane, 1 above, -1 below.
+                const auto side = [&](int v) {
+                    const double w = static_cast<double>(nrm[0]) * (lig[0][v] - a[0]) +
+                                     static_cast<double>(nrm[1]) * (lig[1][v] - a[1]) +
+                                     static_cast<double>(nrm[2]) * (lig[2][v] - a[2]);
+                    return std::fabs(w) < 1e-5 ? 0 : w >= 0 ? 1 : -1;
+                };
+                const auto other = [&](int v) { return v >= 0 && v != i1 && v != i2 && v != i3; };
+                int seen = 0;  // 1: a ligand above, 2: one below
+                const auto look = [&](int v) {
+                    if (!other(v)) return;
+                    const int sv = side(v);
+                    seen |= sv > 0 ? 1 : sv < 0 ? 2 : 0;
+                };
+                look(above_at);
+                look(below_at);
+                if (seen != 3) {
+                    const float x = std::fabs(nrm[0]), y = std::fabs(nrm[1]), z = std::fabs(nrm[2]);
+                    const int k = x >= y && x >= z ? 0 : y >= z ? 1 : 2;
+                    look(axis_hi[k]);
+                    look(axis_lo[k]);
+                }
+                if (seen != 3) {
+                    const int d = (nrm[0] >= 0 ? 1 : 0) | (nrm[1] >= 0 ? 2 : 0) | (nrm[2] >= 0 ? 4 : 0);
+                    look(diag_hi[d]);
+                    look(diag_hi[7 - d]);
+                }
+                if (seen == 3) continue;
                 n[0] = i1;
                 n[1] = i2;
                 n[2] = i3;
                 n_list = 3;
-                bool above = false, below = false;
-                for (int v = 0; v < count && !(above && below); ++v) {
+                int first_above = -1, first_below = -1;
+                for (int v = 0; v < count && (first_above < 0 || first_below < 0); ++v) {
                     if (v == i1 || v == i2 || v == i3) continue;
-                    float pv[3];
-                    column(lig, v, pv);
-                    const double w = static_cast<double>(nrm[0]) * (pv[0] - a[0]) +
-                                     static_cast<double>(nrm[1]) * (pv[1] - a[1]) +
-                                     static_cast<double>(nrm[2]) * (pv[2] - a[2]);
-                    if (std::fabs(w) < 1e-5) {
+                    const int s = side(v);
+                    if (s == 0) {
                         if (n_list < MAX_FACE_VERTICES) n[n_list++] = v;
-                    } else if (w >= 0) {
-                        above = true;
-                    } else {
-                        below = true;
+                    } else if (s > 0) {
+                        if (first_above < 0) first_above = v;
+                    } else if (first_below < 0) {
+                        first_below = v;
                     }
                 }
                 // Ligands on both sides: the plane cuts the polyhedron.
-                if (above && below) continue;
+                if (first_above >= 0 && first_below >= 0) {
+                    above_at = first_above;
+                    below_at = first_below;
+                    continue;
+                }
                 std::bitset<MAX_LIGANDS> members;
                 for (int v = 0; v < n_list; ++v) members.set(static_cast<std::size_t>(n[v]));
                 bool twice = false;
@@ -206,6 +254,7 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
                 }
                 sort_poly_face(lig);
                 on_face[p.nf] = members;
+                for (int v = 0; v < n_list; ++v) faces_of[n[v]].set(static_cast<std::size_t>(p.nf));
                 ++p.nf;
             }
     p.face.resize(static_cast<std::size_t>(p.nf));
@@ -220,7 +269,8 @@ void makePoly1()
 {
     tp.clear();
     g_faces_cut = 0;
-    int cut_polys = 0;
+    int cut_polys = 0, unsearched = 0;
+    long long triples = 0;
     float lig[3][MAX_LIGANDS];
     const int np = nPoly < MAX_POLYHEDRA ? nPoly : MAX_POLYHEDRA;
     for (int k = 0; k < np; ++k) {
@@ -247,7 +297,15 @@ void makePoly1()
         }
         sort_by_XYZ1(lig, count);
         g_faces_cut = 0;
-        search_poly_face(nullptr, lig, count);
+        const long long mine = static_cast<long long>(count) * (count - 1) * (count - 2) / 6;
+        if (triples + mine <= MAX_FACE_TRIPLES) {
+            triples += mine;
+            search_poly_face(nullptr, lig, count);
+        } else {
+            ++unsearched;
+            p.nf = 0;
+            p.face.clear();
+        }
         if (g_faces_cut) ++cut_polys;
         // The record takes the faces of the search: only the faces and
         // corners in use, so rebuilds of many small polyhedra touch little
@@ -270,6 +328,9 @@ void makePoly1()
     if (cut_polys > 0)
         report_named_limit("Number of Polyhedron Faces out of Range (further faces dropped)", "polyhedra", cut_polys,
                            "MAX_POLY_FACES", MAX_POLY_FACES);
+    if (unsearched > 0)
+        report_named_limit("Number of Polyhedron Corners out of Range (polyhedra left without faces)", "polyhedra",
+                           unsearched, "MAX_FACE_TRIPLES", static_cast<int>(MAX_FACE_TRIPLES));
 }
 
 void HKLordering()

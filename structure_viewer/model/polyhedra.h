@@ -7,12 +7,21 @@
 
 constexpr int MAX_LIGANDS = 70;
 
+// Ligand triples the face search of one rebuild may test, in all its
+// polyhedra: 2500 centres of 30 ligands (no crystal has so many), or 219 of
+// the 70 the tables hold. A polyhedron whose triples no longer fit gets no
+// faces, and the rebuild names the limit; without it the search at the
+// limits of the tables (2500 centres of 70 ligands, 137 million triples)
+// took seconds.
+constexpr long long MAX_FACE_TRIPLES = 12000000;
+
 // Work areas of the face search; they hold the last polyhedron's data.
 extern int face_list[MAX_POLY_FACES][MAX_FACE_VERTICES];
 extern int n[MAX_FACE_VERTICES];
 extern int n_list;
 
-// Empties tp and builds one polyhedron per entry of poly_list.
+// Empties tp and builds one polyhedron per entry of poly_list (within
+// MAX_FACE_TRIPLES).
 void makePoly1();
 
 // Orders the first count ligand columns by z, then y, then x, descending.

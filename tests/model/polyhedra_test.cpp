@@ -183,6 +183,150 @@ TEST(Polyhedra, SeventyLigandsStayInsideTheTables)
     EXPECT_EQ(tp[0].nf, MAX_POLY_FACES);
 }
 
+namespace {
+
+// The faces by the plain rule, triple by triple: the vertex sets in the
+// order found (triples of a found face and collinear triples passed over, a
+// plane with ligands on both sides refused, a vertex set found again
+// dropped, at most MAX_POLY_FACES).
+std::vector<std::set<int>> faces_by_rule(float lig[3][MAX_LIGANDS], int count)
+{
+    std::vector<std::set<int>> faces;
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            for (int k = j + 1; k < count; ++k) {
+                bool known = false;
+                for (const auto &f : faces) known = known || (f.count(i) && f.count(j) && f.count(k));
+                if (known) continue;
+                float e1[3], e2[3], nrm[3];
+                for (int a = 0; a < 3; ++a) {
+                    e1[a] = lig[a][j] - lig[a][i];
+                    e2[a] = lig[a][k] - lig[a][i];
+                }
+                nrm[0] = e1[1] * e2[2] - e1[2] * e2[1];
+                nrm[1] = e1[2] * e2[0] - e1[0] * e2[2];
+                nrm[2] = e1[0] * e2[1] - e1[1] * e2[0];
+                double nn = 0, l1 = 0, l2 = 0;
+                for (int a = 0; a < 3; ++a) {
+                    nn += static_cast<double>(nrm[a]) * nrm[a];
+                    l1 += static_cast<double>(e1[a]) * e1[a];
+                    l2 += static_cast<double>(e2[a]) * e2[a];
+                }
+                if (!(nn > 1e-12 * l1 * l2)) continue;
+                std::set<int> members{i, j, k};
+                int off = 0, sides = 0;
+                for (int v = 0; v < count; ++v) {
+                    if (v == i || v == j || v == k) continue;
+                    double w = 0;
+                    for (int a = 0; a < 3; ++a) w += static_cast<double>(nrm[a]) * (lig[a][v] - lig[a][i]);
+                    if (std::fabs(w) < 1e-5) {
+                        members.insert(v);
+                    } else {
+                        ++off;
+                        sides += w >= 0 ? 1 : -1;
+                    }
+                }
+                if (off != std::abs(sides)) continue;
+                bool twice = false;
+                for (const auto &f : faces) twice = twice || f == members;
+                if (twice) continue;
+                if (static_cast<int>(faces.size()) == MAX_POLY_FACES) return faces;
+                faces.push_back(members);
+            }
+    return faces;
+}
+
+}  // namespace
+
+// The search passes over triples that a ligand on either side of an earlier
+// cutting plane settles; that must change no face. Ligand sets with inner
+// ligands, with many ligands in one plane and with more faces than a record
+// holds give the faces of the plain rule, in its order.
+TEST(Polyhedra, FacesFollowThePlainRule)
+{
+    std::vector<std::vector<P3>> sets;
+    std::vector<P3> grid;  // a 3 x 4 x 5 block of a lattice: corners, edges, faces and inner points
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 5; ++k) grid.push_back({0.1f * i - 0.1f, 0.1f * j - 0.15f, 0.1f * k - 0.2f});
+    sets.push_back(grid);
+    std::vector<P3> cloud;  // a random cloud: most ligands inside the hull
+    unsigned seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f - 0.5f;
+    };
+    for (int i = 0; i < MAX_LIGANDS; ++i) cloud.push_back({next(), next(), next()});
+    sets.push_back(cloud);
+    std::vector<P3> ball = sphere_points(24, 0.2f);  // convex, and one ligand inside
+    ball.push_back({0.01f, 0.02f, 0.0f});
+    sets.push_back(ball);
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        SCOPED_TRACE(s);
+        const int count = static_cast<int>(sets[s].size());
+        float lig[3][MAX_LIGANDS];
+        for (int c = 0; c < count; ++c) {
+            lig[0][c] = sets[s][c].x;
+            lig[1][c] = sets[s][c].y;
+            lig[2][c] = sets[s][c].z;
+        }
+        sort_by_XYZ1(lig, count);
+        const std::vector<std::set<int>> want = faces_by_rule(lig, count);
+        testing::internal::CaptureStdout();
+        search_poly_face(nullptr, lig, count);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(p.nf, static_cast<int>(want.size()));
+        for (int f = 0; f < p.nf; ++f) {
+            std::set<int> got;
+            for (int v = 0; v < p.face[f].nv; ++v) {
+                int column = -1;
+                for (int c = 0; c < count && column < 0; ++c)
+                    if (lig[0][c] == p.face[f].v[v][0] && lig[1][c] == p.face[f].v[v][1] && lig[2][c] == p.face[f].v[v][2])
+                        column = c;
+                got.insert(column);
+            }
+            EXPECT_EQ(got, want[f]) << "face " << f;
+        }
+    }
+}
+
+// The face search of one rebuild tests at most MAX_FACE_TRIPLES ligand
+// triples: of 220 centres sharing 70 ligands (54740 triples each) the first
+// 219 get their polyhedron, the last one none, and the limit is named.
+TEST(Polyhedra, TripleBoundLeavesLastPolyhedraWithoutFaces)
+{
+    std::vector<P3> grid;  // 70 ligands in one plane: one face, quickly found
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 10; ++j) grid.push_back({0.1f * (i - 3), 0.1f * (j - 4.5f), 0.05f});
+    const int centres = 220, per = MAX_LIGANDS;
+    ASSERT_EQ(MAX_FACE_TRIPLES / (per * (per - 1) * (per - 2) / 6), centres - 1);
+    nAtom = 1;
+    std::memset(&lAtom[0], 0, sizeof lAtom[0]);
+    nXYZ = per + centres;
+    for (int i = 0; i < nXYZ; ++i) std::memset(&m[i], 0, sizeof m[i]);
+    for (int i = 0; i < per; ++i) {
+        m[i].x = grid[i].x;
+        m[i].y = grid[i].y;
+        m[i].z = grid[i].z;
+    }
+    nPoly = 0;
+    for (int c = per; c < nXYZ; ++c) {
+        m[c].nnb = static_cast<int16_t>(per);
+        for (int i = 0; i < per; ++i) m[c].nb[i] = static_cast<int16_t>(i);
+        poly_list[nPoly++] = c;
+    }
+    testing::internal::CaptureStdout();
+    makePoly1();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(tp.count(), centres);
+    for (int k = 0; k < centres - 1; ++k) ASSERT_EQ(tp[k].nf, 1) << k;
+    EXPECT_EQ(tp[centres - 1].nf, 0);
+    EXPECT_EQ(out, std::string(54, '=') +
+                       "\nNumber of Polyhedron Corners out of Range (polyhedra left without faces)\n polyhedra=1\n"
+                       " MAX_FACE_TRIPLES=12000000\n" +
+                       std::string(54, '=') + "\n");
+}
+
 TEST(Polyhedra, NoCentresLeaveListEmpty)
 {
     build({{0.2f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.2f}});
