@@ -13,13 +13,17 @@ void read_raw_file()
         float h, k, l, fo, sigma;
     };
     std::vector<Record> records;
-    for (;;) {
+    for (size_t record = 1;; ++record) {
         Record r{0, 0, 0, 0, 0};
         const ReadStatus s = read_record({r.h, r.k, r.l, r.fo, r.sigma});
         if (s == ReadStatus::end_of_data)
             break;  // a record cut off by the end of the data is not counted
         if (s == ReadStatus::syntax)
             proend("I/O syntax error, file: " + rtrim(param::fileffo));
+        // The indices may be fractional, but like those of the other files
+        // they are finite and within the bound.
+        const double hkl[3] = {r.h, r.k, r.l};
+        check_indices(hkl, record);
         if (!(r.sigma > 0))
             proend("The standard deviation of record " + std::to_string(records.size() + 1) + " of file " +
                    rtrim(param::fileffo) + " is not positive");

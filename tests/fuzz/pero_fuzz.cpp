@@ -1,5 +1,6 @@
 // Harness of one PERO input (FUZZ_PERO): the settings file, a structure-
-// factor file (*.ffo) or a reflection file (*.hkl). The input goes through
+// factor file (*.ffo), a reflection file (*.hkl) or a raw file of h k l
+// |Fo| sigma records. The input goes through
 // the comment filter and the reader as in a run; a fatal stop of the reader
 // throws here instead of ending the process. A read that ends well must
 // leave consistent reflection arrays: finite positive variances, a
@@ -17,6 +18,7 @@
 #define KIND_SETTINGS 0
 #define KIND_FFO 1
 #define KIND_HKL 2
+#define KIND_RAW 3
 
 #ifndef FUZZ_PERO
 #error "FUZZ_PERO names the input kind"
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = write_fuzz_file(data, size, FUZZ_PERO == KIND_SETTINGS ? ".inp" : ".dat");
     reset_run_state();
     param::fileinp = path;
-    param::fileffo = FUZZ_PERO == KIND_HKL ? "fuzz.hkl" : "fuzz.ffo";
+    param::fileffo = FUZZ_PERO == KIND_HKL ? "fuzz.hkl" : FUZZ_PERO == KIND_RAW ? "fuzz.raw" : "fuzz.ffo";
     const float cell[6] = {5.1f, 6.2f, 7.3f, 90, 97, 90};
     for (int i = 0; i < 6; ++i)
         const_.CELL[i] = cell[i];
@@ -73,6 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(check.IRAD == 0 || check.IRAD == 1);
         FUZZ_CHECK(coord.NGSW == 0 || coord.NGSW == 1);
         FUZZ_CHECK(coord.MAXIT >= 0 && param::title.size() <= 80);
+#elif FUZZ_PERO == KIND_RAW
+        read_raw_file();
+        const size_t n = static_cast<size_t>(coord.NREF);
+        FUZZ_CHECK(param::f2o.size() == n && param::sigf.size() == n && param::rdx.size() == 3 * n);
+        FUZZ_CHECK(coord.NISO == coord.NREF && const_.NOBS == static_cast<float>(n));
+        for (size_t i = 0; i < n; ++i) {
+            FUZZ_CHECK(std::isfinite(param::f2o[i]) && param::f2o[i] >= 0);
+            FUZZ_CHECK(std::isfinite(param::sigf[i]) && param::sigf[i] > 0);
+            for (int a = 0; a < 3; ++a) FUZZ_CHECK(std::fabs(param::rdx[3 * i + a]) <= 9999);
+        }
+        if (n > 0)
+            FUZZ_CHECK(std::isfinite(const_.REXP) && const_.REXP > 0);
 #else
 #if FUZZ_PERO == KIND_FFO
         read_ffo_file();

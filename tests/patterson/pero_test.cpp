@@ -832,6 +832,7 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     file("zero.ffo", "#\n1 0 0 0.1 100 5.7 15 1 1 0\n");
     file("io.ffo", "#\n1 0 0 0.1 100 5.7 15 1 1 1\n0 1 0 0.1 100 5.7 15 1 1 -1\n");
     file("idx.ffo", "#\n1e30 0 0 0.1 100 5.7 15 1 1 0\n");
+    file("idx.raw", "1 0 0 10 1\n0.5 -2e4 0 8 1\n");
     file("f0.ffo", "#\n1 0 0 0.1 0 5.7 15 1 1 1\n");
     file("x.out", good);
     struct Case {
@@ -857,6 +858,7 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
         {"hkl.inp", settings("14 1 8 8 8", "Cu 4", "data.hkl"), "I/O syntax error, file: data.hkl"},
         {"io.inp", settings("14 1 8 8 8", "Cu 4", "io.ffo"), "The observed intensity Io of record 2 of file io.ffo is negative"},
         {"idx.inp", settings("14 1 8 8 8", "Cu 4", "idx.ffo"), "The indices of record 1 of file idx.ffo lie beyond 9999"},
+        {"idxraw.inp", settings("14 1 8 8 8", "Cu 4", "idx.raw"), "The indices of record 2 of file idx.raw lie beyond 9999"},
         {"f0.inp", settings("14 1 8 8 8", "Cu 4", "f0.ffo"), "|F|^2 of record 1 of file f0.ffo is not positive"},
         {"scio.inp", settings("14 1 8 8 8", "Cu 4", "ok.ffo", "0", "0\n0.01\n0\n0\n1\n"), "The coefficient SCIO = 0 is not positive"},
         {"noffo.inp", settings("14 1 8 8 8", "Cu 4", "zero.ffo"), "No usable reflections in file zero.ffo"},
