@@ -11,6 +11,7 @@
 
 #include "density_scene_file.h"
 #include "density_services.h"
+#include "grid_resolution.h"
 
 float *DELC = nullptr;
 int NPIX[3];
@@ -212,6 +213,8 @@ void commit(DensityGrid &g, int id, const char *path)
     fileID = id;
     if (path != FileName) std::snprintf(FileName, sizeof FileName, "%s", path);
     read_error_text[0] = '\0';
+    // A new grid has no refinement of its own to take back.
+    total_resolution_increase = 0;
 }
 }  // namespace
 

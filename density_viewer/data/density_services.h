@@ -25,6 +25,7 @@ void init_texture();
 // Dialog values the appliers read.
 void get_iso_tex_param(int &on, float &scale);     // Isosurfaces: "Colorize", "Scale: "
 void upd_iso_tex_param(int enable, int format);
+void get_isosurface_colors(float *rgb);             // Isosurfaces: colour handed to the palette
 int get_slice_mode_id();                            // Slices: list mode (0 current plane, 1 list)
 int get_slice_preview_id();                         // Slices: "Preview" checked
 void get_ucell_colors(float *rgb);                  // Unit Cell: colour being edited

@@ -8,12 +8,14 @@
 #include "density_scene_file.h"
 #include "density_settings.h"
 #include "file_chooser.h"
+#include "isosurfaces_dialog.h"
 #include "ruma_general_dialog.h"
 #include "ruma_model_dialog.h"
 #include "ruma_preferences_dialog.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 #include "ruma_unit_cell_dialog.h"
+#include "slices_dialog.h"
 #include "trackball.h"
 #include "view_handlers.h"
 
@@ -171,6 +173,14 @@ void RUMA_control(int id)
     case 10:
         if (ruma_has_data() && general_dialog_ID == 0)
             open_general_dialog(main_window, dwp[SLOT_GENERAL], dwp[NUM_DIALOG_SLOTS + SLOT_GENERAL]);
+        break;
+    case 11:
+        if (ruma_has_data() && isosurface_dialog_ID == 0)
+            open_isosurface_dialog(main_window, dwp[SLOT_ISOSURFACE], dwp[NUM_DIALOG_SLOTS + SLOT_ISOSURFACE]);
+        break;
+    case 12:
+        if (ruma_has_data() && slice_dialog_ID == 0)
+            open_slice_dialog(main_window, dwp[SLOT_SLICES], dwp[NUM_DIALOG_SLOTS + SLOT_SLICES]);
         break;
     case 13:
         if (ruma_has_data() && unitcell_dialog_ID == 0) open_unit_cell_dialog();

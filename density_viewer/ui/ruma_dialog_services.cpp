@@ -1,7 +1,6 @@
 // What the display lists and their appliers ask of the shell's dialogs and
-// controls. The property dialogs that are not built yet (Isosurfaces,
-// Slices, 2D Projection, Contour Lines) answer with the values they open
-// with.
+// controls. The property dialogs that are not built yet (2D Projection,
+// Contour Lines) answer with the values they open with.
 #include <GL/freeglut.h>
 
 #include <cstring>
@@ -11,14 +10,6 @@
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 
-void get_iso_tex_param(int &on, float &scale)
-{
-    on = 0;
-    scale = 0.5f;
-}
-void upd_iso_tex_param(int, int) {}
-int get_slice_mode_id() { return 0; }
-int get_slice_preview_id() { return 0; }
 void get_proj_colors(float *rgb) { rgb[0] = rgb[1] = rgb[2] = 1.0f; }
 void enable_proj_buttons() {}
 // Palette picks for the dialogs not built yet: nothing to show them in.

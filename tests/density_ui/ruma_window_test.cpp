@@ -28,6 +28,7 @@
 #include "window_picture.h"
 
 using namespace glui_test;
+using namespace ruma_gui;
 
 namespace {
 

@@ -59,7 +59,8 @@ void set_isosurface_properties()
     case 100: isosurface_dialog_ID = -1; break;
     case 200: {
         isosurface_dialog_ID = -1;
-        float rgb[3] = {mat_diffuse[0], mat_diffuse[1], mat_diffuse[2]};
+        float rgb[3];
+        get_isosurface_colors(rgb);
         palette_request(102, rgb, 4);
         break;
     }

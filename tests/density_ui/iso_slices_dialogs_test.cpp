@@ -1,0 +1,311 @@
+// RUMA's Isosurfaces and Slices dialogs under the X server, operated through
+// the toolkit's test interface: each opens, applies and closes; Cancel after
+// Apply and "More" gives back the level, the sign class and the grid exactly;
+// "Less" follows the refinement count across loads; the applier's Cancel
+// reads the dialog's stored colouring values, not its closed controls; the
+// Slices list, shortcuts and preview. Pictures of both windows are kept in
+// the build tree. Each test starts its own RUMA.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "density_grid.h"
+#include "density_services.h"
+#include "density_settings.h"
+#include "glui_test.h"
+#include "grid_resolution.h"
+#include "isosurfaces_dialog.h"
+#include "model_overlay.h"
+#include "ruma_window_support.h"
+#include "ruma_shell.h"
+#include "surface_geometry.h"
+#include "window_picture.h"
+
+using namespace glui_test;
+using namespace ruma_gui;
+
+namespace {
+
+const std::string kShots = WINDOW_SHOT_DIR;
+
+std::vector<float> grid_copy()
+{
+    const std::size_t n = std::size_t(NPIX[0] + 1) * (NPIX[1] + 1) * (NPIX[2] + 1);
+    return std::vector<float>(DELC, DELC + n);
+}
+
+// Opens a property dialog from the "Properties" rollout of "Dialog".
+GLUI *open_dialog(const char *button, const char *title)
+{
+    GLUI_Rollout *r = rollout_prop;
+    if (r != nullptr && !r->is_open()) click(r);
+    EXPECT_TRUE(click(control(glui, button))) << button;
+    EXPECT_TRUE(pump_until([title] { return window(title) != nullptr; }, 5000)) << title;
+    return window(title);
+}
+
+void keep_picture(GLUI *w, const char *name)
+{
+    int width = 0, height = 0;
+    const std::vector<unsigned char> rgb = screenshot(w, &width, &height);
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 100);
+    EXPECT_TRUE(write_ppm(kShots + "/" + name, rgb, width, height));
+}
+
+// Runs the loop until the applier has dealt with the code the dialog left.
+bool applied(int &flag) { return pump_until([&flag] { return flag == -1 || flag == 0; }, 20000); }
+
+bool is_open(const char *title) { return window(title) != nullptr && !window(title)->is_closed(); }
+
+}  // namespace
+
+TEST(RumaIsosurfaces, CancelAfterApplyAndMoreRestoresLevelSignAndGrid)
+{
+    start({example(true), "-l2"});
+    ASSERT_EQ(start_RUMA, 1);
+    ASSERT_EQ(DELC_ID, 1);
+    const float level = OBJLEV;
+    const int sign = iso_pm_parm;
+    const int npix[3] = {NPIX[0], NPIX[1], NPIX[2]};
+    const std::vector<float> grid = grid_copy();
+
+    GLUI *w = open_dialog("Isosurfaces", "Isosurfaces");
+    ASSERT_NE(w, nullptr);
+    keep_picture(w, "isosurfaces_dialog.ppm");
+    EXPECT_EQ(isosurface_dialog_ID, -1);
+    // Two signs: the sign buttons are live; nothing refined: "Less" is off.
+    EXPECT_TRUE(control(w, "Positive data")->enabled());
+    EXPECT_FALSE(control(w, "Less")->enabled());
+
+    ASSERT_TRUE(type_text(control(w, "Isosurface level: "), "3.5"));
+    ASSERT_TRUE(click(control(w, "Positive data")));
+    ASSERT_TRUE(click(control(w, "Apply")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    EXPECT_FLOAT_EQ(OBJLEV, 3.5f);
+    EXPECT_EQ(iso_pm_parm, 1);
+    EXPECT_GT(TOTAL_T, 0);
+    const int coarse_vertices = TOTAL_T;
+    EXPECT_TRUE(write_window_png(main_window, RUMA_Display, (kShots + "/isosurface_coarse.png").c_str()));
+
+    ASSERT_TRUE(click(control(w, "More")));
+    EXPECT_EQ(NPIX[0], 2 * npix[0]);
+    EXPECT_EQ(total_resolution_increase, 1);
+    EXPECT_TRUE(control(w, "Less")->enabled());
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    // The same surface from about four times as many triangles.
+    EXPECT_GT(TOTAL_T, 3 * coarse_vertices);
+    EXPECT_TRUE(write_window_png(main_window, RUMA_Display, (kShots + "/isosurface_refined.png").c_str()));
+
+    ASSERT_TRUE(click(control(w, "Cancel")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    EXPECT_EQ(isosurface_dialog_ID, 0);
+    EXPECT_FALSE(is_open("Isosurfaces"));
+    EXPECT_EQ(OBJLEV, level);
+    EXPECT_EQ(iso_pm_parm, sign);
+    EXPECT_EQ(NPIX[0], npix[0]);
+    EXPECT_EQ(NPIX[1], npix[1]);
+    EXPECT_EQ(NPIX[2], npix[2]);
+    EXPECT_EQ(grid_copy(), grid);
+    EXPECT_EQ(total_resolution_increase, 0);
+}
+
+TEST(RumaIsosurfaces, LessFollowsTheRefinementCountAndANewLoadResetsIt)
+{
+    const std::string file = example(false);
+    start({file});
+    ASSERT_EQ(start_RUMA, 1);
+    GLUI *w = open_dialog("Isosurfaces", "Isosurfaces");
+    ASSERT_NE(w, nullptr);
+    // One sign only: the sign buttons are shown but off.
+    EXPECT_FALSE(control(w, "Positive & negative data")->enabled());
+    ASSERT_TRUE(click(control(w, "More")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    ASSERT_TRUE(click(control(w, "OK")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    EXPECT_EQ(NPIX[0], 40);  // OK keeps the refined grid
+
+    w = open_dialog("Isosurfaces", "Isosurfaces");
+    ASSERT_TRUE(control(w, "Less")->enabled());
+    ASSERT_TRUE(click(control(w, "Less")));
+    EXPECT_EQ(NPIX[0], 20);
+    EXPECT_EQ(total_resolution_increase, 0);
+    EXPECT_FALSE(control(w, "Less")->enabled());
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    ASSERT_TRUE(click(control(w, "More")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    ASSERT_TRUE(click(control(w, "OK")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    ASSERT_EQ(total_resolution_increase, 1);
+
+    // The same file again: a fresh grid with nothing to take back.
+    std::snprintf(FileName, sizeof FileName, "%s", file.c_str());
+    fileID = 0;
+    open_file();
+    EXPECT_EQ(NPIX[0], 20);
+    EXPECT_EQ(total_resolution_increase, 0);
+    w = open_dialog("Isosurfaces", "Isosurfaces");
+    EXPECT_FALSE(control(w, "Less")->enabled());
+    ASSERT_TRUE(click(control(w, "Cancel")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    EXPECT_EQ(NPIX[0], 20);
+}
+
+TEST(RumaIsosurfaces, CancelTakesTheColouringFromTheDialogsCopiesAndRestoresTheMaterial)
+{
+    start({example(false)});
+    ASSERT_EQ(start_RUMA, 1);
+    // As after "Load file" found a colouring grid (it cannot be used here,
+    // so the rebuild falls back to the plain surface).
+    tstartID = 1;
+    std::snprintf(tex_fName, sizeof tex_fName, "%s", "/nonexistent/colouring.cube");
+    const float diffuse = mat_diffuse[0];
+    GLUI *w = open_dialog("Isosurfaces", "Isosurfaces");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(control(w, "Colorize")->enabled());
+    ASSERT_TRUE(click(control(w, "Colorize")));
+    ASSERT_TRUE(type_text(control(w, "Scale: "), "2.5"));
+    ASSERT_TRUE(click(control(w, "Apply")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    EXPECT_FLOAT_EQ(t_scale, 2.5f);
+    EXPECT_GT(TOTAL_T, 0);
+
+    // The diffuse red with "Preview" on is drawn at once.
+    ASSERT_TRUE(click(control(w, "Diffuse")));
+    ASSERT_TRUE(type_text(control(w, "Red (%): "), "37"));
+    EXPECT_FLOAT_EQ(mat_diffuse[0], 0.37f);
+    // With "Preview" off a change stays in the dialog.
+    ASSERT_TRUE(click(control(w, "Preview")));
+    ASSERT_TRUE(type_text(control(w, "Red (%): "), "80"));
+    EXPECT_FLOAT_EQ(mat_diffuse[0], 0.37f);
+    float ambient[4], diffuse_now[4], specular[4], emission[4], shininess = 0;
+    get_isosurface_material_param(ambient, diffuse_now, specular, emission, shininess);
+    EXPECT_FLOAT_EQ(diffuse_now[0], 0.8f);
+
+    // The applier's Cancel runs after the window has gone: the colouring
+    // comes from the copies the dialog took at opening.
+    ASSERT_TRUE(click(control(w, "Cancel")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    EXPECT_FALSE(is_open("Isosurfaces"));
+    EXPECT_FLOAT_EQ(t_scale, 0.5f);
+    EXPECT_EQ(textureID, 0);
+    EXPECT_EQ(mat_diffuse[0], diffuse);
+    EXPECT_GT(TOTAL_T, 0);
+}
+
+TEST(RumaIsosurfaces, BoundariesModeAndCellsApplyAsTheyChange)
+{
+    start({example(false)});
+    ASSERT_EQ(start_RUMA, 1);
+    ORIGIN[0] = 0.25f;
+    const float level = OBJLEV;
+    GLUI *w = open_dialog("Isosurfaces", "Isosurfaces");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(control(w, " x: ")->enabled());
+    EXPECT_FALSE(control(w, "x(min): ")->enabled());
+    ASSERT_TRUE(click(control(w, "Change boundaries")));
+    EXPECT_FLOAT_EQ(control(w, " x: ")->get_float_val(), 0.0f);
+    EXPECT_FALSE(control(w, " x: ")->enabled());
+    EXPECT_TRUE(control(w, "x(min): ")->enabled());
+    EXPECT_FLOAT_EQ(ORIGIN[0], 0.25f);  // the settings follow at the next Apply
+    ASSERT_TRUE(type_text(control(w, "x(max): "), "0.5"));
+    // Two cells along a: that axis covers the whole cell again, at once.
+    ASSERT_TRUE(click_arrow(control(w, " a axis: "), true));
+    EXPECT_EQ(numBox[0], 2);
+    EXPECT_EQ(range_ID, 1);
+    EXPECT_FLOAT_EQ(control(w, "x(max): ")->get_float_val(), 1.0f);
+    EXPECT_FLOAT_EQ(ORIGIN[0], 0.0f);
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    EXPECT_FLOAT_EQ(origin[0], -2 * ortho_cCell[0] / (2 * max_P));
+    // A level beyond the data is held at the largest value.
+    ASSERT_TRUE(type_text(control(w, "Isosurface level: "), "1e9"));
+    EXPECT_FLOAT_EQ(control(w, "Isosurface level: ")->get_float_val(), HMAX);
+    ASSERT_TRUE(click(control(w, "OK")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    EXPECT_EQ(isosurface_dialog_ID, 0);
+    EXPECT_EQ(numBox[0], 2);  // applied through the spinner; OK keeps it
+    EXPECT_EQ(OBJLEV, level);  // typed after the last Apply: not taken
+}
+
+TEST(RumaSlices, ListShortcutsPreviewAndOk)
+{
+    start({example(false)});
+    ASSERT_EQ(start_RUMA, 1);
+    const float opacity = opacity_hkl;
+    GLUI *w = open_dialog("Slices", "Slices");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(control(w, "h: ")->get_int_val(), 1);
+    EXPECT_EQ(control(w, "k: ")->get_int_val(), 0);
+    EXPECT_FLOAT_EQ(control(w, "Shift: ")->get_float_val(), 0.5f);
+    GLUI_Control *add = control(w, "Add to list (0)");
+    ASSERT_NE(add, nullptr);
+    GLUI_Control *first_box = find_id(w, 12, 0);
+    ASSERT_NE(first_box, nullptr);
+    EXPECT_FALSE(first_box->enabled());
+    EXPECT_STREQ(first_box->get_name(), "");
+
+    ASSERT_TRUE(type_text(control(w, "k: "), "1"));
+    ASSERT_TRUE(click(add));
+    EXPECT_STREQ(add->get_name(), "Add to list (1)");
+    EXPECT_STREQ(first_box->get_name(), "(1 1 0)  0.500");
+    EXPECT_EQ(first_box->get_int_val(), 1);
+    EXPECT_TRUE(first_box->enabled());
+    // An all-zero plane is not added.
+    for (const char *e : {"h: ", "k: ", "l: "}) ASSERT_TRUE(type_text(control(w, e), "0"));
+    ASSERT_TRUE(click(add));
+    EXPECT_STREQ(add->get_name(), "Add to list (1)");
+    ASSERT_TRUE(type_text(control(w, "l: "), "1"));
+    ASSERT_TRUE(click(add));
+    ASSERT_TRUE(type_text(control(w, "h: "), "1"));
+    ASSERT_TRUE(click(add));
+    EXPECT_STREQ(add->get_name(), "Add to list (3)");
+    EXPECT_FALSE(add->enabled());
+    EXPECT_EQ(first_box->get_int_val(), 0);  // only the newest is ticked
+    EXPECT_EQ(find_id(w, 12, 2)->get_int_val(), 1);
+    keep_picture(w, "slices_dialog.ppm");
+
+    // A box publishes the list and the applier draws the ticked plane.
+    ASSERT_TRUE(click(first_box));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    EXPECT_EQ(num_of_hkl, 3);
+    EXPECT_EQ(index_hkl[2][0], 1);
+    EXPECT_EQ(index_hkl[2][2], 1);
+    EXPECT_EQ(index_show_hkl[0], 1);
+    EXPECT_EQ(get_slice_mode_id(), 1);
+    EXPECT_GT(TOTAL_P[0], 0);
+
+    // A shortcut shows its plane as the current one.
+    ASSERT_TRUE(click(control(w, "(010)")));
+    EXPECT_EQ(control(w, "k: ")->get_int_val(), 1);
+    EXPECT_EQ(c_index_hkl[0], 0);
+    EXPECT_EQ(c_index_hkl[1], 1);
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    EXPECT_EQ(get_slice_mode_id(), 0);
+    EXPECT_GT(TOTAL_P[0], 0);
+
+    // "Preview" off: the opacity stays in the dialog.
+    ASSERT_TRUE(click(control(w, "Preview")));
+    ASSERT_TRUE(type_text(control(w, "Opacity (%): "), "40"));
+    EXPECT_EQ(opacity_hkl, opacity);
+    ASSERT_TRUE(applied(slice_dialog_ID));
+
+    ASSERT_TRUE(click(control(w, "Clear")));
+    EXPECT_STREQ(add->get_name(), "Add to list (0)");
+    EXPECT_TRUE(add->enabled());
+    EXPECT_FALSE(first_box->enabled());
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    EXPECT_EQ(TOTAL_P[0], 0);
+
+    // OK with an empty list: no planes, the opacity as it was.
+    ASSERT_TRUE(click(control(w, "OK")));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    EXPECT_EQ(slice_dialog_ID, 0);
+    EXPECT_FALSE(is_open("Slices"));
+    EXPECT_EQ(num_of_hkl, 0);
+    EXPECT_EQ(opacity_hkl, opacity);
+}
