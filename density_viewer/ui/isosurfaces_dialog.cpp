@@ -10,6 +10,7 @@
 #include "grid_resolution.h"
 #include "model_overlay.h"
 #include "percent_colour_rows.h"
+#include "ruma_dialog_window.h"
 #include "ruma_shell.h"
 #include "surface_geometry.h"
 
@@ -175,10 +176,8 @@ void cells_changed()
 
 void close_window()
 {
-    GLUI *w = ui.window;
     ui = Controls{};
-    dialog_window[SLOT_ISOSURFACE] = nullptr;
-    if (w != nullptr) w->close();
+    close_isosurface_dialog();
 }
 
 // Back to the grid the dialog opened on: the doublings made since then are
@@ -230,14 +229,12 @@ GLUI_EditText *add_float_edit(GLUI_Panel *panel, const char *label, float low, f
 
 void build_window(int gfx_window, int x, int y)
 {
-    GLUI *w = GLUI_Master.create_glui("Isosurfaces", 0, x, y);
-    w->set_main_gfx_window(gfx_window);
+    ui = Controls{};  // a window closed from outside leaves its controls behind
+    GLUI *w = open_dialog_window("Isosurfaces", SLOT_ISOSURFACE, gfx_window, x, y);
     ui.window = w;
-    dialog_window[SLOT_ISOSURFACE] = w;
 
     GLUI_Panel *first = w->add_panel("", GLUI_PANEL_RAISED);
-    GLUI_Panel *cells = w->add_panel_to_panel(first, "Number of cells");
-    cells->set_alignment(GLUI_ALIGN_LEFT);
+    GLUI_Panel *cells = add_left_panel(w, first, "Number of cells");
     static const char *const axes[3] = {" a axis: ", " b axis: ", " c axis: "};
     for (int a = 0; a < 3; ++a) {
         ui.cells[a] = w->add_spinner_to_panel(cells, axes[a], GLUI_SPINNER_INT, nullptr, 61, isosurface_control);
@@ -260,23 +257,20 @@ void build_window(int gfx_window, int x, int y)
     ui.mode = w->add_radiogroup_to_panel(first, nullptr, 60, isosurface_control);
     w->add_radiobutton_to_group(ui.mode, "Shift the origin");
     w->add_radiobutton_to_group(ui.mode, "Change boundaries");
-    ui.origin_panel = w->add_panel_to_panel(first, "Origin");
-    ui.origin_panel->set_alignment(GLUI_ALIGN_LEFT);
+    ui.origin_panel = add_left_panel(w, first, "Origin");
     static const char *const xyz[3] = {" x: ", " y: ", " z: "};
     for (int a = 0; a < 3; ++a) {
         ui.origin[a] = w->add_spinner_to_panel(ui.origin_panel, xyz[a], GLUI_SPINNER_FLOAT);
         ui.origin[a]->set_float_limits(0.0f, 1.0f, GLUI_LIMIT_CLAMP);
     }
-    ui.bounds_panel = w->add_panel_to_panel(first, "Inside boundaries");
-    ui.bounds_panel->set_alignment(GLUI_ALIGN_LEFT);
+    ui.bounds_panel = add_left_panel(w, first, "Inside boundaries");
     static const char *const lows[3] = {"x(min): ", "y(min): ", "z(min): "};
     static const char *const highs[3] = {"x(max): ", "y(max): ", "z(max): "};
     for (int a = 0; a < 3; ++a) ui.bounds[2 * a] = add_float_edit(ui.bounds_panel, lows[a], 0.0f, 2.0f, 60);
     w->add_column_to_panel(ui.bounds_panel);
     for (int a = 0; a < 3; ++a) ui.bounds[2 * a + 1] = add_float_edit(ui.bounds_panel, highs[a], 0.0f, 2.0f, 60);
     if (opened.tfile != -1) {
-        GLUI_Panel *colouring = w->add_panel_to_panel(first, "Surface colorization");
-        colouring->set_alignment(GLUI_ALIGN_LEFT);
+        GLUI_Panel *colouring = add_left_panel(w, first, "Surface colorization");
         w->add_button_to_panel(colouring, "Load file", 80, isosurface_control);
         w->add_column_to_panel(colouring);
         ui.colorize = w->add_checkbox_to_panel(colouring, "Colorize");
@@ -284,8 +278,7 @@ void build_window(int gfx_window, int x, int y)
     }
 
     GLUI_Panel *second = w->add_panel("", GLUI_PANEL_RAISED);
-    GLUI_Panel *colour = w->add_panel_to_panel(second, "Color");
-    colour->set_alignment(GLUI_ALIGN_LEFT);
+    GLUI_Panel *colour = add_left_panel(w, second, "Color");
     ui.component = w->add_radiogroup_to_panel(colour, nullptr, 20, isosurface_control);
     for (const char *s : {"Ambient", "Diffuse", "Specular", "Emission"}) w->add_radiobutton_to_group(ui.component, s);
     w->add_column_to_panel(colour);

@@ -7,6 +7,7 @@
 #include "density_settings.h"
 #include "dialog_positions.h"
 #include "percent_colour_rows.h"
+#include "ruma_dialog_window.h"
 #include "ruma_shell.h"
 #include "surface_geometry.h"
 
@@ -143,24 +144,20 @@ void preview_change()
 
 void build_window(int gfx_window, int x, int y)
 {
-    GLUI *w = GLUI_Master.create_glui("Slices", 0, x, y);
-    w->set_main_gfx_window(gfx_window);
+    ui = Controls{};  // a window closed from outside leaves its controls behind
+    GLUI *w = open_dialog_window("Slices", SLOT_SLICES, gfx_window, x, y);
     ui.window = w;
-    dialog_window[SLOT_SLICES] = w;
 
     GLUI_Panel *first = w->add_panel("", GLUI_PANEL_RAISED);
-    GLUI_Panel *planes = w->add_panel_to_panel(first, "Planes");
-    planes->set_alignment(GLUI_ALIGN_LEFT);
-    GLUI_Panel *indices = w->add_panel_to_panel(planes, "", GLUI_PANEL_NONE);
-    indices->set_alignment(GLUI_ALIGN_LEFT);
+    GLUI_Panel *planes = add_left_panel(w, first, "Planes");
+    GLUI_Panel *indices = add_left_panel(w, planes, "", GLUI_PANEL_NONE);
     static const char *const names[3] = {"h: ", "k: ", "l: "};
     for (int a = 0; a < 3; ++a) ui.hkl[a] = w->add_edittext_to_panel(indices, names[a], GLUI_EDITTEXT_INT);
     w->add_column_to_panel(indices);
     w->add_button_to_panel(indices, "Show planes", 10, slice_control);
     ui.add = w->add_button_to_panel(indices, add_label, 11, slice_control);
     w->add_button_to_panel(indices, "Clear", 13, slice_control);
-    GLUI_Panel *shortcuts = w->add_panel_to_panel(planes, "Shortcuts");
-    shortcuts->set_alignment(GLUI_ALIGN_LEFT);
+    GLUI_Panel *shortcuts = add_left_panel(w, planes, "Shortcuts");
     static const char *const axes[3] = {"(100)", "(010)", "(001)"};
     for (int a = 0; a < 3; ++a) {
         if (a > 0) w->add_column_to_panel(shortcuts);
@@ -170,8 +167,7 @@ void build_window(int gfx_window, int x, int y)
     ui.shift->set_float_limits(0.0f, 1.0f, GLUI_LIMIT_CLAMP);
     ui.shift->set_alignment(GLUI_ALIGN_RIGHT);
 
-    GLUI_Panel *settings = w->add_panel_to_panel(first, "Settings");
-    settings->set_alignment(GLUI_ALIGN_LEFT);
+    GLUI_Panel *settings = add_left_panel(w, first, "Settings");
     ui.objlev = w->add_spinner_to_panel(settings, "Scale factor for isosurface level: ", GLUI_SPINNER_FLOAT);
     ui.objlev->set_float_limits(0.0f, 1.0f, GLUI_LIMIT_CLAMP);
     ui.seclev = w->add_spinner_to_panel(settings, "Scale factor for f(section): ", GLUI_SPINNER_FLOAT);
@@ -249,12 +245,8 @@ void slice_control(int id)
         publish_list();
         get_slice_show_param(index_show_hkl);
         slice_dialog_ID = 1;
-        {
-            GLUI *w = ui.window;
-            ui = Controls{};
-            dialog_window[SLOT_SLICES] = nullptr;
-            w->close();
-        }
+        ui = Controls{};
+        close_slice_dialog();
         break;
     case 10:
         list_mode = 0;
