@@ -9,6 +9,7 @@
 #include "density_settings.h"
 #include "file_chooser.h"
 #include "isosurfaces_dialog.h"
+#include "map_dialogs.h"
 #include "ruma_general_dialog.h"
 #include "ruma_model_dialog.h"
 #include "ruma_preferences_dialog.h"
@@ -160,6 +161,10 @@ void RUMA_control(int id)
     case 5:
         if (ruma_has_data() && model_Dialog_ID == 0) model_Dialog_ID = -1;
         break;
+    case 6:
+        if (ruma_has_data() && proj_dialog_ID == 0)
+            open_proj_dialog(main_window, dwp[SLOT_PROJECTION], dwp[NUM_DIALOG_SLOTS + SLOT_PROJECTION]);
+        break;
     case 7:
         if (ruma_has_data() && preferences_dialog_ID == 0)
             open_preferences_dialog(main_window, dwp[SLOT_PREFERENCES], dwp[NUM_DIALOG_SLOTS + SLOT_PREFERENCES]);
@@ -215,9 +220,8 @@ void RUMA_control(int id)
             return;
         }
         break;
-    // Image (3), 2D (6), Isosurfaces (11) and Slices (12)
-    // open their dialogs once those exist; until then they only refresh the
-    // status bar.
+    // Image (3) opens its dialog once that exists; until then it only
+    // refreshes the status bar.
     default: break;
     }
     updateStatusBar();

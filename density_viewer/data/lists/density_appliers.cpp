@@ -228,7 +228,9 @@ void set_model_structure_properties()
 void set_proj_dialog_id(int code)
 {
     if (code == -2) {
-        proj_dialog_ID = -1;
+        // The Contour Lines dialog is done; a 2D Projection dialog closed
+        // meanwhile stays closed.
+        if (proj_dialog_ID != 0) proj_dialog_ID = -1;
         enable_proj_buttons();
     } else {
         proj_dialog_ID = code;
@@ -258,6 +260,10 @@ void set_projection_properties()
             set_contour_levels();
             cont_dialog_ID = -1;
             open_contour_dialog(main_window, dwp[1], dwp[13]);
+        } else {
+            // No map, no Contour Lines dialog: the buttons "Settings" took
+            // away come back.
+            enable_proj_buttons();
         }
         break;
     case 31:

@@ -240,6 +240,11 @@ void set_2D_projection_properties(int show)
         draw_H00_Cell(prj_plane, prj_cell, prj_RGB, prj_width);
         D2D_fill_H00_Cell(prj_plane, prj_cell, prj_pal, prj_seclev_scale);
         D2D_Color_Bar(prj_pal, prj_RGB, prj_width);
+    } else {
+        // The lines alone still need the frame of this map to be placed
+        // (before any full drawing it is empty); the old outline goes.
+        set_map_frame(prj_plane, prj_cell);
+        clear_lists(1, 1);
     }
     if (prj_cont_show == 1)
         map_H00_Contour(prj_plane, prj_cell, cont_stype, cont_step, conMAX, conMIN, cont_NSTP, cont_RGB, cont_width);
