@@ -204,10 +204,8 @@ void open_contour_dialog(int gfx_window, int x, int y)
 {
     set_contour_dialog(cont_stype, conMAX, conMIN, cont_NSTP, cont_step, cont_RGB, cont_width, cont_show_only);
     cont_dialog_ID = -1;
-    dialog = GLUI_Master.create_glui("Contour Lines", 0, x, y);
-    dialog->set_main_gfx_window(gfx_window);
+    dialog = create_dialog_window("Contour Lines", SLOT_CONTOUR, gfx_window, x, y);
     dialog->set_close_callback(contour_closed, ID_OK);
-    dialog_window[SLOT_CONTOUR] = dialog;
     GLUI_Panel *main = dialog->add_panel("", GLUI_PANEL_RAISED);
 
     GLUI_Panel *mode = dialog->add_panel_to_panel(main, "Mode", GLUI_PANEL_EMBOSSED);

@@ -5,6 +5,7 @@
 // proj_dialog_ID.
 #include <GL/freeglut.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "control_states.h"
@@ -44,21 +45,33 @@ GLUI_Button *settings_btn, *apply_btn, *close_btn;
 
 bool is_open() { return dialog != nullptr && !dialog->is_closed(); }
 
-void take_settings()
+// One list of what the dialog edits: taken into the copy when it opens,
+// given back to the settings by the ids that copy back.
+template <class T> void pass(T &setting, T &copy, bool back)
 {
-    work.plane = prj_plane;
-    work.cell = prj_cell;
-    std::memcpy(work.project, prj_project, sizeof work.project);
-    std::memcpy(work.hkl, prj_hkl, sizeof work.hkl);
-    work.seclev_scale = prj_seclev_scale;
-    work.lev3D_scale = prj_3Dlev_scale;
-    std::memcpy(work.rgb, prj_RGB, sizeof work.rgb);
-    work.width = prj_width;
-    work.pal = prj_pal;
-    work.cont_show = prj_cont_show;
-    work.show_2D = prj_show_2D;
-    work.show_3D = prj_show_3D;
-    work.grid = prj_grid;
+    if (back) setting = copy;
+    else copy = setting;
+}
+template <class T, std::size_t N> void pass(T (&setting)[N], T (&copy)[N], bool back)
+{
+    for (std::size_t i = 0; i < N; ++i) pass(setting[i], copy[i], back);
+}
+
+void exchange(bool back)
+{
+    pass(prj_plane, work.plane, back);
+    pass(prj_cell, work.cell, back);
+    pass(prj_project, work.project, back);
+    pass(prj_hkl, work.hkl, back);
+    pass(prj_seclev_scale, work.seclev_scale, back);
+    pass(prj_3Dlev_scale, work.lev3D_scale, back);
+    pass(prj_RGB, work.rgb, back);
+    pass(prj_width, work.width, back);
+    pass(prj_pal, work.pal, back);
+    pass(prj_cont_show, work.cont_show, back);
+    pass(prj_show_2D, work.show_2D, back);
+    pass(prj_show_3D, work.show_3D, back);
+    pass(prj_grid, work.grid, back);
 }
 
 // The (hkl) fields and "Grid" are read afresh, then every setting is taken
@@ -69,19 +82,7 @@ void copy_back()
         for (int i = 0; i < 3; ++i) work.hkl[i] = hkl_box[i]->get_int_val();
         work.grid = grid_box->get_int_val();
     }
-    prj_plane = work.plane;
-    prj_cell = work.cell;
-    std::memcpy(prj_project, work.project, sizeof prj_project);
-    std::memcpy(prj_hkl, work.hkl, sizeof prj_hkl);
-    prj_seclev_scale = work.seclev_scale;
-    prj_3Dlev_scale = work.lev3D_scale;
-    std::memcpy(prj_RGB, work.rgb, sizeof prj_RGB);
-    prj_width = work.width;
-    prj_pal = work.pal;
-    prj_cont_show = work.cont_show;
-    prj_show_2D = work.show_2D;
-    prj_show_3D = work.show_3D;
-    prj_grid = work.grid;
+    exchange(true);
 }
 
 // A general plane edits its indices; a face-parallel one its cells and the
@@ -275,12 +276,10 @@ GLUI_Spinner *range_spinner(GLUI_Panel *panel, const char *label, int type, int 
 
 void open_proj_dialog(int gfx_window, int x, int y)
 {
-    take_settings();
+    exchange(false);
     proj_dialog_ID = -1;
-    dialog = GLUI_Master.create_glui("2D Projection", 0, x, y);
-    dialog->set_main_gfx_window(gfx_window);
+    dialog = create_dialog_window("2D Projection", SLOT_PROJECTION, gfx_window, x, y);
     dialog->set_close_callback(proj_closed, ID_CLOSE);
-    dialog_window[SLOT_PROJECTION] = dialog;
     GLUI_Panel *main = dialog->add_panel("", GLUI_PANEL_RAISED);
 
     plane_radio = radio(left_panel(main, "Plane"), {"(100)", "(010)", "(001)", "(hkl)"}, ID_PLANE, proj_control);
