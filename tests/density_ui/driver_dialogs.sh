@@ -22,4 +22,6 @@ expect "Model" restored              # nothing reaches the model before OK
 expect "Orientation" restored
 expect "Stepwise Rotation" changed   # Cancel keeps the typed step
 expect "Preferences" changed         # OK applies the new background
+expect "2D Projection" changed       # Close keeps the range read
+expect "Contour Lines" changed       # OK (it has no Cancel) takes the width
 exit $fail
