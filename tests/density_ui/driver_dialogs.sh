@@ -21,6 +21,8 @@ expect "Unit Cell" changed           # every change applies at once; no Cancel
 expect "Model" restored              # nothing reaches the model before OK
 expect "Orientation" restored
 expect "Stepwise Rotation" changed   # Cancel keeps the typed step
+expect "Isosurfaces" restored         # Cancel after Apply and More
+expect "Slices" changed              # OK (it has no Cancel) keeps the opacity
 expect "Preferences" changed         # OK applies the new background
 expect "2D Projection" changed       # Close keeps the range read
 expect "Contour Lines" changed       # OK (it has no Cancel) takes the width
