@@ -134,4 +134,5 @@ def main():
              os.path.getsize(os.path.join(out, 'pm3m.dlt')) / 1e6, time.perf_counter() - t))
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -21,8 +21,11 @@ int export_result_kind(int chk_image)
     }
 }
 
-void Msg_Export_Dialog(int window, int kind)
+void Msg_Export_Dialog(int window, int kind, int source)
 {
+    static const char *const from[] = {"A graphics file from the Graphics Window",
+                                       "A graphics file from the 2D Map Window",
+                                       "A graphics file from the Bird's-Eye View Window"};
     if (box) box->close();
     msg_export_dialog_ID = -1;
     box = GLUI_Master.create_glui("Export Graphics", 0, 180, 140);
@@ -41,7 +44,7 @@ void Msg_Export_Dialog(int window, int kind)
         line("(the console tells why)");
     } else {
         box->add_separator_to_panel(panel);
-        line("A graphics file from the Graphics Window");
+        line(from[source >= 0 && source <= 2 ? source : 0]);
         line("has successfully been created");
     }
     box->add_separator_to_panel(panel);

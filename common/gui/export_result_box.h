@@ -16,8 +16,12 @@ enum ExportResultKind {
 // memory for vector EPS, -4 not written); -1 for any other value.
 int export_result_kind(int chk_image);
 
-// Opens the box of `kind` at (180, 140) over the graphics window `window`.
-void Msg_Export_Dialog(int window, int kind);
+// Source windows of a picture: RUMA also exports its map windows.
+enum ExportSource { EXPORT_FROM_GRAPHICS = 0, EXPORT_FROM_2D_MAP = 1, EXPORT_FROM_BIRDS_EYE = 2 };
+
+// Opens the box of `kind` at (180, 140) over the graphics window `window`;
+// a written picture is named as coming from the window `source`.
+void Msg_Export_Dialog(int window, int kind, int source = EXPORT_FROM_GRAPHICS);
 // Its callback: id 1 ("OK") closes it and sets msg_export_dialog_ID = 1.
 void msg_export_control(int id);
 int get_msg_export_dialog_id();

@@ -54,9 +54,11 @@ int dump_raster_picture(RasterDump &job, int format, const char *name)
         for (int j = 0; j < job.scale; ++j) {
             std::printf("%i ", j);
             glViewport(job.tx - j * job.tw, job.ty - i * job.th, job.tw * job.scale, job.th * job.scale);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            job.load_projection();
+            if (job.load_projection) {
+                glMatrixMode(GL_PROJECTION);
+                glLoadIdentity();
+                job.load_projection();
+            }
             glMatrixMode(GL_MODELVIEW);
             glClearColor(job.clear[0], job.clear[1], job.clear[2], 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -78,9 +80,11 @@ int dump_raster_picture(RasterDump &job, int format, const char *name)
     std::fclose(raw);
     // The window's own viewport and projection again.
     glViewport(job.tx, job.ty, job.tw, job.th);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    job.load_projection();
+    if (job.load_projection) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        job.load_projection();
+    }
     glMatrixMode(GL_MODELVIEW);
     return result;
 }

@@ -9,7 +9,8 @@ struct RasterDump {
     int tx, ty, tw, th;        // drawing area of the window
     int scale;                 // tiles per side; lowered to what the viewport allows
     int smoothing;             // 1 none, n: n - 1 smoothing passes per tile
-    void (*load_projection)(); // loads the window's projection into the current matrix
+    void (*load_projection)(); // loads the window's projection into the current matrix;
+                               // null: the window keeps the projection it has
     void (*render)();          // clears nothing; draws the frame (no trackball advance)
     float clear[3];            // background colour
 };

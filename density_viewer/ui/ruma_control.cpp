@@ -12,6 +12,7 @@
 #include "map_dialogs.h"
 #include "ruma_general_dialog.h"
 #include "ruma_model_dialog.h"
+#include "ruma_picture_export.h"
 #include "ruma_preferences_dialog.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
@@ -29,20 +30,31 @@ void close_slot(int slot)
     dialog_window[slot] = nullptr;
 }
 
+// Runs the save chooser of `kind` (0 RUMA's files, 1 pictures): true with
+// the type and the path, its extension completed, when a file that can be
+// written was chosen; a chosen file that cannot be shows the message box.
+bool choose_file_to_write(int kind, int &type, char (&path)[CHOOSER_PATH_SIZE])
+{
+    type = 0;
+    path[0] = '\0';
+    const int chosen = save_file_dialog(type, path, kind);
+    glutSetWindow(main_window);
+    if (chosen != CHOOSER_CHOSEN) {
+        if (chosen == CHOOSER_UNUSABLE) open_message_dialog(main_window, 3, path);
+        return false;
+    }
+    check_file_ext_exist(type, path, kind);
+    return true;
+}
+
 void save_command()
 {
     sfileID = 0;
     sFileName[0] = '\0';
     int type = 0;
-    char path[CHOOSER_PATH_SIZE] = "";
-    const int chosen = save_file_dialog(type, path, 0);
-    glutSetWindow(main_window);
-    if (chosen != CHOOSER_CHOSEN) {
-        if (chosen == CHOOSER_UNUSABLE) open_message_dialog(main_window, 3, path);
-        return;
-    }
+    char path[CHOOSER_PATH_SIZE];
+    if (!choose_file_to_write(0, type, path)) return;
     sfileID = type;
-    check_file_ext_exist(sfileID, path, 0);
     std::snprintf(sFileName, sizeof sFileName, "%s", path);
     int written = -1;
     if (sfileID == 0) {
@@ -54,6 +66,19 @@ void save_command()
         written = saveGSASfile(sFileName);
     }
     if (written != 0) open_message_dialog(main_window, 3, sFileName);
+}
+
+// Image: the picture chooser gives the file and its type, then the Export
+// Graphics dialog asks for the rest.
+void image_command()
+{
+    img_fName[0] = '\0';
+    int type = 0;
+    char path[CHOOSER_PATH_SIZE];
+    if (!choose_file_to_write(1, type, path)) return;
+    img_format = type;
+    std::snprintf(img_fName, sizeof img_fName, "%s", path);
+    open_export_dialog(main_window);
 }
 
 void show_model_changed()
@@ -161,6 +186,9 @@ void RUMA_control(int id)
     case 2:
         if (ruma_has_data()) save_command();
         break;
+    case 3:
+        if (ruma_has_data() && image_dialog_ID == 0) image_command();
+        break;
     case 4:
         if (ruma_has_data() && info_dialog_ID == 0)
             open_info_dialog(main_window, FileName, Title, NPIX, HMIN, HMAX, dwp[SLOT_INFO],
@@ -228,8 +256,6 @@ void RUMA_control(int id)
             return;
         }
         break;
-    // Image (3) opens its dialog once that exists; until then it only
-    // refreshes the status bar.
     default: break;
     }
     updateStatusBar();

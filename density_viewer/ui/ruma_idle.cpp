@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "density_grid.h"
+#include "export_result_box.h"
 #include "message_boxes.h"
 #include "ruma_general_dialog.h"
 #include "ruma_palette_routing.h"
+#include "ruma_picture_export.h"
 #include "ruma_preferences_dialog.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
@@ -35,10 +37,29 @@ void RUMA_Idle(int)
     bool changed = false;
 
     if (run_img_export == 2) {
-        // A map window closed meanwhile (a new file closes both) cancels
-        // the export instead of drawing into a window that is gone.
+        // The map window is sized once more, then the graphics window's next
+        // display exports it. A map window closed meanwhile (a new file
+        // closes both) cancels the export instead of drawing into a window
+        // that is gone.
         const int source = img_exp_from == 1 ? window_2D_ID : (img_exp_from == 2 ? window_3D_ID : main_window);
+        if (source != -1 && source != main_window) {
+            glutSetWindow(source);
+            if (img_exp_from == 1) D2D_reshape(400, 400);
+            else D3D_reshape(400, 400);
+            glutSetWindow(main_window);
+        }
         run_img_export = source == -1 ? 0 : 1;
+        changed = true;
+    }
+    // The export's result box, and its OK.
+    if (export_result_kind(chk_image_ID) >= 0) {
+        const int kind = export_result_kind(chk_image_ID);
+        chk_image_ID = -1;
+        msg_export_dialog(main_window, img_exp_from, kind);
+        changed = true;
+    }
+    if (chk_image_ID == -1) {
+        if (get_msg_export_dialog_id() == 1) chk_image_ID = 0;
         changed = true;
     }
     if (color_dialog_ID != 0) {
@@ -89,6 +110,7 @@ void RUMA_Idle(int)
     }
     static const Applier second[] = {
         {&preferences_dialog_ID, set_preference_properties},
+        {&image_dialog_ID, set_image_export_properties},
         {&cont_dialog_ID, set_contour_properties},
         {&proj_dialog_ID, set_projection_properties},
         {&model_Dialog_ID, set_model_structure_properties},

@@ -9,6 +9,7 @@
 
 #include "density_grid.h"
 #include "density_settings.h"
+#include "ruma_picture_export.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 #include "trackball.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-// RUMA's perspective far plane; the window dump uses the same projection.
-constexpr float FAR_PLANE = 15.0f;
 
 void translate_cell(int i, int j, int k)
 {
@@ -112,7 +111,7 @@ void draw_cell(int i, int j, int k)
 
 void RUMA_Reshape(int, int)
 {
-    view_reshape(FAR_PLANE);
+    view_reshape(RUMA_FAR_PLANE);
     updateStatusBar();
 }
 
@@ -122,11 +121,12 @@ void RUMA_Display()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    view_set_projection(FAR_PLANE);
+    view_set_projection(RUMA_FAR_PLANE);
     glMatrixMode(GL_MODELVIEW);
     // The toolkit lays its sub-window out on the first reshape, so the
     // first frame needs no window fix-up.
     if (start_RUMA == -1) start_RUMA = 0;
+    if (run_img_export == 1) ruma_picture_export();
     // The view turns once per displayed frame, so the axes and the scene
     // of one frame show the same orientation.
     if (stepwise_active == 1 && stepw_mode == 1) tbStepAdvance(stepw_angle, stepw_rot);

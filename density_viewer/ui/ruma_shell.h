@@ -174,6 +174,8 @@ void print_out_info();
 void open_about_dialog(int window, int x, int y);
 
 // ---- graphics window ----
+// Far plane of the screen's perspective projection.
+constexpr float RUMA_FAR_PLANE = 15.0f;
 void RUMA_Display();
 void RUMA_RenderScene();
 void RUMA_Reshape(int width, int height);

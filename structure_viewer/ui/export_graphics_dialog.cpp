@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "export_dialog_frame.h"
 #include "glui.h"
 #include "picture_export.h"
 #include "vector_eps.h"
@@ -56,18 +57,9 @@ void Export_Dialog(int window)
 {
     if (dialog) dialog->close();
     image_dialog_ID = -1;
-    dialog = GLUI_Master.create_glui("Export Graphics", 0, 180, 140);
-    dialog->set_main_gfx_window(window);
-    dialog->set_close_callback(closed_by_window_manager, 0);
-    GLUI_Panel *panel = dialog->add_panel("", GLUI_PANEL_RAISED);
-    GLUI_EditText *name = dialog->add_edittext_to_panel(panel, "File name:", GLUI_EDITTEXT_TEXT, file_text);
-    name->set_w(280);
-    name->set_alignment(GLUI_ALIGN_RIGHT);
-    name->disable();
-    GLUI_EditText *format = dialog->add_edittext_to_panel(panel, " File format:", GLUI_EDITTEXT_TEXT, format_text);
-    format->set_alignment(GLUI_ALIGN_LEFT);
-    format->disable();
-    dialog->add_separator_to_panel(panel);
+    GLUI_Panel *panel = open_export_dialog_frame(
+        dialog, window, closed_by_window_manager,
+        {"File name:", file_text, sizeof file_text, " File format:", format_text, sizeof format_text});
     smoothing_spinner = scale_spinner = nullptr;
     line_width_box = line_smooth_box = point_size_box = triangle_box = nullptr;
     if (picture_type == 9) {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "display_lists.h"
-#include "file_writer.h"
+#include "feedback_capture.h"
+#include "feedback_eps.h"
 #include "scene_settings.h"
 #include "shell_services.h"
 #include "view_state.h"
@@ -24,8 +24,7 @@ int EPS_model;
 
 namespace {
 
-constexpr int TOKEN_POINT = 0x0701, TOKEN_LINE = 0x0702, TOKEN_POLYGON = 0x0703, TOKEN_LINE_RESET = 0x0707;
-constexpr double EPS = 1.1920928955078125e-07;
+constexpr int TOKEN_POINT = FEEDBACK_POINT, TOKEN_LINE = FEEDBACK_LINE, TOKEN_POLYGON = FEEDBACK_POLYGON;
 
 elocTag *eloc;
 int Nitem;
@@ -100,40 +99,23 @@ void polygon(const float *p, int n, int mode)
 }
 
 // Walks the feedback values: mode 0 counts the records, mode 1 stores them.
+// The walk ends where the buffer holds no more whole elements.
 void walk(const float *buffer, int size, int mode)
 {
-    int i = 0;
-    while (i < size) {
-        const int token = int(buffer[i]);
-        if (token == TOKEN_POINT && i + 8 <= size) {
-            if (mode) {
-                elocTag &e = eloc[Nitem];
-                e.token = token;
-                e.nv = 1;
-                std::copy(buffer + i + 1, buffer + i + 8, e.v[0]);
-                e.depth = e.v[0][2];
-            }
-            ++Nitem;
-            i += 8;
-        } else if ((token == TOKEN_LINE || token == TOKEN_LINE_RESET) && i + 15 <= size) {
-            if (mode) {
-                elocTag &e = eloc[Nitem];
-                e.token = TOKEN_LINE;
-                e.nv = 2;
-                std::copy(buffer + i + 1, buffer + i + 8, e.v[0]);
-                std::copy(buffer + i + 8, buffer + i + 15, e.v[1]);
-                e.depth = std::min(e.v[0][2], e.v[1][2]);
-            }
-            ++Nitem;
-            i += 15;
-        } else if (token == TOKEN_POLYGON && i + 2 <= size) {
-            const int n = int(buffer[i + 1]);
-            if (n < 0 || i + 2 + 7 * n > size) break;  // a cut buffer ends here
-            polygon(buffer + i + 2, n, mode);
-            i += 2 + 7 * n;
-        } else {
-            ++i;
+    FeedbackElement el;
+    for (int i = next_feedback_element(buffer, size, 0, el); i >= 0; i = next_feedback_element(buffer, size, i, el)) {
+        if (el.kind == FEEDBACK_KIND_POLYGON) {
+            polygon(el.v, el.count, mode);
+            continue;
         }
+        if (mode) {
+            elocTag &e = eloc[Nitem];
+            e.token = el.kind == FEEDBACK_KIND_POINT ? TOKEN_POINT : TOKEN_LINE;
+            e.nv = el.count;
+            std::copy(el.v, el.v + FEEDBACK_VERTEX * el.count, e.v[0]);
+            e.depth = el.count == 1 ? e.v[0][2] : std::min(e.v[0][2], e.v[1][2]);
+        }
+        ++Nitem;
     }
 }
 
@@ -176,41 +158,9 @@ void spewPrimitiveEPS1(FILE *file)
 {
     for (int k = 0; k < Nitem; ++k) {
         const elocTag &e = eloc[k];
-        const float *p = e.v[0], *q = e.v[1];
-        if (e.nv == 1) {
-            std::fprintf(file, "%g %g %g 0 360 %g %g %g P\n", p[0], p[1], m_PointSize * 0.5, p[3], p[4], p[5]);
-        } else if (e.nv == 2) {
-            const float dr = q[3] - p[3], dg = q[4] - p[4], db = q[5] - p[5];
-            if (std::fabs(dr) < EPS && std::fabs(dg) < EPS && std::fabs(db) < EPS) {
-                std::fprintf(file, "%g %g %g %g %g %g %g S\n", q[0], q[1], p[0], p[1], p[3], p[4], p[5]);
-                continue;
-            }
-            const float dx = q[0] - p[0], dy = q[1] - p[1];
-            const float change = std::max(std::fabs(dr), std::max(std::fabs(dg), std::fabs(db)));
-            // In float, as the settings are: 0.06 x 100 px gives 6 steps.
-            const float length = std::sqrt(dx * dx + dy * dy);
-            const int steps = int(std::max(1.0f, EPS_line_smooth * change * length));
-            const float sx = dx / steps, sy = dy / steps, sr = dr / steps, sg = dg / steps, sb = db / steps;
-            float x = p[0] - 0.5f * sx, y = p[1] - 0.5f * sy;
-            float r = p[3] - 0.5f * sr, g = p[4] - 0.5f * sg, b = p[5] - 0.5f * sb;
-            std::fprintf(file, "%g %g %g setrgbcolor\n", p[3], p[4], p[5]);
-            std::fprintf(file, "%g %g moveto\n", p[0], p[1]);
-            for (int s = 0; s < steps; ++s) {
-                x += sx;
-                y += sy;
-                r += sr;
-                g += sg;
-                b += sb;
-                std::fprintf(file, "%g %g lineto stroke\n", x, y);
-                std::fprintf(file, "%g %g %g setrgbcolor\n", r, g, b);
-                std::fprintf(file, "%g %g moveto\n", x, y);
-            }
-            std::fprintf(file, "%g %g lineto stroke\n", q[0], q[1]);
-        } else if (e.nv == 3) {
-            const float *c = e.v[2];
-            std::fprintf(file, "%g %g %g %g %g %g %g %g %g T\n", c[0], c[1], q[0], q[1], p[0], p[1], p[3], p[4],
-                         p[5]);
-        }
+        if (e.nv == 1) write_eps_point(file, e.v[0], m_PointSize);
+        else if (e.nv == 2) write_eps_line(file, e.v[0], e.v[1], EPS_line_smooth);
+        else if (e.nv == 3) write_eps_flat_polygon(file, e.v[0], 3);
     }
 }
 
@@ -234,58 +184,11 @@ int spewSortedFeedback(FILE *file, int size, float *buffer)
 
 int write_vector_eps(FILE *file, const float *buffer, int size, const EpsFrame &frame)
 {
-    static const char *procedures[] = {
-        "/bd { bind def } bind def",
-        "/triangle { aload pop setrgbcolor aload pop 5 3 roll",
-        "  4 2 roll 3 2 roll exch moveto lineto lineto closepath fill } bd",
-        "/computediff1 { 2 copy sub abs threshold ge { pop pop pop true }",
-        "  { exch 2 index sub abs threshold ge { pop pop true }",
-        "  { sub abs threshold ge } ifelse } ifelse } bd",
-        "/computediff3 { 3 copy 0 get 3 1 roll 0 get 3 1 roll 0 get",
-        "  computediff1 { true } { 3 copy 1 get 3 1 roll 1 get",
-        "  3 1 roll 1 get computediff1 { true } { 3 copy 2 get",
-        "  3 1 roll 2 get 3 1 roll 2 get computediff1 } ifelse } ifelse } bd",
-        "/middlecolor { aload pop 4 -1 roll aload pop 4 -1 roll add 2 div",
-        "  5 1 roll 3 -1 roll add 2 div 3 1 roll add 2 div 3 1 roll exch 3 array astore } bd",
-        "/gouraudtriangle { computediff3 { 4 -1 roll aload 7 1 roll",
-        "  6 -1 roll pop 3 -1 roll pop add 2 div 3 1 roll add 2 div exch",
-        "  3 -1 roll aload 7 1 roll exch pop 4 -1 roll pop add 2 div",
-        "  3 1 roll add 2 div exch 3 -1 roll aload 7 1 roll pop 3 -1 roll",
-        "  pop add 2 div 3 1 roll add 2 div exch 7 3 roll 10 -3 roll dup",
-        "  3 index middlecolor 4 1 roll 2 copy middlecolor 4 1 roll 3 copy",
-        "  pop middlecolor 4 1 roll 13 -1 roll aload pop 17 index 6 index",
-        "  15 index 19 index 6 index 17 index 6 array astore 10 index",
-        "  10 index 14 index gouraudtriangle 17 index 5 index 17 index",
-        "  19 index 5 index 19 index 6 array astore 10 index 9 index",
-        "  13 index gouraudtriangle 13 index 16 index 5 index 15 index",
-        "  18 index 5 index 6 array astore 12 index 12 index 9 index",
-        "  gouraudtriangle 17 { pop } repeat } { 3 { pop } repeat } ifelse } bd",
-    };
-    const int *vp = frame.viewport;
     m_PointSize = EPS_point_size;
-    std::fputs("%!PS-Adobe-2.0 EPSF-2.0\n", file);
-    std::fprintf(file, "%%%%BoundingBox: %g %g %g %g\n", double(vp[0]), double(vp[1]), double(vp[0] + vp[2]),
-                 double(vp[1] + vp[3]));
-    std::fputs("%%EndComments\n", file);
-    std::fputs("\n", file);
-    std::fputs("gsave\n", file);
-    std::fputs("\n", file);
-    std::fprintf(file, "\n%% RGB color command - r g b C\n");
-    std::fputs("/C { setrgbcolor } bind def\n", file);
-    std::fprintf(file, "\n%% Point - x_center y_center PointSize/2 0 360 r g b P\n");
-    std::fputs("/P { C arc fill } bind def\n", file);
-    std::fprintf(file, "\n%% Segment - x2 y2 x1 y1 r g b S\n");
-    std::fputs("/S { C moveto lineto stroke } bind def\n", file);
-    std::fprintf(file, "\n%% Flat-shaded triangle - x3 y3 x2 y2 x1 y1 r g b T\n");
-    std::fputs("/T { C newpath moveto lineto lineto closepath fill } bind def\n", file);
-    for (const char *line : procedures) std::fprintf(file, "%s\n", line);
-    std::fprintf(file, "\n%g setlinewidth\n", double(EPS_line_width));
-    std::fprintf(file, "%g %g %g setrgbcolor\n", double(frame.clear[0]), double(frame.clear[1]),
-                 double(frame.clear[2]));
-    std::fprintf(file, "%g %g %g %g rectfill\n\n", double(vp[0]), double(vp[1]), double(vp[2]), double(vp[3]));
+    // TOKA's pages call no Gouraud procedure, so they define no threshold.
+    write_eps_prolog(file, frame, EPS_line_width, nullptr);
     const int r = spewSortedFeedback(file, size, const_cast<float *>(buffer));
-    std::fputs("\ngrestore\n", file);
-    std::fputs("showpage\n", file);
+    write_eps_trailer(file);
     if (std::ferror(file)) return -1;
     return r;
 }
@@ -307,46 +210,11 @@ int vector_eps_export(void (*render)())
     bonds_stack = bonds_slice = std::max(bonds_stack, bonds_slice);
     poly_outline = 0;
     set_display_List();
-    int result = -2;
     std::vector<float> buffer;
-    GLint count = -1;
-    // The buffer doubles until the frame fits (a few renders at most).
-    for (size_t capacity = 200; count < 0; capacity *= 2) {
-        if (capacity > (size_t(1) << 31) / sizeof(float)) {
-            result = -3;
-            break;
-        }
-        try {
-            buffer.assign(capacity, 0.0f);
-        } catch (const std::bad_alloc &) {
-            result = -3;
-            break;
-        }
-        glFeedbackBuffer(GLsizei(capacity), GL_3D_COLOR, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        render();
-        glPopMatrix();
-        count = glRenderMode(GL_RENDER);
-    }
-    if (count >= 0) {
-        std::printf("Save image...\n");
-        SafeFileWriter file(img_fName);
-        if (!file.ok()) {
-            file.commit();  // reports why
-            result = -4;
-        } else {
-            const int w = run_eps(file.stream(), buffer.data(), count, 1);
-            if (w == -2) {
-                result = -3;  // the file is still left whole: prolog and background
-                file.commit();
-            } else {
-                result = (w == 0 && file.commit() == 0) ? -2 : -4;
-            }
-        }
-    }
+    const int count = capture_feedback(render, buffer);
+    int result = VECTOR_EPS_NO_MEMORY;
+    if (count >= 0)
+        result = save_vector_eps(img_fName, [&](FILE *f) { return run_eps(f, buffer.data(), count, 1); });
     bonds_stack = keep_stack;
     bonds_slice = keep_slice;
     poly_outline = keep_outline;

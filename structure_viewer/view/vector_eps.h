@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "feedback_eps.h"  // EpsFrame
+
 // Settings of the export (defaults 1, 0.5, 0.06, 1.05 and 10).
 extern float EPS_line_width;    // PostScript line width
 extern float EPS_point_size;    // diameter of a point
@@ -28,12 +30,6 @@ struct elocTag {
     int nv;
     float depth;
     float v[3][7];
-};
-
-// Drawing area and clear colour the EPS is written for.
-struct EpsFrame {
-    int viewport[4];  // x, y, width, height
-    float clear[3];
 };
 
 // Writes the EPS of the `size` feedback values (GL_3D_COLOR) into `file`

@@ -40,15 +40,21 @@ TEST_F(ExportResultBox, ResultsOfTheExportChooseTheBox)
 TEST_F(ExportResultBox, EachKindShowsItsLinesAndOkCloses)
 {
     struct {
-        int kind;
+        int kind, source;
         const char *first, *second;
     } cases[] = {
-        {EXPORT_RESULT_WRITTEN, "A graphics file from the Graphics Window", "has successfully been created"},
-        {EXPORT_RESULT_NO_MEMORY, "Insufficient memory to output an EPS", "file with vector data"},
-        {EXPORT_RESULT_NOT_WRITTEN, "The graphics file could not be written", "(the console tells why)"},
+        {EXPORT_RESULT_WRITTEN, EXPORT_FROM_GRAPHICS, "A graphics file from the Graphics Window",
+         "has successfully been created"},
+        {EXPORT_RESULT_NO_MEMORY, EXPORT_FROM_GRAPHICS, "Insufficient memory to output an EPS", "file with vector data"},
+        {EXPORT_RESULT_NOT_WRITTEN, EXPORT_FROM_GRAPHICS, "The graphics file could not be written",
+         "(the console tells why)"},
+        {EXPORT_RESULT_WRITTEN, EXPORT_FROM_2D_MAP, "A graphics file from the 2D Map Window",
+         "has successfully been created"},
+        {EXPORT_RESULT_WRITTEN, EXPORT_FROM_BIRDS_EYE, "A graphics file from the Bird's-Eye View Window",
+         "has successfully been created"},
     };
     for (const auto &c : cases) {
-        Msg_Export_Dialog(graphics_window, c.kind);
+        Msg_Export_Dialog(graphics_window, c.kind, c.source);
         EXPECT_EQ(get_msg_export_dialog_id(), -1);
         GLUI *w = glui_test::window("Export Graphics");
         ASSERT_NE(w, nullptr);
@@ -57,7 +63,8 @@ TEST_F(ExportResultBox, EachKindShowsItsLinesAndOkCloses)
         EXPECT_NE(glui_test::find(w, "Click OK to continue"), nullptr);
         int width = 0, height = 0;
         auto shot = glui_test::screenshot(w, &width, &height);
-        glui_test::write_ppm(std::string(RESULT_BOX_SHOT_DIR) + "/export_result_" + std::to_string(c.kind) + ".ppm",
+        glui_test::write_ppm(std::string(RESULT_BOX_SHOT_DIR) + "/export_result_" + std::to_string(c.kind) + "_" +
+                                 std::to_string(c.source) + ".ppm",
                              shot, width, height);
         ASSERT_TRUE(glui_test::click(glui_test::find(w, "OK")));
         glui_test::pump(20);

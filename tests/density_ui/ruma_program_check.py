@@ -11,36 +11,20 @@
 """
 import os
 import select
-import shutil
 import subprocess
 import sys
 import time
 
 from PIL import Image
 
+from check_support import fail, home_in, installation
+
 ruma, source, work = sys.argv[1:4]
-os.makedirs(work, exist_ok=True)
-home = os.path.join(work, 'home')
-os.makedirs(home, exist_ok=True)
-
-
-def fail(why, out=''):
-    print('FAIL: ' + why)
-    if out:
-        print(out)
-    sys.exit(1)
-
+home = home_in(work)
 
 # An installation directory whose preferences put the windows where no
 # other test's windows are.
-inst = os.path.join(work, 'inst') + '/'
-os.makedirs(inst, exist_ok=True)
-shutil.copy(os.path.join(source, 'data', 'palette.ini'), inst)
-with open(os.path.join(source, 'data', 'preferences_RUMA.ini')) as f:
-    lines = f.read().splitlines()
-lines[8:11] = ['640 20', '640 80', '880 80 400 400']
-with open(inst + 'preferences_RUMA.ini', 'w') as f:
-    f.write('\n'.join(lines) + '\n')
+inst = installation(source, work, '640 20', '640 80', '880 80 400 400')
 env = dict(os.environ, SELKO=inst, HOME=home, XDG_DATA_HOME=os.path.join(home, '.local', 'share'))
 
 density = os.path.join(work, 'nacl.dlt')

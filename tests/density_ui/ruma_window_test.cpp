@@ -5,8 +5,10 @@
 // (ctest runs every test in a process of its own).
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +19,13 @@
 #include <vector>
 
 #include "density_grid.h"
+#include "density_lists.h"
 #include "density_settings.h"
+#include "feedback_capture.h"
 #include "glui_test.h"
+#include "model_overlay.h"
 #include "oracle.h"
+#include "ruma_picture_export.h"
 #include "ruma_shell.h"
 #include "ruma_window_support.h"
 #include "surface_geometry.h"
@@ -333,4 +339,311 @@ TEST(RumaWindow, ExitEndsWithStatusZero)
             std::_Exit(3);  // Exit did not end the program
         },
         testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// What the picture chooser leaves for the Export Graphics dialog.
+GLUI *open_export(const std::string &name, int type)
+{
+    std::snprintf(img_fName, sizeof img_fName, "%s", (work_dir() + name).c_str());
+    img_format = type;
+    std::remove(img_fName);
+    open_export_dialog(main_window);
+    GLUI *d = window("Export Graphics");
+    EXPECT_NE(d, nullptr);
+    return d;
+}
+
+void keep_screenshot(GLUI *w, const std::string &name)
+{
+    int width = 0, height = 0;
+    const auto shot = screenshot(w, &width, &height);
+    write_ppm(kShots + "/" + name, shot, width, height);
+}
+
+// Width and height of a binary PPM, 0 0 when it is not one.
+std::pair<int, int> ppm_size(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0;
+    in >> magic >> w >> h;
+    return magic == "P6" ? std::make_pair(w, h) : std::make_pair(0, 0);
+}
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Waits for the export to end and the timer to show its box; returns the
+// export's result.
+int export_result()
+{
+    int result = 0;
+    pump_until(
+        [&result] {
+            if (chk_image_ID <= -2) result = chk_image_ID;
+            return chk_image_ID == -1 && window("Export Graphics") != nullptr;
+        },
+        60000);
+    return result;
+}
+
+void confirm_result_box()
+{
+    ASSERT_TRUE(click(control(window("Export Graphics"), "OK")));
+    EXPECT_TRUE(pump_until([] { return chk_image_ID == 0; }, 5000));
+}
+
+bool checked(GLUI *d, const char *label) { return control(d, label) && control(d, label)->get_int_val() == 1; }
+
+}  // namespace
+
+TEST(RumaWindow, ExportGraphicsSavesARasterPictureAtItsScale)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    GLUI *d = open_export("dialog.ppm", 4);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(image_dialog_ID, -1);
+    EXPECT_STREQ(control(d, "File name: ")->get_text(), "dialog.ppm");
+    EXPECT_STREQ(control(d, " File format: ")->get_text(), "PPM");
+    EXPECT_EQ(find(d, "Line width: "), nullptr);
+    // Without map windows the graphics window is the only source.
+    for (const char *source : {"Graphics Window", "2D Map Window", "Bird's-Eye View Window"})
+        EXPECT_FALSE(control(d, source)->enabled()) << source;
+    EXPECT_TRUE(checked(d, "Graphics Window"));
+    keep_screenshot(d, "export_graphics_raster.ppm");
+    ASSERT_TRUE(click_arrow(control(d, " Scale: "), true, 2));
+    ASSERT_TRUE(click_arrow(control(d, " Smoothing: "), true, 1));
+    ASSERT_TRUE(click(control(d, "Save")));
+    EXPECT_EQ(img_scale, 3);
+    EXPECT_EQ(img_smoothing, 2);
+    EXPECT_EQ(export_result(), -2);
+    EXPECT_EQ(run_img_export, 0);
+    EXPECT_EQ(ppm_size(img_fName), std::make_pair(3 * tw, 3 * th));
+    GLUI *box = window("Export Graphics");
+    EXPECT_NE(find(box, "A graphics file from the Graphics Window"), nullptr);
+    keep_screenshot(box, "export_result_written.ppm");
+    confirm_result_box();
+
+    // Cancel asks for nothing.
+    d = open_export("cancelled.ppm", 4);
+    ASSERT_TRUE(click(control(d, "Cancel")));
+    pump(100);
+    EXPECT_EQ(image_dialog_ID, 0);
+    EXPECT_EQ(run_img_export, 0);
+    EXPECT_NE(access(img_fName, F_OK), 0);
+}
+
+// Every picture type from the running window, through the dialog: each file
+// begins as its type does and holds the drawing area.
+TEST(RumaWindow, EveryPictureTypeIsWrittenFromTheWindow)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    struct {
+        int type;
+        const char *name, *magic;
+    } types[] = {
+        {0, "all.bmp", "BM"}, {1, "all.eps", "%!PS-Adobe"}, {2, "all.jpg", "\xff\xd8\xff"},
+        {3, "all.jp2", "\x00\x00\x00\x0cjP  "}, {4, "all.ppm", "P6"}, {5, "all.raw", ""},
+        {6, "all.rgb", "\x01\xda"}, {7, "all.tga", ""}, {8, "all.tif", ""}, {9, "all_vector.eps", "%!PS-Adobe-2.0 EPSF-2.0"},
+    };
+    for (const auto &t : types) {
+        GLUI *d = open_export(t.name, t.type);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(click(control(d, "Save")));
+        EXPECT_EQ(export_result(), -2) << t.name;
+        confirm_result_box();
+        std::ifstream f(img_fName, std::ios::binary);
+        std::string head(32, '\0');
+        f.read(&head[0], 32);
+        const size_t magic = t.type == 3 ? 8 : std::strlen(t.magic);  // the JPEG 2000 box holds NULs
+        EXPECT_EQ(head.compare(0, magic, std::string(t.magic, magic)), 0) << t.name;
+        f.seekg(0, std::ios::end);
+        const long size = long(f.tellg()), pixels = long(tw) * th;
+        if (t.type == 5) EXPECT_EQ(size, 3 * pixels) << t.name;                  // RGB bytes alone
+        if (t.type == 7) EXPECT_EQ(size, 18 + 3 * pixels) << t.name;             // header and BGR bytes
+        if (t.type == 8)  // either byte order
+            EXPECT_TRUE(head.compare(0, 4, std::string("II*\0", 4)) == 0 ||
+                        head.compare(0, 4, std::string("MM\0*", 4)) == 0);
+        EXPECT_GT(size, 1000L) << t.name;
+    }
+}
+
+namespace {
+
+// A rock-salt model of the example's cell: Na on the face-centred sites,
+// bonded to one another.
+std::string rock_salt_model()
+{
+    const std::string p = work_dir() + "nacl_model.tko";
+    std::ofstream o(p);
+    o << "GROUP\n  1 1 P 1\nSYMOP\n 0.0 0.0 0.0  1 0 0  0 1 0  0 0 1\n -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n"
+      << "CELLP\n 5.64 5.64 5.64 90 90 90\n 0 0 0 0 0 0\nSTRUC\n"
+      << "  1 Na Na1 1.0 0.0 0.0 0.0\n 0 0 0\n  2 Na Na2 1.0 0.5 0.5 0.0\n 0 0 0\n"
+      << "  3 Na Na3 1.0 0.5 0.0 0.5\n 0 0 0\n  4 Na Na4 1.0 0.0 0.5 0.5\n 0 0 0\n"
+      << "  0 0 0 0 0 0 0\nATOMT\n  1 Na 0.6 1.0 0.0 0.0\n  0 0 0 0 0 0\nMODEL 1\nSBOND\n  1 Na Na 4.1\n  0 0 0 0\n";
+    return p;
+}
+
+// Elements of a vector EPS page: the lines after the background.
+size_t element_lines(const std::string &eps)
+{
+    const size_t at = eps.find("rectfill\n\n");
+    return at == std::string::npos ? 0 : size_t(std::count(eps.begin() + long(at), eps.end(), '\n'));
+}
+
+}  // namespace
+
+TEST(RumaWindow, VectorEpsTakesTheLineSettingsAndTessellatesBondsFinely)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    glutSetWindow(main_window);
+    ASSERT_EQ(readModelfile(rock_salt_model().c_str()), 0);
+    ASSERT_TRUE(model_cell_matches());
+    make_orto_matrix();
+    start_TOKA = 1;
+    show_model = 1;
+    RUMA_control(22);
+    ASSERT_GT(ruma::nBonds, 0);
+    atoms_stack = atoms_slice = 6;  // coarse spheres: the bonds are what is counted
+    // Bonds drawn 8 x 2 on the screen go out as 8 x 8, as when drawn 8 x 8.
+    size_t elements[2] = {0, 0};
+    const int tessellation[2][2] = {{8, 2}, {8, 8}};
+    for (int run = 0; run < 2; ++run) {
+        bonds_slice = tessellation[run][0];
+        bonds_stack = tessellation[run][1];
+        create_Atom_list();
+        GLUI *d = open_export("model" + std::to_string(run) + ".eps", 9);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(find(d, " Scale: "), nullptr);
+        EXPECT_EQ(find(d, " Smoothing: "), nullptr);
+        if (run == 0) keep_screenshot(d, "export_graphics_vector.ppm");
+        ASSERT_TRUE(type_text(control(d, "Line width: "), "2", false));
+        ASSERT_TRUE(type_text(control(d, "Point size: "), "3", false));
+        ASSERT_TRUE(click(control(d, "Save")));
+        EXPECT_FLOAT_EQ(EPS_line_width, 2.0f);
+        EXPECT_FLOAT_EQ(EPS_point_size, 3.0f);
+        EXPECT_EQ(img_scale, 1);
+        EXPECT_EQ(export_result(), -2);
+        confirm_result_box();
+        EXPECT_EQ(bonds_slice, tessellation[run][0]);
+        EXPECT_EQ(bonds_stack, tessellation[run][1]);
+        const std::string eps = file_text(img_fName);
+        EXPECT_NE(eps.find("\n2 setlinewidth\n"), std::string::npos);
+        elements[run] = element_lines(eps);
+    }
+    EXPECT_GT(elements[0], 1000u);
+    EXPECT_EQ(elements[0], elements[1]);
+}
+
+TEST(RumaWindow, MapWindowSourcesActAsOneRadioGroupAndExportAt400)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    // Two windows stand in for the map windows.
+    glutInitWindowSize(300, 200);
+    glutInitWindowPosition(20, 700);
+    window_2D_ID = glutCreateWindow("2D Map");
+    glutDisplayFunc([] {});
+    glutInitWindowPosition(340, 700);
+    window_3D_ID = glutCreateWindow("Bird's-Eye View");
+    glutDisplayFunc([] {});
+    glutSetWindow(main_window);
+    pump(200);
+    BKCL2D[0] = 0.2f;
+    BKCL2D[1] = 0.4f;
+    BKCL2D[2] = 0.6f;
+    GLUI *d = open_export("map.ppm", 4);
+    ASSERT_NE(d, nullptr);
+    for (const char *source : {"Graphics Window", "2D Map Window", "Bird's-Eye View Window"})
+        EXPECT_TRUE(control(d, source)->enabled()) << source;
+    ASSERT_TRUE(click(control(d, "Bird's-Eye View Window")));
+    EXPECT_EQ(img_exp_from, 2);
+    ASSERT_TRUE(click(control(d, "Bird's-Eye View Window")));  // a second click keeps it chosen
+    EXPECT_EQ(img_exp_from, 2);
+    EXPECT_TRUE(checked(d, "Bird's-Eye View Window"));
+    ASSERT_TRUE(click(control(d, "2D Map Window")));
+    EXPECT_EQ(img_exp_from, 1);
+    EXPECT_TRUE(checked(d, "2D Map Window"));
+    EXPECT_FALSE(checked(d, "Graphics Window"));
+    EXPECT_FALSE(checked(d, "Bird's-Eye View Window"));
+    ASSERT_TRUE(click(control(d, "Save")));
+    EXPECT_EQ(export_result(), -2);
+    EXPECT_NE(find(window("Export Graphics"), "A graphics file from the 2D Map Window"), nullptr);
+    confirm_result_box();
+    // The map window's picture: its size, in its background where nothing
+    // is drawn.
+    const auto size = ppm_size(img_fName);
+    glutSetWindow(window_2D_ID);
+    EXPECT_EQ(size, std::make_pair(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)));
+    glutSetWindow(main_window);
+    std::ifstream in(img_fName, std::ios::binary);
+    std::string header;
+    for (int i = 0; i < 4; ++i) in >> header;
+    in.get();
+    unsigned char px[3] = {0, 0, 0};
+    in.read(reinterpret_cast<char *>(px), 3);
+    EXPECT_NEAR(px[0], 51, 2);
+    EXPECT_NEAR(px[1], 102, 2);
+    EXPECT_NEAR(px[2], 153, 2);
+    // A vector page of a map window with nothing drawn is an empty page.
+    d = open_export("map.eps", 9);
+    ASSERT_TRUE(click(control(d, "2D Map Window")));
+    ASSERT_TRUE(click(control(d, "Save")));
+    EXPECT_EQ(export_result(), -2);
+    EXPECT_NE(file_text(img_fName).find("rectfill\n\n\ngrestore\nshowpage\n"), std::string::npos);
+}
+
+// With no file descriptor left the dump gets no temporary file: the request
+// ends, and the box says the picture was not written.
+TEST(RumaWindow, ADumpWithoutTemporaryFileEndsAndReportsTheFailure)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    std::snprintf(img_fName, sizeof img_fName, "%s", (work_dir() + "no_temporary.ppm").c_str());
+    img_format = 4;
+    img_exp_from = 0;
+    img_scale = img_smoothing = 1;
+    struct rlimit keep;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &keep), 0);
+    const int lowest_free = dup(0);
+    ASSERT_GE(lowest_free, 0);
+    close(lowest_free);
+    struct rlimit none = keep;
+    none.rlim_cur = rlim_t(lowest_free);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    run_img_export = 1;
+    glutSetWindow(main_window);
+    RUMA_Display();
+    const int result = chk_image_ID;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &keep), 0);
+    EXPECT_EQ(result, -4);
+    EXPECT_EQ(run_img_export, 0);
+    EXPECT_NE(access(img_fName, F_OK), 0);
+    ASSERT_TRUE(pump_until([] { return chk_image_ID == -1 && window("Export Graphics") != nullptr; }, 5000));
+    EXPECT_NE(find(window("Export Graphics"), "The graphics file could not be written"), nullptr);
+    confirm_result_box();
+}
+
+// A frame with nothing in it gives a feedback count of 0: the capture ends
+// at once with an empty scene.
+TEST(RumaWindow, AnEmptyFeedbackFrameEndsTheCapture)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    glutSetWindow(main_window);
+    std::vector<float> buffer;
+    int draws = 0;
+    EXPECT_EQ(capture_feedback([&draws] { ++draws; }, buffer), 0);
+    EXPECT_EQ(draws, 1);
+    EXPECT_GT(capture_feedback([] { RUMA_RenderScene(); }, buffer), 1000);
 }

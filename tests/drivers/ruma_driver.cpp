@@ -22,10 +22,15 @@
 //   ruma-driver dialogs FILE DIR     (under a display) every dialog opened,
 //                                    pictured in DIR, changed and cancelled:
 //                                    runs ruma-dialogs, built beside it
+//   ruma-driver picture FILE LEVEL OUT TYPE [SCALE]
+//                                    (under a display) RUMA shows FILE at LEVEL
+//                                    and exports OUT as picture type TYPE 0..9
+//                                    through the Image path: runs ruma-picture
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "density_grid.h"
 #include "density_maps.h"
@@ -42,7 +47,8 @@ int usage()
                  "usage:\n  ruma-driver read FILE [FORMAT]\n  ruma-driver dump FILE [FORMAT]\n"
                  "  ruma-driver save IN OUT\n  ruma-driver iso FILE LEVEL\n"
                  "  ruma-driver slice FILE H K L [POSITION]\n  ruma-driver map FILE H K L [LEVEL]\n"
-                 "  ruma-driver model FILE SCENE.tko\n  ruma-driver dialogs FILE DIR\n");
+                 "  ruma-driver model FILE SCENE.tko\n  ruma-driver dialogs FILE DIR\n"
+                 "  ruma-driver picture FILE LEVEL OUT TYPE [SCALE]\n");
     return 2;
 }
 
@@ -233,6 +239,8 @@ int main(int argc, char **argv)
     else if (!std::strcmp(cmd, "model") && argc == 4) rc = model_cmd(argv[2], argv[3]);
     else if (!std::strcmp(cmd, "dialogs") && argc == 4)
         return run_program_beside("dialogs", "ruma-dialogs", {argv[2], argv[3]});
+    else if (!std::strcmp(cmd, "picture") && (argc == 6 || argc == 7))
+        return run_program_beside("picture", "ruma-picture", std::vector<char *>(argv + 2, argv + argc));
     else return usage();
     std::free(DELC);
     DELC = nullptr;

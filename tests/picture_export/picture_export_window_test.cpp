@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/ppm_file.h"
 #include "frame_drawing.h"
 #include "picture_export.h"
 #include "scene_settings.h"
@@ -81,29 +82,6 @@ std::vector<unsigned char> screen(int window, int w, int h)
 
 std::string out_path(const std::string &name) { return std::string(EXPORT_TEST_DIR) + "/" + name; }
 
-// A binary PPM as rows from the bottom (the raw-image order).
-bool read_ppm(const std::string &path, int &w, int &h, std::vector<unsigned char> &px)
-{
-    std::ifstream in(path, std::ios::binary);
-    // Header tokens, skipping "#" comment lines (ghostscript writes one).
-    auto token = [&in]() {
-        std::string t;
-        while (in >> t && t[0] == '#') std::getline(in, t);
-        return t;
-    };
-    const std::string magic = token(), ws = token(), hs = token(), maxs = token();
-    if (magic != "P6" || maxs.empty()) return false;
-    w = std::atoi(ws.c_str());
-    h = std::atoi(hs.c_str());
-    in.get();
-    std::vector<unsigned char> top(size_t(3) * w * h);
-    if (!in.read(reinterpret_cast<char *>(top.data()), std::streamsize(top.size()))) return false;
-    px.resize(top.size());
-    const size_t row = size_t(3) * w;
-    for (int y = 0; y < h; ++y) std::memcpy(&px[size_t(y) * row], &top[size_t(h - 1 - y) * row], row);
-    return true;
-}
-
 int export_picture(int type, const std::string &name, int scale, int smoothing)
 {
     glutSetWindow(small_window);
@@ -165,7 +143,7 @@ TEST_F(PictureExportWindow, ScaleOneIsTheFramePixelForPixel)
     EXPECT_EQ(run_img_export, 0);
     int w, h;
     std::vector<unsigned char> px;
-    ASSERT_TRUE(read_ppm(out_path("scale1.ppm"), w, h, px));
+    ASSERT_TRUE(read_ppm(out_path("scale1.ppm"), w, h, px, true));
     EXPECT_EQ(w, W);
     EXPECT_EQ(h, H);
     EXPECT_EQ(differing(px, shown, 0), 0u);
@@ -181,7 +159,7 @@ TEST_F(PictureExportWindow, ScaleTwoTilesJoinWithoutSeams)
     ASSERT_EQ(export_picture(4, "scale2.ppm", 2, 1), -2);
     int w, h;
     std::vector<unsigned char> px;
-    ASSERT_TRUE(read_ppm(out_path("scale2.ppm"), w, h, px));
+    ASSERT_TRUE(read_ppm(out_path("scale2.ppm"), w, h, px, true));
     ASSERT_EQ(w, 2 * W);
     ASSERT_EQ(h, 2 * H);
     EXPECT_LE(differing(px, big, 0), size_t(w * h) / 1000);
@@ -194,6 +172,26 @@ TEST_F(PictureExportWindow, ScaleTwoTilesJoinWithoutSeams)
                 half[size_t(3) * (size_t(y) * W + x) + c] = static_cast<unsigned char>(s / 4);
             }
     EXPECT_LE(differing(half, shown, 40), size_t(W * H) / 50);
+}
+
+// A drawing area whose rows are not a multiple of 4 bytes (399 pixels) is
+// read row by row into a tile of its own size: no overrun (the sanitizer
+// watches the tile), no skewed rows.
+TEST_F(PictureExportWindow, AnOddWidthIsReadWithoutOverrunOrSkew)
+{
+    tw = W - 1;
+    xy_aspect = float(tw) / H;
+    const auto shown = screen(small_window, tw, H);
+    const int r = export_picture(4, "odd_width.ppm", 1, 1);
+    tw = W;
+    xy_aspect = float(W) / H;
+    ASSERT_EQ(r, -2);
+    int w, h;
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(read_ppm(out_path("odd_width.ppm"), w, h, px, true));
+    EXPECT_EQ(w, W - 1);
+    EXPECT_EQ(h, H);
+    EXPECT_EQ(differing(px, shown, 0), 0u);
 }
 
 TEST_F(PictureExportWindow, EveryPictureTypeIsWritten)
@@ -243,7 +241,7 @@ TEST_F(PictureExportWindow, VectorEpsRendersLikeTheScreen)
     ASSERT_EQ(gs, "");
     int w, h;
     std::vector<unsigned char> px;
-    ASSERT_TRUE(read_ppm(ppm, w, h, px));
+    ASSERT_TRUE(read_ppm(ppm, w, h, px, true));
     ASSERT_EQ(w, W);
     ASSERT_EQ(h, H);
     // Edges, the one-pixel line and the crossings of intersecting triangles
