@@ -29,10 +29,3 @@ void rebuild_menu_window()
     glutPostRedisplay();
     if (current != 0) glutSetWindow(current);
 }
-
-// The map windows' reshapes and scene drawing belong to their own file;
-// until it exists the picture export sizes and draws nothing there.
-void D2D_reshape(int, int) {}
-void D2D_RenderScene() {}
-void D3D_reshape(int, int) {}
-void D3D_RenderScene() {}

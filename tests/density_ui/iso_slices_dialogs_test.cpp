@@ -27,7 +27,6 @@
 #include "window_picture.h"
 
 using namespace glui_test;
-using namespace ruma_gui;
 
 namespace {
 

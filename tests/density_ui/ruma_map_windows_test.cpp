@@ -31,13 +31,6 @@ namespace {
 
 const std::string kShots = WINDOW_SHOT_DIR;
 
-GLUI_Control *control(GLUI *w, const char *label)
-{
-    GLUI_Control *c = w ? find(w, label) : nullptr;
-    EXPECT_NE(c, nullptr) << label;
-    return c;
-}
-
 GLUI *wait_window(const char *title)
 {
     pump_until([&] { return window(title) != nullptr; }, 5000);
