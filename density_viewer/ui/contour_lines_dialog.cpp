@@ -13,6 +13,7 @@
 #include "map_dialogs.h"
 #include "palette_window.h"
 #include "percent_colour_rows.h"
+#include "ruma_dialog_window.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 
@@ -204,7 +205,7 @@ void open_contour_dialog(int gfx_window, int x, int y)
 {
     set_contour_dialog(cont_stype, conMAX, conMIN, cont_NSTP, cont_step, cont_RGB, cont_width, cont_show_only);
     cont_dialog_ID = -1;
-    dialog = create_dialog_window("Contour Lines", SLOT_CONTOUR, gfx_window, x, y);
+    dialog = open_dialog_window("Contour Lines", SLOT_CONTOUR, gfx_window, x, y);
     dialog->set_close_callback(contour_closed, ID_OK);
     GLUI_Panel *main = dialog->add_panel("", GLUI_PANEL_RAISED);
 

@@ -12,6 +12,7 @@
 #include "dialog_positions.h"
 #include "map_dialogs.h"
 #include "percent_colour_rows.h"
+#include "ruma_dialog_window.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 
@@ -278,7 +279,7 @@ void open_proj_dialog(int gfx_window, int x, int y)
 {
     exchange(false);
     proj_dialog_ID = -1;
-    dialog = create_dialog_window("2D Projection", SLOT_PROJECTION, gfx_window, x, y);
+    dialog = open_dialog_window("2D Projection", SLOT_PROJECTION, gfx_window, x, y);
     dialog->set_close_callback(proj_closed, ID_CLOSE);
     GLUI_Panel *main = dialog->add_panel("", GLUI_PANEL_RAISED);
 

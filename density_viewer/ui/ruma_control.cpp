@@ -102,14 +102,6 @@ void enable_rotation_controls(bool on)
     }
 }
 
-GLUI *create_dialog_window(const char *title, int slot, int window, int x, int y)
-{
-    GLUI *w = GLUI_Master.create_glui(title, 0, x, y);
-    w->set_main_gfx_window(window);
-    if (slot >= 0 && slot < NUM_DIALOG_SLOTS) dialog_window[slot] = w;
-    return w;
-}
-
 void close_general_dialog() { close_slot(SLOT_GENERAL); }
 void close_isosurface_dialog() { close_slot(SLOT_ISOSURFACE); }
 void close_slice_dialog() { close_slot(SLOT_SLICES); }

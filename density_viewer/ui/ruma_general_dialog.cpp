@@ -12,6 +12,7 @@
 #include "percent_colour_rows.h"
 #include "ruma_shell.h"
 #include "view_handlers.h"
+#include "ruma_dialog_window.h"
 
 namespace {
 
@@ -91,10 +92,8 @@ void open_general_dialog(int window, int x, int y)
     set_general_param(l_ambient, l_diffuse, l_direction, BKCL, BKCL2D, BKCL3D, show_axis, projection_type,
                       perspective);
     general_dialog_ID = -1;
-    dialog = GLUI_Master.create_glui("General", 0, x, y);
-    dialog->set_main_gfx_window(window);
+    dialog = open_dialog_window("General", SLOT_GENERAL, window, x, y);
     dialog->set_close_callback(closed_by_window_manager, 1);
-    dialog_window[SLOT_GENERAL] = dialog;
     GLUI_Panel *raised = dialog->add_panel("", GLUI_PANEL_RAISED);
 
     GLUI_Panel *light = dialog->add_panel_to_panel(raised, "Light");

@@ -10,6 +10,7 @@
 #include "model_overlay.h"
 #include "percent_colour_rows.h"
 #include "ruma_shell.h"
+#include "ruma_dialog_window.h"
 
 namespace {
 
@@ -133,10 +134,8 @@ void open_model_prop_dialog(int gfx_window, int x, int y)
         set_model_atom_params(i, t.symbol, rgb, t.radius);
     }
     model_proper_dialog_ID = -1;
-    dialog = GLUI_Master.create_glui("Model", 0, x, y);
-    dialog->set_main_gfx_window(gfx_window);
+    dialog = open_dialog_window("Model", SLOT_MODEL, gfx_window, x, y);
     dialog->set_close_callback(closed_by_window_manager, 2);
-    dialog_window[SLOT_MODEL] = dialog;
 
     GLUI_Panel *raised = dialog->add_panel("", GLUI_PANEL_RAISED);
     raised->set_alignment(GLUI_ALIGN_LEFT);

@@ -13,6 +13,7 @@
 #include "dialog_positions.h"
 #include "percent_colour_rows.h"
 #include "ruma_shell.h"
+#include "ruma_dialog_window.h"
 
 namespace {
 
@@ -137,9 +138,7 @@ void open_preferences_dialog(int window, int x, int y)
     save_dialog_positions = save_dpos_ID;
     preferences_dialog_ID = -1;
 
-    dialog = GLUI_Master.create_glui("Preferences", 0, x, y);
-    dialog->set_main_gfx_window(window);
-    dialog_window[SLOT_PREFERENCES] = dialog;
+    dialog = open_dialog_window("Preferences", SLOT_PREFERENCES, window, x, y);
     GLUI_Panel *outer = dialog->add_panel("", GLUI_PANEL_RAISED);
     outer->set_alignment(GLUI_ALIGN_LEFT);
 

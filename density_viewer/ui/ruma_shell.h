@@ -130,9 +130,6 @@ bool status_bar_text(char *out, int size);
 // The rotation-type radio and the Free/X/Y/Z buttons, which a stepwise
 // rotation keeps disabled.
 void enable_rotation_controls(bool on);
-// A dialog window titled `title` at (x, y) with graphics window `window`;
-// it becomes dialog_window[slot], which check_Dialog_ID closes.
-GLUI *create_dialog_window(const char *title, int slot, int window, int x, int y);
 // Closes every open property dialog and clears its flag.
 void check_Dialog_ID();
 void close_general_dialog();
