@@ -137,10 +137,17 @@ private:
                static_cast<uint64_t>(z + off);
     }
     // Slot of key k: the one that holds it, or the empty one where it goes.
+    // The key is mixed through all its bits first: a plain multiply left the
+    // x field (bits 42 and up) out of the low slot bits, so the cells of a
+    // row along a piled into one probe run.
     std::size_t find_slot(uint64_t k) const
     {
         const std::size_t mask = head_.size() - 1;
-        std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        uint64_t h = k;
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+        h ^= h >> 31;
+        std::size_t i = static_cast<std::size_t>(h) & mask;
         while (head_[i] >= 0 && keys_[i] != k) i = (i + 1) & mask;
         return i;
     }
