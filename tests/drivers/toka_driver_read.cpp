@@ -23,23 +23,6 @@
 #include "scene_file.h"
 #include "shell_services.h"
 
-bool open_structure(const char *path, const char *format)
-{
-    std::snprintf(FileName, sizeof FileName, "%s", path);
-    int type = format ? std::atoi(format) : check_format(FileName, 0, 0);
-    if (type < 0 || type >= NUM_INPUT_FORMATS) {
-        std::printf("No structure format for %s\n", path);
-        return false;
-    }
-    fileID = type;
-    int r = readdata(type, FileName, 0);
-    if (r == -1) {
-        std::printf("The file (%s) was not read\n", path);
-        return false;
-    }
-    return true;
-}
-
 namespace {
 void rebuild() { load_data(2); }
 

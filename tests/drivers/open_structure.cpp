@@ -1,0 +1,27 @@
+// Reading a structure file as the shell's Open command does, for the
+// headless drivers and toka-picture.
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver_commands.h"
+#include "format_table.h"
+#include "model_globals.h"
+#include "reader_helpers.h"
+#include "shell_services.h"
+
+bool open_structure(const char *path, const char *format)
+{
+    std::snprintf(FileName, sizeof FileName, "%s", path);
+    int type = format ? std::atoi(format) : check_format(FileName, 0, 0);
+    if (type < 0 || type >= NUM_INPUT_FORMATS) {
+        std::printf("No structure format for %s\n", path);
+        return false;
+    }
+    fileID = type;
+    int r = readdata(type, FileName, 0);
+    if (r == -1) {
+        std::printf("The file (%s) was not read\n", path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,122 @@
+// toka-picture IN OUT TYPE [SCALE [SMOOTHING]] (under an X server), run by
+// `toka-driver picture` with the same words: reads IN as the shell does, shows it in TOKA's graphics window at the
+// default view and writes OUT through the export the Image command runs
+// (TYPE: the picture type 0 BMP .. 8 TIFF, 9 vector EPS; SCALE tiles per
+// side and SMOOTHING 1 to 10, as the Export Graphics dialog offers them).
+// Exits 0 only when the picture was written.
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "driver_commands.h"
+#include "shell_services.h"
+#include "frame_drawing.h"
+#include "graphics_window.h"
+#include "model_globals.h"
+#include "mouse_tools.h"
+#include "picture_export.h"
+#include "rebuild_pipeline.h"
+#include "view_state.h"
+
+namespace {
+
+bool number_in(const char *text, int lo, int hi, int &out)
+{
+    char *end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+
+// Runs the window's events until `done` holds or about `ms` milliseconds
+// have passed.
+template <class F> bool pump_until(F done, int ms)
+{
+    for (int t = 0; t < ms; t += 5) {
+        glutMainLoopEvent();
+        if (done()) return true;
+        glutMainLoopEvent();
+        struct timespec nap = {0, 5000000};
+        nanosleep(&nap, nullptr);
+    }
+    return done();
+}
+
+int finish(int status)
+{
+    // The window system's exit handlers would replace the status.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+int picture_cmd(int argc, char **argv)
+{
+    int type = -1, scale = 1, smoothing = 1;
+    if (argc < 4 || argc > 6 || !number_in(argv[3], 0, 9, type) ||
+        (argc > 4 && !number_in(argv[4], 1, 10, scale)) || (argc > 5 && !number_in(argv[5], 1, 10, smoothing))) {
+        std::fprintf(stderr, "picture needs IN OUT TYPE [SCALE [SMOOTHING]]: TYPE 0 to 9, SCALE and SMOOTHING 1 to 10\n");
+        return 2;
+    }
+    if (std::strlen(argv[2]) >= sizeof img_fName) {
+        std::fprintf(stderr, "the picture name is longer than %zu characters\n", sizeof img_fName - 1);
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int glut_argc = 1;
+    char *glut_argv[] = {argv[0], nullptr};
+    glutInit(&glut_argc, glut_argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    open_graphics_window();
+    if (!pump_until([] { return tw > 0 && th > 0; }, 5000)) {
+        std::printf("The graphics window was never shown\n");
+        return finish(1);
+    }
+
+    // As the shell shows a structure it has read.
+    if (!open_structure(argv[1], nullptr)) return finish(1);
+    if (fileID == 0) new_TOKA = 1;
+    glutSetWindow(main_window);
+    start_TOKA = 1;
+    qarvel_TB_init();
+    load_data(2);
+    set_lights();
+    if (nXYZ <= 0) {
+        std::printf("The structure of %s builds no atom\n", argv[1]);
+        return finish(1);
+    }
+    pump_until([] { return false; }, 100);  // the first frames, as a user sees them
+
+    // As Export Graphics' Save and the timer ask for it.
+    std::snprintf(img_fName, sizeof img_fName, "%s", argv[2]);
+    img_format = type;
+    img_scale = scale;
+    img_smoothing = smoothing;
+    std::remove(img_fName);
+    chk_image_ID = 0;
+    run_img_export = 1;
+    glutSetWindow(main_window);
+    glutPostRedisplay();
+    if (!pump_until([] { return run_img_export == 0; }, 600000)) {
+        std::printf("The export did not run\n");
+        return finish(1);
+    }
+    FILE *f = std::fopen(img_fName, "rb");
+    const bool present = f != nullptr;
+    if (f) std::fclose(f);
+    std::printf("picture %s type %d scale %d smoothing %d: %s\n", img_fName, type, img_scale, img_smoothing,
+                chk_image_ID == -2 && present ? "written" : "not written");
+    return finish(chk_image_ID == -2 && present ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    init_program_setting();  // as toka-driver starts
+    return picture_cmd(argc, argv);
+}
