@@ -183,6 +183,13 @@ int readdata(int type, char *path, int phase)
     std::fclose(probe);
 
     init_data_settings1();
+    // A file gives its own cell or none: the cell of the structure shown
+    // before (or the unit cube a refused read leaves) must not pass for it,
+    // else a file without a cell is refused once and read the next time.
+    cCellX.a = cCellX.b = cCellX.c = 0.0f;
+    cCellX.alpha = cCellX.beta = cCellX.gamma = 0.0f;
+    cCellX.sa = cCellX.sb = cCellX.sc = 0.0f;
+    cCellX.salpha = cCellX.sbeta = cCellX.sgamma = 0.0f;
     if (type < 0 || type >= NUM_INPUT_FORMATS) {
         leave_empty_model();
         return -1;

@@ -272,6 +272,28 @@ struct Candidate {
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// Sorts candidates by image, keeping the order of the candidates of one
+// image. A count per image when there are few images to count over (the
+// usual case: few atoms and operations, many translations of each), a
+// stable merge otherwise.
+void order_by_image(std::vector<Candidate> &out)
+{
+    static std::vector<int> first;
+    static std::vector<Candidate> sorted;
+    const size_t images = g_images.size();
+    if (out.size() < 2) return;
+    if (images > 4 * out.size()) {
+        std::stable_sort(out.begin(), out.end(), [](const Candidate &x, const Candidate &y) { return x.image < y.image; });
+        return;
+    }
+    first.assign(images + 1, 0);
+    for (const Candidate &c : out) ++first[static_cast<size_t>(c.image) + 1];
+    for (size_t i = 1; i <= images; ++i) first[i] += first[i - 1];
+    sorted.resize(out.size());
+    for (const Candidate &c : out) sorted[static_cast<size_t>(first[static_cast<size_t>(c.image)]++)] = c;
+    out.swap(sorted);
+}
+
 // Images of the atoms in `wanted` with a translation t (Box bounds,
 // inclusive) that may bring them within `reach` of the fractional position c
 // on every axis, in the order atom, operation, z, y, x translation. Every
@@ -313,14 +335,15 @@ void candidates_near(const double c[3], const double reach[3], const std::vector
             for (int ty = Box[2]; ty <= Box[3]; ++ty)
                 for (int tx = Box[0]; tx <= Box[1]; ++tx) out.push_back({i, {tx, ty, tz}});
     }
-    std::sort(out.begin(), out.end(), [](const Candidate &x, const Candidate &y) {
-        if (x.image != y.image) return x.image < y.image;
-        if (x.t[2] != y.t[2]) return x.t[2] < y.t[2];
-        if (x.t[1] != y.t[1]) return x.t[1] < y.t[1];
-        return x.t[0] < y.t[0];
-    });
+    // Each image lives in one cell (or aside), and the loops above meet its
+    // translations in z, y, x order already: ordering by image alone, keeping
+    // the order within an image, gives the order of the plain loops.
+    order_by_image(out);
 }
 std::vector<Candidate> g_candidates;
+// Up to this many symmetry images the neighbour search walks every image's
+// window of translations instead of the cell list.
+constexpr size_t kDirectImages = 64;
 std::vector<int> g_queue;  // cluster queue: indices into C, in queue order
 std::vector<std::vector<char>> g_partner_mask;  // per specification: atom may be a neighbour
 
@@ -838,47 +861,65 @@ int _get_neighbors_atoms_list()
             for (int r = 0; r < 3; ++r)
                 reach[r] = bmax * std::sqrt(g_F[r][0] * g_F[r][0] + g_F[r][1] * g_F[r][1] + g_F[r][2] * g_F[r][2]) +
                            1e-4;
-            const bool site_ok = cE.site >= 0 && cE.site < _nAtom && g_a1ok[b][cE.site];
+            // A full list whose cut is reported takes nothing more and has
+            // nothing more to report: the rest of the search is skipped.
+            const auto closed = [&] { return nNN >= MAX_NEIGHBOURS && g_neighbour_cut_reported; };
+            const bool site_ok = cE.site >= 0 && cE.site < _nAtom && g_a1ok[b][cE.site] && !closed();
             const std::vector<char> &is_partner = g_partner_mask[static_cast<size_t>(b)];
-            if (site_ok) candidates_near(cpos, reach, is_partner, g_candidates);
-            for (size_t ci = 0; site_ok && ci < g_candidates.size(); ++ci) {
-                const Candidate &cd = g_candidates[ci];
+            // One candidate image and translation, met in the order of the
+            // plain loops (atom, operation, z, y, x translation).
+            const auto take = [&](const Candidate &cd) {
                 const int a = cd.image / _nPos, s = cd.image % _nPos;
-                if (!is_partner[static_cast<size_t>(a)]) continue;
+                if (!is_partner[static_cast<size_t>(a)]) return;
                 const Image &im = g_images[static_cast<size_t>(cd.image)];
-                if (!im.finite) continue;
+                if (!im.finite) return;
                 // The window of the plain loops: p + t within the reach, t
                 // within the Box (for a whole t, ceil(lo - p) <= t exactly
                 // when lo - p <= t, and t <= floor(hi - p) when t <= hi - p).
                 const double pp[3] = {im.p.x, im.p.y, im.p.z};
-                bool in_window = true;
-                for (int ax = 0; ax < 3 && in_window; ++ax) {
+                for (int ax = 0; ax < 3; ++ax) {
                     const double t = cd.t[ax];
-                    in_window = cd.t[ax] >= Box[2 * ax] && cd.t[ax] <= Box[2 * ax + 1] &&
-                                cpos[ax] - reach[ax] - pp[ax] <= t && t <= cpos[ax] + reach[ax] - pp[ax];
+                    if (!(cd.t[ax] >= Box[2 * ax] && cd.t[ax] <= Box[2 * ax + 1] &&
+                          cpos[ax] - reach[ax] - pp[ax] <= t && t <= cpos[ax] + reach[ax] - pp[ax]))
+                        return;
                 }
-                if (!in_window) continue;
-                const int tx = cd.t[0], ty = cd.t[1], tz = cd.t[2];
-                {
-                    {
-                        {
-                                vectorftag q = vec(im.p.x + static_cast<float>(tx), im.p.y + static_cast<float>(ty),
-                                                   im.p.z + static_cast<float>(tz));
-                                const int inside = spec.beyond != 0 ? 1 : _check_atom_inside_box(q);
-                                if (_check_is_it_neighbour(const_cast<vectorftag &>(ce), q, bmax, bmin) <=
-                                    BUILDER_BOND_FLOOR)
-                                    continue;
-                                if (_check_dublicat_in_neighbour_list(q, nNN, a) == -1) continue;
-                                if (nNN >= MAX_NEIGHBOURS) {
-                                    report_neighbour_cut(nNN + 1);
-                                    continue;
-                                }
-                                const int t[3] = {tx, ty, tz};
-                                NN.add(image_record(-1, a, q, s, t, im.trans, inside == -1 ? 'n' : 'y'));
-                                ++nNN;
-                        }
+                vectorftag q = vec(im.p.x + static_cast<float>(cd.t[0]), im.p.y + static_cast<float>(cd.t[1]),
+                                   im.p.z + static_cast<float>(cd.t[2]));
+                const int inside = spec.beyond != 0 ? 1 : _check_atom_inside_box(q);
+                if (_check_is_it_neighbour(const_cast<vectorftag &>(ce), q, bmax, bmin) <= BUILDER_BOND_FLOOR) return;
+                if (_check_dublicat_in_neighbour_list(q, nNN, a) == -1) return;
+                if (nNN >= MAX_NEIGHBOURS) {
+                    report_neighbour_cut(nNN + 1);
+                    return;
+                }
+                NN.add(image_record(-1, a, q, s, cd.t, im.trans, inside == -1 ? 'n' : 'y'));
+                ++nNN;
+            };
+            if (site_ok && g_images.size() <= kDirectImages) {
+                // Few images: each one's window of translations is walked
+                // straight, in order, and the walk stops once the list is
+                // closed (a tiny cell puts thousands of translations in the
+                // reach, of which the list keeps MAX_NEIGHBOURS).
+                for (size_t image = 0; image < g_images.size() && !closed(); ++image) {
+                    if (!is_partner[image / static_cast<size_t>(_nPos)] || !g_images[image].finite) continue;
+                    const Image &im = g_images[image];
+                    const double pp[3] = {im.p.x, im.p.y, im.p.z};
+                    int lo[3], hi[3];
+                    bool empty = false;
+                    for (int ax = 0; ax < 3; ++ax) {
+                        lo[ax] = to_int_bound(std::max(std::ceil(cpos[ax] - reach[ax] - pp[ax]), double(Box[2 * ax])));
+                        hi[ax] = to_int_bound(std::min(std::floor(cpos[ax] + reach[ax] - pp[ax]), double(Box[2 * ax + 1])));
+                        empty = empty || lo[ax] > hi[ax];
                     }
+                    if (empty) continue;
+                    const int i = static_cast<int>(image);
+                    for (int tz = lo[2]; tz <= hi[2] && !closed(); ++tz)
+                        for (int ty = lo[1]; ty <= hi[1] && !closed(); ++ty)
+                            for (int tx = lo[0]; tx <= hi[0] && !closed(); ++tx) take({i, {tx, ty, tz}});
                 }
+            } else if (site_ok) {
+                candidates_near(cpos, reach, is_partner, g_candidates);
+                for (size_t ci = 0; ci < g_candidates.size() && !closed(); ++ci) take(g_candidates[ci]);
             }
         }
         if (nNN > 0 && _check_neighbors_atoms_in_claster(b) < 0) rc = -1;
@@ -891,13 +932,14 @@ int _check_neighbors_atoms_in_claster(int b)
     sync_site_hash();
     const int mode = _bini[b].mode;
     int rc = 0;
-    for (int k = 0; k < nNN;) {
-        clastertag &rec = NN[k];
+    int kept = 0;  // the neighbours kept move down over the dropped ones, in order
+    for (int k = 0; k < nNN; ++k) {
+        clastertag rec = NN[k];
         vectorftag q = pos_of(rec);
         const int r = _check_dublicat_in_claster(q, nC, rec.site);
         if (r >= 0) {
             rec.own = r;
-            ++k;
+            NN[kept++] = rec;
             continue;
         }
         if (nC >= MAX_NUM_OF_ATOMS) {
@@ -905,8 +947,6 @@ int _check_neighbors_atoms_in_claster(int b)
             // points only at atoms that are kept.
             g_full = true;
             report_atom_overflow(nC + 1);
-            NN.remove(static_cast<unsigned>(k));
-            --nNN;
             rc = -1;
             continue;
         }
@@ -918,8 +958,10 @@ int _check_neighbors_atoms_in_claster(int b)
             g_queue.push_back(rec.own);
             ++nQ;
         }
-        ++k;
+        NN[kept++] = rec;
     }
+    NN.truncate(static_cast<unsigned>(kept));
+    nNN = kept;
     return rc;
 }
 
@@ -1004,9 +1046,12 @@ int _check_atom_dublicat(vectorftag &q, int n, int site)
 
 int _check_dublicat_in_neighbour_list(vectorftag q, int n, int site)
 {
-    const int lim = std::min(n, NN.count());
+    // Called for every candidate of every site: the records are read
+    // straight from the block, within the count.
+    const int lim = std::max(0, std::min(n, NN.count()));
+    const clastertag *listed = NN.data();
     for (int i = 0; i < lim; ++i)
-        if ((site < 0 || NN[i].site == site) && PosHash::equal(pos_of(NN[i]), q, BUILDER_LOOSE_TOL, false))
+        if ((site < 0 || listed[i].site == site) && PosHash::equal(pos_of(listed[i]), q, BUILDER_LOOSE_TOL, false))
             return -1;
     return 1;
 }

@@ -210,6 +210,11 @@ public:
         for (std::size_t i = idx; i + 1 < count_; ++i) data_[i] = data_[i + 1];
         --count_;
     }
+    // Keeps the first n records (n <= count()).
+    void truncate(unsigned n)
+    {
+        if (n < count_) count_ = n;
+    }
     // The next records go into buf[0..cap) (the table is emptied first).
     void use_buffer(T *buf, std::size_t cap)
     {

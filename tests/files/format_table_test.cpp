@@ -157,13 +157,24 @@ TEST_F(ReadData, FailuresLeaveAnEmptyModel)
          "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n",
          "no cell volume"},
+        // A scene without its cell block: neither the cell read before nor
+        // the unit cube of the refused read stands in for it.
+        {"no_cell.tko", 0,
+         "MODEL 2\nTITLE\nNo cell\n\nGROUP\n14 1 P 1 21/c 1\nSYMOP\n -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n"
+         "STRUC\n  1 Ca     Ca1  1.0000    0.10000    0.20000    0.30000\n"
+         "                          0.00000    0.00000    0.00000\n  0 0 0 0 0 0 0\n",
+         "no cell volume"},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(read(3, write_temp("before.cif", kNaCl)), 0);
-        std::string out;
-        EXPECT_EQ(read(c.type, write_temp(c.name, c.text), &out), -1) << c.name;
-        EXPECT_NE(out.find(c.message), std::string::npos) << c.name << ": " << out;
-        expect_empty_model();
+        const std::string path = write_temp(c.name, c.text);
+        // Refused after a structure was read, and again after the refusal.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::string out;
+            EXPECT_EQ(read(c.type, path, &out), -1) << c.name << " pass " << pass;
+            EXPECT_NE(out.find(c.message), std::string::npos) << c.name << ": " << out;
+            expect_empty_model();
+        }
     }
     EXPECT_EQ(read(99, write_temp("any.cif", kNaCl)), -1);
     expect_empty_model();

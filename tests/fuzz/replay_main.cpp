@@ -1,8 +1,9 @@
 // Runs a harness over files and folders of inputs without libFuzzer, so that
 // the ordinary test build (with its sanitizers) reads every seed and every
-// input that once broke a reader. Folders that do not exist are passed over;
-// at least one input must be read. An input that runs for over a minute (the
-// fuzzers call 10 s a hang; the test build is slower) aborts the replay.
+// input that once broke a reader, each twice. Folders that do not exist are
+// passed over; at least one input must be read. An input that runs for over
+// a minute (the fuzzers call 10 s a hang; the test build is slower) aborts
+// the replay.
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,9 +37,13 @@ void replay(const fs::path &file)
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::fprintf(stderr, "replaying %s\n", file.c_str());
-    alarm(kSecondsPerInput);
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-    alarm(0);
+    // Twice, as libFuzzer does when it looks for leaks: the second read
+    // starts from what the first left behind.
+    for (int pass = 0; pass < 2; ++pass) {
+        alarm(kSecondsPerInput);
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        alarm(0);
+    }
 }
 }  // namespace
 

@@ -58,6 +58,29 @@ void check_rebuilt_model()
     }
 }
 
+// What a read and its rebuild gave. The same bytes read again must give the
+// same: libFuzzer reads an input a second time when it looks for leaks and
+// the replay reads each input twice, so a reader that lets something of the
+// previous read stand in for what the file lacks shows here.
+struct Outcome {
+    int result, atoms, operations, built, bonds;
+    bool operator==(const Outcome &o) const
+    {
+        return result == o.result && atoms == o.atoms && operations == o.operations && built == o.built &&
+               bonds == o.bonds;
+    }
+};
+
+void check_same_as_last_read(const uint8_t *data, size_t size, const Outcome &now)
+{
+    static std::string last_input;
+    static Outcome last{};
+    const std::string input(reinterpret_cast<const char *>(data), size);
+    if (input == last_input) FUZZ_CHECK(now == last);
+    last_input = input;
+    last = now;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -77,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fileID = FUZZ_FORMAT;
     const int r = readdata(FUZZ_FORMAT, FileName, 0);
     FUZZ_CHECK(r == 0 || r == -1 || r == -2);
+    const int atoms_read = nAtom, operations_read = nPos;
     if (r == -1) {
         check_empty_model();
         load_data(2);
@@ -86,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         load_data(2);
         check_rebuilt_model();
     }
+    check_same_as_last_read(data, size, Outcome{r, atoms_read, operations_read, nXYZ, nBonds});
     std::remove(path.c_str());
     return 0;
 }
