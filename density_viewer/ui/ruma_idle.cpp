@@ -1,6 +1,8 @@
 // The 10 ms timer: applies what the dialogs report, in a fixed order, opens
 // the file named on the command line and keeps the picture redrawn while the
-// model turns or a dialog is open.
+// model turns. The picture is redrawn only when a row changed something: a
+// dialog that is open and idle (its flag -1, or a code it leaves waiting)
+// costs no redisplay.
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include "ruma_preferences_dialog.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
+#include "stepwise_dialog.h"
+#include "view_handlers.h"
 
 void openfile_control()
 {
@@ -58,13 +62,14 @@ void RUMA_Idle(int)
         msg_export_dialog(main_window, img_exp_from, kind);
         changed = true;
     }
-    if (chk_image_ID == -1) {
-        if (get_msg_export_dialog_id() == 1) chk_image_ID = 0;
+    if (chk_image_ID == -1 && get_msg_export_dialog_id() == 1) {
+        chk_image_ID = 0;
         changed = true;
     }
+    // The palette window: a picked colour goes to its target.
     if (color_dialog_ID != 0) {
         set_colors_by_palette();
-        changed = true;
+        if (color_dialog_ID == 0) changed = true;
     }
     // The message box confirmed.
     if (message_dialog_ID == -1 && get_message_dialog_id3() == 1) message_dialog_ID = 1;
@@ -84,12 +89,22 @@ void RUMA_Idle(int)
         changed = true;
     }
     if (openfile_dialog_ID != 0) {
+        const int before = openfile_dialog_ID;
         openfile_control();
-        changed = true;
+        if (openfile_dialog_ID != before) changed = true;
     }
+    // An applier that acted on a code has set its flag to -1 (open) or 0
+    // (closed); a flag it left as it was applied nothing.
     struct Applier {
         int *flag;
         void (*apply)();
+        bool applied() const
+        {
+            if (*flag == 0) return false;
+            const int before = *flag;
+            apply();
+            return *flag != before;
+        }
     };
     static const Applier first[] = {
         {&general_dialog_ID, set_general_properties},
@@ -99,10 +114,7 @@ void RUMA_Idle(int)
         {&model_proper_dialog_ID, set_model_properties},
     };
     for (const Applier &a : first)
-        if (*a.flag != 0) {
-            a.apply();
-            changed = true;
-        }
+        if (a.applied()) changed = true;
     if (info_dialog_ID == 1) {
         info_dialog_ID = 0;
         glutSetWindow(main_window);
@@ -117,18 +129,15 @@ void RUMA_Idle(int)
         {&orient_dialog_ID, set_orientation_properties},
     };
     for (const Applier &a : second)
-        if (*a.flag != 0) {
-            a.apply();
-            changed = true;
-        }
+        if (a.applied()) changed = true;
 
+    if ((Applier{&stepwise_dialog_ID, set_stepwise_properties}).applied()) changed = true;
+
+    // The model keeps turning: Click, Push with a button held, or the
+    // Stepwise Rotation dialog's continuous mode (each frame turns it a step).
     bool redisplay = changed;
-    if (stepwise_dialog_ID != 0) {
-        set_stepwise_properties();
-        redisplay = true;
-    } else if (tools_mode == 0 && (rotation_type == 2 || (rotation_type == 1 && motion == 1))) {
-        redisplay = true;
-    }
+    if (tools_mode == 0 && (rotation_type == 2 || (rotation_type == 1 && motion == 1))) redisplay = true;
+    if (stepwise_active == 1 && stepw_mode == 1) redisplay = true;
     if (redisplay) {
         if (glutGetWindow() != main_window) glutSetWindow(main_window);
         glutPostRedisplay();

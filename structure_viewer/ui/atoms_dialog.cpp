@@ -303,7 +303,7 @@ bool atoms_dialog_idle()
             glutSetWindow(main_window);
             CreatAtomList();
         }
-        return true;
+        return preview == 1;  // with Preview off the code waits in the flag
     case 201:
     case 202:
         if (preview == 1) {
@@ -312,7 +312,7 @@ bool atoms_dialog_idle()
             apply_atom_types();
             CreatAtomList();
         }
-        return true;
+        return preview == 1;  // with Preview off the code waits in the flag
     case 300: {
         atoms_prop_dialog_ID = -1;
         float rgb[3] = {0, 0, 0};
@@ -320,6 +320,6 @@ bool atoms_dialog_idle()
         if (!open_palette_for(102, kSlot, rgb)) enable_buttons(true);
         return true;
     }
-    default: return true;
+    default: return false;  // open and idle, or a code left waiting
     }
 }

@@ -291,7 +291,7 @@ bool bonds_prop_dialog_idle()
         if (!open_palette_for(103, kSlot, rgb)) set_bond_colors(rgb);
         break;
     }
-    default: break;
+    default: return false;  // open and idle, or a code left waiting
     }
     return true;
 }

@@ -71,6 +71,6 @@ bool boundary_dialog_idle()
     case 2:
         plot_range_dialog_ID = 0;
         return true;
-    default: return true;
+    default: return false;  // open and idle, or a code left waiting
     }
 }

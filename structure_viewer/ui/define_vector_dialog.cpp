@@ -178,7 +178,7 @@ bool spin_dialog_idle()
         if (!open_palette_for(107, kSlot, rgb)) set_spin_color(rgb);
         break;
     }
-    default: break;
+    default: return false;  // open and idle, or a code left waiting
     }
     return true;
 }

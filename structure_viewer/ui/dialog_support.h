@@ -12,8 +12,9 @@
 //    (settings_copy.h), taken when the dialog opens and restored by the
 //    timer on Cancel.
 //  - Its timer rows live in the dialog's file as `bool NAME_dialog_idle()`
-//    (true: redisplay), called by qarvel_Idle in the order of the timer's
-//    table.
+//    (true: a code was applied, redisplay; false while the dialog is open
+//    and idle or a code waits), called by qarvel_Idle in the order of the
+//    timer's table.
 //  - A "Palette" button asks open_palette_for(target, slot, colour).
 //  - A rebuild that could pass the model's capacities goes through
 //    rebuild_within_limits.

@@ -288,7 +288,7 @@ bool general_dialog_idle()
         glutSetWindow(main_window);
         return true;
     }
-    if (code < 100 || code > 110) return true;
+    if (code < 100 || code > 110) return false;  // open and idle, or a code left waiting
     general_prop_dialog_ID = -1;
     glutSetWindow(main_window);
     switch (code) {

@@ -357,6 +357,6 @@ bool lattice_plane_dialog_idle()
         if (!open_palette_for(106, kSlot, rgb)) enable_buttons(true);
         return true;
     }
-    default: return true;
+    default: return false;  // open and idle, or a code left waiting
     }
 }

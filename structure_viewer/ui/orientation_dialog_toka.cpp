@@ -25,7 +25,7 @@ bool orientation_dialog_idle()
 {
     switch (orient_dialog_ID) {
     case 0: return false;
-    case -1: orientation = 1; return true;
+    case -1: orientation = 1; return false;
     case 1:
     case 2:
         if (orient_dialog_ID == 2) {
@@ -44,6 +44,6 @@ bool orientation_dialog_idle()
         getOrientation(c_rotation);
         set_orient_param(c_rotation);
         return true;
-    default: return true;
+    default: return false;  // open and idle, or a code left waiting
     }
 }

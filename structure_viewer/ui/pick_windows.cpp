@@ -131,7 +131,7 @@ bool style_window_idle()
 bool palette_idle()
 {
     if (color_dialog_ID == 0) return false;
-    if (get_palette_ID() != 0) return true;
+    if (get_palette_ID() != 0) return false;  // still waiting for a pick
     float rgb[3];
     GetPaletteRGB(rgb);
     const int target = pending_target;

@@ -359,7 +359,7 @@ bool poly_prop_dialog_idle()
         poly_prop_dialog_ID = -1;
         if (!open_style_window_for(kSlot, pprop_work.style, deliver_style)) set_poly_type(pprop_work.style);
         break;
-    default: break;
+    default: return false;  // open and idle, or a code left waiting
     }
     return true;
 }

@@ -402,6 +402,6 @@ bool preferences_dialog_idle()
     case 3:
         preferences_dialog_ID = 0;
         return true;
-    default: return true;
+    default: return false;  // open and idle, or a code left waiting
     }
 }

@@ -446,7 +446,7 @@ bool bonds_dialog_idle()
         bonds_dialog_ID = 0;
         glutSetWindow(main_window);
         break;
-    default: break;
+    default: return false;  // open and idle, or a code left waiting
     }
     return true;
 }

@@ -64,6 +64,6 @@ bool stepwise_dialog_idle()
         tbStepAdvance(stepw_angle, stepw_rot);
         return true;
     }
-    default: return true;
+    default: return false;  // open and idle, or a code left waiting
     }
 }

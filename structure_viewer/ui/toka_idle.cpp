@@ -1,6 +1,7 @@
 // The 10 ms timer: applies what the dialogs and message boxes report, opens
 // the file named on the command line, and keeps the picture redrawn while
-// the model turns.
+// the model turns. The picture is redrawn only when a row changed
+// something, not on every tick while a dialog is open.
 #include <cstdio>
 
 #include "atoms_dialog.h"
@@ -110,9 +111,12 @@ void qarvel_Idle(int)
     if (lattice_plane_dialog_idle()) redisplay = true;
     if (spin_dialog_idle()) redisplay = true;
 
-    // The model keeps turning: Push with a button held, or Click.
+    // The model keeps turning: Push with a button held, Click, or the
+    // Stepwise Rotation dialog's continuous mode (each frame turns it a
+    // step). An open dialog that applied nothing asks for no redisplay.
     if (!redisplay && tools_mode == 0 && ((rotation_type == 1 && motion == 1) || rotation_type == 2))
         redisplay = true;
+    if (stepwise_active == 1 && stepw_mode == 1) redisplay = true;
     if (redisplay) {
         glutSetWindow(main_window);
         glutPostRedisplay();

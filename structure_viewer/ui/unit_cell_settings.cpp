@@ -53,7 +53,7 @@ bool ucell_prop_dialog_idle()
         get_ucell_colors(ucell_color);
         if (!open_palette_for(105, kSlot, ucell_color)) set_ucell_colors(ucell_color);
         break;
-    default: break;
+    default: return false;  // open and idle, or a code left waiting
     }
     return true;
 }

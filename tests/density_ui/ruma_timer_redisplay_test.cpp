@@ -1,0 +1,136 @@
+// RUMA's 10 ms timer redraws the graphics window only when one of its rows
+// applied a change: a dialog that is open and waits costs no frame, one
+// change costs one frame, and the Click and continuous stepwise rotations
+// keep the picture turning.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include "density_settings.h"
+#include "glui_test.h"
+#include "palette_window.h"
+#include "ruma_shell.h"
+#include "ruma_window_support.h"
+#include "stepwise_dialog.h"
+#include "view_handlers.h"
+
+using namespace glui_test;
+
+namespace {
+
+int frames = 0;
+
+void counting_display()
+{
+    ++frames;
+    RUMA_Display();
+}
+
+// Runs the event loop until the graphics window has drawn what was pending
+// (no frame for 150 ms), then counts from zero.
+void settle()
+{
+    for (int i = 0; i < 40; ++i) {
+        frames = 0;
+        pump(150);
+        if (frames == 0) return;
+    }
+    FAIL() << "the graphics window never stopped drawing";
+}
+
+int idle_frames_in(int ms)
+{
+    settle();
+    pump(ms);
+    return frames;
+}
+
+int turning_frames_in(int ms)
+{
+    pump(50);
+    frames = 0;
+    pump(ms);
+    return frames;
+}
+
+void start_counting()
+{
+    start({example(false)});
+    ASSERT_TRUE(load_done());
+    glutSetWindow(main_window);
+    glutDisplayFunc(counting_display);
+    rotation_type = 0;  // Drag: the model turns only while dragged
+}
+
+GLUI *open_by_command(int command, const char *title)
+{
+    RUMA_control(command);
+    pump_until([&] { return window(title) != nullptr; }, 5000);
+    return window(title);
+}
+
+}  // namespace
+
+TEST(RumaTimerRedisplay, AnOpenDialogThatWaitsDrawsNothing)
+{
+    start_counting();
+    EXPECT_EQ(idle_frames_in(300), 0) << "nothing open";
+    const struct {
+        int command;
+        const char *title;
+    } dialogs[] = {
+        {1, "Open"},          {6, "2D Projection"}, {7, "Preferences"}, {10, "General"},
+        {11, "Isosurfaces"},  {12, "Slices"},       {13, "Unit Cell"},  {25, "Orientation"},
+        {54, "Stepwise Rotation"},
+    };
+    for (const auto &d : dialogs) {
+        GLUI *w = open_by_command(d.command, d.title);
+        ASSERT_NE(w, nullptr) << d.title;
+        EXPECT_EQ(idle_frames_in(300), 0) << d.title << " is open and idle";
+        if (d.command == 1) {
+            ASSERT_TRUE(click(control(w, "Cancel")));
+            ASSERT_TRUE(pump_until([] { return openfile_dialog_ID == 0; }, 2000));
+        }
+        check_Dialog_ID();
+        pump(50);
+    }
+}
+
+TEST(RumaTimerRedisplay, OneChangeDrawsOneFrameAndAWaitingPaletteNone)
+{
+    start_counting();
+    GLUI *w = open_by_command(13, "Unit Cell");
+    ASSERT_NE(w, nullptr);
+    // The dialog reports "Show unit cell edges" switched (the toolkit's own
+    // redraw after a click is left out: the timer's frame is counted alone).
+    const int shown = unit_cell_show;
+    GLUI_Control *edges = control(w, "Show unit cell edges");
+    ASSERT_NE(edges, nullptr);
+    edges->set_int_val(shown != 0 ? 0 : 1);
+    settle();
+    unitcell_dialog_ID = 500;
+    pump(300);
+    EXPECT_EQ(unitcell_dialog_ID, -1);
+    EXPECT_NE(unit_cell_show, shown);
+    EXPECT_EQ(frames, 1) << "the edges switched: one frame";
+    ASSERT_TRUE(click(control(w, "Palette")));
+    ASSERT_TRUE(pump_until([] { return palette_window_open(); }, 2000));
+    EXPECT_EQ(idle_frames_in(300), 0) << "the palette waits";
+}
+
+TEST(RumaTimerRedisplay, ClickAndContinuousStepwiseRotationKeepDrawing)
+{
+    start_counting();
+    rotation_type = 2;  // Click: the model turns on every tick
+    EXPECT_GE(turning_frames_in(300), 3);
+    rotation_type = 0;
+    EXPECT_EQ(idle_frames_in(300), 0);
+    GLUI *w = open_by_command(54, "Stepwise Rotation");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(click(control(w, "Continuous")));
+    ASSERT_TRUE(click(control(w, "X axis")));
+    ASSERT_TRUE(pump_until([] { return stepwise_active == 1; }, 2000));
+    EXPECT_GE(turning_frames_in(300), 3);
+    ASSERT_TRUE(click(control(w, "Cancel")));
+    ASSERT_TRUE(pump_until([] { return stepwise_dialog_ID == 0; }, 2000));
+    EXPECT_EQ(idle_frames_in(300), 0);
+}
