@@ -189,6 +189,21 @@ void open_poly_prop_dialog(int gfx_window, int x, int y)
     init_poly_prop_dialog();
 }
 
+namespace {
+
+// The "Color" panel is grey for the styles that draw no polyhedra. Inside
+// it the target radio and the central-atom list are usable only when there
+// are central atoms, and the list only for "Planes". Enabling the panel
+// enables everything it holds, so those two are set after it.
+void show_colour_panel_state()
+{
+    enable_control(colour_panel, pprop_work.style != 0 && pprop_work.style != 5);
+    if (poly_atom_num == 0) target_group->disable();
+    if (poly_atom_num == 0 || poly_color_target == 1) atom_list_box->disable();
+}
+
+}  // namespace
+
 void init_poly_prop_dialog()
 {
     poly_color_target = 0;
@@ -204,11 +219,9 @@ void init_poly_prop_dialog()
     } else {
         poly_color_target = 1;
         target_group->set_int_val(1);
-        target_group->disable();
-        atom_list_box->disable();
         show_percent_colour(colour_rows, pprop_work.rgb);
     }
-    enable_control(colour_panel, pprop_work.style != 0 && pprop_work.style != 5);
+    show_colour_panel_state();
 }
 
 void poly_prop_control(int id)
@@ -264,7 +277,7 @@ void set_poly_type(int type)
 {
     if (!dialog_open()) return;
     pprop_work.style = type;
-    enable_control(colour_panel, type != 0 && type != 5);
+    show_colour_panel_state();
     set_waiting(false);
 }
 

@@ -75,6 +75,51 @@ TEST_F(PropertyDialogs, PolyhedraFaceColourOfAnElementAppliesOnOk)
     EXPECT_FLOAT_EQ(lAtom[0].pcolor[2], 0.3f);
 }
 
+// The colour targets follow the polyhedra shown: without any only the
+// outline colour can be edited, and with "Outlines" chosen the central-atom
+// list is grey; a style picked in the style window (which makes the "Color"
+// panel usable again) keeps both as they were.
+TEST_F(PropertyDialogs, PolyhedraColourTargetsKeepTheirStateAfterAStylePick)
+{
+    const struct {
+        const char *centre;  // bonds Ti-O with polyhedra, or none
+        bool choose_outlines;
+        bool targets;        // "Planes" and "Outlines" usable
+        bool list;           // "Central atom: " usable
+    } cases[] = {
+        {nullptr, false, false, false},
+        {"Ti", true, true, false},
+        {"Ti", false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.centre ? (c.choose_outlines ? "Ti-O, Outlines" : "Ti-O, Planes") : "no polyhedra");
+        bond_sNum = 0;
+        show("cif/rutile.cif", c.centre, "O", 2.1f);
+        ASSERT_EQ(nPoly > 0, c.centre != nullptr);
+        GLUI *w = open_window(13, "Polyhedra");
+        ASSERT_NE(w, nullptr);
+        if (c.choose_outlines) press(w, "Outlines");
+        for (int pick = 0; pick < 2; ++pick) {
+            SCOPED_TRACE(pick == 0 ? "at the opening" : "after a style pick");
+            EXPECT_EQ(enabled(w, "Planes"), c.targets);
+            EXPECT_EQ(enabled(w, "Outlines"), c.targets);
+            EXPECT_EQ(enabled(w, "Central atom: "), c.list);
+            EXPECT_EQ(radio_choice(w, "Outlines"), c.list ? 0 : 1);
+            if (pick == 1) break;
+            press(w, "Polyhedral style");
+            ASSERT_TRUE(pump_until([] { return polygon_window_open(); }, 2000));
+            glutSetWindow(glutGetWindow());
+            polygon_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 370, 20);  // style 2
+            polygon_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 190, 280);
+            ASSERT_TRUE(pump_until([] { return poly_type_dialog_ID == 0; }, 2000));
+            ASSERT_EQ(poly_type, 2);
+        }
+        press(w, "Cancel");
+        tick();
+        ASSERT_EQ(poly_prop_dialog_ID, 0);
+    }
+}
+
 // ------------------------------------------------------------- Unit Cell
 
 TEST_F(PropertyDialogs, UnitCellChangesReachTheSceneAtOnce)
