@@ -198,6 +198,21 @@ void init_model_dialog()
     model_radio_group->set_int_val(model_choice);
 }
 
+namespace {
+
+// The colour spinners' values become the chosen atom type's colour.
+void take_typed_atom_colour()
+{
+    float rgb[3];
+    read_percent_colour(atom_rows, rgb);
+    ruma::modeltypetag &t = selected_type();
+    t.red = rgb[0];
+    t.green = rgb[1];
+    t.blue = rgb[2];
+}
+
+}  // namespace
+
 void model_control(int id)
 {
     if (!is_open()) return;
@@ -215,28 +230,16 @@ void model_control(int id)
         selected_type().radius = radius_spin->get_float_val();
         model_proper_dialog_ID = -1;
         break;
-    case 12: {
-        float rgb[3];
-        read_percent_colour(atom_rows, rgb);
-        ruma::modeltypetag &t = selected_type();
-        t.red = rgb[0];
-        t.green = rgb[1];
-        t.blue = rgb[2];
+    case 12:
+        take_typed_atom_colour();
         model_proper_dialog_ID = -1;
         break;
-    }
-    case 500: {
-        float rgb[3];
-        read_percent_colour(atom_rows, rgb);
-        ruma::modeltypetag &t = selected_type();
-        t.red = rgb[0];
-        t.green = rgb[1];
-        t.blue = rgb[2];
+    case 500:
+        take_typed_atom_colour();
         enable_closing(false);
         save_dialog_pos(dialog, SLOT_MODEL);
         model_proper_dialog_ID = 15;
         break;
-    }
     case 501:
         enable_closing(false);
         save_dialog_pos(dialog, SLOT_MODEL);

@@ -19,7 +19,8 @@
 //  - A rebuild that could pass the model's capacities goes through
 //    rebuild_within_limits.
 //  - toka-driver's `dialogs` command drives every dialog: a dialog is added
-//    to its run by a DialogDrive in tests/drivers/dialogs/ (dialog_drive.h).
+//    to its run by a DialogDrive in tests/drivers/dialogs/ (see
+//    tests/drivers/dialog_drive.h).
 #pragma once
 
 #include "dialog_positions.h"

@@ -92,7 +92,7 @@ void clear_selection()
     pick_obj[0] = 0;
 }
 
-int pick_name_at(int x, int y)
+int pick_name_at(int x, int y, void (*render)())
 {
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
@@ -109,7 +109,8 @@ int pick_name_at(int x, int y)
     glMatrixMode(GL_MODELVIEW);
     // The lists already carry the pick names: nothing is rebuilt, and the
     // view is not advanced (the pick sees the orientation shown).
-    render_scene_for_pick();
+    if (render != nullptr) render();
+    else render_scene_for_pick();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -11,7 +11,10 @@ void qarvel_Special_Func(int key, int x, int y);
 // only when the selection changed. Returns the winning pick name, 0 for none.
 int PickUpObj(int x, int y);
 // The pick alone: the name of the nearest object under (x, y), 0 for none.
-int pick_name_at(int x, int y);
+// `render` draws the scene in selection mode; the default draws the compass
+// without its list (render_scene_for_pick), qarvel_RenderScene replays every
+// compiled list.
+int pick_name_at(int x, int y, void (*render)() = nullptr);
 
 void qarvel_Rotation(int x, int y);
 void qarvel_Magnitude(int x, int y);

@@ -18,30 +18,10 @@
 #include "file_chooser.h"
 #include "glui.h"
 #include "glui_test.h"
+#include "picture_run.h"
 #include "ruma_picture_export.h"
 #include "ruma_shell.h"
 #include "view_handlers.h"
-
-namespace {
-
-bool number_in(const char *text, int lo, int hi, int &out)
-{
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi) return false;
-    out = int(v);
-    return true;
-}
-
-[[noreturn]] void finish(int status)
-{
-    // The window system's exit handlers would replace the status.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
-}
-
-}  // namespace
 
 int main(int argc, char **argv)
 {

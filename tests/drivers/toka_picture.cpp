@@ -18,19 +18,11 @@
 #include "model_globals.h"
 #include "mouse_tools.h"
 #include "picture_export.h"
+#include "picture_run.h"
 #include "rebuild_pipeline.h"
 #include "view_state.h"
 
 namespace {
-
-bool number_in(const char *text, int lo, int hi, int &out)
-{
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi) return false;
-    out = int(v);
-    return true;
-}
 
 // Runs the window's events until `done` holds or about `ms` milliseconds
 // have passed.
@@ -44,14 +36,6 @@ template <class F> bool pump_until(F done, int ms)
         nanosleep(&nap, nullptr);
     }
     return done();
-}
-
-int finish(int status)
-{
-    // The window system's exit handlers would replace the status.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
 }
 
 int picture_cmd(int argc, char **argv)
@@ -74,11 +58,11 @@ int picture_cmd(int argc, char **argv)
     open_graphics_window();
     if (!pump_until([] { return tw > 0 && th > 0; }, 5000)) {
         std::printf("The graphics window was never shown\n");
-        return finish(1);
+        finish(1);
     }
 
     // As the shell shows a structure it has read.
-    if (!open_structure(argv[1], nullptr)) return finish(1);
+    if (!open_structure(argv[1], nullptr)) finish(1);
     if (fileID == 0) new_TOKA = 1;
     glutSetWindow(main_window);
     start_TOKA = 1;
@@ -87,7 +71,7 @@ int picture_cmd(int argc, char **argv)
     set_lights();
     if (nXYZ <= 0) {
         std::printf("The structure of %s builds no atom\n", argv[1]);
-        return finish(1);
+        finish(1);
     }
     pump_until([] { return false; }, 100);  // the first frames, as a user sees them
 
@@ -103,14 +87,14 @@ int picture_cmd(int argc, char **argv)
     glutPostRedisplay();
     if (!pump_until([] { return run_img_export == 0; }, 600000)) {
         std::printf("The export did not run\n");
-        return finish(1);
+        finish(1);
     }
     FILE *f = std::fopen(img_fName, "rb");
     const bool present = f != nullptr;
     if (f) std::fclose(f);
     std::printf("picture %s type %d scale %d smoothing %d: %s\n", img_fName, type, img_scale, img_smoothing,
                 chk_image_ID == -2 && present ? "written" : "not written");
-    return finish(chk_image_ID == -2 && present ? 0 : 1);
+    finish(chk_image_ID == -2 && present ? 0 : 1);
 }
 
 }  // namespace

@@ -155,42 +155,6 @@ int count_dark(int x0, int y0, int x1, int y1)
     return n;
 }
 
-// A pick through the compiled lists in selection mode: Mesa must replay them
-// correctly there too.
-int pick_through_lists(int x, int y)
-{
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    GLuint buffer[512];
-    glSelectBuffer(512, buffer);
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(0);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluPickMatrix(x, vp[3] + ty - y, 1, 1, vp);
-    set_projection();
-    glMatrixMode(GL_MODELVIEW);
-    qarvel_RenderScene();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    GLint hits = glRenderMode(GL_RENDER);
-    int best = 0;
-    GLuint depth = 0;
-    GLuint k = 0;
-    for (GLint h = 0; h < hits; ++h) {
-        GLuint n = buffer[k];
-        if (n > 0 && (best == 0 || buffer[k + 1] < depth)) {
-            depth = buffer[k + 1];
-            best = int(buffer[k + 3 + n - 1]);
-        }
-        k += 3 + n;
-    }
-    return best;
-}
-
 struct feedback_counts {
     int polygons = 0, lines = 0;
     bool finite = true;
@@ -304,7 +268,8 @@ TEST_F(ViewWindow, PickSelectsTheAtomUnderTheCursorAndDelHidesItWithItsBonds)
     atom_on_screen(i, wx, wy, wz);
     const int x = int(std::lround(wx)), y = int(std::lround(wy));
     EXPECT_EQ(pick_name_at(x, y), i + 1);
-    EXPECT_EQ(pick_through_lists(x, y), i + 1) << "selection through the compiled lists";
+    // Mesa must replay the compiled lists correctly in selection mode too.
+    EXPECT_EQ(pick_name_at(x, y, qarvel_RenderScene), i + 1) << "selection through the compiled lists";
     EXPECT_EQ(pick_name_at(2, 2), 0) << "an empty corner picks nothing";
 
     tools_mode = 5;

@@ -7,10 +7,8 @@
 // per dialog: "dialog TITLE restored" or "dialog TITLE changed" ("dialog
 // TITLE did not open" when it did not). Exit status 0 when every dialog
 // opened.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <GL/freeglut.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,48 +24,6 @@
 #include "ruma_shell.h"
 #include "trackball.h"
 #include "view_handlers.h"
-
-std::vector<const DialogDrive *> &dialog_drives()
-{
-    static std::vector<const DialogDrive *> drives;
-    return drives;
-}
-
-DialogDrive::DialogDrive(const char *title_, int command_, int *flag_, int order_, bool (*change_)(GLUI *),
-                         const char *close_label_, bool (*open_)(), bool (*prepare_)())
-    : title(title_), command(command_), flag(flag_), order(order_), change(change_), close_label(close_label_),
-      open(open_), prepare(prepare_)
-{
-    dialog_drives().push_back(this);
-}
-
-namespace {
-std::vector<void (*)(SettingsCopy &)> &scene_additions()
-{
-    static std::vector<void (*)(SettingsCopy &)> additions;
-    return additions;
-}
-}  // namespace
-
-SceneSettings::SceneSettings(void (*add)(SettingsCopy &record)) { scene_additions().push_back(add); }
-
-bool drive_type(GLUI *w, const char *label, const char *text, int nth)
-{
-    GLUI_Control *c = glui_test::find(w, label, nth);
-    return c != nullptr && glui_test::type_text(c, text);
-}
-
-bool drive_arrow_up(GLUI *w, const char *label, int nth)
-{
-    GLUI_Control *c = glui_test::find(w, label, nth);
-    return c != nullptr && glui_test::click_arrow(c, true);
-}
-
-bool drive_click(GLUI *w, const char *label, int nth)
-{
-    GLUI_Control *c = glui_test::find(w, label, nth);
-    return c != nullptr && glui_test::click(c);
-}
 
 namespace {
 
@@ -124,65 +80,15 @@ struct SceneState {
     }
 };
 
-bool write_png(const std::string &path, GLUI *w)
+// Made on first use, once every drive file has registered its settings.
+SceneState &recorded()
 {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb = glui_test::screenshot(w, &width, &height);
-    if (rgb.empty() || width <= 0 || height <= 0) return false;
-    GdkPixbuf *pixbuf = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, width, height,
-                                                 width * 3, nullptr, nullptr);
-    GError *error = nullptr;
-    const bool ok = gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr) != FALSE;
-    if (error) g_error_free(error);
-    g_object_unref(pixbuf);
-    return ok;
+    static SceneState scene;
+    return scene;
 }
 
-std::string picture_name(const char *title)
-{
-    std::string name = title;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    return name + ".png";
-}
-
-// Drives one dialog; false when it did not open.
-bool drive(const DialogDrive &d, const std::string &dir)
-{
-    if (d.prepare != nullptr && !d.prepare()) std::printf("dialog %s: what it needs could not be loaded\n", d.title);
-    glui_test::pump(30);
-    SceneState before;
-    before.take();
-    bool opened = false;
-    if (d.command >= 0) {
-        RUMA_control(d.command);
-        opened = true;
-    } else if (d.open != nullptr) {
-        opened = d.open();
-    }
-    GLUI *w = nullptr;
-    if (opened) glui_test::pump_until([&] { return (w = glui_test::window(d.title)) != nullptr; }, 3000);
-    if (w == nullptr) {
-        std::printf("dialog %s did not open\n", d.title);
-        return false;
-    }
-    glui_test::pump(100);
-    const std::string picture = dir + "/" + picture_name(d.title);
-    if (!write_png(picture, w)) std::printf("The picture (%s) was not written\n", picture.c_str());
-    if (d.change != nullptr && !d.change(w)) std::printf("dialog %s: no value could be changed\n", d.title);
-    glui_test::pump(60);  // the timer applies what the change asked for
-    if (d.close_label != nullptr) {
-        GLUI_Control *b = glui_test::find(w, d.close_label);
-        if (b == nullptr || !glui_test::click(b)) std::printf("dialog %s: no %s to press\n", d.title, d.close_label);
-    } else {
-        glui_test::wm_close(w);
-    }
-    if (!glui_test::pump_until([&] { return d.flag == nullptr || *d.flag == 0; }, 3000))
-        std::printf("dialog %s: still open after its close\n", d.title);
-    glui_test::pump(30);
-    std::printf("dialog %s %s\n", d.title, before.same() ? "restored" : "changed");
-    std::fflush(stdout);
-    return true;
-}
+void record_scene() { recorded().take(); }
+bool scene_as_recorded() { return recorded().same(); }
 
 }  // namespace
 
@@ -197,23 +103,14 @@ int main(int argc, char **argv)
     char program[] = "ruma";
     char *ruma_argv[] = {program, argv[1], nullptr};
     ruma_start(2, ruma_argv);
-    // Dialogs open beside "Graphics", not over it.
-    for (int s = 0; s < NUM_DIALOG_SLOTS; ++s) {
-        dwp[s] = 740;
-        dwp[NUM_DIALOG_SLOTS + s] = 60;
-    }
+    place_dialogs_beside_graphics(dwp, NUM_DIALOG_SLOTS);
     if (!glui_test::pump_until([] { return arg_openfile_ID == 0 && start_RUMA != -1; }, 20000) ||
         start_RUMA != 1) {
         std::printf("The density (%s) was not shown\n", argv[1]);
         return 1;
     }
     glui_test::pump(100);
-    std::vector<const DialogDrive *> drives = dialog_drives();
-    std::stable_sort(drives.begin(), drives.end(),
-                     [](const DialogDrive *a, const DialogDrive *b) { return a->order < b->order; });
-    bool all_opened = true;
-    for (const DialogDrive *d : drives)
-        if (!drive(*d, argv[2])) all_opened = false;
+    const bool all_opened = drive_dialogs({RUMA_control, record_scene, scene_as_recorded}, argv[2]);
     // GLUT is not shut down: destroying RUMA's main windows would end the
     // program with status 0.
     return all_opened ? 0 : 1;
