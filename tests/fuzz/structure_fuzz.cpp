@@ -73,10 +73,12 @@ struct Outcome {
 
 void check_same_as_last_read(const uint8_t *data, size_t size, const Outcome &now)
 {
+    static bool read_before = false;  // the first input may be empty too
     static std::string last_input;
     static Outcome last{};
     const std::string input(reinterpret_cast<const char *>(data), size);
-    if (input == last_input) FUZZ_CHECK(now == last);
+    if (read_before && input == last_input) FUZZ_CHECK(now == last);
+    read_before = true;
     last_input = input;
     last = now;
 }
