@@ -6,6 +6,12 @@
 //   view_bench [fixtures-dir] [repeats]           list build, frame, pick
 //   view_bench fixtures-dir 1 raster OUT.bmp       picture at scale 4, smoothing 3
 //   view_bench fixtures-dir 1 eps OUT.eps          vector EPS of the 2000-atom scene
+//   view_bench fixtures-dir 1 shot OUT.ppm         the benchmark's frame as a picture
+//
+// Besides the whole frame it times the frame with the bond list emptied
+// (atoms alone) and with the atom list emptied (bonds alone), and the whole
+// frame zoomed out four times, where far more of the scene lies inside the
+// window.
 //
 // Scene: beta-cristobalite (F d -3 m) with Si-O bonds, ball-and-stick at the
 // default tessellation (spheres 16 x 16, bonds 16 x 2), over the range 0..7
@@ -69,8 +75,8 @@ int main(int argc, char** argv)
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::string mode = argc > 3 ? argv[3] : "draw";
     const char* out = argc > 4 ? argv[4] : nullptr;
-    if ((mode != "draw" && mode != "raster" && mode != "eps") || (mode != "draw" && !out)) {
-        std::printf("usage: view_bench [fixtures-dir] [repeats] [draw | raster OUT | eps OUT]\n");
+    if ((mode != "draw" && mode != "raster" && mode != "eps" && mode != "shot") || (mode != "draw" && !out)) {
+        std::printf("usage: view_bench [fixtures-dir] [repeats] [draw | raster OUT | eps OUT | shot OUT]\n");
         return 2;
     }
     std::snprintf(progvar, sizeof progvar, "%s", BENCH_DATA_DIR);
@@ -110,7 +116,7 @@ int main(int argc, char** argv)
     start_TOKA = 1;
     qarvel_TB_init();
 
-    if (mode != "draw") {
+    if (mode == "raster" || mode == "eps") {
         // The export the Image command runs on the next frame.
         std::snprintf(img_fName, sizeof img_fName, "%s", out);
         img_format = mode == "eps" ? 9 : 0;
@@ -133,6 +139,35 @@ int main(int argc, char** argv)
         return chk_image_ID == -2 && size > 0 ? 0 : 1;
     }
 
+    // frames while the structure turns (Push spin: one increment per frame)
+    tbAnimate(true);
+    rotation_type = 1;
+    tbMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 400, 0, 1);
+    tbMotion(410, 405, 0);
+
+    if (mode == "shot") {
+        // the picture of the fifth frame of the turn
+        for (int i = 0; i < 4; ++i) qarvel_Display();
+        static std::string shot_path;
+        shot_path = out;
+        static bool written = false;
+        frame_hook = [] {
+            std::vector<unsigned char> px(size_t(tw) * th * 3);
+            glReadBuffer(GL_BACK);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(tx, ty, tw, th, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+            FILE* f = std::fopen(shot_path.c_str(), "wb");
+            if (!f) return;
+            std::fprintf(f, "P6\n%d %d\n255\n", tw, th);
+            for (int y = th - 1; y >= 0; --y) std::fwrite(&px[size_t(y) * tw * 3], 1, size_t(tw) * 3, f);
+            written = std::fclose(f) == 0;
+        };
+        qarvel_Display();
+        frame_hook = nullptr;
+        std::printf("frame of %d atoms written to %s\n", nXYZ, out);
+        return written ? 0 : 1;
+    }
+
     // display-list build (the lists are made again from scratch each time)
     std::vector<double> build;
     for (int i = 0; i < repeats; ++i) {
@@ -142,20 +177,35 @@ int main(int argc, char** argv)
         build.push_back(seconds_since(t0));
     }
 
-    // frames while the structure turns (Push spin: one increment per frame)
-    tbAnimate(true);
-    rotation_type = 1;
-    tbMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 400, 0, 1);
-    tbMotion(410, 405, 0);
-    std::vector<double> frame, frame_cpu;
-    for (int i = 0; i < 4 * repeats; ++i) {
-        auto t0 = Clock::now();
-        const double c0 = thread_cpu_seconds();
-        qarvel_Display();
-        glFinish();
-        frame_cpu.push_back(thread_cpu_seconds() - c0);
-        frame.push_back(seconds_since(t0));
-    }
+    struct frame_times {
+        std::vector<double> wall, cpu;
+    };
+    auto time_frames = [&](int n) {
+        frame_times t;
+        for (int i = 0; i < n; ++i) {
+            auto t0 = Clock::now();
+            const double c0 = thread_cpu_seconds();
+            qarvel_Display();
+            glFinish();
+            t.cpu.push_back(thread_cpu_seconds() - c0);
+            t.wall.push_back(seconds_since(t0));
+        }
+        return t;
+    };
+    const frame_times whole = time_frames(4 * repeats);
+    const std::vector<double>& frame = whole.wall;
+    const std::vector<double>& frame_cpu = whole.cpu;
+    // the share of each list: one of them emptied
+    clear_bond_list();
+    const frame_times atoms_alone = time_frames(2 * repeats);
+    set_display_List();
+    clear_atom_list();
+    const frame_times bonds_alone = time_frames(2 * repeats);
+    set_display_List();
+    const float saved_scale = scale;
+    scale *= 0.25f;
+    const frame_times zoomed_out = time_frames(2 * repeats);
+    scale = saved_scale;
     tbMouse(GLUT_LEFT_BUTTON, GLUT_UP, 410, 405, 0, 1);
 
     // one pick at the window centre, alone and with the highlight rebuild
@@ -185,6 +235,12 @@ int main(int argc, char** argv)
                 median(build) < 1.0 ? "" : "  OVER 1 s");
     std::printf("frame       %8.1f ms (median of %d; drawing thread CPU %.1f ms)%s\n", median(frame) * 1e3,
                 4 * repeats, median(frame_cpu) * 1e3, median(frame) < 0.1 ? "" : "  OVER 100 ms");
+    std::printf("  atoms     %8.1f ms (bond list emptied; drawing thread CPU %.1f ms)\n", median(atoms_alone.wall) * 1e3,
+                median(atoms_alone.cpu) * 1e3);
+    std::printf("  bonds     %8.1f ms (atom list emptied; drawing thread CPU %.1f ms)\n", median(bonds_alone.wall) * 1e3,
+                median(bonds_alone.cpu) * 1e3);
+    std::printf("  zoomed    %8.1f ms (zoom x 0.25; drawing thread CPU %.1f ms)\n", median(zoomed_out.wall) * 1e3,
+                median(zoomed_out.cpu) * 1e3);
     std::printf("pick        %8.1f ms (name %d; with the highlight rebuild %.1f ms)%s\n", median(pick) * 1e3,
                 name, median(pick_and_highlight) * 1e3, median(pick) < 0.1 ? "" : "  OVER 100 ms");
     return 0;

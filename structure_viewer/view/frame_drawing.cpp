@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "display_lists.h"
+#include "matrix3.h"
 #include "mouse_tools.h"
 #include "picture_export.h"
 #include "model_globals.h"
@@ -56,6 +57,29 @@ pick_filter ray_filter()
     return f;
 }
 
+// Back-face culling of the closed glyphs, only when drawing into the frame
+// buffer: feedback and selection keep every polygon. The glyphs wind
+// counter-clockwise seen from outside; a view that mirrors the model (a
+// negative depth accentuation read from a scene file) turns that round.
+void cull_back_faces(bool on)
+{
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    if (!on || mode != GL_RENDER) {
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        return;
+    }
+    GLfloat mv[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    matrtag linear;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) linear.m[3 * r + c] = mv[4 * c + r];
+    glFrontFace(DM(linear) < 0.0 ? GL_CW : GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+}
+
 void render(bool picking)
 {
     const float a = xy_aspect;
@@ -100,9 +124,12 @@ void render(bool picking)
         set_material(0);
         // The atoms are closed surfaces: only their outside is seen, so they
         // are lit one-sided, which halves the lighting of most of the
-        // vertices of a frame.
+        // vertices of a frame, and their back faces are culled, which halves
+        // the triangles the renderer sets up and fills.
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
+        cull_back_faces(true);
         glCallList(ATOM_LIST);
+        cull_back_faces(false);
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
         set_material(1);
         glCallList(BOND_LIST);

@@ -9,6 +9,7 @@
 #include <GL/glu.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -360,6 +361,100 @@ TEST_F(ViewWindow, FeedbackCaptureOfTheRealListsHoldsEverySphereAndTheCell)
     EXPECT_EQ(c.polygons, shown * per_sphere);
     EXPECT_EQ(c.lines, 12);
     EXPECT_TRUE(c.finite);
+}
+
+// Window position and depth of a model point under the frame's whole
+// transform, the depth accentuation included.
+void model_point_on_screen(const double q[3], double& wx, double& wy, double& wz)
+{
+    glutSetWindow(main_window);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    set_projection();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -5);
+    glScalef(scale, scale, 1);
+    glTranslatef(obj_pos[0], obj_pos[1], -obj_pos[2]);
+    glScalef(1.0f, 1.0f, projection_type == 0 ? perspective : 1.0f);
+    tbMatrix();
+    glTranslatef(origin[0], origin[1], origin[2]);
+    GLdouble mv[16], pj[16];
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pj);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    gluProject(q[0], q[1], q[2], mv, pj, vp, &wx, &wy, &wz);
+}
+
+std::vector<float> frame_depth;
+void capture_depth()
+{
+    frame_depth.assign(size_t(tw) * th, 1.0f);
+    glReadBuffer(GL_BACK);
+    glReadPixels(tx, ty, tw, th, GL_DEPTH_COMPONENT, GL_FLOAT, frame_depth.data());
+}
+
+// The frame shows the outside of every closed glyph: at the centre of the
+// nearest atom the depth buffer holds its near surface, in front of the
+// atom's centre, and the pixel is lit. A glyph drawn inside out (its near
+// half culled as if it faced away) shows its far surface, behind the centre
+// and in shadow. A negative accentuation mirrors the model along the view.
+TEST_F(ViewWindow, EveryGlyphShowsItsOutsideInMirroredViewsToo)
+{
+    load("cif/p21c_molecule.cif", 3, "C", "O", 1.6f, 1.0f);
+    struct Case {
+        const char* what;
+        int model, ellipsoids, projection;
+        float accent;
+    } cases[] = {
+        {"spheres, ball-and-stick", 0, 0, 0, 1.0f},
+        {"spheres, space-filling", 1, 0, 0, 1.0f},
+        {"ellipsoids", 0, 1, 0, 1.0f},
+        {"spheres, mirrored view", 1, 0, 0, -1.0f},
+        {"ellipsoids, mirrored view", 0, 1, 0, -1.0f},
+        {"spheres, parallel projection", 1, 0, 1, 1.0f},
+    };
+    const int saved_projection = projection_type;
+    const float saved_accent = perspective;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model_mode = c.model;
+        atom_type = c.ellipsoids;
+        projection_type = c.projection;
+        perspective = c.accent;
+        set_display_List();
+        int best = -1;
+        double bx = 0, by = 0, bz = 2.0;
+        for (int i = 0; i < nXYZ; ++i) {
+            if (m[i].state != 'y' || lAtom[m[i].site].element[0] == 'H') continue;
+            const double q[3] = {m[i].x, m[i].y, m[i].z};
+            double x, y, z;
+            model_point_on_screen(q, x, y, z);
+            x -= tx;
+            y -= ty;
+            if (x < 20 || y < 20 || x > tw - 20 || y > th - 20 || z >= bz) continue;
+            best = i, bx = x, by = y, bz = z;
+        }
+        ASSERT_GE(best, 0);
+        glutSetWindow(main_window);
+        frame_hook = [] {
+            capture_back_buffer();
+            capture_depth();
+        };
+        qarvel_Display();
+        frame_hook = nullptr;
+        const int px = int(bx), py = int(by);
+        const float depth = frame_depth[size_t(py) * tw + px];
+        EXPECT_LT(depth, bz) << "the near surface of atom " << best + 1 << " is in front of its centre";
+        const rgb seen = pixel(px, py);
+        EXPECT_GT(std::max({seen.r, seen.g, seen.b}), 0.3) << "the near surface is lit";
+    }
+    projection_type = saved_projection;
+    perspective = saved_accent;
+    model_mode = 0;
+    atom_type = 0;
+    set_display_List();
 }
 
 std::vector<double> run_oracle(const std::vector<double>& args)
