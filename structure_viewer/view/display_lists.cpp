@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "atom_glyphs.h"
 #include "lattice_plane.h"
@@ -53,6 +54,18 @@ int site_of(int i)
     return s >= 0 && s < MAX_ATOMS_IN_ASYMM ? s : 0;
 }
 
+// A list number of our own: lists 1 to 6 are made (empty) first, so that
+// glGenLists never hands out one of the fixed numbers.
+GLuint generated_list()
+{
+    for (GLuint n = 1; n <= 6; ++n)
+        if (!glIsList(n)) {
+            glNewList(n, GL_COMPILE);
+            glEndList();
+        }
+    return glGenLists(1);
+}
+
 // Outline lists of the polyhedra and of the lattice plane: made before the
 // list that calls them, because lists do not nest while compiling.
 GLuint outline_list(int which)
@@ -60,20 +73,128 @@ GLuint outline_list(int which)
     static GLuint ids[2];
     static int window[2] = {-1, -1};
     if (window[which] != glutGetWindow() || !glIsList(ids[which])) {
-        for (GLuint n = 1; n <= 6; ++n)
-            if (!glIsList(n)) {
-                glNewList(n, GL_COMPILE);
-                glEndList();
-            }
-        ids[which] = glGenLists(1);
+        ids[which] = generated_list();
         window[which] = glutGetWindow();
     }
     return ids[which];
 }
 
+// Whether list n holds what its builder made (rather than nothing, after a
+// clear): the picking pass draws only what the frame shows.
+bool list_filled[HKL_LIST + 1];
+
+// ------------------------------------------------------- spatial blocks
+
+// The atom and bond lists are made of blocks: the objects of one cell of a
+// grid laid over their centres are compiled into a list of their own, with
+// the sphere that holds all they draw, and lists 2 and 3 call the blocks in
+// turn. Selection and feedback replay lists 2 and 3 whole; a frame calls
+// only the blocks whose sphere reaches into the view volume
+// (call_list_in_view), so the part of a big structure that lies outside the
+// window costs no vertex work.
+struct block {
+    GLuint list;
+    double centre[3];
+    double reach;
+};
+
+struct block_set {
+    int window = -1;         // GL window the lists belong to
+    bool valid = false;      // the blocks are what the list holds
+    std::vector<GLuint> ids; // list numbers made so far, reused on rebuild
+    std::vector<block> shown;
+};
+
+block_set& blocks_of(int list)
+{
+    static block_set sets[2];
+    return sets[list == BOND_LIST ? 1 : 0];
+}
+
+block_set& own_blocks(int list)
+{
+    block_set& set = blocks_of(list);
+    if (set.window != glutGetWindow()) {
+        set = block_set();  // the numbers of another window's context are not ours
+        set.window = glutGetWindow();
+    }
+    return set;
+}
+
+// Compiles the objects `items` into blocks and list `list` as the calls of
+// the blocks. centre(k, c) gives object k's centre; emit(k) draws it and
+// returns the radius about its centre that holds what it drew.
+template <class Centre, class Emit>
+void compile_in_blocks(int list, const std::vector<int>& items, Centre centre, Emit emit)
+{
+    block_set& set = own_blocks(list);
+    set.valid = false;
+    set.shown.clear();
+    const size_t n = items.size();
+    std::vector<float> c(3 * n);
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (size_t k = 0; k < n; ++k) {
+        centre(items[k], &c[3 * k]);
+        for (int a = 0; a < 3; ++a) {
+            const double v = c[3 * k + a];
+            lo[a] = k == 0 ? v : std::min(lo[a], v);
+            hi[a] = k == 0 ? v : std::max(hi[a], v);
+        }
+    }
+    // about 64 objects a block
+    const int g = std::max(1, std::min(12, int(std::lround(std::cbrt(double(n) / 64.0)))));
+    auto cell_of = [&](size_t k) {
+        int cell = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double span = hi[a] - lo[a];
+            int q = span > 0.0 ? int((c[3 * k + a] - lo[a]) / span * g) : 0;
+            cell = cell * g + std::max(0, std::min(g - 1, q));
+        }
+        return cell;
+    };
+    std::vector<int> first(size_t(g) * g * g + 1, 0), order(n), cells(n);
+    for (size_t k = 0; k < n; ++k) ++first[size_t(cells[k] = cell_of(k)) + 1];
+    for (size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    for (size_t k = 0; k < n; ++k) order[size_t(fill[size_t(cells[k])]++)] = int(k);
+    size_t used = 0;
+    for (size_t b = 0; b + 1 < first.size(); ++b) {
+        if (first[b] == first[b + 1]) continue;
+        double blo[3], bhi[3];
+        for (int a = 0; a < 3; ++a) blo[a] = bhi[a] = c[3 * size_t(order[size_t(first[b])]) + a];
+        for (int e = first[b] + 1; e < first[b + 1]; ++e)
+            for (int a = 0; a < 3; ++a) {
+                const double v = c[3 * size_t(order[size_t(e)]) + a];
+                blo[a] = std::min(blo[a], v);
+                bhi[a] = std::max(bhi[a], v);
+            }
+        block bl{0, {0.5 * (blo[0] + bhi[0]), 0.5 * (blo[1] + bhi[1]), 0.5 * (blo[2] + bhi[2])}, 0.0};
+        if (used == set.ids.size()) set.ids.push_back(generated_list());
+        bl.list = set.ids[used++];
+        glNewList(bl.list, GL_COMPILE);
+        for (int e = first[b]; e < first[b + 1]; ++e) {
+            const size_t k = size_t(order[size_t(e)]);
+            const double reach = emit(items[k]);
+            const double d[3] = {c[3 * k] - bl.centre[0], c[3 * k + 1] - bl.centre[1], c[3 * k + 2] - bl.centre[2]};
+            bl.reach = std::max(bl.reach, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) + reach);
+        }
+        glEndList();
+        set.shown.push_back(bl);
+    }
+    for (size_t k = used; k < set.ids.size(); ++k) glDeleteLists(set.ids[k], 1);
+    set.ids.resize(used);
+    glNewList(list, GL_COMPILE);
+    for (const block& bl : set.shown) glCallList(bl.list);
+    glEndList();
+    set.valid = true;
+    list_filled[list] = true;
+}
+
 void begin_list(int n, const pick_filter* filter)
 {
-    if (!filter) glNewList(n, GL_COMPILE);
+    if (filter) return;
+    glNewList(n, GL_COMPILE);
+    list_filled[n] = true;
 }
 
 void end_list(const pick_filter* filter)
@@ -132,52 +253,79 @@ void atom_glyph(int i, float r)
     if (m[i].has_spin) drawSolidSpin(lAtom[t].radius, atoms_slice, atoms_stack, spin_H, spin_RGB, m[i].spin);
 }
 
+// True when atom i is drawn in the current model style.
+bool atom_shown(int i)
+{
+    if (m[i].state != 'y') return false;
+    const bool bonded = m[i].nnb != 0 || m[i].partner != 0;
+    if (model_mode == 2 && (m[i].poly == 0 || m[i].poly == 3)) return false;
+    if ((model_mode == 3 || model_mode == 4) && bonded && !dot_surf_ID) return false;
+    return model_mode >= 0 && model_mode <= 4;
+}
+
+void emit_atom(int i, float r)
+{
+    const int t = site_of(i);
+    const bool bonded = m[i].nnb != 0 || m[i].partner != 0;
+    glColor3fv(lAtom[t].color);
+    glPushMatrix();
+    glTranslatef(m[i].x, m[i].y, m[i].z);
+    if (is_picked(i + 1)) glDisable(GL_LIGHTING);
+    glLoadName(GLuint(i + 1));
+    switch (model_mode) {
+    case 0:
+        atom_glyph(i, r);
+        if (dot_surf_ID) drawDotSphere(dot_radius(r), atoms_slice, atoms_stack);
+        break;
+    case 1:
+        glScalef(r, r, r);
+        glCallList(solid_sphere_list(atoms_slice, atoms_stack));
+        break;
+    case 2:
+        atom_glyph(i, r);
+        break;
+    case 3:
+    case 4:
+        if (!bonded) {
+            glPushMatrix();
+            glScalef(r, r, r);
+            glCallList(model_mode == 3 ? wire_sphere_list(atoms_slice, atoms_stack)
+                                       : solid_sphere_list(atoms_slice, atoms_stack));
+            glPopMatrix();
+        }
+        if (dot_surf_ID) drawDotSphere(dot_radius(r), atoms_slice, atoms_stack);
+        break;
+    }
+    glEnable(GL_LIGHTING);
+    glPopMatrix();
+}
+
 void emit_atoms(const pick_filter* filter)
 {
-    begin_list(ATOM_LIST, filter);
-    for (int i = 0; i < nXYZ; ++i) {
-        if (m[i].state != 'y') continue;
-        const float r = atom_radius(i);
-        const float pos[3] = {m[i].x, m[i].y, m[i].z};
-        if (filter && !filter->passes(pos, atom_extent(i, r))) continue;
-        const int t = site_of(i);
-        const bool bonded = m[i].nnb != 0 || m[i].partner != 0;
-        if (model_mode == 2 && (m[i].poly == 0 || m[i].poly == 3)) continue;
-        if ((model_mode == 3 || model_mode == 4) && bonded && !dot_surf_ID) continue;
-        if (model_mode < 0 || model_mode > 4) continue;
-        glColor3fv(lAtom[t].color);
-        glPushMatrix();
-        glTranslatef(m[i].x, m[i].y, m[i].z);
-        if (is_picked(i + 1)) glDisable(GL_LIGHTING);
-        glLoadName(GLuint(i + 1));
-        switch (model_mode) {
-        case 0:
-            atom_glyph(i, r);
-            if (dot_surf_ID) drawDotSphere(dot_radius(r), atoms_slice, atoms_stack);
-            break;
-        case 1:
-            glScalef(r, r, r);
-            glCallList(solid_sphere_list(atoms_slice, atoms_stack));
-            break;
-        case 2:
-            atom_glyph(i, r);
-            break;
-        case 3:
-        case 4:
-            if (!bonded) {
-                glPushMatrix();
-                glScalef(r, r, r);
-                glCallList(model_mode == 3 ? wire_sphere_list(atoms_slice, atoms_stack)
-                                           : solid_sphere_list(atoms_slice, atoms_stack));
-                glPopMatrix();
-            }
-            if (dot_surf_ID) drawDotSphere(dot_radius(r), atoms_slice, atoms_stack);
-            break;
+    if (filter) {
+        for (int i = 0; i < nXYZ; ++i) {
+            if (!atom_shown(i)) continue;
+            const float r = atom_radius(i);
+            const float pos[3] = {m[i].x, m[i].y, m[i].z};
+            if (filter->passes(pos, atom_extent(i, r))) emit_atom(i, r);
         }
-        glEnable(GL_LIGHTING);
-        glPopMatrix();
+        return;
     }
-    end_list(filter);
+    std::vector<int> shown;
+    for (int i = 0; i < nXYZ; ++i)
+        if (atom_shown(i)) shown.push_back(i);
+    compile_in_blocks(
+        ATOM_LIST, shown,
+        [](int i, float* c) {
+            c[0] = m[i].x;
+            c[1] = m[i].y;
+            c[2] = m[i].z;
+        },
+        [](int i) {
+            const float r = atom_radius(i);
+            emit_atom(i, r);
+            return atom_extent(i, r);  // after the glyph: the ellipsoid is known
+        });
 }
 
 // ----------------------------------------------------------------- bonds
@@ -192,81 +340,121 @@ void line_segment(const atomtag& a, const atomtag& b, const float* ca, const flo
     glEnd();
 }
 
+float bond_radius()
+{
+    return 0.2f / display_scale() * (model_mode == 4 ? bRadii[1] : bRadii[0]);
+}
+
+// True when bond j is drawn in the current model style.
+bool bond_shown(int j)
+{
+    const bondtag& bd = bAtom[j];
+    if (bd.state != 'y' || bd.a1 < 0 || bd.a2 < 0 || bd.a1 >= nXYZ || bd.a2 >= nXYZ) return false;
+    const atomtag& A = m[bd.a1];
+    return !(model_mode == 2 && lAtom[site_of(bd.a1)].cn > 2 && (A.poly == 0 || A.poly == 2));
+}
+
+void bond_middle(int j, float mid[3])
+{
+    const atomtag& A = m[bAtom[j].a1];
+    const atomtag& B = m[bAtom[j].a2];
+    mid[0] = 0.5f * (A.x + B.x);
+    mid[1] = 0.5f * (A.y + B.y);
+    mid[2] = 0.5f * (A.z + B.z);
+}
+
+// Radius about the bond's middle that holds what it draws.
+double bond_extent(int j) { return 0.5 * bAtom[j].length + bond_radius(); }
+
+void emit_bond(int j)
+{
+    const float s = 1.0f / display_scale();
+    const float radius = bond_radius();
+    const bondtag& bd = bAtom[j];
+    const atomtag& A = m[bd.a1];
+    const atomtag& B = m[bd.a2];
+    const float L = float(bd.length);
+    const bool picked = is_picked(nXYZ + j + 1);
+    if (picked) glDisable(GL_LIGHTING);
+    glLoadName(GLuint(nXYZ + j + 1));
+    // The model's own bond style (as set_display_List sets it while the
+    // lists are built), so that the picking pass meets what is shown.
+    int style = bonds_type;
+    if (model_mode == 3) style = 3;
+    else if (model_mode == 4 && style > 1) style = 0;
+    if (hydrogen_bonds_id == 1 && bd.kind == 'h') style = 4;
+    const float* c1 = lAtom[site_of(bd.a1)].color;
+    const float* c2 = lAtom[site_of(bd.a2)].color;
+    if (style == 0 || style == 1) {
+        float dx = B.x - A.x, dy = B.y - A.y;
+        if (std::fabs(dx) < kEps && std::fabs(dy) < kEps) {
+            dx = 1.0f;
+            dy = 0.0f;
+        }
+        glPushMatrix();
+        glTranslatef(A.x, A.y, A.z);
+        if (L > 0.0f) glRotatef(float(bd.angle), -dy / L, dx / L, 0.0f);
+        const GLuint cyl = cylinder_list(bonds_slice, bonds_stack);
+        if (style == 0) {
+            glColor3fv(BNCL);
+            glPushMatrix();
+            glScalef(radius, radius, L);
+            glCallList(cyl);
+            glPopMatrix();
+        } else {
+            float h1 = 0.5f * L;
+            if (model_mode == 0 || model_mode == 2) {
+                float r1 = 0.4f * s * lAtom[site_of(bd.a1)].radius;
+                float r2 = 0.4f * s * lAtom[site_of(bd.a2)].radius;
+                h1 = r1 + (L - r1 - r2) / 2.0f;
+            }
+            float h2 = L - h1;
+            glColor3fv(c1);
+            glPushMatrix();
+            glScalef(radius, radius, h1);
+            glCallList(cyl);
+            glPopMatrix();
+            glTranslatef(0.0f, 0.0f, h1);
+            glColor3fv(c2);
+            glPushMatrix();
+            glScalef(radius, radius, h2);
+            glCallList(cyl);
+            glPopMatrix();
+        }
+        glPopMatrix();
+    } else if (style >= 2 && style <= 4) {
+        glDisable(GL_LIGHTING);
+        if (style == 4 && hbond_line_type > 0) {
+            glEnable(GL_LINE_STIPPLE);
+            glLineStipple(1, hbond_line_type == 1 ? 0x0101 : 0x00FF);
+        }
+        glLineWidth(bonds_line_width);
+        if (style == 3) line_segment(A, B, c1, c2);
+        else line_segment(A, B, BNCL, BNCL);
+        glLineWidth(1.0f);
+        if (style == 4 && hbond_line_type > 0) glDisable(GL_LINE_STIPPLE);
+    }
+    glEnable(GL_LIGHTING);
+}
+
 void emit_bonds(const pick_filter* filter)
 {
-    begin_list(BOND_LIST, filter);
-    const float s = 1.0f / display_scale();
-    const float radius = 0.2f * s * (model_mode == 4 ? bRadii[1] : bRadii[0]);
-    for (int j = 0; j < nBonds; ++j) {
-        const bondtag& bd = bAtom[j];
-        if (bd.state != 'y' || bd.a1 < 0 || bd.a2 < 0 || bd.a1 >= nXYZ || bd.a2 >= nXYZ) continue;
-        const atomtag& A = m[bd.a1];
-        const atomtag& B = m[bd.a2];
-        if (model_mode == 2 && lAtom[site_of(bd.a1)].cn > 2 && (A.poly == 0 || A.poly == 2)) continue;
-        const float L = float(bd.length);
-        if (filter) {
-            const float mid[3] = {0.5f * (A.x + B.x), 0.5f * (A.y + B.y), 0.5f * (A.z + B.z)};
-            if (!filter->passes(mid, 0.5 * L + radius)) continue;
+    if (filter) {
+        for (int j = 0; j < nBonds; ++j) {
+            if (!bond_shown(j)) continue;
+            float mid[3];
+            bond_middle(j, mid);
+            if (filter->passes(mid, bond_extent(j))) emit_bond(j);
         }
-        const bool picked = is_picked(nXYZ + j + 1);
-        if (picked) glDisable(GL_LIGHTING);
-        glLoadName(GLuint(nXYZ + j + 1));
-        int style = bonds_type;
-        if (hydrogen_bonds_id == 1 && bd.kind == 'h') style = 4;
-        const float* c1 = lAtom[site_of(bd.a1)].color;
-        const float* c2 = lAtom[site_of(bd.a2)].color;
-        if (style == 0 || style == 1) {
-            float dx = B.x - A.x, dy = B.y - A.y;
-            if (std::fabs(dx) < kEps && std::fabs(dy) < kEps) {
-                dx = 1.0f;
-                dy = 0.0f;
-            }
-            glPushMatrix();
-            glTranslatef(A.x, A.y, A.z);
-            if (L > 0.0f) glRotatef(float(bd.angle), -dy / L, dx / L, 0.0f);
-            const GLuint cyl = cylinder_list(bonds_slice, bonds_stack);
-            if (style == 0) {
-                glColor3fv(BNCL);
-                glPushMatrix();
-                glScalef(radius, radius, L);
-                glCallList(cyl);
-                glPopMatrix();
-            } else {
-                float h1 = 0.5f * L;
-                if (model_mode == 0 || model_mode == 2) {
-                    float r1 = 0.4f * s * lAtom[site_of(bd.a1)].radius;
-                    float r2 = 0.4f * s * lAtom[site_of(bd.a2)].radius;
-                    h1 = r1 + (L - r1 - r2) / 2.0f;
-                }
-                float h2 = L - h1;
-                glColor3fv(c1);
-                glPushMatrix();
-                glScalef(radius, radius, h1);
-                glCallList(cyl);
-                glPopMatrix();
-                glTranslatef(0.0f, 0.0f, h1);
-                glColor3fv(c2);
-                glPushMatrix();
-                glScalef(radius, radius, h2);
-                glCallList(cyl);
-                glPopMatrix();
-            }
-            glPopMatrix();
-        } else if (style >= 2 && style <= 4) {
-            glDisable(GL_LIGHTING);
-            if (style == 4 && hbond_line_type > 0) {
-                glEnable(GL_LINE_STIPPLE);
-                glLineStipple(1, hbond_line_type == 1 ? 0x0101 : 0x00FF);
-            }
-            glLineWidth(bonds_line_width);
-            if (style == 3) line_segment(A, B, c1, c2);
-            else line_segment(A, B, BNCL, BNCL);
-            glLineWidth(1.0f);
-            if (style == 4 && hbond_line_type > 0) glDisable(GL_LINE_STIPPLE);
-        }
-        glEnable(GL_LIGHTING);
+        return;
     }
-    end_list(filter);
+    std::vector<int> shown;
+    for (int j = 0; j < nBonds; ++j)
+        if (bond_shown(j)) shown.push_back(j);
+    compile_in_blocks(BOND_LIST, shown, bond_middle, [](int j) {
+        emit_bond(j);
+        return bond_extent(j);
+    });
 }
 
 // ------------------------------------------------------------- polyhedra
@@ -437,7 +625,7 @@ void emit_hkl(bool immediate)
         plane_outline(both);
         glEndList();
     }
-    if (!immediate) glNewList(HKL_LIST, GL_COMPILE);
+    if (!immediate) begin_list(HKL_LIST, nullptr);
     glLoadName(GLuint(hkl_plane_name()));
     if (show_hkl == 1) {
         if (show_hkl_out == 1) {
@@ -485,7 +673,7 @@ bool molecule_axes()
 
 void emit_axis(bool immediate)
 {
-    if (!immediate) glNewList(AXIS_LIST, GL_COMPILE);
+    if (!immediate) begin_list(AXIS_LIST, nullptr);
     static const char* const cell_labels[3] = {"a", "b", "c"};
     static const char* const xyz_labels[3] = {"x", "y", "z"};
     const char* const* labels = molecule_axes() ? xyz_labels : cell_labels;
@@ -546,8 +734,16 @@ void emit_axis(bool immediate)
 
 void empty_list(int n)
 {
+    if (n == ATOM_LIST || n == BOND_LIST) {
+        block_set& set = own_blocks(n);
+        for (GLuint id : set.ids) glDeleteLists(id, 1);
+        set.ids.clear();
+        set.shown.clear();
+        set.valid = true;
+    }
     glNewList(n, GL_COMPILE);
     glEndList();
+    list_filled[n] = false;
 }
 
 void prepare()
@@ -596,11 +792,73 @@ void create_Axis_List()
     emit_axis(false);
 }
 
-void draw_atoms_immediate(const pick_filter& filter) { emit_atoms(&filter); }
-void draw_bonds_immediate(const pick_filter& filter) { emit_bonds(&filter); }
-void draw_polys_immediate(const pick_filter& filter) { emit_polys(&filter); }
-void draw_hkl_immediate() { emit_hkl(true); }
-void draw_axis_immediate() { emit_axis(true); }
+void draw_atoms_immediate(const pick_filter& filter)
+{
+    if (list_filled[ATOM_LIST]) emit_atoms(&filter);
+}
+
+void call_list_in_view(int list)
+{
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    const block_set& set = blocks_of(list);
+    if ((list != ATOM_LIST && list != BOND_LIST) || mode != GL_RENDER || set.window != glutGetWindow() || !set.valid) {
+        glCallList(GLuint(list));
+        return;
+    }
+    // The six planes of the view volume in model coordinates (rows of
+    // projection x modelview combined), each scaled to a unit normal so that
+    // a block's distance from it is in model units.
+    GLdouble mv[16], pj[16], c[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pj);
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double v = 0.0;
+            for (int k = 0; k < 4; ++k) v += pj[4 * k + row] * mv[4 * col + k];
+            c[4 * col + row] = v;
+        }
+    double plane[6][4];
+    for (int p = 0; p < 6; ++p) {
+        const int axis = p / 2;
+        const double sign = p % 2 == 0 ? 1.0 : -1.0;
+        double len = 0.0;
+        for (int col = 0; col < 4; ++col) {
+            plane[p][col] = c[4 * col + 3] + sign * c[4 * col + axis];
+            if (col < 3) len += plane[p][col] * plane[p][col];
+        }
+        len = std::sqrt(len);
+        if (!(len > 0.0) || !std::isfinite(len)) {
+            glCallList(GLuint(list));  // a degenerate view: draw everything
+            return;
+        }
+        for (double& v : plane[p]) v /= len;
+    }
+    for (const block& bl : set.shown) {
+        bool inside = true;
+        for (int p = 0; p < 6 && inside; ++p) {
+            const double d = plane[p][0] * bl.centre[0] + plane[p][1] * bl.centre[1] + plane[p][2] * bl.centre[2] + plane[p][3];
+            inside = d >= -(bl.reach * 1.0001 + 1e-6);
+        }
+        if (inside) glCallList(bl.list);
+    }
+}
+void draw_bonds_immediate(const pick_filter& filter)
+{
+    if (list_filled[BOND_LIST]) emit_bonds(&filter);
+}
+void draw_polys_immediate(const pick_filter& filter)
+{
+    if (list_filled[POLY_LIST]) emit_polys(&filter);
+}
+void draw_hkl_immediate()
+{
+    if (list_filled[HKL_LIST]) emit_hkl(true);
+}
+void draw_axis_immediate()
+{
+    if (list_filled[AXIS_LIST]) emit_axis(true);
+}
 
 namespace {
 

@@ -42,6 +42,12 @@ void clear_axis_list();
 void clear_hkl_list();
 void clear_display_list();
 
+// Calls list `list` when drawing into the frame buffer: for the atom and
+// bond lists only their blocks that reach into the view volume of the
+// matrices in force, for any other list (and in selection and feedback) the
+// whole list.
+void call_list_in_view(int list);
+
 // Draws each character of text with a GLUT bitmap font at the raster position.
 void draw_string_bitmap(void* font, const char* text);
 

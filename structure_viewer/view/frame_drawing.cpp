@@ -128,11 +128,11 @@ void render(bool picking)
         // the triangles the renderer sets up and fills.
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
         cull_back_faces(true);
-        glCallList(ATOM_LIST);
+        call_list_in_view(ATOM_LIST);
         cull_back_faces(false);
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
         set_material(1);
-        glCallList(BOND_LIST);
+        call_list_in_view(BOND_LIST);
         set_material(2);
         glCallList(POLY_LIST);
         set_material(3);

@@ -457,6 +457,78 @@ TEST_F(ViewWindow, EveryGlyphShowsItsOutsideInMirroredViewsToo)
     set_display_List();
 }
 
+// A frame calls only the blocks of the atom and bond lists that reach into
+// the view: with the structure much larger than the window, whatever the
+// pick pass (which draws everything near its ray, without the lists) finds
+// under a pixel must show in the frame there, at the window's edges too.
+TEST_F(ViewWindow, ZoomedViewShowsEveryObjectThePickPassFindsUpToTheEdges)
+{
+    load("cif/nacl.cif", 3, "Na", "Cl", 3.0f, 4.0f);
+    ASSERT_GT(nXYZ, 500) << "the structure spans several blocks";
+    struct Case {
+        const char* what;
+        int model, projection;
+        float zoom, angle, shift;
+        int min_hits;  // of the 121 pixels probed
+    } cases[] = {
+        {"ball-and-stick, perspective, turned", 0, 0, 3.0f, 30.0f, 0.0f, 30},
+        {"ball-and-stick, parallel, moved", 0, 1, 2.5f, 50.0f, 0.3f, 30},
+        {"space-filling, perspective", 1, 0, 2.0f, 70.0f, -0.2f, 30},
+        {"stick, perspective, close", 4, 0, 6.0f, 20.0f, 0.1f, 15},
+        {"wire-frame lines, parallel", 3, 1, 3.0f, 40.0f, 0.0f, 3},
+    };
+    const int saved_projection = projection_type;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model_mode = c.model;
+        projection_type = c.projection;
+        scale = c.zoom;
+        obj_pos[0] = c.shift;
+        obj_pos[1] = -0.5f * c.shift;
+        float turn[16];
+        const float axis[3] = {1.0f, 1.0f, 0.0f};
+        tb_rotation_matrix(c.angle, axis, turn);
+        tbReset(turn);
+        set_display_List();
+        glutSetWindow(main_window);
+        frame_hook = capture_depth;
+        qarvel_Display();
+        frame_hook = nullptr;
+        // the depth buffer is cleared to 1 and keeps it where nothing is drawn
+        auto background = [&](int x, int y) { return frame_depth[size_t(y) * tw + x] >= 1.0f; };
+        int hits = 0, missing = 0;
+        const int steps = 10;
+        for (int gy = 0; gy <= steps; ++gy)
+            for (int gx = 0; gx <= steps; ++gx) {
+                // pixels of the drawing area (rows from its bottom), up to
+                // one pixel from each edge; the pick takes window positions
+                // with y from the top of the window
+                const int bx = 1 + gx * (tw - 3) / steps, by = 1 + gy * (th - 3) / steps;
+                const int name = pick_name_at(tx + bx, th - by);
+                if (name < 1) continue;
+                ++hits;
+                bool drawn = false;
+                for (int dy = -1; dy <= 1 && !drawn; ++dy)
+                    for (int dx = -1; dx <= 1 && !drawn; ++dx) {
+                        const int px = bx + dx, py = by + dy;
+                        if (px >= 0 && py >= 0 && px < tw && py < th && !background(px, py)) drawn = true;
+                    }
+                if (!drawn) {
+                    ++missing;
+                    ADD_FAILURE() << "object " << name << " is picked at pixel (" << bx << ", " << by
+                                  << ") but the frame draws nothing there";
+                }
+            }
+        EXPECT_GE(hits, c.min_hits) << "the structure fills the window";
+        EXPECT_EQ(missing, 0);
+    }
+    projection_type = saved_projection;
+    model_mode = 0;
+    obj_pos[0] = obj_pos[1] = 0.0f;
+    qarvel_TB_init();
+    set_display_List();
+}
+
 std::vector<double> run_oracle(const std::vector<double>& args)
 {
     std::string cmd = "/usr/bin/python3 " + std::string(VIEW_TEST_DIR) + "/ellipsoid_oracle.py";
