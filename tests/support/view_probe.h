@@ -12,8 +12,9 @@
 #include "trackball.h"
 #include "view_state.h"
 
-// Window position of displayed atom i (y from the top of the window).
-inline void atom_on_screen(int i, double& wx, double& wy, double& wz)
+// Window position and depth of a model point under the frame's whole
+// transform, the depth accentuation included (y from the bottom).
+inline void model_point_on_screen(const double q[3], double& wx, double& wy, double& wz)
 {
     glutSetWindow(main_window);
     glMatrixMode(GL_PROJECTION);
@@ -24,6 +25,7 @@ inline void atom_on_screen(int i, double& wx, double& wy, double& wz)
     glTranslatef(0, 0, -5);
     glScalef(scale, scale, 1);
     glTranslatef(obj_pos[0], obj_pos[1], -obj_pos[2]);
+    glScalef(1.0f, 1.0f, projection_type == 0 ? perspective : 1.0f);
     tbMatrix();
     glTranslatef(origin[0], origin[1], origin[2]);
     GLdouble mv[16], pj[16];
@@ -31,7 +33,14 @@ inline void atom_on_screen(int i, double& wx, double& wy, double& wz)
     glGetDoublev(GL_MODELVIEW_MATRIX, mv);
     glGetDoublev(GL_PROJECTION_MATRIX, pj);
     glGetIntegerv(GL_VIEWPORT, vp);
-    gluProject(m[i].x, m[i].y, m[i].z, mv, pj, vp, &wx, &wy, &wz);
+    gluProject(q[0], q[1], q[2], mv, pj, vp, &wx, &wy, &wz);
+}
+
+// Window position of displayed atom i (y from the top of the window).
+inline void atom_on_screen(int i, double& wx, double& wy, double& wz)
+{
+    const double q[3] = {m[i].x, m[i].y, m[i].z};
+    model_point_on_screen(q, wx, wy, wz);
     wy = (ty + th) - wy;
 }
 

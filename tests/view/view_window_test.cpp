@@ -47,10 +47,19 @@ void capture_back_buffer()
     glReadPixels(tx, ty, tw, th, GL_RGB, GL_UNSIGNED_BYTE, frame_pixels.data());
 }
 
-void draw_frame()
+std::vector<float> frame_depth;
+void capture_depth()
+{
+    frame_depth.assign(size_t(tw) * th, 1.0f);
+    glReadBuffer(GL_BACK);
+    glReadPixels(tx, ty, tw, th, GL_DEPTH_COMPONENT, GL_FLOAT, frame_depth.data());
+}
+
+// One frame of the graphics window, read back by `capture` before the swap.
+void draw_frame(void (*capture)() = capture_back_buffer)
 {
     glutSetWindow(main_window);
-    frame_hook = capture_back_buffer;
+    frame_hook = capture;
     qarvel_Display();
     frame_hook = nullptr;
 }
@@ -363,38 +372,6 @@ TEST_F(ViewWindow, FeedbackCaptureOfTheRealListsHoldsEverySphereAndTheCell)
     EXPECT_TRUE(c.finite);
 }
 
-// Window position and depth of a model point under the frame's whole
-// transform, the depth accentuation included.
-void model_point_on_screen(const double q[3], double& wx, double& wy, double& wz)
-{
-    glutSetWindow(main_window);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    set_projection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, 0, -5);
-    glScalef(scale, scale, 1);
-    glTranslatef(obj_pos[0], obj_pos[1], -obj_pos[2]);
-    glScalef(1.0f, 1.0f, projection_type == 0 ? perspective : 1.0f);
-    tbMatrix();
-    glTranslatef(origin[0], origin[1], origin[2]);
-    GLdouble mv[16], pj[16];
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pj);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    gluProject(q[0], q[1], q[2], mv, pj, vp, &wx, &wy, &wz);
-}
-
-std::vector<float> frame_depth;
-void capture_depth()
-{
-    frame_depth.assign(size_t(tw) * th, 1.0f);
-    glReadBuffer(GL_BACK);
-    glReadPixels(tx, ty, tw, th, GL_DEPTH_COMPONENT, GL_FLOAT, frame_depth.data());
-}
-
 // The frame shows the outside of every closed glyph: at the centre of the
 // nearest atom the depth buffer holds its near surface, in front of the
 // atom's centre, and the pixel is lit. A glyph drawn inside out (its near
@@ -437,13 +414,10 @@ TEST_F(ViewWindow, EveryGlyphShowsItsOutsideInMirroredViewsToo)
             best = i, bx = x, by = y, bz = z;
         }
         ASSERT_GE(best, 0);
-        glutSetWindow(main_window);
-        frame_hook = [] {
+        draw_frame([] {
             capture_back_buffer();
             capture_depth();
-        };
-        qarvel_Display();
-        frame_hook = nullptr;
+        });
         const int px = int(bx), py = int(by);
         const float depth = frame_depth[size_t(py) * tw + px];
         EXPECT_LT(depth, bz) << "the near surface of atom " << best + 1 << " is in front of its centre";
@@ -490,10 +464,7 @@ TEST_F(ViewWindow, ZoomedViewShowsEveryObjectThePickPassFindsUpToTheEdges)
         tb_rotation_matrix(c.angle, axis, turn);
         tbReset(turn);
         set_display_List();
-        glutSetWindow(main_window);
-        frame_hook = capture_depth;
-        qarvel_Display();
-        frame_hook = nullptr;
+        draw_frame(capture_depth);
         // the depth buffer is cleared to 1 and keeps it where nothing is drawn
         auto background = [&](int x, int y) { return frame_depth[size_t(y) * tw + x] >= 1.0f; };
         int hits = 0, missing = 0;
@@ -527,6 +498,7 @@ TEST_F(ViewWindow, ZoomedViewShowsEveryObjectThePickPassFindsUpToTheEdges)
     obj_pos[0] = obj_pos[1] = 0.0f;
     qarvel_TB_init();
     set_display_List();
+    glFinish();
 }
 
 std::vector<double> run_oracle(const std::vector<double>& args)
