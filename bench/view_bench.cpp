@@ -243,5 +243,9 @@ int main(int argc, char** argv)
                 median(zoomed_out.cpu) * 1e3);
     std::printf("pick        %8.1f ms (name %d; with the highlight rebuild %.1f ms)%s\n", median(pick) * 1e3,
                 name, median(pick_and_highlight) * 1e3, median(pick) < 0.1 ? "" : "  OVER 100 ms");
+    // The renderer compiles its code for each new drawing state in selection
+    // mode (the highlighted atom is unlit) on first use: the first picks.
+    std::printf("  first     %8.1f ms (the first pick; then %.1f ms)\n", pick.front() * 1e3,
+                pick.size() > 1 ? pick[1] * 1e3 : 0.0);
     return 0;
 }
