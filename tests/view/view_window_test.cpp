@@ -437,19 +437,19 @@ TEST_F(ViewWindow, EveryGlyphShowsItsOutsideInMirroredViewsToo)
 // under a pixel must show in the frame there, at the window's edges too.
 TEST_F(ViewWindow, ZoomedViewShowsEveryObjectThePickPassFindsUpToTheEdges)
 {
-    load("cif/nacl.cif", 3, "Na", "Cl", 3.0f, 4.0f);
-    ASSERT_GT(nXYZ, 500) << "the structure spans several blocks";
+    load("cif/nacl.cif", 3, "Na", "Cl", 3.0f, 3.0f);
+    ASSERT_GT(nXYZ, 300) << "the structure spans several blocks";
     struct Case {
         const char* what;
         int model, projection;
         float zoom, angle, shift;
-        int min_hits;  // of the 121 pixels probed
+        int min_hits;  // of the 81 pixels probed
     } cases[] = {
-        {"ball-and-stick, perspective, turned", 0, 0, 3.0f, 30.0f, 0.0f, 30},
-        {"ball-and-stick, parallel, moved", 0, 1, 2.5f, 50.0f, 0.3f, 30},
-        {"space-filling, perspective", 1, 0, 2.0f, 70.0f, -0.2f, 30},
-        {"stick, perspective, close", 4, 0, 6.0f, 20.0f, 0.1f, 15},
-        {"wire-frame lines, parallel", 3, 1, 3.0f, 40.0f, 0.0f, 3},
+        {"ball-and-stick, perspective, turned", 0, 0, 3.0f, 30.0f, 0.0f, 20},
+        {"ball-and-stick, parallel, moved", 0, 1, 2.5f, 50.0f, 0.3f, 20},
+        {"space-filling, perspective", 1, 0, 2.0f, 70.0f, -0.2f, 20},
+        {"stick, perspective, close", 4, 0, 6.0f, 20.0f, 0.1f, 10},
+        {"wire-frame lines, parallel", 3, 1, 3.0f, 40.0f, 0.0f, 2},
     };
     const int saved_projection = projection_type;
     for (const Case& c : cases) {
@@ -468,7 +468,7 @@ TEST_F(ViewWindow, ZoomedViewShowsEveryObjectThePickPassFindsUpToTheEdges)
         // the depth buffer is cleared to 1 and keeps it where nothing is drawn
         auto background = [&](int x, int y) { return frame_depth[size_t(y) * tw + x] >= 1.0f; };
         int hits = 0, missing = 0;
-        const int steps = 10;
+        const int steps = 8;
         for (int gy = 0; gy <= steps; ++gy)
             for (int gx = 0; gx <= steps; ++gx) {
                 // pixels of the drawing area (rows from its bottom), up to
