@@ -14,8 +14,12 @@ file and the median of the later ones. Python's start-up and the import of
 gemmi are left out, as TOKA's start-up is in the in-process figures.
 
 Every figure is given as wall-clock time and as CPU time of the process
-(the CPU time is steadier on a loaded machine). The target: TOKA at most
-gemmi's time. Set SELKO to the data folder.
+(the CPU time is steadier on a loaded machine), with the page faults taken
+(on a virtual machine each fresh page costs tens of microseconds, so they
+explain most of a cold run). The target: the whole TOKA process at most
+gemmi's in-process time, taken as the median of all of gemmi's calls, the
+first included. The load average is printed with the figures. Build TOKA in
+a Release tree (no sanitizers). Set SELKO to the data folder.
 """
 import os
 import resource
@@ -33,16 +37,22 @@ CASES = [
 ]
 
 
+def children():
+    """CPU seconds (to the microsecond, unlike os.times' clock ticks) and
+    page faults of the finished children."""
+    u = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return u.ru_utime + u.ru_stime, u.ru_minflt + u.ru_majflt
+
+
 def toka_process(driver, path, bond):
+    c0, f0 = children()
     t0 = time.perf_counter()
-    c0 = os.times()
     out = subprocess.run([driver, 'read', path, '--bond', *bond], capture_output=True, text=True)
     t = time.perf_counter() - t0
-    c1 = os.times()
+    c1, f1 = children()
     if out.returncode != 0:
         raise SystemExit('toka-driver failed on %s:\n%s' % (path, out.stdout[-2000:]))
-    cpu = (c1.children_user - c0.children_user) + (c1.children_system - c0.children_system)
-    return t, cpu, out.stdout.strip().splitlines()[-1]
+    return t, c1 - c0, f1 - f0, out.stdout.strip().splitlines()[-1]
 
 
 def toka_in_process(bench, path, bond, repeats):
@@ -80,41 +90,36 @@ def main():
     repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     bench = sys.argv[4] if len(sys.argv) > 4 else None
     worst = 0.0
+    print('load average %.1f %.1f %.1f; %d runs per file' % (os.getloadavg() + (repeats,)))
     for name, bond in CASES:
         path = os.path.join(fixtures, name)
-        pt, pc, gt, gc = [], [], [], []
+        pt, pc, pf, gt, gc = [], [], [], [], []
         g_first = None
         for _ in range(repeats):
-            t, c, tsum = toka_process(driver, path, bond)
+            t, c, faults, tsum = toka_process(driver, path, bond)
             pt.append(t)
             pc.append(c)
+            pf.append(faults)
             g, gcpu, gsum = gemmi_run(path)
             if g_first is None:
                 g_first = (g, gcpu, gsum)
-            else:
-                gt.append(g)
-                gc.append(gcpu)
-        if not gt:
-            gt, gc = [g_first[0]], [g_first[1]]
+            gt.append(g)
+            gc.append(gcpu)
         t, c = statistics.median(pt), statistics.median(pc)
         g, gcpu = statistics.median(gt), statistics.median(gc)
         print('%s (%s %s %s; toka %s; gemmi %s)' % (name, bond[0], bond[1], bond[2], tsum, gsum))
-        print('  gemmi in-process        first %7.1f ms (cpu %6.1f)   later median %7.1f ms (cpu %6.1f)'
-              '   first call: %s' % (g_first[0] * 1e3, g_first[1] * 1e3, g * 1e3, gcpu * 1e3, g_first[2]))
-        print('  toka whole process      median %7.1f ms (cpu %6.1f)   ratio to gemmi later: %.2f (cpu %.2f)'
-              % (t * 1e3, c * 1e3, t / g, c / gcpu))
-        ratio = c / gcpu
+        print('  gemmi in-process        median %7.1f ms (cpu %6.1f)   first call %7.1f ms (cpu %6.1f): %s'
+              % (g * 1e3, gcpu * 1e3, g_first[0] * 1e3, g_first[1] * 1e3, g_first[2]))
+        print('  toka whole process      median %7.1f ms (cpu %6.1f)   page faults %d   ratio to gemmi %.2f (cpu %.2f)'
+              % (t * 1e3, c * 1e3, statistics.median(pf), t / g, c / gcpu))
+        worst = max(worst, c / gcpu)
         if bench:
             v = toka_in_process(bench, path, bond, repeats)
             print('  toka in-process         first %7.1f ms (cpu %6.1f)   later median %7.1f ms (cpu %6.1f)'
-                  '   ratio first %.2f (cpu %.2f), later %.2f (cpu %.2f); page faults first %d, later %d'
-                  % (v['first'], v['cpu-first'], v['median'], v['cpu-median'], v['first'] / (g_first[0] * 1e3),
-                     v['cpu-first'] / (g_first[1] * 1e3), v['median'] / (g * 1e3), v['cpu-median'] / (gcpu * 1e3),
+                  '   page faults first %d, later %d'
+                  % (v['first'], v['cpu-first'], v['median'], v['cpu-median'],
                      v.get('faults-first', -1), v.get('faults-median', -1)))
-            ratio = v['cpu-median'] / (gcpu * 1e3)
-        worst = max(worst, ratio)
-    print('worst CPU-time ratio %.2f (%s against gemmi in-process; target <= 1)'
-          % (worst, 'in-process' if bench else 'whole process'))
+    print('worst CPU-time ratio %.2f (the whole toka-driver process against gemmi in-process; target <= 1)' % worst)
 
 
 if __name__ == '__main__':

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "model_globals.h"
@@ -26,17 +25,59 @@ bool is_h_or_d(std::string_view e) { return e == "H" || e == "D"; }
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
-uint64_t pair_key(int a, int b)
+// Key of the unordered pair of displayed atoms a and b (indices in m, below
+// MAX_NUM_OF_ATOMS); never 0.
+uint32_t pair_key(int a, int b)
 {
     const auto lo = static_cast<uint32_t>(std::min(a, b));
     const auto hi = static_cast<uint32_t>(std::max(a, b));
-    return (static_cast<uint64_t>(lo) << 32) | hi;
+    return lo * static_cast<uint32_t>(MAX_NUM_OF_ATOMS) + hi + 1u;
 }
 
-// Bonds of the current table, for the duplicate test of the searches.
-std::unordered_set<uint64_t> g_pairs;
+// Set of pair keys in one open-addressed table of 4-byte slots (0 empty),
+// filled at most to three quarters: a node per bond would touch four times
+// the memory, and the first build of a process pays for every fresh page.
+class PairSet {
+public:
+    void clear()
+    {
+        if (used_ > 0) std::fill(slots_.begin(), slots_.end(), 0u);
+        used_ = 0;
+    }
+    bool contains(uint32_t k) const { return !slots_.empty() && slots_[slot(k)] == k; }
+    void insert(uint32_t k)
+    {
+        if (4 * (used_ + 1) > 3 * slots_.size()) grow(slots_.empty() ? 4096 : 2 * slots_.size());
+        uint32_t &s = slots_[slot(k)];
+        if (s == k) return;
+        s = k;
+        ++used_;
+    }
 
-bool have_pair(int a, int b) { return g_pairs.count(pair_key(a, b)) != 0; }
+private:
+    std::size_t slot(uint32_t k) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = (static_cast<std::size_t>(k) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (slots_[i] != 0u && slots_[i] != k) i = (i + 1) & mask;
+        return i;
+    }
+    void grow(std::size_t cap)
+    {
+        std::vector<uint32_t> old(cap, 0u);
+        slots_.swap(old);
+        for (uint32_t k : old)
+            if (k != 0u) slots_[slot(k)] = k;
+    }
+
+    std::vector<uint32_t> slots_;
+    std::size_t used_ = 0;
+};
+
+// Bonds of the current table, for the duplicate test of the searches.
+PairSet g_pairs;
+
+bool have_pair(int a, int b) { return g_pairs.contains(pair_key(a, b)); }
 
 // Length in display units and direction angle of the bond a -> b; eps is the
 // threshold of the near-vertical test.
@@ -227,7 +268,6 @@ void searchBonds()
     for (int i = 0; i < nx; ++i) m[i].nnb = 0;
     nBonds = 0;
     g_pairs.clear();
-    g_pairs.reserve(4096);
     const double scale = cCellX.scale;
 
     std::vector<std::string_view> elem(static_cast<std::size_t>(nx));

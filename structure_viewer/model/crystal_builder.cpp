@@ -44,8 +44,11 @@ const char kRule[] = "======================================================\n";
 // Grid hash over fractional positions. Cells are 1/256 wide, wider than the
 // loose tolerance, so a position within the tolerance of a stored one lies in
 // one of at most 2 x 2 x 2 neighbouring cells. The cells sit in one open-
-// addressed table; the positions of a cell form a chain in ascending index
-// order, so a search meets the lowest matching index first.
+// addressed table of chain heads; the positions of a cell form a chain from
+// the newest to the oldest, and a search takes the lowest matching index of
+// the chain. A slot holds only its chain's newest index: the cell it stands
+// for is that of the position there, so the table is 4 bytes a slot (the
+// first build of a process pays for every fresh page it touches).
 class PosHash {
 public:
     void reset()
@@ -67,20 +70,13 @@ public:
     void add(const vectorftag &p, int site)
     {
         const int idx = size();
+        if (2 * (used_ + 1) > static_cast<int>(head_.size())) grow_to(head_.empty() ? 64 : head_.size() * 2);
+        const std::size_t slot = find_slot(key(cell(p.x), cell(p.y), cell(p.z)));
         pos_.push_back(p);
         site_.push_back(site);
-        next_.push_back(-1);
-        if (2 * (used_ + 1) > static_cast<int>(head_.size())) grow_to(head_.empty() ? 64 : head_.size() * 2);
-        const uint64_t k = key(cell(p.x), cell(p.y), cell(p.z));
-        const std::size_t slot = find_slot(k);
-        if (head_[slot] < 0) {
-            keys_[slot] = k;
-            head_[slot] = tail_[slot] = idx;
-            ++used_;
-        } else {
-            next_[static_cast<std::size_t>(tail_[slot])] = idx;
-            tail_[slot] = idx;
-        }
+        next_.push_back(head_[slot]);
+        if (head_[slot] < 0) ++used_;
+        head_[slot] = idx;
     }
 
     // Lowest index below n whose position equals p within tol: each
@@ -103,12 +99,9 @@ public:
                 for (int64_t cx = lo[0]; cx <= hi[0]; ++cx) {
                     const std::size_t slot = find_slot(key(cx, cy, cz));
                     for (int idx = head_[slot]; idx >= 0; idx = next_[static_cast<std::size_t>(idx)]) {
-                        if (idx >= n || (best >= 0 && idx >= best)) break;
+                        if (idx >= n || (best >= 0 && idx >= best)) continue;
                         if (site >= 0 && site_[static_cast<std::size_t>(idx)] != site) continue;
-                        if (equal(pos_[static_cast<std::size_t>(idx)], p, tol, strict)) {
-                            best = idx;
-                            break;
-                        }
+                        if (equal(pos_[static_cast<std::size_t>(idx)], p, tol, strict)) best = idx;
                     }
                 }
         return best;
@@ -136,6 +129,12 @@ private:
         return (static_cast<uint64_t>(x + off) << 42) | (static_cast<uint64_t>(y + off) << 21) |
                static_cast<uint64_t>(z + off);
     }
+    // Key of the cell whose chain starts at index idx.
+    uint64_t key_at(int idx) const
+    {
+        const vectorftag &q = pos_[static_cast<std::size_t>(idx)];
+        return key(cell(q.x), cell(q.y), cell(q.z));
+    }
     // Slot of key k: the one that holds it, or the empty one where it goes.
     // The key is mixed through all its bits first: a plain multiply left the
     // x field (bits 42 and up) out of the low slot bits, so the cells of a
@@ -148,31 +147,22 @@ private:
         h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
         h ^= h >> 31;
         std::size_t i = static_cast<std::size_t>(h) & mask;
-        while (head_[i] >= 0 && keys_[i] != k) i = (i + 1) & mask;
+        while (head_[i] >= 0 && key_at(head_[i]) != k) i = (i + 1) & mask;
         return i;
     }
     void grow_to(std::size_t cap)
     {
-        std::vector<uint64_t> keys(cap);
-        std::vector<int> head(cap, -1), tail(cap, -1);
-        keys_.swap(keys);
-        head_.swap(head);
-        tail_.swap(tail);
-        for (std::size_t i = 0; i < head.size(); ++i) {
-            if (head[i] < 0) continue;
-            const std::size_t slot = find_slot(keys[i]);
-            keys_[slot] = keys[i];
-            head_[slot] = head[i];
-            tail_[slot] = tail[i];
-        }
+        std::vector<int> old(cap, -1);
+        head_.swap(old);
+        for (int h : old)
+            if (h >= 0) head_[find_slot(key_at(h))] = h;
     }
 
-    std::vector<uint64_t> keys_;
-    std::vector<int> head_, tail_;  // per slot; head -1 when the slot is empty
+    std::vector<int> head_;  // per slot: newest index of the cell's chain, -1 when the slot is empty
     int used_ = 0;
     std::vector<vectorftag> pos_;
     std::vector<int> site_;
-    std::vector<int> next_;  // next index in the same cell, -1 at the end
+    std::vector<int> next_;  // next older index in the same cell, -1 at the end
 };
 
 PosHash g_site_hash;    // positions of C, in order
@@ -608,6 +598,11 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
     g_site_hash.reset();
     g_result_hash.reset();
     g_neighbours.clear();
+    // Room for the most sites, reserved and not touched: the lists do not
+    // move (and copy) as they grow, and the memory a build never reaches
+    // costs nothing.
+    g_site_hash.reserve(static_cast<std::size_t>(MAX_NUM_OF_ATOMS));
+    C.reserve(static_cast<std::size_t>(MAX_NUM_OF_ATOMS));
     BR.use_buffer(g_result_dest, static_cast<std::size_t>(std::max(g_result_dest_cap, 0)));
     g_result_dest = nullptr;
     g_result_dest_cap = 0;
