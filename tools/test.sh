@@ -25,5 +25,8 @@ export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
 # a fixed seed and a fixed number of executions, so that it does the same
 # work on every machine.
 if [ $# -eq 0 ]; then
-  FUZZ_SEED=1 FUZZ_RUNS=2000 bash tools/fuzz.sh
+  # nproc reads OMP_NUM_THREADS, set to 1 above: the fuzz build and run
+  # take the machine's cores from the count made before it.
+  FUZZ_SEED=1 FUZZ_RUNS=2000 FUZZ_BUILD_JOBS="$jobs" \
+    FUZZ_PARALLEL=$(( (jobs + 1) / 2 )) bash tools/fuzz.sh
 fi
