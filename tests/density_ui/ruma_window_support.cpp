@@ -6,7 +6,6 @@
 #include <GL/freeglut.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #include "glui_test.h"
@@ -87,14 +86,13 @@ void open_through_dialog(const std::string &name)
 
 int main(int argc, char **argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
     testing::InitGoogleTest(&argc, argv);
     // A death test runs this program again, so its RUMA gets an X
     // connection of its own.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const int rc = RUN_ALL_TESTS();
-    if (!listing) glutExit();  // closes the display, so the GL driver frees what it holds
-    return rc;
+    // The tests' result is the exit status. The windows are closed by
+    // freeglut's own exit handler: a glutExit here would close "Graphics"
+    // while the program still runs, and that close ends the viewer with
+    // status 0 whatever the tests found.
+    return RUN_ALL_TESTS();
 }

@@ -1,8 +1,8 @@
 // Support of the tests that open RUMA's windows on the X server: a working
 // folder, the bundled rock-salt densities written by the example generator,
 // an installation directory of the test's own, and RUMA started with a
-// command line. The test program's main() is here too: it closes the X
-// connection after the tests.
+// command line. The test program's main() is here too: its exit status is
+// the tests' result.
 #pragma once
 
 #include <string>

@@ -404,12 +404,10 @@ TEST_F(TokaWindow, ImageWritesThePictureAndTheChooserRefusesANameWithoutAType)
 
 int main(int argc, char **argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
     testing::InitGoogleTest(&argc, argv);
-    if (listing) return RUN_ALL_TESTS();
-    const int rc = RUN_ALL_TESTS();
-    glutExit();  // closes the display, so the GL driver frees what it holds
-    return rc;
+    // The tests' result is the exit status. The windows are closed by
+    // freeglut's own exit handler: a glutExit here would close "Graphics"
+    // while the program still runs, and that close ends the viewer with
+    // status 0 whatever the tests found.
+    return RUN_ALL_TESTS();
 }
