@@ -111,6 +111,9 @@ TEST(RumaPropertyDialogs, GeneralActsAtOnceAndTakesAPickedBackground)
 {
     start({example(false)});
     ASSERT_TRUE(load_done());
+    // The dialog shows copies taken when it opens: a 2-D map background of
+    // its own, set before, to see it shown.
+    BKCL2D[1] = 0.29f;
     GLUI *g = open_property("General", "General");
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(general_dialog_ID, -1);
@@ -125,8 +128,13 @@ TEST(RumaPropertyDialogs, GeneralActsAtOnceAndTakesAPickedBackground)
     for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(l_diffuse[c], 0.7f) << c;
     EXPECT_FLOAT_EQ(l_diffuse[3], 1.0f);
 
-    // The projection: "Parallel" disables the accentuation, "Perspective"
-    // enables it with its value kept.
+    // The projection: parallel at the start, so the accentuation waits for
+    // "Perspective"; "Parallel" disables it, "Perspective" enables it with
+    // its value kept.
+    ASSERT_EQ(projection_type, 1);
+    EXPECT_FALSE(enabled(g, "Accentuation: "));
+    ASSERT_TRUE(click(control(g, "Perspective")));
+    EXPECT_EQ(projection_type, 0);
     ASSERT_TRUE(type_text(control(g, "Accentuation: "), "2.5"));
     EXPECT_FLOAT_EQ(perspective, 2.5f);
     ASSERT_TRUE(click(control(g, "Parallel")));
@@ -148,7 +156,6 @@ TEST(RumaPropertyDialogs, GeneralActsAtOnceAndTakesAPickedBackground)
 
     // The 2-D map's background: shown without a change, then only it changes.
     const float graphics[3] = {BKCL[0], BKCL[1], BKCL[2]}, bird[3] = {BKCL3D[0], BKCL3D[1], BKCL3D[2]};
-    BKCL2D[1] = 0.29f;  // a value of its own, to see it shown
     GLUI_Control *radio = control(g, "2D Map Window");
     ASSERT_TRUE(click(radio));
     EXPECT_EQ(spin(g, "Red (%):"), 100);
