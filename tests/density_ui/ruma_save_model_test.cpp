@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "density_grid.h"
+#include "density_lists.h"
 #include "density_scene_file.h"
 #include "density_settings.h"
 #include "glui_test.h"
@@ -144,13 +145,16 @@ TEST(RumaSave, EachTypeIsWrittenAndOpensAgainWithTheSameDataAndView)
         EXPECT_EQ(window("RUMA message"), nullptr);
         EXPECT_STREQ(sFileName, written.c_str());
     }
-    // The scene names the data file, the level and the view.
+    // The scene names the data file, the level and the view; the view
+    // matrix is written with three decimals, so it comes back to within half
+    // of the last one.
+    const double written_view = 0.5e-3 + 1e-6;
     DensityScene scene;
     std::string error;
     ASSERT_EQ(read_scene_file((work_dir() + "scene.rmq").c_str(), scene, error), 0) << error;
     EXPECT_EQ(data_file, scene.file_name);
     EXPECT_FLOAT_EQ(scene.objlev, 0.5f);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(scene.rotation[i], turned[i], 1e-5) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(scene.rotation[i], turned[i], written_view) << i;
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.written);
@@ -171,7 +175,7 @@ TEST(RumaSave, EachTypeIsWrittenAndOpensAgainWithTheSameDataAndView)
         float m[16];
         getOrientation(m);
         if (c.format == 10)
-            for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], turned[i], 1e-5) << "the saved view, " << i;
+            for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], turned[i], written_view) << "the saved view, " << i;
     }
 }
 
@@ -248,7 +252,12 @@ TEST(RumaModel, AModelReadThroughTokaIsDrawnWithItsAtomColours)
     EXPECT_GT(green, total / 200) << "chlorine";
     EXPECT_GT(green, red) << "the larger chlorine spheres";
 
-    // Switched off, the model leaves the picture.
+    // Switched off, the model leaves the picture. The compass, whose axes
+    // are coloured too, is switched off first, so that nothing coloured is
+    // left.
+    show_axis = 0;
+    glutSetWindow(main_window);
+    create_Axis_List();
     ASSERT_TRUE(click(control(glui, "Show model")));
     ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, rgb, w, h));
     long coloured = 0;
