@@ -166,8 +166,16 @@ TEST(RumaPreferences, OkAppliesTheCurrentSetUntilTheNextDataSet)
         if (rgb[i] > 200 && rgb[i + 1] < 60 && rgb[i + 2] < 60) ++red;
     EXPECT_GT(red, long(rgb.size() / 3 / 2)) << "the background is red";
 
-    // The next data set starts from the defaults again.
-    open_through_dialog(example(true));
+    // The Open dialog preselects the default format that OK set; the next
+    // data set, a DELTO file, is opened with its own format and starts from
+    // the defaults again.
+    ASSERT_TRUE(click(control(menu_glui, "Open")));
+    ASSERT_TRUE(pump_until([] { return window("Open") != nullptr; }, 5000));
+    GLUI *open = window("Open");
+    EXPECT_EQ(control(open, "    Format :")->get_int_val(), 2);
+    ASSERT_TRUE(type_text(control(open, "File name :"), example(true).c_str(), false));
+    ASSERT_TRUE(choose_item_id(control(open, "    Format :"), 0));
+    ASSERT_TRUE(click(control(open, "OK")));
     ASSERT_TRUE(pump_until([] { return load_done() && DELC_ID != 0; }, 20000));
     EXPECT_FLOAT_EQ(BKCL[0], 0.0f);
     EXPECT_FLOAT_EQ(stepw_angle, 5.0f);
