@@ -23,6 +23,7 @@
 #include "density_settings.h"
 #include "feedback_capture.h"
 #include "glui_test.h"
+#include "map_dialogs.h"
 #include "model_overlay.h"
 #include "oracle.h"
 #include "ruma_picture_export.h"
@@ -548,11 +549,14 @@ TEST(RumaWindow, MapWindowSourcesActAsOneRadioGroupAndExportAt400)
 {
     start({example(false), "-l0.5"});
     ASSERT_TRUE(load_done());
-    // Two windows stand in for the map windows.
+    // Two windows stand in for the map windows; the 2-D one, of another
+    // size, has the map window's own display and reshape, so that it shows
+    // its background and shows it again at the size the export gives it.
     glutInitWindowSize(300, 200);
     glutInitWindowPosition(20, 700);
     window_2D_ID = glutCreateWindow("2D Map");
-    glutDisplayFunc([] {});
+    glutDisplayFunc(D2D_display);
+    glutReshapeFunc(D2D_reshape);
     glutInitWindowPosition(340, 700);
     window_3D_ID = glutCreateWindow("Bird's-Eye View");
     glutDisplayFunc([] {});
