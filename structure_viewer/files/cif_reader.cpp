@@ -4,9 +4,11 @@
 // the first data block is read.
 #include "cif_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,31 +38,100 @@ bool has_alnum(const char *s)
 }
 
 // A CIF "unknown" or "not applicable" value.
-bool is_placeholder(const std::string &w) { return w == "?" || w == "."; }
+bool is_placeholder(const char *w) { return (w[0] == '?' || w[0] == '.') && w[1] == '\0'; }
 
-// Splits a line into words at blanks, tabs and line ends (and commas when
-// asked); a word that starts with a quote runs to the matching quote that is
-// followed by a blank or the end, and is kept without the quotes.
+// The words of a line or of a loop row continued over lines, each kept
+// NUL-terminated in one buffer that the next row reuses (no heap text per
+// word).
+class Words {
+public:
+    void clear()
+    {
+        text_.clear();
+        start_.clear();
+    }
+    // Appends the words of `line`, split at blanks, tabs and line ends (and
+    // commas when asked); a word that starts with a quote runs to the
+    // matching quote that is followed by a blank, a comma or the end, and is
+    // kept without the quotes.
+    void add_line(const char *line, bool commas)
+    {
+        auto sep = [commas](char c) {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (commas && c == ',');
+        };
+        const char *p = line;
+        while (*p) {
+            while (*p && sep(*p)) ++p;
+            if (!*p) break;
+            start_.push_back(text_.size());
+            const char *from = p;
+            if (*p == '\'' || *p == '"') {
+                const char q = *p++;
+                from = p;
+                while (*p && !(*p == q && (p[1] == '\0' || sep(p[1]) || p[1] == ','))) ++p;
+                text_.insert(text_.end(), from, p);
+                if (*p == q) ++p;
+            } else {
+                while (*p && !sep(*p)) ++p;
+                text_.insert(text_.end(), from, p);
+            }
+            text_.push_back('\0');
+        }
+    }
+    std::size_t size() const { return start_.size(); }
+    const char *operator[](std::size_t i) const { return text_.data() + start_[i]; }
+
+private:
+    std::vector<char> text_;
+    std::vector<std::size_t> start_;
+};
+
+// The words of a line as separate texts.
 void split_words(const char *line, std::vector<std::string> &out, bool commas)
 {
-    out.clear();
-    auto sep = [commas](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (commas && c == ',');
-    };
-    const char *p = line;
-    while (*p) {
-        while (*p && sep(*p)) ++p;
-        if (!*p) break;
-        std::string w;
-        if (*p == '\'' || *p == '"') {
-            const char q = *p++;
-            while (*p && !(*p == q && (p[1] == '\0' || sep(p[1]) || p[1] == ','))) w += *p++;
-            if (*p == q) ++p;
+    Words w;
+    w.add_line(line, commas);
+    out.assign(w.size(), std::string());
+    for (std::size_t i = 0; i < w.size(); ++i) out[i] = w[i];
+}
+
+// sscanf's "%f" on `text` (true when it reads a number into *out), without
+// its cost for the plain decimals that nearly every value of a CIF is: an
+// optional '-', digits with at most one '.', that end the text or stand
+// before '(' or ')'. With at most 2^24 as the digits' integer and at most 10
+// decimals both m and 10^k are exact floats, so the one division m / 10^k
+// rounds exactly as the library's conversion does. Anything else is left to
+// sscanf.
+bool scan_float(const char *text, float *out)
+{
+    static const float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::uint32_t m = 0;
+    int digits = 0, decimals = 0;
+    bool dot = false, fits = true;
+    for (;; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            m = m * 10u + static_cast<std::uint32_t>(*p - '0');
+            ++digits;
+            if (dot) ++decimals;
+            if (m > (1u << 24) || decimals > 10) {
+                fits = false;
+                break;
+            }
+        } else if (*p == '.' && !dot) {
+            dot = true;
         } else {
-            while (*p && !sep(*p)) w += *p++;
+            break;
         }
-        out.push_back(w);
     }
+    if (!fits || digits == 0 || (*p != '\0' && *p != '(' && *p != ')'))
+        return std::sscanf(text, "%f", out) == 1;
+    float v = static_cast<float>(m);
+    if (decimals > 0) v /= kPow10[decimals];
+    *out = negative ? -v : v;
+    return true;
 }
 
 // Element symbols, for telling a two-letter element from an element letter
@@ -113,29 +184,26 @@ void cif_element_from(const char *word, char *element)
 
 namespace {
 
-void element_from(const std::string &word, char *element) { cif_element_from(word.c_str(), element); }
-
 // A fractional coordinate: i/j, or a number with its s.u.
-void read_coordinate(const std::string &w, float *value, float *su)
+void read_coordinate(const char *w, float *value, float *su)
 {
     if (is_placeholder(w)) return;
-    std::size_t slash = w.find('/');
-    if (slash != std::string::npos) {
+    if (std::strchr(w, '/') != nullptr) {
         int i = 0, j = 0;
-        if (std::sscanf(w.c_str(), "%d/%d", &i, &j) == 2 && j != 0) {
+        if (std::sscanf(w, "%d/%d", &i, &j) == 2 && j != 0) {
             *value = static_cast<float>(i) * (1.0f / static_cast<float>(j));
             *su = 0.0f;
         }
         return;
     }
-    cif_value_su(w.c_str(), value, su);
+    cif_value_su(w, value, su);
 }
 
-void read_float(const std::string &w, float *value)
+void read_float(const char *w, float *value)
 {
     if (is_placeholder(w)) return;
     float v;
-    if (std::sscanf(w.c_str(), "%f", &v) == 1 && std::isfinite(v)) *value = v;
+    if (scan_float(w, &v) && std::isfinite(v)) *value = v;
 }
 
 // ---- the space-group table, scanned for settings the name lookups skip ----
@@ -215,16 +283,85 @@ bool unique_c_setting(int g, int s)
 
 // ---- reading state of one call ----
 
+// The file read in blocks of one reused buffer: lines come out exactly as
+// get_line gives them (LF, CR or CR LF as one '\n', at most cap - 1
+// characters kept, the rest of a longer line dropped), found in memory
+// rather than with a library call per character. A read error ends the file
+// as its end does.
+class BlockLines {
+public:
+    explicit BlockLines(FILE *f) : f_(f) {}
+
+    // The next line into buf of capacity cap (at least 1).
+    void get(char *buf, int cap)
+    {
+        const std::size_t keep = static_cast<std::size_t>(cap) - 1;
+        std::size_t stored = 0;
+        for (;;) {
+            if (pos_ == len_ && !fill()) {
+                end_ = true;
+                break;
+            }
+            const char *p = block_ + pos_, *e = block_ + len_, *q = p;
+            while (q < e && *q != '\n' && *q != '\r') ++q;
+            const std::size_t n = std::min(static_cast<std::size_t>(q - p), keep - stored);
+            std::memcpy(buf + stored, p, n);
+            stored += n;
+            pos_ = static_cast<std::size_t>(q - block_);
+            if (q == e) continue;
+            ++pos_;
+            // CR LF is one line end; a CR at the very end of the file does
+            // not end the file yet (the next line meets it).
+            if (*q == '\r' && (pos_ < len_ || fill()) && block_[pos_] == '\n') ++pos_;
+            if (stored < keep) buf[stored++] = '\n';
+            break;
+        }
+        buf[stored] = '\0';
+    }
+    // True once a line has run into the end of the file.
+    bool at_end() const { return end_; }
+    void rewind()
+    {
+        std::rewind(f_);
+        pos_ = len_ = 0;
+        end_ = false;
+    }
+
+private:
+    bool fill()
+    {
+        pos_ = 0;
+        len_ = std::fread(block_, 1, sizeof block_, f_);
+        return len_ > 0;
+    }
+
+    FILE *f_;
+    char block_[16384];
+    std::size_t pos_ = 0, len_ = 0;
+    bool end_ = false;
+};
+
 struct CifState {
-    FILE *f = nullptr;
+    explicit CifState(FILE *file) : f(file), in(file) {}
+    FILE *f;
+    BlockLines in;
     long line_no = 0;
     long end_line = 0;         // last line of the block; 0: the end of the file
     bool cell_seen = false;    // the block's cell has been met
     bool after_loop = false;   // the last line was "loop_"
     bool stop = false;
     bool pushed = false;
+    // The line holds a '_' (every data name, "loop_" and "data_" do): a line
+    // without one, as nearly every loop row, needs no search for them.
+    bool underscore = false;
     char line[kLineCap];
 
+    // The next line of the file, whether in the block or not.
+    void read_line()
+    {
+        in.get(line, sizeof line);
+        underscore = std::strchr(line, '_') != nullptr;
+    }
     // Next line of the block; false at its end. A block ends at the next
     // data block, or at a loop of phases after the cell (the next phase of
     // a powder file).
@@ -234,11 +371,11 @@ struct CifState {
             pushed = false;
             return true;
         }
-        if (stop || std::feof(f)) return false;
+        if (stop || in.at_end()) return false;
         if (end_line != 0 && line_no >= end_line) return false;
-        get_line(line, sizeof line, f);
+        read_line();
         ++line_no;
-        if (line[0] == '\0' && std::feof(f)) return false;
+        if (line[0] == '\0' && in.at_end()) return false;
         const char *t = line;
         while (*t == ' ' || *t == '\t') ++t;
         if (after_loop && cell_seen && std::strncmp(t, "_pd_phase_", 10) == 0) {
@@ -246,20 +383,21 @@ struct CifState {
             return false;
         }
         if (has_alnum(t)) after_loop = std::strncmp(t, "loop_", 5) == 0;
-        if (contains(line, "_cell_length_a")) cell_seen = true;
+        if (underscore && contains(line, "_cell_length_a")) cell_seen = true;
         return true;
     }
     void push_back() { pushed = true; }
 };
 
-// A line that ends a loop's rows.
-bool ends_loop(const char *line)
+// The line of `st` ends a loop's rows.
+bool ends_loop(const CifState &st)
 {
+    const char *line = st.line;
     if (!has_alnum(line) || line[0] == '#') return true;
     const char *t = line;
     while (*t == ' ' || *t == '\t') ++t;
-    return *t == '_' || *t == ';' || line[0] == '_' || line[0] == ';' || contains(line, "loop_") ||
-           contains(line, "data_");
+    return *t == '_' || *t == ';' || line[0] == '_' || line[0] == ';' ||
+           (st.underscore && (contains(line, "loop_") || contains(line, "data_")));
 }
 
 int column_of(const std::vector<std::string> &h, const char *name)
@@ -274,21 +412,21 @@ int column_of(const std::vector<std::string> &h, const char *name)
 template <class Fn>
 bool read_rows(CifState &st, std::size_t columns, bool commas, Fn fn)
 {
-    std::vector<std::string> row, more;
+    Words row;
     while (st.next()) {
-        if (ends_loop(st.line)) {
+        if (ends_loop(st)) {
             st.push_back();
             return true;
         }
-        split_words(st.line, row, commas);
+        row.clear();
+        row.add_line(st.line, commas);
         while (row.size() < columns) {
             if (!st.next()) break;
-            if (ends_loop(st.line)) {
+            if (ends_loop(st)) {
                 st.push_back();
                 break;
             }
-            split_words(st.line, more, commas);
-            row.insert(row.end(), more.begin(), more.end());
+            row.add_line(st.line, commas);
         }
         if (!fn(row)) return false;
     }
@@ -314,10 +452,10 @@ bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
             use_iso = 0;
         }
     }
-    auto word = [](const std::vector<std::string> &row, int c) -> const std::string * {
-        return (c >= 0 && static_cast<std::size_t>(c) < row.size()) ? &row[c] : nullptr;
+    auto word = [](const Words &row, int c) -> const char * {
+        return (c >= 0 && static_cast<std::size_t>(c) < row.size()) ? row[c] : nullptr;
     };
-    return read_rows(st, h.size(), true, [&](const std::vector<std::string> &row) {
+    return read_rows(st, h.size(), true, [&](const Words &row) {
         if (row.size() < h.size()) {
             // A row cut short (a stray line at the end of the loop) is no atom.
             std::printf("A row of the atom loop holds %d of its %d values and is not read as an atom\n",
@@ -331,17 +469,17 @@ bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
         const int i = nAtom++;
         reset_atom_record(i);
         atomtypetag &a = lAtom[i];
-        if (const std::string *w = word(row, c_label)) {
-            copy_field(a.label, sizeof a.label, w->c_str());
-            element_from(*w, a.element);
+        if (const char *w = word(row, c_label)) {
+            copy_field(a.label, sizeof a.label, w);
+            cif_element_from(w, a.element);
         }
-        if (const std::string *w = word(row, c_type))
-            if (!is_placeholder(*w)) element_from(*w, a.element);
-        if (const std::string *w = word(row, c_occ)) read_float(*w, &a.occ);
-        if (const std::string *w = word(row, c_x)) read_coordinate(*w, &a.x, &a.sx);
-        if (const std::string *w = word(row, c_y)) read_coordinate(*w, &a.y, &a.sy);
-        if (const std::string *w = word(row, c_z)) read_coordinate(*w, &a.z, &a.sz);
-        if (const std::string *w = word(row, c_iso)) read_float(*w, &a.Biso);
+        if (const char *w = word(row, c_type))
+            if (!is_placeholder(w)) cif_element_from(w, a.element);
+        if (const char *w = word(row, c_occ)) read_float(w, &a.occ);
+        if (const char *w = word(row, c_x)) read_coordinate(w, &a.x, &a.sx);
+        if (const char *w = word(row, c_y)) read_coordinate(w, &a.y, &a.sy);
+        if (const char *w = word(row, c_z)) read_coordinate(w, &a.z, &a.sz);
+        if (const char *w = word(row, c_iso)) read_float(w, &a.Biso);
         return true;
     });
 }
@@ -371,11 +509,11 @@ bool read_aniso_rows(CifState &st, const std::vector<std::string> &h)
     Btype = kind;
     for (int i = 0; i < nAtom && i < MAX_ATOMS_IN_ASYMM; ++i)
         for (float &v : lAtom[i].aniso) v = 0.0f;
-    return read_rows(st, h.size(), true, [&](const std::vector<std::string> &row) {
+    return read_rows(st, h.size(), true, [&](const Words &row) {
         if (c_label < 0 || static_cast<std::size_t>(c_label) >= row.size()) return true;
-        const std::string &label = row[c_label];
+        const char *label = row[c_label];
         for (int i = 0; i < nAtom && i < MAX_ATOMS_IN_ASYMM; ++i) {
-            if (label != lAtom[i].label) continue;
+            if (std::strcmp(label, lAtom[i].label) != 0) continue;
             for (int k = 0; k < 6; ++k) {
                 if (col[k] < 0 || static_cast<std::size_t>(col[k]) >= row.size()) continue;
                 float v = 0.0f;
@@ -398,15 +536,15 @@ bool read_symop_rows(CifState &st, const std::vector<std::string> &h, Operations
 {
     int c = column_of(h, "_space_group_symop_operation_xyz");
     if (c < 0) c = column_of(h, "_symmetry_equiv_pos_as_xyz");
-    return read_rows(st, h.size(), false, [&](const std::vector<std::string> &row) {
+    return read_rows(st, h.size(), false, [&](const Words &row) {
         if (c < 0 || static_cast<std::size_t>(c) >= row.size()) return true;
         symmpostag s;
-        if (!cif_parse_operation(row[c].c_str(), s.r, s.t)) {
+        if (!cif_parse_operation(row[c], s.r, s.t)) {
             out.bad = true;
             return true;
         }
         out.ops.push_back(s);
-        out.texts.push_back(row[c]);
+        out.texts.emplace_back(row[c]);
         return true;
     });
 }
@@ -586,16 +724,16 @@ void cif_value_su(const char *text, float *value, float *su)
     const char *open = std::strchr(text, '(');
     float v;
     if (open == nullptr || open == text) {
-        if (std::sscanf(text, "%f", &v) == 1 && std::isfinite(v)) {
+        if (scan_float(text, &v) && std::isfinite(v)) {
             *value = v;
             *su = 0.0f;
         }
         return;
     }
-    if (std::sscanf(text, "%f", &v) != 1 || !std::isfinite(v)) return;
+    if (!scan_float(text, &v) || !std::isfinite(v)) return;
     *value = v;
     float u = 0.0f;
-    std::sscanf(open + 1, "%f", &u);
+    scan_float(open + 1, &u);
     const char *dot = std::strchr(text, '.');
     long n = (dot != nullptr && dot < open) ? static_cast<long>(open - (dot + 1)) : 0;
     for (long k = 0; k < n; ++k) u *= 0.1f;
@@ -723,12 +861,12 @@ bool cif_parse_operation(const char *text, int r[9], float t[3])
 
 int readCIFfile(char *path, int /*phase*/)
 {
-    CifState st;
-    st.f = checkFileFormat(path);
-    if (st.f == nullptr) {
+    FILE *file = checkFileFormat(path);
+    if (file == nullptr) {
         std::printf("The file (%s) was not opened\n", path);
         return -1;
     }
+    CifState st(file);
     auto finish = [&](int result) {
         std::fclose(st.f);
         WinStream = nullptr;
@@ -738,8 +876,8 @@ int readCIFfile(char *path, int /*phase*/)
     // Step 1: the first data block.
     long start = 0, end = 0, n = 0;
     char *line = st.line;
-    while (!std::feof(st.f)) {
-        get_line(line, kLineCap, st.f);
+    while (!st.in.at_end()) {
+        st.read_line();
         ++n;
         if (line[0] == 'd' && contains(line, "data_") && !contains(line, "_global") &&
             !contains(line, "_publ") && !contains(line, "_default")) {
@@ -758,15 +896,15 @@ int readCIFfile(char *path, int /*phase*/)
     copy_field(Title, sizeof Title, "CIF file");
 
     auto rewind_to_block = [&]() {
-        std::rewind(st.f);
+        st.in.rewind();
         st.line_no = 0;
         st.cell_seen = false;
         st.after_loop = false;
         st.stop = false;
         st.pushed = false;
         st.end_line = end;
-        for (long k = 0; k < start && !std::feof(st.f); ++k) {
-            get_line(line, kLineCap, st.f);
+        for (long k = 0; k < start && !st.in.at_end(); ++k) {
+            st.read_line();
             ++st.line_no;
         }
     };
@@ -780,6 +918,8 @@ int readCIFfile(char *path, int /*phase*/)
     char coordinate_code = 0;  // origin choice or axes of the symbol: 1, 2, H, R
     int number = 0;
     while (st.next()) {
+        // Every data name below holds a '_'.
+        if (!st.underscore) continue;
         if (contains(line, "_pd_phase_name")) take_title(line, "_pd_phase_name", true, title_set);
         else if (contains(line, "_chemical_formula_sum")) take_title(line, "_chemical_formula_sum", false, title_set);
         else if (contains(line, "_chemical_formula_moiety")) take_title(line, "_chemical_formula_moiety", false, title_set);
@@ -875,7 +1015,7 @@ int readCIFfile(char *path, int /*phase*/)
                 std::printf("The file holds a second atom loop (line %ld); only the atoms of the first are read\n",
                             st.line_no);
             ok = (geom || second)
-                     ? read_rows(st, headers.size(), true, [](const std::vector<std::string> &) { return true; })
+                     ? read_rows(st, headers.size(), true, [](const Words &) { return true; })
                      : read_atom_rows(st, headers);
         } else if (column_of(headers, "_atom_site_aniso_label") >= 0) {
             ok = read_aniso_rows(st, headers);
@@ -883,7 +1023,7 @@ int readCIFfile(char *path, int /*phase*/)
                    column_of(headers, "_symmetry_equiv_pos_as_xyz") >= 0) {
             ok = read_symop_rows(st, headers, listed);
         } else {
-            ok = read_rows(st, headers.size(), false, [](const std::vector<std::string> &) { return true; });
+            ok = read_rows(st, headers.size(), false, [](const Words &) { return true; });
         }
         if (!ok) return finish(-1);
     }

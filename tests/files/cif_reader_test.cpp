@@ -2,11 +2,15 @@
 // files read through readdata (titles, blocks, loops, displacement kinds,
 // settings, limits and hostile input).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "cif_reader.h"
 #include "crystal_builder.h"
@@ -36,6 +40,43 @@ TEST(CifValue, NumbersWithStandardUncertainties)
     cif_value_su("?", &v, &s);
     EXPECT_EQ(v, -7);
     EXPECT_EQ(s, -7);
+}
+
+TEST(CifValue, PlainDecimalsConvertAsTheLibraryDoes)
+{
+    // The value of every text must be the float the C library's "%f" gives,
+    // bit for bit: decimals of up to 8 digits with up to 10 decimals, and
+    // the texts past them (more digits, exponents, signs, hexadecimal).
+    std::vector<std::string> texts = {"0",        "-0",        "5.",          "-.5",         ".5",
+                                      "16777216", "16777217",  "0.000000001", "0.0000000001", "1.00000000001",
+                                      "123.4567", "0.1234567", "+0.25",       "1e5",          "0x10",
+                                      "1.2.3",    "7-",        "3.0(",        "-0.0(1)",      "99999999999"};
+    unsigned seed = 12345u;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(next() >> 16) % 8;
+        std::string t = (next() >> 16) % 3 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) t += static_cast<char>('0' + (next() >> 16) % 10);
+        const int decimals = static_cast<int>(next() >> 16) % (digits + 1);
+        t.insert(t.size() - static_cast<std::size_t>(decimals), ".");
+        texts.push_back(t);
+    }
+    for (const std::string &t : texts) {
+        float want = -7.0f, v = -7.0f, s = -7.0f;
+        const bool read = std::sscanf(t.c_str(), "%f", &want) == 1;
+        cif_value_su(t.c_str(), &v, &s);
+        if (!read) {
+            EXPECT_EQ(v, -7.0f) << t;
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << t << ": " << v << " against " << want;
+        // The uncertainty's digits are converted the same way.
+        const std::string with_su = "1.5(" + (t[0] == '-' ? t.substr(1) : t) + ")";
+        float u = -7.0f;
+        std::sscanf(with_su.c_str() + 4, "%f", &u);
+        cif_value_su(with_su.c_str(), &v, &s);
+        EXPECT_EQ(s, u * 0.1f) << with_su;
+    }
 }
 
 TEST(CifSymbol, CompactForms)
@@ -334,6 +375,51 @@ TEST_F(CifFile, ThreeThousandAtomsAndNoMore)
     EXPECT_EQ(read_text(atoms_file(3001), &out), -1);
     EXPECT_NE(out.find("Number of Atoms out of range\n nAtom=3001\n MAX_ATOMS_IN_ASYMM=3000\n"), std::string::npos);
     EXPECT_EQ(nAtom, 0);
+}
+
+TEST_F(CifFile, LineEndsAnywhereInALongFile)
+{
+    // A file of about 26 kB in each kind of line end, shifted a byte at a time by
+    // the length of its comment line, so that a line end (the CR and the LF
+    // of a pair too) falls on every position of a row against any block of
+    // the file that a reader takes at once: every row is one atom.
+    const int rows = 1200;
+    for (const char *eol : {"\n", "\r\n", "\r"}) {
+        for (int shift = 0; shift < 32; ++shift) {
+            std::string lf = "data_t\n#" + std::string(static_cast<std::size_t>(shift), 'c') + "\n" + kCell +
+                             "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                             "_atom_site_fract_y\n_atom_site_fract_z\n";
+            for (int i = 0; i < rows; ++i) {
+                char row[64];
+                std::snprintf(row, sizeof row, "C%d 0.%04d 0.25 0.5\n", i, i);
+                lf += row;
+            }
+            std::string text;
+            for (char c : lf) text += c == '\n' ? std::string(eol) : std::string(1, c);
+            ASSERT_EQ(read_text(text), 0) << shift;
+            ASSERT_EQ(nAtom, rows) << "line end " << (eol[0] == '\r' ? (eol[1] ? "CR LF" : "CR") : "LF")
+                                   << ", shift " << shift;
+            for (int i = 0; i < rows; ++i) {
+                ASSERT_EQ(std::string(lAtom[i].label), "C" + std::to_string(i)) << shift;
+                ASSERT_FLOAT_EQ(lAtom[i].x, static_cast<float>(i) * 1e-4f) << shift;
+                ASSERT_FLOAT_EQ(lAtom[i].z, 0.5f) << shift;
+            }
+            EXPECT_FLOAT_EQ(cCellX.c, 7.0f);
+        }
+    }
+}
+
+TEST_F(CifFile, AFolderIsNoFile)
+{
+    // A folder opens as a stream whose every read fails: the read ends with
+    // the refusal of a file without a space group, not in an endless loop.
+    const std::string dir = testing::TempDir() + "cif_reader_test_dir_" + std::to_string(getpid()) + ".cif";
+    ASSERT_TRUE(mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST);
+    std::string out;
+    EXPECT_EQ(read_path(dir, &out), -1);
+    EXPECT_EQ(nAtom, 0);
+    EXPECT_EQ(nPos, 0);
+    rmdir(dir.c_str());
 }
 
 TEST_F(CifFile, HostileInputIsCutOrRefused)
