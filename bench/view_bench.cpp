@@ -4,6 +4,8 @@
 // under Xvfb).
 //
 //   view_bench [fixtures-dir] [repeats]           list build, frame, pick
+//   view_bench fixtures-dir repeats nowarm         the same with the timer's
+//                                                  pick warm-up left out
 //   view_bench fixtures-dir 1 raster OUT.bmp       picture at scale 4, smoothing 3
 //   view_bench fixtures-dir 1 eps OUT.eps          vector EPS of the 2000-atom scene
 //   view_bench fixtures-dir 1 shot OUT.ppm         the benchmark's frame as a picture
@@ -13,6 +15,13 @@
 // frame zoomed out four times, where far more of the scene lies inside the
 // window.
 //
+// The first pick is timed as a user meets it, before anything else has used
+// selection: the first frame of the structure is shown, the shell's timer
+// finds nothing to draw (and warms picking up, unless "nowarm"), the user
+// pauses, then clicks the Select tool at the window centre (the pick, then
+// the highlight rebuild); and the same again after a change of model style
+// to polyhedral.
+//
 // Scene: beta-cristobalite (F d -3 m) with Si-O bonds, ball-and-stick at the
 // default tessellation (spheres 16 x 16, bonds 16 x 2), over the range 0..7
 // (8842 atoms) or, for the vector EPS, 0..4 (1741 atoms). Each
@@ -21,6 +30,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,8 +85,9 @@ int main(int argc, char** argv)
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::string mode = argc > 3 ? argv[3] : "draw";
     const char* out = argc > 4 ? argv[4] : nullptr;
-    if ((mode != "draw" && mode != "raster" && mode != "eps" && mode != "shot") || (mode != "draw" && !out)) {
-        std::printf("usage: view_bench [fixtures-dir] [repeats] [draw | raster OUT | eps OUT | shot OUT]\n");
+    const bool drawing = mode == "draw" || mode == "nowarm";
+    if ((!drawing && mode != "raster" && mode != "eps" && mode != "shot") || (!drawing && !out)) {
+        std::printf("usage: view_bench [fixtures-dir] [repeats] [draw | nowarm | raster OUT | eps OUT | shot OUT]\n");
         return 2;
     }
     std::snprintf(progvar, sizeof progvar, "%s", BENCH_DATA_DIR);
@@ -138,6 +149,42 @@ int main(int argc, char** argv)
                     size / 1048576.0, ru.ru_maxrss / 1024.0, chk_image_ID);
         return chk_image_ID == -2 && size > 0 ? 0 : 1;
     }
+
+    // The first pick as a user meets it, after the first frame of new lists.
+    struct first_pick {
+        double warm_up = 0, pick = 0, with_highlight = 0;
+        int name = 0;
+    };
+    auto pick_after_first_frame = [&] {
+        first_pick f;
+        qarvel_Display();
+        glFinish();
+        if (mode != "nowarm") {
+            auto t0 = Clock::now();
+            warm_up_picking();
+            glFinish();
+            f.warm_up = seconds_since(t0);
+        }
+        usleep(200000);  // the user looks, then clicks
+        tools_mode = 5;
+        clear_selection();
+        auto t0 = Clock::now();
+        f.name = PickUpObj(tw / 2, th / 2);
+        f.pick = seconds_since(t0);
+        set_display_List();
+        glFinish();
+        f.with_highlight = seconds_since(t0);
+        clear_selection();
+        return f;
+    };
+    const first_pick first_structure = pick_after_first_frame();
+    model_mode = 2;  // polyhedral
+    set_display_List();
+    const first_pick first_polyhedral = pick_after_first_frame();
+    model_mode = 0;
+    set_display_List();
+    qarvel_Display();
+    glFinish();
 
     // frames while the structure turns (Push spin: one increment per frame)
     tbAnimate(true);
@@ -243,9 +290,15 @@ int main(int argc, char** argv)
                 median(zoomed_out.cpu) * 1e3);
     std::printf("pick        %8.1f ms (name %d; with the highlight rebuild %.1f ms)%s\n", median(pick) * 1e3,
                 name, median(pick_and_highlight) * 1e3, median(pick) < 0.1 ? "" : "  OVER 100 ms");
-    // The renderer compiles its code for each new drawing state in selection
-    // mode (the highlighted atom is unlit) on first use: the first picks.
-    std::printf("  first     %8.1f ms (the first pick; then %.1f ms)\n", pick.front() * 1e3,
-                pick.size() > 1 ? pick[1] * 1e3 : 0.0);
+    // The renderer compiles its selection-mode code for a new drawing state
+    // on first use: the timer's warm-up pays that after the first frame.
+    for (const auto& [what, f] : {std::pair<const char*, const first_pick&>{"structure", first_structure},
+                                  {"polyhedral model", first_polyhedral}}) {
+        char warm[40] = "left out";
+        if (mode != "nowarm") std::snprintf(warm, sizeof warm, "%.1f ms", f.warm_up * 1e3);
+        std::printf("first pick %8.1f ms (after the first frame of the %s; name %d; with the highlight rebuild "
+                    "%.1f ms; warm-up in the timer %s)%s\n",
+                    f.pick * 1e3, what, f.name, f.with_highlight * 1e3, warm, f.pick < 0.1 ? "" : "  OVER 100 ms");
+    }
     return 0;
 }

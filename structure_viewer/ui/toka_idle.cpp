@@ -1,7 +1,8 @@
 // The 10 ms timer: applies what the dialogs and message boxes report, opens
 // the file named on the command line, and keeps the picture redrawn while
 // the model turns. The picture is redrawn only when a row changed
-// something, not on every tick while a dialog is open.
+// something, not on every tick while a dialog is open. A tick with nothing
+// to draw warms picking up once after new lists have been shown.
 #include <cstdio>
 
 #include "atoms_dialog.h"
@@ -120,6 +121,11 @@ void qarvel_Idle(int)
     if (redisplay) {
         glutSetWindow(main_window);
         glutPostRedisplay();
+    } else {
+        // Nothing waits to be drawn: once the first frame of new lists has
+        // been shown, the renderer's selection code is made ready for the
+        // user's first pick.
+        warm_up_picking();
     }
     screenshot_after_first_structure();
     glutTimerFunc(10, qarvel_Idle, 0);

@@ -10,6 +10,7 @@
 #include <map>
 #include <tuple>
 
+#include "display_lists.h"
 #include "matrix3.h"
 #include "model_globals.h"
 #include "scene_settings.h"
@@ -482,10 +483,10 @@ void drawEllipse(float ua, float ub, float uc, int probability, int slices, int 
     glPushMatrix();
     glScalef(ua * K, ub * K, uc * K);
     if (TEOL == 1) {
-        glDisable(GL_LIGHTING);
+        set_lighting(false);
         glLineWidth(TEOLw);
         glCallList(geometry_list(ELLIPSES, slices, stacks));
-        glEnable(GL_LIGHTING);
+        set_lighting(true);
     }
     glCallList(geometry_list(BAND_SPHERE, slices, stacks));
     glPopMatrix();
@@ -536,10 +537,10 @@ void drawSolidSpin(float R, int slices, int stacks, float H, float* rgb, float* 
 
 void drawDotSphere(float r, int slices, int stacks)
 {
-    glDisable(GL_LIGHTING);
+    set_lighting(false);
     glPushMatrix();
     glScalef(r, r, r);
     glCallList(dot_sphere_list(2 * slices, 2 * stacks));
     glPopMatrix();
-    glEnable(GL_LIGHTING);
+    set_lighting(true);
 }

@@ -24,6 +24,30 @@ int poly_outline_name() { return nXYZ + nBonds + nPoly; }
 int hkl_plane_name() { return poly_outline_name() + 1; }
 int compass_name() { return poly_outline_name() + 2; }
 
+namespace {
+bool unlit_pass = false;
+}
+
+void set_lighting(bool on)
+{
+    if (on && !unlit_pass) glEnable(GL_LIGHTING);
+    else glDisable(GL_LIGHTING);
+}
+
+void keep_lighting_off(bool off)
+{
+    unlit_pass = off;
+    set_lighting(!off);
+}
+
+namespace {
+int lists_generation = 0;
+// Each builder and each clear counts: the lists then hold a new drawing.
+void note_lists_changed() { ++lists_generation; }
+}  // namespace
+
+int display_lists_generation() { return lists_generation; }
+
 bool is_picked(int name)
 {
     int n = objNum < MAX_PICKED_OBJECTS ? objNum : MAX_PICKED_OBJECTS;
@@ -45,6 +69,18 @@ bool pick_filter::passes(const float c[3], double radius) const
 namespace {
 
 constexpr float kEps = 1.1920928955078125e-07f;
+
+// The keys a one_of_each_kind pass has drawn an object of.
+struct first_of_each {
+    std::vector<bool> seen;
+    bool take(size_t key)
+    {
+        if (key >= seen.size()) seen.resize(key + 1, false);
+        if (seen[key]) return false;
+        seen[key] = true;
+        return true;
+    }
+};
 
 float display_scale() { return cCellX.scale != 0.0f ? cCellX.scale : 1.0f; }
 
@@ -270,7 +306,7 @@ void emit_atom(int i, float r)
     glColor3fv(lAtom[t].color);
     glPushMatrix();
     glTranslatef(m[i].x, m[i].y, m[i].z);
-    if (is_picked(i + 1)) glDisable(GL_LIGHTING);
+    if (is_picked(i + 1)) set_lighting(false);
     glLoadName(GLuint(i + 1));
     switch (model_mode) {
     case 0:
@@ -296,16 +332,22 @@ void emit_atom(int i, float r)
         if (dot_surf_ID) drawDotSphere(dot_radius(r), atoms_slice, atoms_stack);
         break;
     }
-    glEnable(GL_LIGHTING);
+    set_lighting(true);
     glPopMatrix();
 }
 
 void emit_atoms(const pick_filter* filter)
 {
     if (filter) {
+        first_of_each kinds;
         for (int i = 0; i < nXYZ; ++i) {
             if (!atom_shown(i)) continue;
             const float r = atom_radius(i);
+            if (filter->one_of_each_kind) {
+                // the glyph follows the site (tensor, occupancy, element) and the spin
+                if (kinds.take(2 * size_t(site_of(i)) + (m[i].has_spin ? 1 : 0))) emit_atom(i, r);
+                continue;
+            }
             const float pos[3] = {m[i].x, m[i].y, m[i].z};
             if (filter->passes(pos, atom_extent(i, r))) emit_atom(i, r);
         }
@@ -375,7 +417,7 @@ void emit_bond(int j)
     const atomtag& B = m[bd.a2];
     const float L = float(bd.length);
     const bool picked = is_picked(nXYZ + j + 1);
-    if (picked) glDisable(GL_LIGHTING);
+    if (picked) set_lighting(false);
     glLoadName(GLuint(nXYZ + j + 1));
     // The model's own bond style (as set_display_List sets it while the
     // lists are built), so that the picking pass meets what is shown.
@@ -423,7 +465,7 @@ void emit_bond(int j)
         }
         glPopMatrix();
     } else if (style >= 2 && style <= 4) {
-        glDisable(GL_LIGHTING);
+        set_lighting(false);
         if (style == 4 && hbond_line_type > 0) {
             glEnable(GL_LINE_STIPPLE);
             glLineStipple(1, hbond_line_type == 1 ? 0x0101 : 0x00FF);
@@ -434,14 +476,19 @@ void emit_bond(int j)
         glLineWidth(1.0f);
         if (style == 4 && hbond_line_type > 0) glDisable(GL_LINE_STIPPLE);
     }
-    glEnable(GL_LIGHTING);
+    set_lighting(true);
 }
 
 void emit_bonds(const pick_filter* filter)
 {
     if (filter) {
+        first_of_each kinds;
         for (int j = 0; j < nBonds; ++j) {
             if (!bond_shown(j)) continue;
+            if (filter->one_of_each_kind) {
+                if (kinds.take(static_cast<unsigned char>(bAtom[j].kind))) emit_bond(j);
+                continue;
+            }
             float mid[3];
             bond_middle(j, mid);
             if (filter->passes(mid, bond_extent(j))) emit_bond(j);
@@ -495,6 +542,7 @@ void poly_outlines(const pick_filter* filter)
                 glVertex3f(P.center[0] + b[0], P.center[1] + b[1], P.center[2] + b[2]);
             }
         }
+        if (filter && filter->one_of_each_kind) break;  // every outline is drawn alike
     }
     glEnd();
 }
@@ -519,7 +567,7 @@ void emit_polys(const pick_filter* filter)
         if (filter && !filter->passes(P.center, poly_extent(P))) continue;
         const bool picked = is_picked(nXYZ + nBonds + k + 1);
         if (picked) {
-            glDisable(GL_LIGHTING);
+            set_lighting(false);
             glDisable(GL_ALPHA_TEST);
             glDisable(GL_BLEND);
         }
@@ -541,9 +589,10 @@ void emit_polys(const pick_filter* filter)
         }
         glEnd();
         glPopMatrix();
-        glEnable(GL_LIGHTING);
+        set_lighting(true);
         glEnable(GL_ALPHA_TEST);
         glEnable(GL_BLEND);
+        if (filter && filter->one_of_each_kind) break;  // every polyhedron is drawn alike
     }
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
@@ -566,7 +615,7 @@ void emit_cell()
     if (SHCL == 1) {
         static const int pairs[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6},
                                          {6, 7}, {7, 0}, {0, 3}, {2, 5}, {1, 6}, {7, 4}};
-        glDisable(GL_LIGHTING);
+        set_lighting(false);
         glLineWidth(ucell_width);
         glColor3fv(ucell_color);
         if (ucell_type > 0) {
@@ -580,7 +629,7 @@ void emit_cell()
         }
         glEnd();
         glLineWidth(1.0f);
-        glEnable(GL_LIGHTING);
+        set_lighting(true);
         if (ucell_type > 0) glDisable(GL_LINE_STIPPLE);
     }
     glEndList();
@@ -630,11 +679,11 @@ void emit_hkl(bool immediate)
     if (show_hkl == 1) {
         if (show_hkl_out == 1) {
             glLineWidth(hkl_out_width);
-            glDisable(GL_LIGHTING);
+            set_lighting(false);
             glColor3fv(hkl_rgb);
             if (immediate) plane_outline(both);
             else glCallList(outline);
-            glEnable(GL_LIGHTING);
+            set_lighting(true);
         }
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         const bool blend = hkl_trans < 1.0f;
@@ -701,14 +750,14 @@ void emit_axis(bool immediate)
             glCallList(cone_list(11, 1));
             glPopMatrix();
             if (show_axis == 1) {
-                glDisable(GL_LIGHTING);
+                set_lighting(false);
                 glColor3f(grey, grey, grey);
                 glTranslatef(0.0f, 0.0f, 0.06f);
                 glPushMatrix();
                 glRasterPos2f(0.0f, 0.0f);
                 glPopMatrix();
                 draw_string_bitmap(GLUT_BITMAP_9_BY_15, labels[k]);
-                glEnable(GL_LIGHTING);
+                set_lighting(true);
             }
             glPopMatrix();
         }
@@ -717,7 +766,7 @@ void emit_axis(bool immediate)
         glScalef(0.015f, 0.015f, 0.015f);
         glCallList(solid_sphere_list(20, 20));
         glPopMatrix();
-        glDisable(GL_LIGHTING);
+        set_lighting(false);
         glLineWidth(1.5f);
         glBegin(GL_LINES);
         for (int k = 0; k < 3; ++k) {
@@ -727,13 +776,14 @@ void emit_axis(bool immediate)
         }
         glEnd();
         glLineWidth(1.0f);
-        glEnable(GL_LIGHTING);
+        set_lighting(true);
     }
     if (!immediate) glEndList();
 }
 
 void empty_list(int n)
 {
+    note_lists_changed();
     if (n == ATOM_LIST || n == BOND_LIST) {
         block_set& set = own_blocks(n);
         for (GLuint id : set.ids) glDeleteLists(id, 1);
@@ -767,27 +817,40 @@ void clear_display_list()
 
 void CreatAtomList()
 {
+    note_lists_changed();
     prepare();
     emit_atoms(nullptr);
 }
 
 void CreatBondList()
 {
+    note_lists_changed();
     prepare();
     emit_bonds(nullptr);
 }
 
-void CreatePolyList() { emit_polys(nullptr); }
-void create_Cell_List() { emit_cell(); }
+void CreatePolyList()
+{
+    note_lists_changed();
+    emit_polys(nullptr);
+}
+
+void create_Cell_List()
+{
+    note_lists_changed();
+    emit_cell();
+}
 
 void create_HKL_list()
 {
+    note_lists_changed();
     if (show_hkl == 1) makeHKLplane(origin_hkl);
     emit_hkl(false);
 }
 
 void create_Axis_List()
 {
+    note_lists_changed();
     prepare();
     emit_axis(false);
 }

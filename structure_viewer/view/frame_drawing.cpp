@@ -80,9 +80,17 @@ void cull_back_faces(bool on)
     glEnable(GL_CULL_FACE);
 }
 
-void render(bool picking)
+enum class pass { frame, pick, pick_warm_up };
+
+int shown_generation = -1;  // display_lists_generation() of the last frame
+
+void render(pass kind)
 {
+    const bool picking = kind != pass::frame;
     const float a = xy_aspect;
+    // Selection records names and depths only: it is drawn unlit and
+    // without fog, in one drawing state (see keep_lighting_off).
+    if (picking) keep_lighting_off(true);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -5.0f);
@@ -97,7 +105,7 @@ void render(bool picking)
     else glCallList(AXIS_LIST);
     glPopMatrix();
 
-    glEnable(GL_FOG);
+    if (!picking) glEnable(GL_FOG);
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_START, 5.0f + obj_pos[2] + origin[2]);
     glFogf(GL_FOG_END, 5.0f * fog + obj_pos[2] - origin[2]);
@@ -114,7 +122,9 @@ void render(bool picking)
     if (picking) {
         // The cell carries no pick name and is left out; the rest is drawn
         // as the lists would, limited to what lies near the pick ray.
-        const pick_filter filter = ray_filter();
+        pick_filter filter;
+        if (kind == pass::pick) filter = ray_filter();
+        else filter.one_of_each_kind = true;
         draw_atoms_immediate(filter);
         draw_bonds_immediate(filter);
         draw_polys_immediate(filter);
@@ -159,13 +169,18 @@ void render(bool picking)
     glPopMatrix();
     glPopMatrix();
     glDisable(GL_FOG);
+    if (picking) keep_lighting_off(false);
 }
 
 }  // namespace
 
-void qarvel_RenderScene() { render(false); }
+void qarvel_RenderScene() { render(pass::frame); }
 
-void render_scene_for_pick() { render(true); }
+void render_scene_for_pick() { render(pass::pick); }
+
+void render_scene_for_pick_warm_up() { render(pass::pick_warm_up); }
+
+int shown_lists_generation() { return shown_generation; }
 
 void advance_view_for_frame()
 {
@@ -189,6 +204,7 @@ void qarvel_Display()
     advance_view_for_frame();
     if (run_img_export == 1) qarvel_picture_export();
     qarvel_RenderScene();
+    shown_generation = display_lists_generation();
     glFlush();
     if (frame_hook) frame_hook();
     glutSwapBuffers();

@@ -17,6 +17,13 @@ void set_projection();
 // objects near the pick ray drawn in immediate mode (selection mode must be
 // on and the pick matrix loaded by the caller).
 void render_scene_for_pick();
+// The same with one object of each way of drawing, whatever the pick
+// region (pick_filter::one_of_each_kind): the pick warm-up.
+void render_scene_for_pick_warm_up();
+
+// display_lists_generation() when the last frame was drawn; -1 before the
+// first frame.
+int shown_lists_generation();
 
 // Turns the view by its pending increment (trackball spin or continuous
 // stepwise rotation); the display callback calls it once per frame.

@@ -135,6 +135,23 @@ int pick_name_at(int x, int y, void (*render)())
     return found ? best : 0;
 }
 
+bool warm_up_picking()
+{
+    static int warmed_generation = -1;
+    static int warmed_window = 0;
+    if (!have_window() || glutGetWindow() != main_window || redisplay_pending) return false;
+    const int shown = shown_lists_generation();
+    if (shown < 0 || (shown == warmed_generation && warmed_window == main_window)) return false;
+    warmed_generation = shown;
+    warmed_window = main_window;
+    // A pick region left of and below the viewport: what the pass draws is
+    // clipped away, so it records no hit.
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    pick_name_at(vp[0] - 10, vp[3] + ty - vp[1] + 10, render_scene_for_pick_warm_up);
+    return true;
+}
+
 int PickUpObj(int x, int y)
 {
     int name = pick_name_at(x, y);

@@ -16,6 +16,18 @@ int PickUpObj(int x, int y);
 // compiled list.
 int pick_name_at(int x, int y, void (*render)() = nullptr);
 
+// Mesa's software renderer compiles its selection-mode vertex code on the
+// first selection pass of a context and of each new drawing state, which made
+// the first pick after a new structure, model style or rebuild take 0.1 to
+// 0.5 s. The shell's timer calls this while nothing waits to be drawn: once
+// after the first frame of new lists has been shown, it runs a selection pass
+// over one object of each way of drawing (render_scene_for_pick_warm_up),
+// with the pick region outside the window, so that the user's first pick
+// finds that code ready.
+// It selects nothing and changes nothing that is drawn. Returns true when
+// it ran the pass.
+bool warm_up_picking();
+
 void qarvel_Rotation(int x, int y);
 void qarvel_Magnitude(int x, int y);
 void qarvel_Translate(int x, int y);

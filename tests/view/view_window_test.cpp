@@ -1,8 +1,8 @@
 // Tests of the graphics window under an X server: the five model styles in
 // element colours with cell and compass (pictures kept in the build tree),
 // a pick of a known atom through the pick pass and through the real lists in
-// selection mode, DEL and ESC, a feedback capture of the real lists, and the
-// ellipsoids of an anisotropic structure against numpy.
+// selection mode, DEL and ESC, the pick warm-up, a feedback capture of the
+// real lists, and the ellipsoids of an anisotropic structure against numpy.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
@@ -315,6 +315,88 @@ TEST_F(ViewWindow, PickSelectsTheAtomUnderTheCursorAndDelHidesItWithItsBonds)
     for (int j = 0; j < nBonds; ++j) EXPECT_EQ(bAtom[j].state, 'y');
     draw_frame();
     EXPECT_EQ(pick_name_at(x, y), i + 1);
+}
+
+// Every name a selection pass of `render` records over the whole view volume.
+std::vector<GLuint> names_selected_by(void (*render)())
+{
+    static std::vector<GLuint> buffer(1 << 16);
+    glutSetWindow(main_window);
+    glSelectBuffer(GLsizei(buffer.size()), buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    set_projection();
+    glMatrixMode(GL_MODELVIEW);
+    render();
+    const GLint hits = glRenderMode(GL_RENDER);
+    EXPECT_GE(hits, 0) << "selection buffer overflow";
+    std::vector<GLuint> names;
+    for (GLint h = 0, i = 0; h < hits; ++h) {
+        const GLuint count = buffer[size_t(i)];
+        for (GLuint k = 0; k < count; ++k) names.push_back(buffer[size_t(i) + 3 + k]);
+        i += 3 + GLint(count);
+    }
+    return names;
+}
+
+// The timer's pick warm-up runs once after the first frame of new lists, not
+// before that frame and not again while nothing changed; it leaves the
+// selection, the picture and the GL state as they were, and its pass draws
+// one atom of each site, one bond of each kind and one polyhedron.
+TEST_F(ViewWindow, PickWarmUpRunsOnceAfterNewListsAreShownAndChangesNothing)
+{
+    load("cif/nacl.cif", 3, "Na", "Cl", 3.0f, 1.0f);
+    struct Case {
+        int style;
+        bool polyhedra;
+    };
+    for (const Case c : {Case{0, false}, Case{2, true}}) {
+        SCOPED_TRACE(testing::Message() << "model style " << c.style);
+        model_mode = c.style;
+        set_display_List();
+        EXPECT_FALSE(warm_up_picking()) << "the new lists are not shown yet";
+        draw_frame();
+        const std::vector<unsigned char> before = frame_pixels;
+        const int i = front_atom();
+        ASSERT_GE(i, 0);
+        objNum = 1;
+        pick_obj[0] = i + 1;
+        EXPECT_TRUE(warm_up_picking());
+        EXPECT_FALSE(warm_up_picking()) << "nothing changed since the last warm-up";
+        EXPECT_EQ(objNum, 1);
+        EXPECT_EQ(pick_obj[0], i + 1);
+        GLint mode = 0;
+        glGetIntegerv(GL_RENDER_MODE, &mode);
+        EXPECT_EQ(mode, GL_RENDER);
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_FALSE(glIsEnabled(GL_FOG));
+        objNum = 0;
+        draw_frame();
+        EXPECT_EQ(frame_pixels, before) << "the picture after the warm-up";
+        EXPECT_FALSE(warm_up_picking()) << "a frame of the same lists";
+
+        std::vector<int> sites, bonds, polyhedra;
+        for (GLuint name : names_selected_by(render_scene_for_pick_warm_up)) {
+            const int n = int(name);
+            if (n >= 1 && n <= nXYZ) sites.push_back(m[n - 1].site);
+            else if (n > nXYZ && n <= nXYZ + nBonds) bonds.push_back(n);
+            // the outlines' name is the last polyhedron's too
+            else if (n > nXYZ + nBonds && n < poly_outline_name()) polyhedra.push_back(n);
+        }
+        std::vector<int> distinct = sites;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_EQ(distinct.size(), sites.size()) << "two atoms of one site";
+        if (c.style == 0) {
+            EXPECT_EQ(distinct.size(), size_t(nAtom)) << "every site";
+        }
+        EXPECT_GE(sites.size(), 1u);
+        EXPECT_EQ(bonds.size(), 1u) << "the bonds are all of one kind";
+        EXPECT_EQ(polyhedra.size(), c.polyhedra ? 1u : 0u);
+    }
 }
 
 // A select-tool release with CTRL alone on one atom opens the vector dialog
