@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -130,22 +131,41 @@ struct polycornertag {
     operator const float *() const { return xyz; }
 };
 
-// A face holds only the corners it has (v.size() == nv); a hull of 70
-// ligands may have faces of many corners, a tetrahedron's have three.
+// One face of a polyhedron: its corner count, its normal (pointing away
+// from the centre) and its nv corners in drawing order. The corners lie in
+// the block of the polyhedron that holds the face.
 struct polyfacetag {
     int nv = 0;
     float normal[3] = {0, 0, 0};
-    std::vector<polycornertag> v;
+    polycornertag *v = nullptr;
 };
 
-// One coordination polyhedron, holding only the faces it has
-// (face.size() == nf, at most MAX_POLY_FACES).
+// One coordination polyhedron of nf faces (at most MAX_POLY_FACES).
+//
+// create() puts the record, its faces and all their corners in one heap
+// block of the size they need: a tetrahedron is one allocation of under 300
+// bytes, a hull of 70 ligands with faces of many corners fits as well. The
+// faces point into that block, so a record is never copied or moved; delete
+// frees the whole block. A record made by plain new has no faces.
 struct polygontag {
     int nf = 0;
     char state = 0;      // 'y' shown, 'd' hidden
-    std::vector<polyfacetag> face;
+    polyfacetag *face = nullptr;
     float center[3] = {0, 0, 0};
     float color[3] = {0, 0, 0};
+
+    polygontag() = default;
+    polygontag(const polygontag &) = delete;
+    polygontag &operator=(const polygontag &) = delete;
+
+    // A new record with nf faces, face f with corners[f] corners (each
+    // corner and normal zero); nf is clamped to 0 .. MAX_POLY_FACES and
+    // each count to 0 .. MAX_FACE_VERTICES.
+    static polygontag *create(int nf, const int *corners);
+
+    // The block of create() is released as a whole (the record's type alone
+    // does not give its size).
+    static void operator delete(void *ptr) { ::operator delete(ptr); }
 };
 
 // A site or a neighbour found by the crystal builder.

@@ -1,9 +1,9 @@
 #include "polyhedra.h"
 
-#include <bitset>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <utility>
+#include <new>
 
 #include "bond_search.h"
 #include "model_globals.h"
@@ -17,6 +17,35 @@ namespace {
 
 // Set when a hull had more faces than a polyhedron record holds.
 int g_faces_cut;
+
+// The faces and corners of the scratch polyhedron p, the corners of its
+// faces one after another. Only the part a polyhedron uses is touched.
+polyfacetag g_scratch_faces[MAX_POLY_FACES];
+polycornertag g_scratch_corners[MAX_POLY_FACES * MAX_FACE_VERTICES];
+
+// Points p at the scratch faces (p is the one record not made by create).
+void use_scratch_faces()
+{
+    if (p.face != g_scratch_faces) {
+        p.face = g_scratch_faces;
+        p.nf = 0;
+    }
+}
+
+int clamped(int value, int hi) { return value < 0 ? 0 : value > hi ? hi : value; }
+
+// A set of ligand columns or of face numbers, one bit each.
+struct BitSet128 {
+    std::uint64_t w[2];
+    void clear() { w[0] = w[1] = 0; }
+    void set(int i) { w[i >> 6] |= std::uint64_t{1} << (i & 63); }
+    bool operator==(const BitSet128 &o) const { return w[0] == o.w[0] && w[1] == o.w[1]; }
+    bool any_common(const BitSet128 &a, const BitSet128 &b) const
+    {
+        return ((w[0] & a.w[0] & b.w[0]) | (w[1] & a.w[1] & b.w[1])) != 0;
+    }
+};
+static_assert(MAX_LIGANDS <= 128 && MAX_POLY_FACES <= 128, "a BitSet128 holds a ligand or face number");
 
 void cross(const float a[3], const float b[3], float out[3])
 {
@@ -49,6 +78,30 @@ void insertion_pass(float lig[3][MAX_LIGANDS], int count, int r)
 
 }  // namespace
 
+polygontag *polygontag::create(int nf, const int *corners)
+{
+    static_assert(sizeof(polygontag) % alignof(polyfacetag) == 0 && sizeof(polyfacetag) % alignof(polycornertag) == 0,
+                  "the faces and corners follow the record in its block");
+    nf = clamped(nf, MAX_POLY_FACES);
+    std::size_t total = 0;
+    for (int f = 0; f < nf; ++f) total += static_cast<std::size_t>(clamped(corners[f], MAX_FACE_VERTICES));
+    void *block = ::operator new(sizeof(polygontag) + static_cast<std::size_t>(nf) * sizeof(polyfacetag) +
+                                 total * sizeof(polycornertag));
+    auto *rec = new (block) polygontag;
+    auto *faces = reinterpret_cast<polyfacetag *>(reinterpret_cast<unsigned char *>(block) + sizeof(polygontag));
+    auto *next = reinterpret_cast<polycornertag *>(faces + nf);
+    for (int f = 0; f < nf; ++f) {
+        polyfacetag *face = new (faces + f) polyfacetag;
+        face->nv = clamped(corners[f], MAX_FACE_VERTICES);
+        face->v = next;
+        for (int v = 0; v < face->nv; ++v) new (next + v) polycornertag{{0, 0, 0}};
+        next += face->nv;
+    }
+    rec->nf = nf;
+    rec->face = nf > 0 ? faces : nullptr;
+    return rec;
+}
+
 void sort_by_XYZ1(float lig[3][MAX_LIGANDS], int count)
 {
     if (count > MAX_LIGANDS) count = MAX_LIGANDS;
@@ -74,7 +127,7 @@ int find_next_v1(float pt[3], float pts[][3], int count)
 
 int check_dubl_poly_face(int *list, int count)
 {
-    for (int f = 0; f < p.nf && f < MAX_POLY_FACES && f < static_cast<int>(p.face.size()); ++f) {
+    for (int f = 0; f < p.nf && f < MAX_POLY_FACES && p.face; ++f) {
         if (p.face[f].nv != count) continue;
         bool all = true;
         for (int v = 0; v < count && all; ++v) {
@@ -89,28 +142,29 @@ int check_dubl_poly_face(int *list, int count)
 
 void sort_poly_face(float lig[3][MAX_LIGANDS])
 {
+    use_scratch_faces();
     const int f = p.nf;
     if (f < 0 || f >= MAX_POLY_FACES || n_list < 1) return;
-    if (static_cast<int>(p.face.size()) <= f) p.face.resize(static_cast<std::size_t>(f) + 1);
     const int total = n_list < MAX_FACE_VERTICES ? n_list : MAX_FACE_VERTICES;
-    bool placed[MAX_FACE_VERTICES] = {};
     face_list[f][0] = n[0];
-    placed[0] = true;
     int nv = 1;
+    // The candidates not placed yet, in the order of n.
+    int left[MAX_FACE_VERTICES];
+    int nleft = 0;
+    for (int c = 1; c < total; ++c) left[nleft++] = c;
     float pts[MAX_FACE_VERTICES][3];
-    int idx[MAX_FACE_VERTICES];
-    for (int step = 1; step < total; ++step) {
-        float last[3];
-        column(lig, face_list[f][nv - 1], last);
-        int cnt = 0;
-        for (int c = 0; c < total; ++c)
-            if (!placed[c]) {
-                column(lig, n[c], pts[cnt]);
-                idx[cnt++] = c;
-            }
-        const int pick = idx[find_next_v1(last, pts, cnt)];
-        placed[pick] = true;
-        face_list[f][nv++] = n[pick];
+    while (nleft > 0) {
+        // The last candidate is the nearest of one.
+        int pick = 0;
+        if (nleft > 1) {
+            float last[3];
+            column(lig, face_list[f][nv - 1], last);
+            for (int i = 0; i < nleft; ++i) column(lig, n[left[i]], pts[i]);
+            pick = find_next_v1(last, pts, nleft);
+        }
+        face_list[f][nv++] = n[left[pick]];
+        for (int i = pick + 1; i < nleft; ++i) left[i - 1] = left[i];
+        --nleft;
     }
     p.face[f].nv = nv;
     float nrm[3] = {0, 0, 0};
@@ -139,24 +193,29 @@ void sort_poly_face(float lig[3][MAX_LIGANDS])
 void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
 {
     if (count > MAX_LIGANDS) count = MAX_LIGANDS;
+    if (count < 0) count = 0;
+    use_scratch_faces();
     p.nf = 0;
-    p.face.clear();
-    // The ligands of each face found so far. A triple whose three ligands
-    // all lie on one found face spans that face's plane again and is passed
-    // over; otherwise a flat or nearly flat ligand set (every triple in the
-    // one plane) costs a full comparison per triple.
-    std::bitset<MAX_LIGANDS> on_face[MAX_POLY_FACES];
+    // The ligands of each face found so far (set as the face is stored). A
+    // triple whose three ligands all lie on one found face spans that face's
+    // plane again and is passed over; otherwise a flat or nearly flat ligand
+    // set (every triple in the one plane) costs a full comparison per triple.
+    BitSet128 on_face[MAX_POLY_FACES];
     // The same by ligand: the found faces each ligand lies on.
-    std::bitset<MAX_POLY_FACES> faces_of[MAX_LIGANDS];
+    BitSet128 faces_of[MAX_LIGANDS];
+    for (int v = 0; v < count; ++v) faces_of[v].clear();
     // Most triples span a plane that cuts the set. A ligand on each side
     // settles such a triple without the pass over every ligand (which would
     // find the same: these tests only skip). The ligands tried first: one
     // above and one below the last plane that cut the set (the planes of
     // neighbouring triples differ little), then the set's extremes along the
-    // axis and the diagonal nearest the plane's normal.
+    // axis and the diagonal nearest the plane's normal. Of a few ligands
+    // (a tetrahedron, an octahedron, a cube) the pass itself is shorter than
+    // these tries.
+    const bool guided = count > 8;
     int above_at = -1, below_at = -1;
     int axis_hi[3] = {0, 0, 0}, axis_lo[3] = {0, 0, 0}, diag_hi[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    for (int v = 1; v < count; ++v) {
+    for (int v = 1; v < count && guided; ++v) {
         for (int k = 0; k < 3; ++k) {
             if (lig[k][v] > lig[k][axis_hi[k]]) axis_hi[k] = v;
             if (lig[k][v] < lig[k][axis_lo[k]]) axis_lo[k] = v;
@@ -173,7 +232,7 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
     for (int i1 = 0; i1 < count && !full; ++i1)
         for (int i2 = i1 + 1; i2 < count && !full; ++i2)
             for (int i3 = i2 + 1; i3 < count && !full; ++i3) {
-                if ((faces_of[i1] & faces_of[i2] & faces_of[i3]).any()) continue;
+                if (faces_of[i1].any_common(faces_of[i2], faces_of[i3])) continue;
                 float a[3], b[3], c[3], e1[3], e2[3], nrm[3];
                 column(lig, i1, a);
                 column(lig, i2, b);
@@ -200,26 +259,28 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
                     return std::fabs(w) < 1e-5 ? 0 : w >= 0 ? 1 : -1;
                 };
                 const auto other = [&](int v) { return v >= 0 && v != i1 && v != i2 && v != i3; };
-                int seen = 0;  // 1: a ligand above, 2: one below
-                const auto look = [&](int v) {
-                    if (!other(v)) return;
-                    const int sv = side(v);
-                    seen |= sv > 0 ? 1 : sv < 0 ? 2 : 0;
-                };
-                look(above_at);
-                look(below_at);
-                if (seen != 3) {
-                    const float x = std::fabs(nrm[0]), y = std::fabs(nrm[1]), z = std::fabs(nrm[2]);
-                    const int k = x >= y && x >= z ? 0 : y >= z ? 1 : 2;
-                    look(axis_hi[k]);
-                    look(axis_lo[k]);
+                if (guided) {
+                    int seen = 0;  // 1: a ligand above, 2: one below
+                    const auto look = [&](int v) {
+                        if (!other(v)) return;
+                        const int sv = side(v);
+                        seen |= sv > 0 ? 1 : sv < 0 ? 2 : 0;
+                    };
+                    look(above_at);
+                    look(below_at);
+                    if (seen != 3) {
+                        const float x = std::fabs(nrm[0]), y = std::fabs(nrm[1]), z = std::fabs(nrm[2]);
+                        const int k = x >= y && x >= z ? 0 : y >= z ? 1 : 2;
+                        look(axis_hi[k]);
+                        look(axis_lo[k]);
+                    }
+                    if (seen != 3) {
+                        const int d = (nrm[0] >= 0 ? 1 : 0) | (nrm[1] >= 0 ? 2 : 0) | (nrm[2] >= 0 ? 4 : 0);
+                        look(diag_hi[d]);
+                        look(diag_hi[7 - d]);
+                    }
+                    if (seen == 3) continue;
                 }
-                if (seen != 3) {
-                    const int d = (nrm[0] >= 0 ? 1 : 0) | (nrm[1] >= 0 ? 2 : 0) | (nrm[2] >= 0 ? 4 : 0);
-                    look(diag_hi[d]);
-                    look(diag_hi[7 - d]);
-                }
-                if (seen == 3) continue;
                 n[0] = i1;
                 n[1] = i2;
                 n[2] = i3;
@@ -242,8 +303,9 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
                     below_at = first_below;
                     continue;
                 }
-                std::bitset<MAX_LIGANDS> members;
-                for (int v = 0; v < n_list; ++v) members.set(static_cast<std::size_t>(n[v]));
+                BitSet128 members;
+                members.clear();
+                for (int v = 0; v < n_list; ++v) members.set(n[v]);
                 bool twice = false;
                 for (int f = 0; f < p.nf && !twice; ++f) twice = on_face[f] == members;
                 if (twice) continue;
@@ -254,14 +316,15 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
                 }
                 sort_poly_face(lig);
                 on_face[p.nf] = members;
-                for (int v = 0; v < n_list; ++v) faces_of[n[v]].set(static_cast<std::size_t>(p.nf));
+                for (int v = 0; v < n_list; ++v) faces_of[n[v]].set(p.nf);
                 ++p.nf;
             }
-    p.face.resize(static_cast<std::size_t>(p.nf));
+    polycornertag *next = g_scratch_corners;
     for (int f = 0; f < p.nf; ++f) {
         polyfacetag &face = p.face[f];
-        face.v.resize(static_cast<std::size_t>(face.nv));
+        face.v = next;
         for (int v = 0; v < face.nv; ++v) column(lig, face_list[f][v], face.v[v]);
+        next += face.nv;
     }
 }
 
@@ -269,10 +332,12 @@ void makePoly1()
 {
     tp.clear();
     g_faces_cut = 0;
+    use_scratch_faces();
     int cut_polys = 0, unsearched = 0;
     long long triples = 0;
     float lig[3][MAX_LIGANDS];
     const int np = nPoly < MAX_POLYHEDRA ? nPoly : MAX_POLYHEDRA;
+    if (np > 0) tp.reserve(static_cast<std::size_t>(np));
     for (int k = 0; k < np; ++k) {
         const int c = poly_list[k];
         int count = 0;
@@ -304,16 +369,17 @@ void makePoly1()
         } else {
             ++unsearched;
             p.nf = 0;
-            p.face.clear();
         }
         if (g_faces_cut) ++cut_polys;
-        // The record takes the faces of the search: only the faces and
-        // corners in use, so rebuilds of many small polyhedra touch little
-        // memory.
-        auto *rec = new polygontag;
-        rec->nf = p.nf;
-        rec->face = std::move(p.face);
-        p.face.clear();
+        // The record holds only the faces and corners in use, in one block,
+        // so rebuilds of many small polyhedra touch little memory.
+        int corners[MAX_POLY_FACES];
+        int total = 0;
+        for (int f = 0; f < p.nf; ++f) total += corners[f] = p.face[f].nv;
+        polygontag *rec = polygontag::create(p.nf, corners);
+        for (int f = 0; f < p.nf; ++f) std::memcpy(rec->face[f].normal, p.face[f].normal, sizeof p.face[f].normal);
+        // The scratch corners, like the record's, run face after face.
+        if (total > 0) std::memcpy(rec->face[0].v, p.face[0].v, static_cast<std::size_t>(total) * sizeof(polycornertag));
         rec->state = 'y';
         if (c >= 0 && c < nXYZ && c < MAX_NUM_OF_ATOMS) {
             const int s = m[c].site;

@@ -55,13 +55,11 @@ inline void add_measure_polyhedron(int centre, const std::vector<int> &ligands,
     atomtag &c = m[centre];
     c.nnb = int16_t(ligands.size());
     for (size_t j = 0; j < ligands.size(); ++j) c.nb[j] = int16_t(ligands[j]);
-    polygontag *p = new polygontag{};
+    std::vector<int> corners;
+    for (const auto &face : faces) corners.push_back(int(face.size()));
+    polygontag *p = polygontag::create(int(faces.size()), corners.data());
     p->state = 'y';
-    p->nf = int(faces.size());
-    p->face.resize(faces.size());
     for (size_t f = 0; f < faces.size(); ++f) {
-        p->face[f].nv = int(faces[f].size());
-        p->face[f].v.resize(faces[f].size());
         for (size_t v = 0; v < faces[f].size(); ++v) {
             const atomtag &l = m[ligands[size_t(faces[f][v])]];
             p->face[f].v[v][0] = l.x - c.x;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +59,25 @@ void expect_closed_outward(const polygontag &poly)
     }
 }
 
+// A closed hull with every face drawn anticlockwise from outside: each edge
+// runs once in each direction, in the two faces that share it.
+void expect_closed_surface(const polygontag &poly)
+{
+    std::map<std::vector<float>, int> edges;
+    for (int f = 0; f < poly.nf; ++f) {
+        const polyfacetag &face = poly.face[f];
+        for (int v = 0; v < face.nv; ++v) {
+            const float *a = face.v[v], *b = face.v[(v + 1) % face.nv];
+            ++edges[{a[0], a[1], a[2], b[0], b[1], b[2]}];
+        }
+    }
+    for (const auto &e : edges) {
+        EXPECT_EQ(e.second, 1) << "an edge drawn twice the same way";
+        const std::vector<float> &k = e.first;
+        EXPECT_EQ(edges.count({k[3], k[4], k[5], k[0], k[1], k[2]}), 1u) << "an edge of one face only";
+    }
+}
+
 std::vector<P3> sphere_points(int count, float r)
 {
     std::vector<P3> pts;
@@ -93,6 +113,7 @@ TEST(Polyhedra, HullFaces)
         EXPECT_EQ(poly.nf, c.faces) << c.name;
         for (int f = 0; f < poly.nf; ++f) EXPECT_EQ(poly.face[f].nv, c.vertices) << c.name;
         expect_closed_outward(poly);
+        expect_closed_surface(poly);
         EXPECT_EQ(poly.state, 'y');
         EXPECT_FLOAT_EQ(poly.center[0], 0.3f);
         EXPECT_FLOAT_EQ(poly.color[0], 0.25f);
@@ -125,7 +146,15 @@ TEST(Polyhedra, FlatLigandSetIsOneFace)
     build(grid);
     ASSERT_EQ(tp.count(), 1);
     ASSERT_EQ(tp[0].nf, 1);
-    EXPECT_EQ(tp[0].face[0].nv, MAX_LIGANDS);
+    ASSERT_EQ(tp[0].face[0].nv, MAX_LIGANDS);
+    // Every ligand is a corner, once.
+    std::set<std::vector<float>> want, got;
+    for (const P3 &g : grid) want.insert({(0.3f + g.x) - 0.3f, (0.2f + g.y) - 0.2f, (0.1f + g.z) - 0.1f});
+    for (int v = 0; v < MAX_LIGANDS; ++v) {
+        const float *c = tp[0].face[0].v[v];
+        got.insert({c[0], c[1], c[2]});
+    }
+    EXPECT_EQ(got, want);
 }
 
 TEST(Polyhedra, SquarePlanarIsOneFace)
@@ -261,6 +290,11 @@ TEST(Polyhedra, FacesFollowThePlainRule)
     std::vector<P3> ball = sphere_points(24, 0.2f);  // convex, and one ligand inside
     ball.push_back({0.01f, 0.02f, 0.0f});
     sets.push_back(ball);
+    // Few ligands: a cloud of seven, and a cube with one corner pushed in
+    // and a ligand inside (the search tests every triple in full).
+    sets.emplace_back(cloud.begin(), cloud.begin() + 7);
+    sets.push_back({{0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, -0.2f}, {0.2f, -0.2f, 0.2f}, {0.2f, -0.2f, -0.2f},
+                    {-0.2f, 0.2f, 0.2f}, {-0.2f, 0.2f, -0.2f}, {-0.1f, -0.1f, 0.1f}, {0.0f, 0.01f, -0.02f}});
     for (std::size_t s = 0; s < sets.size(); ++s) {
         SCOPED_TRACE(s);
         const int count = static_cast<int>(sets[s].size());
@@ -325,6 +359,109 @@ TEST(Polyhedra, TripleBoundLeavesLastPolyhedraWithoutFaces)
                        "\nNumber of Polyhedron Corners out of Range (polyhedra left without faces)\n polyhedra=1\n"
                        " MAX_FACE_TRIPLES=12000000\n" +
                        std::string(54, '=') + "\n");
+}
+
+// The records of one rebuild, face by face: a square pyramid (four
+// triangles and the square base) and a tetrahedron, each face's corners in
+// drawing order (numbers of the centre's ligands) and its normal, as the
+// search has always given them. Each record keeps its own faces after the
+// next polyhedron is searched.
+TEST(Polyhedra, RecordsKeepFaceCornerAndNormalOrder)
+{
+    struct Face {
+        std::vector<int> corners;
+        float normal[3];
+    };
+    struct Poly {
+        P3 centre;
+        std::vector<P3> ligands;
+        std::vector<Face> faces;
+    } polys[] = {
+        {{0.3f, 0.2f, 0.1f},
+         {{0.21f, 0.02f, -0.05f}, {-0.01f, 0.19f, -0.05f}, {-0.2f, -0.01f, -0.05f}, {0.0f, -0.22f, -0.05f},
+          {0.01f, 0.0f, 0.2f}},
+         {{{0, 1, 4}, {0.0425000042f, 0.0549999997f, 0.0383999944f}},
+          {{4, 1, 2}, {-0.0500000045f, 0.0475000106f, 0.0400999933f}},
+          {{3, 0, 4}, {0.0600000061f, -0.0525000021f, 0.0437999964f}},
+          {{4, 2, 3}, {-0.0525000058f, -0.0500000082f, 0.0460999981f}},
+          {{0, 3, 2, 1}, {0.0f, 0.0f, -0.0798999965f}}}},
+        {{-0.4f, 0.6f, 0.25f},
+         {{0.15f, 0.1f, 0.12f}, {0.1f, -0.16f, -0.1f}, {-0.14f, 0.12f, -0.09f}, {-0.11f, -0.1f, 0.15f}},
+         {{{0, 2, 3}, {-0.0414000116f, 0.0633000061f, 0.0632000118f}},
+          {{1, 0, 3}, {0.0518000126f, -0.058699999f, 0.057599999f}},
+          {{3, 2, 1}, {-0.0693999976f, -0.0579000041f, -0.0443999991f}},
+          {{0, 1, 2}, {0.0590000041f, 0.0533000045f, -0.0764000118f}}}},
+    };
+    nAtom = 1;
+    std::memset(&lAtom[0], 0, sizeof lAtom[0]);
+    int at = 0;
+    nPoly = 0;
+    for (const Poly &q : polys) {
+        const int c = at++;
+        std::memset(&m[c], 0, sizeof m[c]);
+        m[c].x = q.centre.x;
+        m[c].y = q.centre.y;
+        m[c].z = q.centre.z;
+        m[c].nnb = static_cast<int16_t>(q.ligands.size());
+        for (std::size_t i = 0; i < q.ligands.size(); ++i) {
+            std::memset(&m[at], 0, sizeof m[at]);
+            m[at].x = q.centre.x + q.ligands[i].x;
+            m[at].y = q.centre.y + q.ligands[i].y;
+            m[at].z = q.centre.z + q.ligands[i].z;
+            m[c].nb[i] = static_cast<int16_t>(at++);
+        }
+        poly_list[nPoly++] = c;
+    }
+    nXYZ = at;
+    makePoly1();
+    ASSERT_EQ(tp.count(), 2);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const Poly &q = polys[k];
+        const polygontag &rec = tp[k];
+        const atomtag &c = m[poly_list[k]];
+        EXPECT_EQ(rec.center[0], c.x);
+        ASSERT_EQ(rec.nf, static_cast<int>(q.faces.size()));
+        for (int f = 0; f < rec.nf; ++f) {
+            const Face &want = q.faces[f];
+            const polyfacetag &face = rec.face[f];
+            ASSERT_EQ(face.nv, static_cast<int>(want.corners.size())) << "face " << f;
+            for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(face.normal[i], want.normal[i]) << "face " << f;
+            for (int v = 0; v < face.nv; ++v) {
+                const atomtag &l = m[c.nb[want.corners[v]]];
+                EXPECT_EQ(face.v[v][0], l.x - c.x) << "face " << f << " corner " << v;
+                EXPECT_EQ(face.v[v][1], l.y - c.y) << "face " << f << " corner " << v;
+                EXPECT_EQ(face.v[v][2], l.z - c.z) << "face " << f << " corner " << v;
+            }
+        }
+    }
+}
+
+// A made record gives each face its own corners, however many: faces of
+// none, of three and of MAX_FACE_VERTICES; more than MAX_POLY_FACES faces
+// are cut to that many.
+TEST(Polyhedra, CreatedRecordGivesEachFaceItsOwnCorners)
+{
+    const int counts[] = {3, 0, MAX_FACE_VERTICES, 1};
+    polygontag *rec = polygontag::create(4, counts);
+    ASSERT_EQ(rec->nf, 4);
+    for (int f = 0; f < 4; ++f) {
+        ASSERT_EQ(rec->face[f].nv, counts[f]);
+        for (int v = 0; v < counts[f]; ++v)
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(rec->face[f].v[v][i], 0.0f);
+                rec->face[f].v[v][i] = static_cast<float>(1000 * f + 3 * v + i);
+            }
+    }
+    for (int f = 0; f < 4; ++f)
+        for (int v = 0; v < counts[f]; ++v)
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(rec->face[f].v[v][i], static_cast<float>(1000 * f + 3 * v + i));
+    tp.clear();
+    tp.add(rec);  // the list frees the block
+    std::vector<int> many(MAX_POLY_FACES + 5, 3);
+    tp.add(polygontag::create(static_cast<int>(many.size()), many.data()));
+    EXPECT_EQ(tp[1].nf, MAX_POLY_FACES);
+    tp.clear();
 }
 
 TEST(Polyhedra, NoCentresLeaveListEmpty)
