@@ -34,18 +34,14 @@ void use_scratch_faces()
 
 int clamped(int value, int hi) { return value < 0 ? 0 : value > hi ? hi : value; }
 
-// A set of ligand columns or of face numbers, one bit each.
+// A set of ligand columns, one bit each.
 struct BitSet128 {
     std::uint64_t w[2];
     void clear() { w[0] = w[1] = 0; }
     void set(int i) { w[i >> 6] |= std::uint64_t{1} << (i & 63); }
     bool operator==(const BitSet128 &o) const { return w[0] == o.w[0] && w[1] == o.w[1]; }
-    bool any_common(const BitSet128 &a, const BitSet128 &b) const
-    {
-        return ((w[0] & a.w[0] & b.w[0]) | (w[1] & a.w[1] & b.w[1])) != 0;
-    }
 };
-static_assert(MAX_LIGANDS <= 128 && MAX_POLY_FACES <= 128, "a BitSet128 holds a ligand or face number");
+static_assert(MAX_LIGANDS <= 128 && MAX_POLY_FACES <= 64, "a ligand number fits a BitSet128, a face number a word");
 
 void cross(const float a[3], const float b[3], float out[3])
 {
@@ -201,9 +197,10 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
     // plane again and is passed over; otherwise a flat or nearly flat ligand
     // set (every triple in the one plane) costs a full comparison per triple.
     BitSet128 on_face[MAX_POLY_FACES];
-    // The same by ligand: the found faces each ligand lies on.
-    BitSet128 faces_of[MAX_LIGANDS];
-    for (int v = 0; v < count; ++v) faces_of[v].clear();
+    // The same by ligand: the found faces each ligand lies on, one bit a
+    // face (tested for every triple, so one word).
+    std::uint64_t faces_of[MAX_LIGANDS];
+    for (int v = 0; v < count; ++v) faces_of[v] = 0;
     // Most triples span a plane that cuts the set. A ligand on each side
     // settles such a triple without the pass over every ligand (which would
     // find the same: these tests only skip). The ligands tried first: one
@@ -232,7 +229,7 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
     for (int i1 = 0; i1 < count && !full; ++i1)
         for (int i2 = i1 + 1; i2 < count && !full; ++i2)
             for (int i3 = i2 + 1; i3 < count && !full; ++i3) {
-                if (faces_of[i1].any_common(faces_of[i2], faces_of[i3])) continue;
+                if ((faces_of[i1] & faces_of[i2] & faces_of[i3]) != 0) continue;
                 float a[3], b[3], c[3], e1[3], e2[3], nrm[3];
                 column(lig, i1, a);
                 column(lig, i2, b);
@@ -316,7 +313,7 @@ void search_poly_face(float * /*unused*/, float lig[3][MAX_LIGANDS], int count)
                 }
                 sort_poly_face(lig);
                 on_face[p.nf] = members;
-                for (int v = 0; v < n_list; ++v) faces_of[n[v]].set(p.nf);
+                for (int v = 0; v < n_list; ++v) faces_of[n[v]] |= std::uint64_t{1} << p.nf;
                 ++p.nf;
             }
     polycornertag *next = g_scratch_corners;
