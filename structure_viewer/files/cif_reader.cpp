@@ -47,7 +47,7 @@ class Words {
 public:
     void clear()
     {
-        text_.clear();
+        used_ = 0;
         start_.clear();
     }
     // Appends the words of `line`, split at blanks, tabs and line ends (and
@@ -63,26 +63,36 @@ public:
         while (*p) {
             while (*p && sep(*p)) ++p;
             if (!*p) break;
-            start_.push_back(text_.size());
+            start_.push_back(used_);
             const char *from = p;
             if (*p == '\'' || *p == '"') {
                 const char q = *p++;
                 from = p;
                 while (*p && !(*p == q && (p[1] == '\0' || sep(p[1]) || p[1] == ','))) ++p;
-                text_.insert(text_.end(), from, p);
+                append(from, p);
                 if (*p == q) ++p;
             } else {
                 while (*p && !sep(*p)) ++p;
-                text_.insert(text_.end(), from, p);
+                append(from, p);
             }
-            text_.push_back('\0');
         }
     }
     std::size_t size() const { return start_.size(); }
     const char *operator[](std::size_t i) const { return text_.data() + start_[i]; }
 
 private:
-    std::vector<char> text_;
+    // The word [from, to) and its terminating NUL.
+    void append(const char *from, const char *to)
+    {
+        const std::size_t n = static_cast<std::size_t>(to - from);
+        if (used_ + n + 1 > text_.size()) text_.resize(std::max(2 * text_.size(), used_ + n + 1));
+        std::memcpy(text_.data() + used_, from, n);
+        used_ += n;
+        text_[used_++] = '\0';
+    }
+
+    std::vector<char> text_;  // used_ characters of it hold the words
+    std::size_t used_ = 0;
     std::vector<std::size_t> start_;
 };
 
@@ -147,8 +157,9 @@ const char *const kElements[] = {
 
 bool is_element(const char *sym)
 {
+    // sym holds one or two letters: its first two characters decide.
     for (const char *e : kElements)
-        if (std::strcmp(e, sym) == 0) return true;
+        if (e[0] == sym[0] && e[1] == sym[1]) return true;
     return false;
 }
 
@@ -341,12 +352,20 @@ private:
     bool end_ = false;
 };
 
+// A line that begins a data block other than the global, publication and
+// default blocks.
+bool is_block_header(const char *line)
+{
+    return line[0] == 'd' && contains(line, "data_") && !contains(line, "_global") && !contains(line, "_publ") &&
+           !contains(line, "_default");
+}
+
 struct CifState {
     explicit CifState(FILE *file) : f(file), in(file) {}
     FILE *f;
     BlockLines in;
     long line_no = 0;
-    long end_line = 0;         // last line of the block; 0: the end of the file
+    long end_line = 0;         // last line of the block (the next block's header); 0: not met
     bool cell_seen = false;    // the block's cell has been met
     bool after_loop = false;   // the last line was "loop_"
     bool stop = false;
@@ -375,6 +394,7 @@ struct CifState {
         if (end_line != 0 && line_no >= end_line) return false;
         read_line();
         ++line_no;
+        if (end_line == 0 && is_block_header(line)) end_line = line_no;
         if (line[0] == '\0' && in.at_end()) return false;
         const char *t = line;
         while (*t == ' ' || *t == '\t') ++t;
@@ -873,20 +893,15 @@ int readCIFfile(char *path, int /*phase*/)
         return result;
     };
 
-    // Step 1: the first data block.
-    long start = 0, end = 0, n = 0;
+    // Step 1: the first data block; each pass finds its end on the way.
+    long start = 0, n = 0;
     char *line = st.line;
     while (!st.in.at_end()) {
         st.read_line();
         ++n;
-        if (line[0] == 'd' && contains(line, "data_") && !contains(line, "_global") &&
-            !contains(line, "_publ") && !contains(line, "_default")) {
-            if (start == 0) {
-                start = n;
-            } else {
-                end = n;
-                break;
-            }
+        if (is_block_header(line)) {
+            start = n;
+            break;
         }
     }
     if (start == 0) start = 1;
@@ -902,7 +917,7 @@ int readCIFfile(char *path, int /*phase*/)
         st.after_loop = false;
         st.stop = false;
         st.pushed = false;
-        st.end_line = end;
+        st.end_line = 0;
         for (long k = 0; k < start && !st.in.at_end(); ++k) {
             st.read_line();
             ++st.line_no;
