@@ -504,6 +504,41 @@ bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
     });
 }
 
+// The atoms read so far, found by label: the first atom that holds the
+// label, as a scan from the first atom finds it. Beyond a few atoms they are
+// looked up in label order, so that a loop over thousands of atoms does not
+// compare each row with every atom.
+class AtomsByLabel {
+public:
+    AtomsByLabel() : n_(std::min(nAtom, MAX_ATOMS_IN_ASYMM))
+    {
+        if (n_ <= kScan) return;
+        order_.resize(static_cast<std::size_t>(n_));
+        for (int i = 0; i < n_; ++i) order_[static_cast<std::size_t>(i)] = i;
+        std::sort(order_.begin(), order_.end(), [](int a, int b) {
+            const int c = std::strcmp(lAtom[a].label, lAtom[b].label);
+            return c < 0 || (c == 0 && a < b);
+        });
+    }
+    // The atom of `label`, or -1.
+    int find(const char *label) const
+    {
+        if (order_.empty()) {
+            for (int i = 0; i < n_; ++i)
+                if (std::strcmp(label, lAtom[i].label) == 0) return i;
+            return -1;
+        }
+        auto at = std::lower_bound(order_.begin(), order_.end(), label,
+                                   [](int i, const char *l) { return std::strcmp(lAtom[i].label, l) < 0; });
+        return at != order_.end() && std::strcmp(lAtom[*at].label, label) == 0 ? *at : -1;
+    }
+
+private:
+    static constexpr int kScan = 32;
+    int n_;
+    std::vector<int> order_;
+};
+
 // The anisotropic loop: U_ij (Å^2) are kept as they are, B_ij (Å^2, 8 pi^2
 // times U) are turned into U, both with Btype 0; beta_ij, dimensionless as
 // the model's own kind, are kept with Btype 1.
@@ -529,18 +564,16 @@ bool read_aniso_rows(CifState &st, const std::vector<std::string> &h)
     Btype = kind;
     for (int i = 0; i < nAtom && i < MAX_ATOMS_IN_ASYMM; ++i)
         for (float &v : lAtom[i].aniso) v = 0.0f;
+    const AtomsByLabel atoms;
     return read_rows(st, h.size(), true, [&](const Words &row) {
         if (c_label < 0 || static_cast<std::size_t>(c_label) >= row.size()) return true;
-        const char *label = row[c_label];
-        for (int i = 0; i < nAtom && i < MAX_ATOMS_IN_ASYMM; ++i) {
-            if (std::strcmp(label, lAtom[i].label) != 0) continue;
-            for (int k = 0; k < 6; ++k) {
-                if (col[k] < 0 || static_cast<std::size_t>(col[k]) >= row.size()) continue;
-                float v = 0.0f;
-                read_float(row[col[k]], &v);
-                lAtom[i].aniso[k] = v * factor;
-            }
-            break;
+        const int i = atoms.find(row[c_label]);
+        if (i < 0) return true;
+        for (int k = 0; k < 6; ++k) {
+            if (col[k] < 0 || static_cast<std::size_t>(col[k]) >= row.size()) continue;
+            float v = 0.0f;
+            read_float(row[col[k]], &v);
+            lAtom[i].aniso[k] = v * factor;
         }
         return true;
     });

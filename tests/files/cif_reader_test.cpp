@@ -345,6 +345,38 @@ TEST_F(CifFile, DisplacementKinds)
     EXPECT_FLOAT_EQ(lAtom[0].aniso[1], 1.5791368f);
 }
 
+TEST_F(CifFile, AnisotropicRowsFindTheFirstAtomOfTheirLabel)
+{
+    // Rows in reverse order, a label held by two atoms (the first gets the
+    // values, the second keeps zeros), a label of no atom (ignored), and
+    // labels that sort apart from their order in the file: a few atoms and
+    // many.
+    for (int n : {5, 40, 700}) {
+        std::string text = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
+                           "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+        auto label = [](int i) { return (i % 2 ? "O" : "Si") + std::to_string((i * 7919) % 1009); };
+        for (int i = 0; i < n; ++i) text += label(i) + " 0.1 0.2 0.3\n";
+        text += label(1) + " 0.5 0.5 0.5\n";
+        text += "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+                "X9 9 9 9 9 9 9\n";
+        for (int i = n - 1; i >= 0; --i) {
+            char row[96];
+            std::snprintf(row, sizeof row, "%s 0.%03d 0.002 0.003 0 0 -0.%03d\n", label(i).c_str(), i % 1000,
+                          (i + 1) % 1000);
+            text += row;
+        }
+        ASSERT_EQ(read_text(text), 0) << n;
+        ASSERT_EQ(nAtom, n + 1);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_FLOAT_EQ(lAtom[i].aniso[0], static_cast<float>(i % 1000) * 1e-3f) << n << " " << label(i);
+            ASSERT_FLOAT_EQ(lAtom[i].aniso[5], -static_cast<float>((i + 1) % 1000) * 1e-3f) << n;
+            ASSERT_FLOAT_EQ(lAtom[i].aniso[2], 0.003f) << n;
+        }
+        for (float v : lAtom[n].aniso) EXPECT_EQ(v, 0.0f) << n;
+    }
+}
+
 TEST_F(CifFile, NewAtomsStartFromDefinedValues)
 {
     const std::string head = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
