@@ -145,11 +145,21 @@ public:
             if (!std::isfinite(span)) edge = HUGE_VAL;
             else if (span / edge > 96.0) edge = span / 96.0;
         }
-        edge_ = edge;
-        for (int k = 0; k < 3; ++k) {
-            lo_[k] = lo[k];
-            dim_[k] = std::isfinite(edge) ? static_cast<int>((hi[k] - lo[k]) / edge) + 1 : 1;
+        // No more cells than twice the atoms: a sparse set (a molecule in a
+        // large box) would otherwise fill and copy a table of mostly empty
+        // cells. Wider cells give the same candidates.
+        const double most = std::max(8.0, 2.0 * static_cast<double>(atoms.size()));
+        for (;;) {
+            double cells = 1.0;
+            for (int k = 0; k < 3; ++k) {
+                lo_[k] = lo[k];
+                dim_[k] = std::isfinite(edge) ? static_cast<int>((hi[k] - lo[k]) / edge) + 1 : 1;
+                cells *= dim_[k];
+            }
+            if (cells <= most) break;
+            edge *= 1.25;
         }
+        edge_ = edge;
         start_.assign(static_cast<std::size_t>(dim_[0]) * dim_[1] * dim_[2] + 1, 0);
         for (int i : atoms) ++start_[cell_of(i) + 1];
         for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];

@@ -12,6 +12,7 @@
 #include "crystal_builder.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -168,10 +169,20 @@ private:
 PosHash g_site_hash;    // positions of C, in order
 PosHash g_result_hash;  // positions of BR, in order
 
+// A neighbour kept for a processed site: symmetry image (atom * _nPos +
+// operation), the whole-cell shift t beyond the image and the shown state.
+// Its position and cell shift follow from the image exactly as the search
+// made them, so the pool holds 20 bytes a neighbour instead of a site record.
+struct Listed {
+    int image;
+    int t[3];
+    char state;
+};
+
 // The neighbours kept for the processed sites, in the order of NB: site i's
 // are NB[i].listed records from NB[i].first on. One block for the build
 // (no heap record per neighbour), kept for the next build.
-std::vector<clastertag> g_neighbours;
+std::vector<Listed> g_neighbours;
 
 // The array the next result goes into (set by crystal_builder_result_into).
 atomtag *g_result_dest = nullptr;
@@ -227,6 +238,17 @@ void build_image_grid(double reach_hint)
         const double cells = width[r] > 0 && std::isfinite(width[r]) ? std::floor(1.0 / width[r]) : 1.0;
         g.G[r] = static_cast<int>(std::max(1.0, std::min(48.0, cells)));
     }
+    // No more cells than twice the images: a sparse structure in a large
+    // cell (a molecule in a box) would otherwise fill and copy a table of
+    // mostly empty cells, fresh memory that costs more than the few extra
+    // candidates of wider cells. Any width gives the same candidates.
+    const double most = std::max(8.0, 2.0 * static_cast<double>(g_images.size()));
+    while (static_cast<double>(g.G[0]) * g.G[1] * g.G[2] > most) {
+        int widest = 0;
+        for (int r = 1; r < 3; ++r)
+            if (g.G[r] > g.G[widest]) widest = r;
+        g.G[widest] = std::max(1, g.G[widest] - std::max(1, g.G[widest] / 8));
+    }
     const size_t ncell = static_cast<size_t>(g.G[0]) * g.G[1] * g.G[2];
     g.start.assign(ncell + 1, 0);
     std::vector<int> cell_of(g_images.size(), -1);
@@ -272,6 +294,17 @@ void order_by_image(std::vector<Candidate> &out)
     static std::vector<Candidate> sorted;
     const size_t images = g_images.size();
     if (out.size() < 2) return;
+    if (out.size() <= 32) {
+        // A handful of candidates (the usual case of a large cell): an
+        // insertion sort, stable, without the buffer of a merge.
+        for (size_t i = 1; i < out.size(); ++i) {
+            const Candidate c = out[i];
+            size_t j = i;
+            for (; j > 0 && out[j - 1].image > c.image; --j) out[j] = out[j - 1];
+            out[j] = c;
+        }
+        return;
+    }
     if (images > 4 * out.size()) {
         std::stable_sort(out.begin(), out.end(), [](const Candidate &x, const Candidate &y) { return x.image < y.image; });
         return;
@@ -538,7 +571,7 @@ clastertag image_record(int own, int site, const vectorftag &q, int sym, const i
 
 void add_site(const clastertag &rec)
 {
-    C.add(new clastertag(rec));
+    C.add(rec);
     g_site_hash.add(pos_of(rec), rec.site);
     ++nC;
 }
@@ -627,7 +660,7 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
     if (sPos && _nPos > 0) std::memcpy(_sPos, sPos, sizeof(symmpostag) * static_cast<size_t>(_nPos));
     for (int k = 0; k < 6; ++k) brange[k] = range ? range[k] : 0.0f;
     _nAtom = lAtom ? std::max(0, std::min(nAtom, MAX_ATOMS_IN_ASYMM)) : 0;
-    for (int i = 0; i < _nAtom; ++i) _lAtom.add(new atomtypetag(lAtom[i]));
+    _lAtom.assign(lAtom, _nAtom);  // read where the caller keeps it, not copied
     _bond_sNum = bini ? std::max(0, std::min(bond_sNum, MAX_BONDS_SPEC)) : 0;
     for (int i = 0; i < _bond_sNum; ++i) _bini.add(new bondsinitag(bini[i]));
 
@@ -645,11 +678,7 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
 
     if (_bond_sNum < 1) {
         NB.reserve(static_cast<std::size_t>(nC));
-        for (int i = 0; i < nC; ++i) {
-            neighbtag nb{C[i], 0, 0, 0};
-            nb.site.state = 'y';
-            NB.add(nb);
-        }
+        for (int i = 0; i < nC; ++i) NB.add(neighbtag{i, 0, 0, 0});
         nNB = nC;
     } else {
         _build_claster();
@@ -764,11 +793,19 @@ int _collect_sell_info()
         for (int s = 0; s < _nPos; ++s) {
             const Image &im = g_images[static_cast<size_t>(i) * _nPos + s];
             if (!im.finite) continue;  // fails every box test
+            // The translations whose sum can pass the box test: the window
+            // is widened by far more than the rounding of the float sum
+            // (a whole cell each side tried 27 translations for one).
+            const float p[3] = {im.p.x, im.p.y, im.p.z};
             int f[3], t[3];
-            if (!translation_window(im.p.x, lo[0], hi[0], Box[0], Box[1] - 1, f[0], t[0]) ||
-                !translation_window(im.p.y, lo[1], hi[1], Box[2], Box[3] - 1, f[1], t[1]) ||
-                !translation_window(im.p.z, lo[2], hi[2], Box[4], Box[5] - 1, f[2], t[2]))
-                continue;
+            bool any = true;
+            for (int ax = 0; ax < 3 && any; ++ax) {
+                const double margin =
+                    0.01 + 4.0 * FLT_EPSILON * (std::fabs(lo[ax]) + std::fabs(hi[ax]) + std::fabs(p[ax]) + 1.0);
+                any = translation_window(p[ax], lo[ax], hi[ax], Box[2 * ax], Box[2 * ax + 1] - 1, f[ax], t[ax],
+                                         margin);
+            }
+            if (!any) continue;
             for (int tz = f[2]; tz <= t[2]; ++tz)
                 for (int ty = f[1]; ty <= t[1]; ++ty)
                     for (int tx = f[0]; tx <= t[0]; ++tx) {
@@ -816,8 +853,7 @@ int _build_claster()
     for (size_t head = 0; nQ >= 1 && head < g_queue.size(); ++head) {
         cE = C[static_cast<unsigned>(g_queue[head])];
         cE.nbmark = 0;
-        neighbtag nb{cE, 0, 0, 0};
-        nb.site.state = 'y';
+        neighbtag nb{g_queue[head], 0, 0, 0};
         --nQ;
         nNN = 0;
         const int g = _get_neighbors_atoms_list();
@@ -825,7 +861,12 @@ int _build_claster()
         const int cnt = g < 0 ? nNN : g;
         nb.first = static_cast<int>(g_neighbours.size());
         nb.listed = std::max(0, std::min(cnt, NN.count()));
-        for (int k = 0; k < nb.listed; ++k) g_neighbours.push_back(NN[k]);
+        for (int k = 0; k < nb.listed; ++k) {
+            const clastertag &n = NN[k];
+            const int image = n.site * _nPos + n.sym;
+            const int *step = g_images[static_cast<size_t>(image)].trans;
+            g_neighbours.push_back({image, {n.trans[0] - step[0], n.trans[1] - step[1], n.trans[2] - step[2]}, n.state});
+        }
         nb.nn = cnt;
         NB.add(nb);
         ++nNB;
@@ -976,8 +1017,8 @@ int build_in_plot_range_box()
     g_result_hash.reserve(most);
     for (int i = 0; i < nNB; ++i) {
         const neighbtag &nb = NB[i];
-        const clastertag &s = nb.site;
-        atomtag a = result_record(s.site, s.x, s.y, s.z, s.sym, s.trans, s.state);
+        const clastertag &s = C[static_cast<unsigned>(nb.own)];
+        atomtag a = result_record(s.site, s.x, s.y, s.z, s.sym, s.trans, 'y');
         a.nnb = static_cast<int16_t>(std::min(nb.nn, MAX_NEIGHBOURS));
         BR.add(a);
         g_result_hash.add(vec(s.x, s.y, s.z), s.site);
@@ -989,8 +1030,14 @@ int build_in_plot_range_box()
         int kept = 0;
         const int count = std::min({nb.nn, nb.listed, MAX_NEIGHBOURS});
         for (int k = 0; k < count; ++k) {
-            const clastertag &n = g_neighbours[static_cast<std::size_t>(nb.first + k)];
-            const int r = _check_diblicat(pos_of(n), nBR, n.site);
+            const Listed &l = g_neighbours[static_cast<std::size_t>(nb.first + k)];
+            const Image &im = g_images[static_cast<size_t>(l.image)];
+            const int site = l.image / _nPos, sym = l.image % _nPos;
+            // The position as the search computed it.
+            const vectorftag q = vec(im.p.x + static_cast<float>(l.t[0]), im.p.y + static_cast<float>(l.t[1]),
+                                     im.p.z + static_cast<float>(l.t[2]));
+            const int trans[3] = {l.t[0] + im.trans[0], l.t[1] + im.trans[1], l.t[2] + im.trans[2]};
+            const int r = _check_diblicat(q, nBR, site);
             int idx = r;
             if (r < 0) {
                 if (nBR >= MAX_NUM_OF_ATOMS) {
@@ -999,10 +1046,10 @@ int build_in_plot_range_box()
                     rc = -1;
                     continue;  // dropped from the list
                 }
-                atomtag a = result_record(n.site, n.x, n.y, n.z, n.sym, n.trans, n.state);
+                atomtag a = result_record(site, q.x, q.y, q.z, sym, trans, l.state);
                 a.partner = 1;
                 BR.add(a);
-                g_result_hash.add(pos_of(n), n.site);
+                g_result_hash.add(q, site);
                 idx = nBR++;
             } else {
                 BR[r].partner = 1;

@@ -53,11 +53,11 @@ int spgr_count;
 
 // The builder's seven lists are constructed in this order, then tp on its
 // own, so that they are destroyed in reverse order at exit.
-objVector<clastertag> C;
+recordTable<clastertag> C;
 objVector<clastertag> Q;
 recordTable<clastertag> NN;
 recordTable<neighbtag> NB;
-objVector<atomtypetag> _lAtom;
+recordView<atomtypetag> _lAtom;
 objVector<bondsinitag> _bini;
 recordTable<atomtag> BR;
 objVector<polygontag> tp;

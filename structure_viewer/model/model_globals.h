@@ -57,11 +57,11 @@ extern float RTS[3][3];
 extern elementtag dPar[NUM_ELEMENTS];
 
 // ---- crystal builder working lists (empty between builds) ----
-extern objVector<clastertag> C;
+extern recordTable<clastertag> C;
 extern objVector<clastertag> Q;
 extern recordTable<clastertag> NN;
 extern recordTable<neighbtag> NB;
-extern objVector<atomtypetag> _lAtom;
+extern recordView<atomtypetag> _lAtom;
 extern objVector<bondsinitag> _bini;
 extern recordTable<atomtag> BR;
 

@@ -278,11 +278,39 @@ private:
     bool external_ = false;
 };
 
-// A processed site with the neighbours found for it: nn neighbours, of
-// which the `listed` records from `first` on in the builder's neighbour
-// pool are kept.
+// A read-only view of records the caller keeps (the builder reads the
+// asymmetric unit where it lies instead of copying it for every build).
+template <class T>
+class recordView {
+public:
+    void assign(const T *data, int n)
+    {
+        data_ = data;
+        count_ = data && n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    void clear()
+    {
+        data_ = nullptr;
+        count_ = 0;
+    }
+    const T &operator[](unsigned idx) const
+    {
+        if (idx >= count_) throw std::out_of_range("invalid vector<T> subscript");
+        return data_[idx];
+    }
+    int count() const { return static_cast<int>(count_); }
+    int size() const { return count(); }
+
+private:
+    const T *data_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// A processed site (the record of C at index `own`, shown) with the
+// neighbours found for it: nn neighbours, of which the `listed` records
+// from `first` on in the builder's neighbour pool are kept.
 struct neighbtag {
-    clastertag site;
+    int own;
     int nn;
     int first;
     int listed;

@@ -638,8 +638,8 @@ TEST(CrystalBuilder, BondDistanceBoundsAndCoincidence)
 TEST(CrystalBuilder, LooseAndStrictIdentityTests)
 {
     _get_XYZ_in_range(nullptr);
-    clastertag *c = new clastertag{};
-    c->x = 0.5f, c->y = 0.5f, c->z = 0.5f;
+    clastertag c{};
+    c.x = 0.5f, c.y = 0.5f, c.z = 0.5f;
     C.add(c);
     vectorftag near{0.5f + 0.0009f, 0.5f, 0.5f}, far{0.5f + 0.0011f, 0.5f, 0.5f}, tiny{0.5f + 1e-6f, 0.5f, 0.5f};
     EXPECT_EQ(_check_atom_dublicat(near, 1), 0);
