@@ -42,9 +42,10 @@ namespace {
 const char kRule[] = "======================================================\n";  // 54 '='
 
 // ---------------------------------------------------------------------------
-// Grid hash over fractional positions. Cells are 1/256 wide, wider than the
-// loose tolerance, so a position within the tolerance of a stored one lies in
-// one of at most 2 x 2 x 2 neighbouring cells. The cells sit in one open-
+// Grid hash over fractional positions. Cells are 1/64 wide, far wider than
+// the loose tolerance, so a position within the tolerance of a stored one
+// lies in one of at most 2 x 2 x 2 neighbouring cells, and most searches
+// look at one cell (a few thousand sites leave the chains short). The cells sit in one open-
 // addressed table of chain heads; the positions of a cell form a chain from
 // the newest to the oldest, and a search takes the lowest matching index of
 // the chain. A slot holds only its chain's newest index: the cell it stands
@@ -121,7 +122,7 @@ private:
     static int64_t cell(double v)
     {
         if (!std::isfinite(v)) return 0;
-        const double c = std::floor(v * 256.0);
+        const double c = std::floor(v * 64.0);
         return static_cast<int64_t>(std::max(-1.0e6, std::min(1.0e6, c)));
     }
     static uint64_t key(int64_t x, int64_t y, int64_t z)
@@ -189,12 +190,25 @@ atomtag *g_result_dest = nullptr;
 int g_result_dest_cap = 0;
 
 // Symmetry images of every asymmetric-unit atom, computed once per build.
+// `used` is false for an image with a coordinate that is not finite (it
+// fails every test) and for one at exactly the position of an earlier image
+// of the same atom (an atom on a special position): at every translation
+// that copy meets the same tests as the earlier image and comes after it,
+// so it adds no site and no neighbour, and the searches skip it.
 struct Image {
     vectorftag p;
     int trans[3];
-    bool finite;
+    bool used;
 };
 std::vector<Image> g_images;  // index atom * _nPos + operation
+
+// Atom of image i, i / _nPos, by a multiply and a shift: with i below 2^21
+// and _nPos below 2^8 the product of i and the rounded-up reciprocal 2^40 /
+// _nPos is off by less than 2^29 / 2^40 of a unit, so it floors to the
+// quotient. The searches take it for every candidate.
+uint64_t g_atom_mul = 1ull << 40;
+void set_atom_of_image(int nops) { g_atom_mul = ((1ull << 40) + static_cast<uint64_t>(nops) - 1) / static_cast<uint64_t>(nops); }
+int atom_of_image(int i) { return static_cast<int>((static_cast<uint64_t>(i) * g_atom_mul) >> 40); }
 
 // Cartesian frame of the build: cart = A * frac, frac = F * cart.
 double g_F[3][3];
@@ -254,7 +268,7 @@ void build_image_grid(double reach_hint)
     std::vector<int> cell_of(g_images.size(), -1);
     for (size_t i = 0; i < g_images.size(); ++i) {
         const Image &im = g_images[i];
-        if (!im.finite) continue;
+        if (!im.used) continue;
         const float v[3] = {im.p.x, im.p.y, im.p.z};
         int c[3];
         bool inside = true;
@@ -286,8 +300,10 @@ int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Sorts candidates by image, keeping the order of the candidates of one
 // image. A count per image when there are few images to count over (the
-// usual case: few atoms and operations, many translations of each), a
-// stable merge otherwise.
+// usual case: few atoms and operations, many translations of each), an
+// insertion for a handful, otherwise a sort on the image and then the z, y,
+// x translation: the candidates of one image come in that order and no two
+// are equal, so it is the stable order without a merge's buffer.
 void order_by_image(std::vector<Candidate> &out)
 {
     static std::vector<int> first;
@@ -306,7 +322,12 @@ void order_by_image(std::vector<Candidate> &out)
         return;
     }
     if (images > 4 * out.size()) {
-        std::stable_sort(out.begin(), out.end(), [](const Candidate &x, const Candidate &y) { return x.image < y.image; });
+        std::sort(out.begin(), out.end(), [](const Candidate &x, const Candidate &y) {
+            if (x.image != y.image) return x.image < y.image;
+            if (x.t[2] != y.t[2]) return x.t[2] < y.t[2];
+            if (x.t[1] != y.t[1]) return x.t[1] < y.t[1];
+            return x.t[0] < y.t[0];
+        });
         return;
     }
     first.assign(images + 1, 0);
@@ -347,13 +368,13 @@ void candidates_near(const double c[3], const double reach[3], const std::vector
                 const size_t cell = (static_cast<size_t>(cz) * g.G[1] + cy) * g.G[0] + cx;
                 for (int k = g.start[cell]; k < g.start[cell + 1]; ++k) {
                     const int image = g.items[static_cast<size_t>(k)];
-                    if (wanted[static_cast<size_t>(image / _nPos)]) out.push_back({image, {tx, ty, tz}});
+                    if (wanted[static_cast<size_t>(atom_of_image(image))]) out.push_back({image, {tx, ty, tz}});
                 }
             }
         }
     }
     for (int i : g.aside) {
-        if (!wanted[static_cast<size_t>(i / _nPos)]) continue;
+        if (!wanted[static_cast<size_t>(atom_of_image(i))]) continue;
         for (int tz = Box[4]; tz <= Box[5]; ++tz)
             for (int ty = Box[2]; ty <= Box[3]; ++ty)
                 for (int tx = Box[0]; tx <= Box[1]; ++tx) out.push_back({i, {tx, ty, tz}});
@@ -472,15 +493,38 @@ int axis_setting(int group, int setting, int max_setting)
 
 void precompute_images()
 {
-    g_images.assign(static_cast<size_t>(_nAtom) * static_cast<size_t>(_nPos), Image{});
+    set_atom_of_image(std::max(_nPos, 1));
+    g_images.clear();
+    g_images.reserve(static_cast<size_t>(_nAtom) * static_cast<size_t>(_nPos));
+    static std::vector<int> order;  // one atom's operations by position
     for (int a = 0; a < _nAtom; ++a) {
         const atomtypetag &at = _lAtom[a];
         const vectorftag p0 = vec(at.x, at.y, at.z);
+        const size_t first = g_images.size();
         for (int s = 0; s < _nPos; ++s) {
-            Image &im = g_images[static_cast<size_t>(a) * _nPos + s];
+            Image im;
             im.p = _make_symmetry_operation(s, p0);
             std::memcpy(im.trans, Trans, sizeof Trans);
-            im.finite = std::isfinite(im.p.x) && std::isfinite(im.p.y) && std::isfinite(im.p.z);
+            im.used = std::isfinite(im.p.x) && std::isfinite(im.p.y) && std::isfinite(im.p.z);
+            g_images.push_back(im);
+        }
+        if (_nPos < 2) continue;
+        // Equal positions (compared as values, finite ones only) side by
+        // side, the lowest operation first; the later ones are copies.
+        order.clear();
+        for (int s = 0; s < _nPos; ++s)
+            if (g_images[first + static_cast<size_t>(s)].used) order.push_back(s);
+        const auto at_s = [&](int s) -> const vectorftag & { return g_images[first + static_cast<size_t>(s)].p; };
+        std::sort(order.begin(), order.end(), [&](int u, int v) {
+            const vectorftag &x = at_s(u), &y = at_s(v);
+            if (x.x != y.x) return x.x < y.x;
+            if (x.y != y.y) return x.y < y.y;
+            if (x.z != y.z) return x.z < y.z;
+            return u < v;
+        });
+        for (size_t k = 1; k < order.size(); ++k) {
+            const vectorftag &x = at_s(order[k - 1]), &y = at_s(order[k]);
+            if (x.x == y.x && x.y == y.y && x.z == y.z) g_images[first + static_cast<size_t>(order[k])].used = false;
         }
     }
 }
@@ -792,7 +836,7 @@ int _collect_sell_info()
     for (int i = 0; i < _nAtom; ++i) {
         for (int s = 0; s < _nPos; ++s) {
             const Image &im = g_images[static_cast<size_t>(i) * _nPos + s];
-            if (!im.finite) continue;  // fails every box test
+            if (!im.used) continue;  // fails every box test, or a copy
             // The translations whose sum can pass the box test: the window
             // is widened by far more than the rounding of the float sum
             // (a whole cell each side tried 27 translations for one).
@@ -905,10 +949,10 @@ int _get_neighbors_atoms_list()
             // One candidate image and translation, met in the order of the
             // plain loops (atom, operation, z, y, x translation).
             const auto take = [&](const Candidate &cd) {
-                const int a = cd.image / _nPos, s = cd.image % _nPos;
+                const int a = atom_of_image(cd.image), s = cd.image - a * _nPos;
                 if (!is_partner[static_cast<size_t>(a)]) return;
                 const Image &im = g_images[static_cast<size_t>(cd.image)];
-                if (!im.finite) return;
+                if (!im.used) return;
                 // The window of the plain loops: p + t within the reach, t
                 // within the Box (for a whole t, ceil(lo - p) <= t exactly
                 // when lo - p <= t, and t <= floor(hi - p) when t <= hi - p).
@@ -937,7 +981,7 @@ int _get_neighbors_atoms_list()
                 // closed (a tiny cell puts thousands of translations in the
                 // reach, of which the list keeps MAX_NEIGHBOURS).
                 for (size_t image = 0; image < g_images.size() && !closed(); ++image) {
-                    if (!is_partner[image / static_cast<size_t>(_nPos)] || !g_images[image].finite) continue;
+                    if (!is_partner[image / static_cast<size_t>(_nPos)] || !g_images[image].used) continue;
                     const Image &im = g_images[image];
                     const double pp[3] = {im.p.x, im.p.y, im.p.z};
                     int lo[3], hi[3];
