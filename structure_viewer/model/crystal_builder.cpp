@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -50,32 +51,38 @@ const char kRule[] = "======================================================\n";
 // the newest to the oldest, and a search takes the lowest matching index of
 // the chain. A slot holds only its chain's newest index: the cell it stands
 // for is that of the position there, so the table is 4 bytes a slot (the
-// first build of a process pays for every fresh page it touches).
+// first build of a process pays for every fresh page it touches). The
+// positions and sites are read from the records of the table the hash
+// indexes (C or BR), not copied.
+bool same_position(const vectorftag &a, const vectorftag &b, double tol, bool strict)
+{
+    const double dx = std::fabs(static_cast<double>(a.x) - static_cast<double>(b.x));
+    const double dy = std::fabs(static_cast<double>(a.y) - static_cast<double>(b.y));
+    const double dz = std::fabs(static_cast<double>(a.z) - static_cast<double>(b.z));
+    if (strict) return dx < tol && dy < tol && dz < tol;
+    return dx <= tol && dy <= tol && dz <= tol;
+}
+
+template <class Rec>
 class PosHash {
 public:
+    explicit PosHash(const recordTable<Rec> &table) : table_(table) {}
     void reset()
     {
-        pos_.clear();
-        site_.clear();
         next_.clear();
         if (used_ > 0) std::fill(head_.begin(), head_.end(), -1);
         used_ = 0;
     }
-    int size() const { return static_cast<int>(pos_.size()); }
-    void reserve(std::size_t n)
-    {
-        pos_.reserve(n);
-        site_.reserve(n);
-        next_.reserve(n);
-    }
+    int size() const { return static_cast<int>(next_.size()); }
+    void reserve(std::size_t n) { next_.reserve(n); }
 
-    void add(const vectorftag &p, int site)
+    // Indexes the table's next record (index size(), already in the table).
+    void add()
     {
         const int idx = size();
+        const vectorftag p = pos_at(idx);
         if (2 * (used_ + 1) > static_cast<int>(head_.size())) grow_to(head_.empty() ? 64 : head_.size() * 2);
         const std::size_t slot = find_slot(key(cell(p.x), cell(p.y), cell(p.z)));
-        pos_.push_back(p);
-        site_.push_back(site);
         next_.push_back(head_[slot]);
         if (head_[slot] < 0) ++used_;
         head_[slot] = idx;
@@ -102,23 +109,18 @@ public:
                     const std::size_t slot = find_slot(key(cx, cy, cz));
                     for (int idx = head_[slot]; idx >= 0; idx = next_[static_cast<std::size_t>(idx)]) {
                         if (idx >= n || (best >= 0 && idx >= best)) continue;
-                        if (site >= 0 && site_[static_cast<std::size_t>(idx)] != site) continue;
-                        if (equal(pos_[static_cast<std::size_t>(idx)], p, tol, strict)) best = idx;
+                        const Rec &r = record(idx);
+                        if (site >= 0 && r.site != site) continue;
+                        if (same_position(vec3(r), p, tol, strict)) best = idx;
                     }
                 }
         return best;
     }
 
-    static bool equal(const vectorftag &a, const vectorftag &b, double tol, bool strict)
-    {
-        const double dx = std::fabs(static_cast<double>(a.x) - static_cast<double>(b.x));
-        const double dy = std::fabs(static_cast<double>(a.y) - static_cast<double>(b.y));
-        const double dz = std::fabs(static_cast<double>(a.z) - static_cast<double>(b.z));
-        if (strict) return dx < tol && dy < tol && dz < tol;
-        return dx <= tol && dy <= tol && dz <= tol;
-    }
-
 private:
+    const Rec &record(int idx) const { return table_.data()[idx]; }
+    static vectorftag vec3(const Rec &r) { return vectorftag{r.x, r.y, r.z}; }
+    vectorftag pos_at(int idx) const { return vec3(record(idx)); }
     static int64_t cell(double v)
     {
         if (!std::isfinite(v)) return 0;
@@ -134,7 +136,7 @@ private:
     // Key of the cell whose chain starts at index idx.
     uint64_t key_at(int idx) const
     {
-        const vectorftag &q = pos_[static_cast<std::size_t>(idx)];
+        const vectorftag q = pos_at(idx);
         return key(cell(q.x), cell(q.y), cell(q.z));
     }
     // Slot of key k: the one that holds it, or the empty one where it goes.
@@ -160,15 +162,14 @@ private:
             if (h >= 0) head_[find_slot(key_at(h))] = h;
     }
 
+    const recordTable<Rec> &table_;
     std::vector<int> head_;  // per slot: newest index of the cell's chain, -1 when the slot is empty
     int used_ = 0;
-    std::vector<vectorftag> pos_;
-    std::vector<int> site_;
     std::vector<int> next_;  // next older index in the same cell, -1 at the end
 };
 
-PosHash g_site_hash;    // positions of C, in order
-PosHash g_result_hash;  // positions of BR, in order
+PosHash<clastertag> g_site_hash(C);   // positions of C, in order
+PosHash<atomtag> g_result_hash(BR);   // positions of BR, in order
 
 // A neighbour kept for a processed site: symmetry image (atom * _nPos +
 // operation), the whole-cell shift t beyond the image and the shown state.
@@ -195,12 +196,34 @@ int g_result_dest_cap = 0;
 // of the same atom (an atom on a special position): at every translation
 // that copy meets the same tests as the earlier image and comes after it,
 // so it adds no site and no neighbour, and the searches skip it.
+// The whole cells that brought the image into the cell are kept in a byte
+// each (16 bytes an image: a cubic group makes thousands of images); a step
+// beyond a byte (a coordinate given more than 127 cells away) is marked
+// kWideStep and kept aside.
 struct Image {
     vectorftag p;
-    int trans[3];
+    int8_t step[3];
     bool used;
 };
+constexpr int8_t kWideStep = INT8_MIN;
 std::vector<Image> g_images;  // index atom * _nPos + operation
+struct WideStep {
+    int image;
+    int step[3];
+};
+std::vector<WideStep> g_wide_steps;  // ascending image
+
+void image_step(int i, int out[3])
+{
+    const Image &im = g_images[static_cast<size_t>(i)];
+    if (im.step[0] != kWideStep) {
+        for (int k = 0; k < 3; ++k) out[k] = im.step[k];
+        return;
+    }
+    const auto it = std::lower_bound(g_wide_steps.begin(), g_wide_steps.end(), i,
+                                     [](const WideStep &w, int v) { return w.image < v; });
+    std::memcpy(out, it->step, sizeof it->step);
+}
 
 // Atom of image i, i / _nPos, by a multiply and a shift: with i below 2^21
 // and _nPos below 2^8 the product of i and the rounded-up reciprocal 2^40 /
@@ -495,6 +518,7 @@ void precompute_images()
 {
     set_atom_of_image(std::max(_nPos, 1));
     g_images.clear();
+    g_wide_steps.clear();
     g_images.reserve(static_cast<size_t>(_nAtom) * static_cast<size_t>(_nPos));
     static std::vector<int> order;  // one atom's operations by position
     for (int a = 0; a < _nAtom; ++a) {
@@ -504,7 +528,10 @@ void precompute_images()
         for (int s = 0; s < _nPos; ++s) {
             Image im;
             im.p = _make_symmetry_operation(s, p0);
-            std::memcpy(im.trans, Trans, sizeof Trans);
+            const bool narrow = std::abs(Trans[0]) <= 127 && std::abs(Trans[1]) <= 127 && std::abs(Trans[2]) <= 127;
+            for (int k = 0; k < 3; ++k) im.step[k] = narrow ? static_cast<int8_t>(Trans[k]) : kWideStep;
+            if (!narrow)
+                g_wide_steps.push_back({static_cast<int>(g_images.size()), {Trans[0], Trans[1], Trans[2]}});
             im.used = std::isfinite(im.p.x) && std::isfinite(im.p.y) && std::isfinite(im.p.z);
             g_images.push_back(im);
         }
@@ -616,7 +643,7 @@ clastertag image_record(int own, int site, const vectorftag &q, int sym, const i
 void add_site(const clastertag &rec)
 {
     C.add(rec);
-    g_site_hash.add(pos_of(rec), rec.site);
+    g_site_hash.add();
     ++nC;
 }
 
@@ -624,15 +651,12 @@ void add_site(const clastertag &rec)
 void sync_site_hash()
 {
     if (g_site_hash.size() > C.count()) g_site_hash.reset();
-    for (int i = g_site_hash.size(); i < C.count(); ++i) g_site_hash.add(pos_of(C[i]), C[i].site);
+    while (g_site_hash.size() < C.count()) g_site_hash.add();
 }
 void sync_result_hash()
 {
     if (g_result_hash.size() > BR.count()) g_result_hash.reset();
-    for (int i = g_result_hash.size(); i < BR.count(); ++i) {
-        const atomtag &a = BR[i];
-        g_result_hash.add(vec(a.x, a.y, a.z), a.site);
-    }
+    while (g_result_hash.size() < BR.count()) g_result_hash.add();
 }
 
 atomtag result_record(int site, float x, float y, float z, int sym, const int trans[3], char state)
@@ -730,6 +754,7 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
 
     build_in_plot_range_box();
     g_images.clear();
+    g_wide_steps.clear();
     g_grid = ImageGrid{};
     g_candidates.clear();
     g_queue.clear();
@@ -791,7 +816,7 @@ double _calc_b_distance(double x1, double y1, double z1, double x2, double y2, d
 
 double _check_is_it_neighbour(vectorftag &p1, vectorftag &p2, double max, double min)
 {
-    if (PosHash::equal(p1, p2, BUILDER_LOOSE_TOL, false)) return 0.0;
+    if (same_position(p1, p2, BUILDER_LOOSE_TOL, false)) return 0.0;
     const double d = _calc_b_distance(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z);
     return (min < d && d <= max) ? d : 0.0;
 }
@@ -863,7 +888,9 @@ int _collect_sell_info()
                             return -1;
                         }
                         const int t[3] = {tx, ty, tz};
-                        add_site(image_record(nC, i, q, s, t, im.trans, 'y'));
+                        int step[3];
+                        image_step(i * _nPos + s, step);
+                        add_site(image_record(nC, i, q, s, t, step, 'y'));
                     }
         }
     }
@@ -908,7 +935,8 @@ int _build_claster()
         for (int k = 0; k < nb.listed; ++k) {
             const clastertag &n = NN[k];
             const int image = n.site * _nPos + n.sym;
-            const int *step = g_images[static_cast<size_t>(image)].trans;
+            int step[3];
+            image_step(image, step);
             g_neighbours.push_back({image, {n.trans[0] - step[0], n.trans[1] - step[1], n.trans[2] - step[2]}, n.state});
         }
         nb.nn = cnt;
@@ -972,7 +1000,9 @@ int _get_neighbors_atoms_list()
                     report_neighbour_cut(nNN + 1);
                     return;
                 }
-                NN.add(image_record(-1, a, q, s, cd.t, im.trans, inside == -1 ? 'n' : 'y'));
+                int step[3];
+                image_step(cd.image, step);
+                NN.add(image_record(-1, a, q, s, cd.t, step, inside == -1 ? 'n' : 'y'));
                 ++nNN;
             };
             if (site_ok && g_images.size() <= kDirectImages) {
@@ -1065,7 +1095,7 @@ int build_in_plot_range_box()
         atomtag a = result_record(s.site, s.x, s.y, s.z, s.sym, s.trans, 'y');
         a.nnb = static_cast<int16_t>(std::min(nb.nn, MAX_NEIGHBOURS));
         BR.add(a);
-        g_result_hash.add(vec(s.x, s.y, s.z), s.site);
+        g_result_hash.add();
         ++nBR;
     }
     int rc = 0;
@@ -1080,7 +1110,9 @@ int build_in_plot_range_box()
             // The position as the search computed it.
             const vectorftag q = vec(im.p.x + static_cast<float>(l.t[0]), im.p.y + static_cast<float>(l.t[1]),
                                      im.p.z + static_cast<float>(l.t[2]));
-            const int trans[3] = {l.t[0] + im.trans[0], l.t[1] + im.trans[1], l.t[2] + im.trans[2]};
+            int step[3];
+            image_step(l.image, step);
+            const int trans[3] = {l.t[0] + step[0], l.t[1] + step[1], l.t[2] + step[2]};
             const int r = _check_diblicat(q, nBR, site);
             int idx = r;
             if (r < 0) {
@@ -1093,7 +1125,7 @@ int build_in_plot_range_box()
                 atomtag a = result_record(site, q.x, q.y, q.z, sym, trans, l.state);
                 a.partner = 1;
                 BR.add(a);
-                g_result_hash.add(q, site);
+                g_result_hash.add();
                 idx = nBR++;
             } else {
                 BR[r].partner = 1;
@@ -1137,7 +1169,7 @@ int _check_dublicat_in_neighbour_list(vectorftag q, int n, int site)
     const int lim = std::max(0, std::min(n, NN.count()));
     const clastertag *listed = NN.data();
     for (int i = 0; i < lim; ++i)
-        if ((site < 0 || listed[i].site == site) && PosHash::equal(pos_of(listed[i]), q, BUILDER_LOOSE_TOL, false))
+        if ((site < 0 || listed[i].site == site) && same_position(pos_of(listed[i]), q, BUILDER_LOOSE_TOL, false))
             return -1;
     return 1;
 }
@@ -1209,7 +1241,7 @@ int checkDublicate(float x, float y, float z)
 {
     const vectorftag q = vec(x, y, z);
     for (int i = 0; i < nXYZ && i < MAX_NUM_OF_ATOMS; ++i)
-        if (PosHash::equal(vec(m[i].x, m[i].y, m[i].z), q, BUILDER_STRICT_TOL, true)) return -1;
+        if (same_position(vec(m[i].x, m[i].y, m[i].z), q, BUILDER_STRICT_TOL, true)) return -1;
     return 0;
 }
 

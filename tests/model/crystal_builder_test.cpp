@@ -497,6 +497,16 @@ TEST(CrystalBuilder, OrderMatchesTheLiteralBuild)
         std::copy(r, r + 6, s.range);
         cases.push_back(s);
     }
+    {
+        Structure s;  // coordinates given whole cells away, some more than 127
+        set_cell(s, 5.0f, 5.5f, 6.0f, 90, 90, 90, 2, 1);
+        symmpostag inversion{};
+        inversion.r[0] = inversion.r[4] = inversion.r[8] = -1;
+        s.ops = {identity_op(), inversion};
+        add_atoms(s, {{"Si", 8.125f, -3.875f, 0.25f}, {"O", 300.375f, 0.125f, -200.5f}, {"O", -0.125f, 141.25f, 0.5f}});
+        add_bond(s, {"Si", "O", 0, 0.0f, 3.0f, 0});
+        cases.push_back(s);
+    }
     for (Structure &s : cases) {
         const std::vector<atomtag> want = literal_build(s);
         ASSERT_FALSE(want.empty());
