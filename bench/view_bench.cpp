@@ -13,7 +13,8 @@
 // Besides the whole frame it times the frame with the bond list emptied
 // (atoms alone) and with the atom list emptied (bonds alone), and the whole
 // frame zoomed out four times, where far more of the scene lies inside the
-// window.
+// window: that one also with each list alone and at the smallest
+// tessellation, which leaves the cost of the glyph calls themselves.
 //
 // The first pick is timed as a user meets it, before anything else has used
 // selection: the first frame of the structure is shown, the shell's timer
@@ -252,6 +253,27 @@ int main(int argc, char** argv)
     const float saved_scale = scale;
     scale *= 0.25f;
     const frame_times zoomed_out = time_frames(2 * repeats);
+    // Where the zoomed-out frame goes: each list alone, and the whole frame
+    // at the smallest tessellation (spheres 4 x 3, cylinders 3 x 1), which
+    // keeps every glyph call (one draw each, with its own transform) but
+    // hardly any triangles. Measurement only: the defaults come back after.
+    clear_bond_list();
+    const frame_times zoomed_atoms = time_frames(2 * repeats);
+    set_display_List();
+    clear_atom_list();
+    const frame_times zoomed_bonds = time_frames(2 * repeats);
+    const int tess[4] = {atoms_slice, atoms_stack, bonds_slice, bonds_stack};
+    atoms_slice = 4;
+    atoms_stack = 3;
+    bonds_slice = 3;
+    bonds_stack = 1;
+    set_display_List();
+    const frame_times zoomed_coarse = time_frames(2 * repeats);
+    atoms_slice = tess[0];
+    atoms_stack = tess[1];
+    bonds_slice = tess[2];
+    bonds_stack = tess[3];
+    set_display_List();
     scale = saved_scale;
     tbMouse(GLUT_LEFT_BUTTON, GLUT_UP, 410, 405, 0, 1);
 
@@ -288,6 +310,13 @@ int main(int argc, char** argv)
                 median(bonds_alone.cpu) * 1e3);
     std::printf("  zoomed    %8.1f ms (zoom x 0.25; drawing thread CPU %.1f ms)\n", median(zoomed_out.wall) * 1e3,
                 median(zoomed_out.cpu) * 1e3);
+    std::printf("    atoms   %8.1f ms (bond list emptied; drawing thread CPU %.1f ms)\n",
+                median(zoomed_atoms.wall) * 1e3, median(zoomed_atoms.cpu) * 1e3);
+    std::printf("    bonds   %8.1f ms (atom list emptied; drawing thread CPU %.1f ms)\n",
+                median(zoomed_bonds.wall) * 1e3, median(zoomed_bonds.cpu) * 1e3);
+    std::printf("    coarse  %8.1f ms (spheres 4x3, cylinders 3x1: the glyph calls without their triangles; "
+                "drawing thread CPU %.1f ms)\n",
+                median(zoomed_coarse.wall) * 1e3, median(zoomed_coarse.cpu) * 1e3);
     std::printf("pick        %8.1f ms (name %d; with the highlight rebuild %.1f ms)%s\n", median(pick) * 1e3,
                 name, median(pick_and_highlight) * 1e3, median(pick) < 0.1 ? "" : "  OVER 100 ms");
     // The renderer compiles its selection-mode code for a new drawing state
