@@ -310,14 +310,47 @@ void print_out_result()
     std::fflush(stdout);
 }
 
+namespace {
+
+bool is_space_char(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+void skip_space_chars(const char *&p)
+{
+    while (is_space_char(*p)) ++p;
+}
+
+// One row of the element table as "%i %15s %f %f %f %f %f %f" reads it, for
+// rows written plainly (see read_plain_int and read_plain_float); false for
+// any other row, which sscanf then reads.
+bool read_element_row(const char *line, elementtag &e, char (&symbol)[16])
+{
+    const char *p = line;
+    skip_space_chars(p);
+    if (!read_plain_int(p, e.Z)) return false;
+    skip_space_chars(p);
+    size_t n = 0;
+    for (; p[n] && !is_space_char(p[n]); ++n)
+        if (n == 15 || static_cast<unsigned char>(p[n]) >= 0x80) return false;
+    if (n == 0) return false;
+    std::memcpy(symbol, p, n);
+    symbol[n] = '\0';
+    p += n;
+    for (float *v : {&e.R_atomic, &e.R_vdw, &e.R_ionic, &e.color[0], &e.color[1], &e.color[2]}) {
+        skip_space_chars(p);
+        if (!read_plain_float(p, *v) || (*p && !is_space_char(*p))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void loadDefPar()
 {
     const std::string path = data_file_path("elements.ini");
     FILE *f = open_data_file("elements.ini");
-    // Rows are read into a scratch table and kept only when all of them are
-    // sound: a row left at zero would draw atoms with no radius.
-    static elementtag rows[NUM_ELEMENTS];
-    std::memset(rows, 0, sizeof rows);
+    // Rows go straight into the table: a row that is not sound ends the
+    // program (a row left at zero would draw atoms with no radius), so a
+    // partly read table is never used.
     int count = 0;
     int line_no = 0;
     char *line = nullptr;
@@ -327,9 +360,13 @@ void loadDefPar()
         if (line[strspn(line, " \t\r\n")] == '\0') continue;  // blank line
         elementtag e{};
         char symbol[16];
-        if (std::sscanf(line, "%i %15s %f %f %f %f %f %f", &e.Z, symbol, &e.R_atomic, &e.R_vdw, &e.R_ionic,
-                        &e.color[0], &e.color[1], &e.color[2]) != 8 ||
-            std::strlen(symbol) >= sizeof e.symbol) {
+        bool read = read_element_row(line, e, symbol);
+        if (!read) {
+            e = elementtag{};
+            read = std::sscanf(line, "%i %15s %f %f %f %f %f %f", &e.Z, symbol, &e.R_atomic, &e.R_vdw,
+                               &e.R_ionic, &e.color[0], &e.color[1], &e.color[2]) == 8;
+        }
+        if (!read || std::strlen(symbol) >= sizeof e.symbol) {
             std::free(line);
             std::fclose(f);
             char why[160];
@@ -340,7 +377,7 @@ void loadDefPar()
             element_table_failed(path, why);
         }
         std::memcpy(e.symbol, symbol, std::strlen(symbol) + 1);
-        rows[count++] = e;
+        dPar[count++] = e;
     }
     std::free(line);
     std::fclose(f);
@@ -349,5 +386,4 @@ void loadDefPar()
         std::snprintf(why, sizeof why, "it holds %i element rows of %i", count, NUM_ELEMENTS);
         element_table_failed(path, why);
     }
-    std::memcpy(dPar, rows, sizeof dPar);
 }

@@ -1,5 +1,6 @@
 #include "data_files.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "shell_services.h"
@@ -19,4 +20,51 @@ FILE *open_data_file(const char *name)
         std::exit(1);
     }
     return f;
+}
+
+bool read_plain_int(const char *&p, int &out)
+{
+    const char *q = p;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    if (*q < '0' || *q > '9') return false;
+    if (*q == '0' && ((q[1] >= '0' && q[1] <= '9') || q[1] == 'x' || q[1] == 'X')) return false;
+    int n = 0, digits = 0;
+    for (; *q >= '0' && *q <= '9'; ++q)
+        if (++digits > 9) return false;
+        else n = 10 * n + (*q - '0');
+    out = negative ? -n : n;
+    p = q;
+    return true;
+}
+
+bool read_plain_float(const char *&p, float &out)
+{
+    static const float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char *q = p;
+    const bool negative = *q == '-';
+    if (negative) ++q;
+    std::uint32_t m = 0;
+    int digits = 0, decimals = 0;
+    bool dot = false;
+    for (;; ++q) {
+        if (*q >= '0' && *q <= '9') {
+            m = m * 10u + static_cast<std::uint32_t>(*q - '0');
+            ++digits;
+            if (dot) ++decimals;
+            if (m > (1u << 24) || decimals > 10) return false;
+        } else if (*q == '.' && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    // A letter would go on as an exponent or a hexadecimal number.
+    const bool letter = (*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z');
+    if (digits == 0 || letter) return false;
+    float v = static_cast<float>(m);
+    if (decimals > 0) v /= kPow10[decimals];
+    out = negative ? -v : v;
+    p = q;
+    return true;
 }

@@ -12,3 +12,17 @@ std::string data_file_path(const char *name);
 // reported as "The file (%s) was not opened" and the program ends with status
 // 1; it never waits for input.
 FILE *open_data_file(const char *name);
+
+// Readers of plainly written numbers in data-file lines, for the common forms
+// where they give what sscanf gives without its cost. Each moves p past the
+// number and returns true, or leaves p and returns false for any other form
+// (the caller then uses sscanf itself).
+//
+// An optional sign and at most nine decimal digits, not a 0 followed by a
+// digit or x (which "%i" reads as octal or hexadecimal).
+bool read_plain_int(const char *&p, int &out);
+// An optional '-', digits with at most one '.', at most 2^24 as the digits'
+// integer and at most 10 decimals, not followed by a letter (an exponent):
+// m and 10^k are then exact floats and the one division m / 10^k rounds
+// exactly as "%f" does.
+bool read_plain_float(const char *&p, float &out);

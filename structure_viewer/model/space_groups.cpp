@@ -2,14 +2,22 @@
 // editor's table of all groups and settings.
 #include "space_groups.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "data_files.h"
 #include "model_globals.h"
+#include "space_group_header.h"
 #include "symmetry_ops.h"
 
 namespace {
@@ -39,13 +47,6 @@ bool read_line(FILE *f, char *buf, int limit)
     return true;
 }
 
-void skip_lines(FILE *f, int count)
-{
-    char line[80];
-    for (int i = 0; i < count; ++i)
-        if (!read_line(f, line, 79)) return;
-}
-
 // Bounded copy into a fixed text field of `size` bytes.
 void copy_text(char *dst, size_t size, const char *src)
 {
@@ -70,40 +71,282 @@ void join_tokens(char *dst, size_t size, const char (*tok)[8], char sep)
 }
 
 // One header of "spgra.dat".
-struct Header {
-    int number = 0;
-    int setting = 0;
-    int laue = 0;
-    int flag = 0;
-    int count = 0;
-    char tok[4][8] = {};  // lattice token (3) and three parts (7)
-    bool ok = false;
-
+struct Header : SpaceGroupHeader {
+    Header() = default;
+    Header(const SpaceGroupHeader &h) : SpaceGroupHeader(h) {}
     void joined(char *dst, size_t size) const { join_tokens(dst, size, tok, ' '); }
     void compact(char *dst, size_t size) const { join_tokens(dst, size, tok, '\0'); }
 };
 
-Header parse_header(const char *line)
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_decimal(char c) { return c >= '0' && c <= '9'; }
+
+// One "%3i" column of plain decimal form: blanks, an optional sign and at
+// most three characters in all. False for what only sscanf reads the same
+// (no digit, or a leading 0 that would start an octal or hex number).
+bool scan_column(const char *&p, int &value)
 {
-    Header h;
-    char t[4][80] = {};
-    int got = std::sscanf(line, "%3i%3i%3i%3i%3i%79s %79s %79s %79s", &h.number, &h.setting, &h.laue,
-                          &h.flag, &h.count, t[0], t[1], t[2], t[3]);
-    h.ok = got >= 5;
+    while (is_blank(*p)) ++p;
+    const char *q = p;
+    int width = 0;
+    const bool negative = *q == '-';
+    if (*q == '+' || *q == '-') {
+        ++q;
+        ++width;
+    }
+    if (!is_decimal(*q)) return false;
+    if (*q == '0' && width + 1 < 3 && (is_decimal(q[1]) || q[1] == 'x' || q[1] == 'X')) return false;
+    int n = 0;
+    for (; width < 3 && is_decimal(*q); ++q, ++width) n = 10 * n + (*q - '0');
+    value = negative ? -n : n;
+    p = q;
+    return true;
+}
+
+bool parse_plain_header(const char *line, SpaceGroupHeader &h)
+{
+    for (const char *p = line; *p; ++p)
+        if (!(*p == '\t' || (*p >= ' ' && *p <= '~'))) return false;
+    const char *p = line;
+    for (int *v : {&h.number, &h.setting, &h.laue, &h.flag, &h.count})
+        if (!scan_column(p, *v)) return false;
+    // "%79s" words: a longer word goes on as the next one.
+    for (int k = 0; k < 4; ++k) {
+        while (is_blank(*p)) ++p;
+        if (!*p) break;
+        const size_t keep = k == 0 ? 3 : 7;
+        size_t n = 0;
+        for (; n < 79 && *p && !is_blank(*p); ++n, ++p)
+            if (n < keep) h.tok[k][n] = *p;
+        h.tok[k][n < keep ? n : keep] = '\0';
+    }
+    h.ok = true;
+    return true;
+}
+
+}  // namespace
+
+SpaceGroupHeader parse_space_group_header(const char *line)
+{
+    SpaceGroupHeader h;
+    if (!parse_plain_header(line, h)) {
+        h = SpaceGroupHeader();
+        char t[4][80] = {};
+        int got = std::sscanf(line, "%3i%3i%3i%3i%3i%79s %79s %79s %79s", &h.number, &h.setting, &h.laue,
+                              &h.flag, &h.count, t[0], t[1], t[2], t[3]);
+        h.ok = got >= 5;
+        copy_text(h.tok[0], 4, t[0]);
+        for (int i = 1; i < 4; ++i) copy_text(h.tok[i], 8, t[i]);
+    }
     if (h.count < 0) h.count = 0;
-    copy_text(h.tok[0], 4, t[0]);
-    for (int i = 1; i < 4; ++i) copy_text(h.tok[i], 8, t[i]);
     return h;
 }
 
-// Reads the next header; false at end of file.
-bool next_header(FILE *f, int limit, Header &h)
+namespace {
+
+// Lines of an open table file from a byte offset on, read in blocks with
+// pread, as read_line gives them.
+class BlockLines {
+public:
+    BlockLines(int fd, off_t start) : fd_(fd), base_(start) {}
+
+    // Same as read_line; *cut tells whether characters past `limit` were
+    // dropped. Returns the number of characters kept, -1 at end of file.
+    int next(char *buf, int limit, bool *cut = nullptr)
+    {
+        bool dropped = false;
+        const int len = line(buf, limit, dropped);
+        if (cut) *cut = dropped;
+        return len;
+    }
+
+    // Skips one line; false at end of file.
+    bool skip()
+    {
+        bool dropped = false;
+        return line(nullptr, 0, dropped) >= 0;
+    }
+
+    // Byte offset of the next line.
+    off_t offset() const { return base_ + at_; }
+
+private:
+    // One line: its first `limit` characters copied to buf when buf is not
+    // null. The line end is searched block by block in memory.
+    int line(char *buf, int limit, bool &dropped)
+    {
+        if (at_ == len_ && !fill()) {
+            if (buf) buf[0] = '\0';
+            return -1;
+        }
+        int len = 0;
+        for (;;) {
+            const char *from = buf_ + at_;
+            const char *end = buf_ + len_;
+            const char *stop = static_cast<const char *>(std::memchr(from, '\n', end - from));
+            const char *cr = static_cast<const char *>(std::memchr(from, '\r', (stop ? stop : end) - from));
+            if (cr) stop = cr;
+            const int span = static_cast<int>((stop ? stop : end) - from);
+            if (buf) {
+                const int room = limit - len;
+                const int take = span < room ? span : room;
+                std::memcpy(buf + len, from, static_cast<size_t>(take));
+                len += take;
+                if (span > take) dropped = true;
+            }
+            at_ += span;
+            if (stop) {
+                ++at_;
+                if (*stop == '\r' && peek() == '\n') ++at_;
+                break;
+            }
+            if (!fill()) break;
+        }
+        if (buf) buf[len] = '\0';
+        return len;
+    }
+    int peek()
+    {
+        if (at_ == len_ && !fill()) return EOF;
+        return static_cast<unsigned char>(buf_[at_]);
+    }
+    // A read error ends the lines as the end of the file does.
+    bool fill()
+    {
+        base_ += len_;
+        at_ = len_ = 0;
+        if (eof_) return false;
+        ssize_t got;
+        do {
+            got = pread(fd_, buf_, sizeof buf_, base_);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            eof_ = true;
+            return false;
+        }
+        len_ = static_cast<int>(got);
+        return true;
+    }
+
+    int fd_;
+    off_t base_;
+    int at_ = 0, len_ = 0;
+    bool eof_ = false;
+    char buf_[4096];
+};
+
+// A header of the table and where its operator lines begin (after the line
+// that follows the header).
+struct IndexedHeader {
+    Header h;
+    off_t ops = 0;
+};
+
+// The headers of the table as the lookups that read header lines of at most
+// `limit` characters walk it: header, one line, `count` operator lines.
+// When every header line is complete within the shortest limit the lookups
+// use (39), the walk is the same for every limit.
+struct HeaderIndex {
+    int limit = 0;
+    bool every_limit = false;
+    std::vector<IndexedHeader> entries;
+};
+
+constexpr int SHORTEST_HEADER_LIMIT = 39;
+
+HeaderIndex build_index(int fd, int limit)
 {
+    HeaderIndex ix;
+    ix.limit = limit;
+    ix.every_limit = limit >= SHORTEST_HEADER_LIMIT;
+    BlockLines lines(fd, 0);
     char line[300];
-    if (!read_line(f, line, limit)) return false;
-    h = parse_header(line);
-    return true;
+    bool cut = false;
+    int kept;
+    while ((kept = lines.next(line, limit, &cut)) >= 0) {
+        const int text = static_cast<int>(std::strlen(line));
+        // A NUL ends the text where read_line would end it; otherwise the
+        // text must have ended on its own, and within the shortest limit.
+        const bool complete = text < kept || !cut;
+        if (!complete || text > SHORTEST_HEADER_LIMIT) ix.every_limit = false;
+        IndexedHeader e;
+        e.h = parse_space_group_header(line);
+        lines.skip();
+        e.ops = lines.offset();
+        for (int i = 0; i < e.h.count && lines.skip(); ++i) {
+        }
+        ix.entries.push_back(e);
+    }
+    return ix;
 }
+
+bool same_file(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether the file changed so recently that a later change could keep its
+// size and time stamps (the file system's clock moves in ticks): such a file
+// is read again at every lookup until it is older.
+bool changed_recently(const struct stat &st)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t changed = st.st_mtim.tv_sec > st.st_ctim.tv_sec ? st.st_mtim.tv_sec : st.st_ctim.tv_sec;
+    return now.tv_sec - changed < 3;
+}
+
+// The header indexes of the table last read, kept for the path and the
+// identity of the file they came from.
+struct TableCache {
+    std::string path;
+    struct stat id {};
+    bool trusted = false;
+    HeaderIndex slots[3];
+    int used = 0;
+};
+
+// "spgra.dat" opened for one lookup (a missing file ends the program as
+// open_data_file does), with its headers walked at the lookup's limit. The
+// headers are read once per file: the index is kept while the path, device,
+// inode, size and time stamps stay the same.
+class Table {
+public:
+    explicit Table(int limit) : f_(open_data_file("spgra.dat")) { index_ = &index_for(limit); }
+    ~Table() { std::fclose(f_); }
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
+    const std::vector<IndexedHeader> &entries() const { return index_->entries; }
+    BlockLines lines_at(off_t offset) const { return BlockLines(fileno(f_), offset); }
+
+private:
+    const HeaderIndex &index_for(int limit)
+    {
+        static TableCache cache;
+        const int fd = fileno(f_);
+        struct stat st {};
+        const bool known = fstat(fd, &st) == 0;
+        std::string path = data_file_path("spgra.dat");
+        if (!known || !cache.trusted || cache.path != path || !same_file(cache.id, st)) {
+            cache.path = std::move(path);
+            cache.id = st;
+            cache.trusted = known && !changed_recently(st);
+            cache.used = 0;
+        }
+        for (int i = 0; i < cache.used; ++i)
+            if (cache.slots[i].every_limit || cache.slots[i].limit == limit) return cache.slots[i];
+        // Three limits are in use; a fourth replaces the last slot.
+        const int slot = cache.used < 3 ? cache.used++ : 2;
+        cache.slots[slot] = build_index(fd, limit);
+        return cache.slots[slot];
+    }
+
+    FILE *f_;
+    const HeaderIndex *index_ = nullptr;
+};
 
 void report_operation_limit(int wanted)
 {
@@ -114,20 +357,22 @@ void report_operation_limit(int wanted)
     std::fflush(stdout);
 }
 
-// Loads the n operator lines that follow into sOperation and sets nPos.
-// An entry with more operators than the table holds is refused: its lines are
-// skipped and false is returned with sOperation and nPos untouched.
-bool load_operators(FILE *f, int n)
+// Loads the entry's n operator lines into sOperation and sets nPos; lines
+// missing at the end of the file leave their operations empty. An entry with
+// more operators than the table holds is refused: false is returned with
+// sOperation and nPos untouched.
+bool load_operators(const Table &t, const IndexedHeader &e)
 {
+    const int n = e.h.count;
     if (n > MAX_SYMM_POS) {
         report_operation_limit(n);
-        skip_lines(f, n);
         return false;
     }
+    BlockLines lines = t.lines_at(e.ops);
     char line[80];
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < 3; ++k) sOperation[i][k][0] = '\0';
-        if (!read_line(f, line, 79)) continue;
+        if (lines.next(line, 79) < 0) continue;
         int piece = 0;
         for (char *p = std::strtok(line, " ,\t\n\r"); p && piece < 3; p = std::strtok(nullptr, " ,\t\n\r"))
             copy_text(sOperation[i][piece++], sizeof sOperation[i][0], p);
@@ -224,84 +469,64 @@ int find_ortho_column(const char *wanted, int &group, char &lattice)
 
 int get_group_number_and_XYZ()
 {
-    FILE *f = open_data_file("spgra.dat");
-    Header h;
+    const Table t(39);
     char joined[20];
-    int result = 0;
-    while (next_header(f, 39, h)) {
-        skip_lines(f, 1);
+    for (const IndexedHeader &e : t.entries()) {
+        const Header &h = e.h;
         h.joined(joined, sizeof joined);
-        if (!h.ok || !std::strstr(joined, cCellX.SGname) || !setting_accepted(h)) {
-            skip_lines(f, h.count);
-            continue;
-        }
-        if (nPos == 0 && !load_operators(f, h.count)) break;
+        if (!h.ok || !std::strstr(joined, cCellX.SGname) || !setting_accepted(h)) continue;
+        if (nPos == 0 && !load_operators(t, e)) break;
         cCellX.SGnum = h.number;
         cCellX.SGset = h.setting;
-        result = h.flag;
-        break;
+        return h.flag;
     }
-    std::fclose(f);
-    return result;
+    return 0;
 }
 
 int get_group_name_and_XYZ()
 {
     int wanted = cCellX.SGset;
     if (cCellX.SGnum >= 16 && cCellX.SGnum <= 74) wanted = (cCellX.SGset <= 6) ? 1 : 2;
-    FILE *f = open_data_file("spgra.dat");
-    Header h;
-    int result = 0;
-    while (next_header(f, 39, h)) {
-        skip_lines(f, 1);
-        if (!h.ok || h.number != cCellX.SGnum || h.setting != wanted) {
-            skip_lines(f, h.count);
-            continue;
-        }
-        if (nPos == 0 && !load_operators(f, h.count)) break;
+    const Table t(39);
+    for (const IndexedHeader &e : t.entries()) {
+        const Header &h = e.h;
+        if (!h.ok || h.number != cCellX.SGnum || h.setting != wanted) continue;
+        if (nPos == 0 && !load_operators(t, e)) break;
         h.joined(cCellX.SGname, sizeof cCellX.SGname);
         cCellX.lattice = h.tok[0][0];
-        result = h.flag;
-        break;
+        return h.flag;
     }
-    std::fclose(f);
-    return result;
+    return 0;
 }
 
 int check_standart_group_name()
 {
-    FILE *f = open_data_file("spgra.dat");
-    Header h;
+    const Table t(79);
     char compact[32];
-    int result = -1;
-    while (next_header(f, 79, h)) {
+    for (const IndexedHeader &e : t.entries()) {
+        const Header &h = e.h;
         h.compact(compact, sizeof compact);
         if (h.ok && std::strcmp(compact, cCellX.SGname) == 0) {
             cCellX.SGnum = h.number;
             cCellX.SGset = h.setting;
             h.joined(cCellX.SGname, sizeof cCellX.SGname);
-            result = 1;
-            break;
+            return 1;
         }
-        skip_lines(f, h.count + 1);
     }
-    std::fclose(f);
-    return result;
+    return -1;
 }
 
 void check_standart_group_name_number()
 {
-    FILE *f = open_data_file("spgra.dat");
-    Header h;
-    while (next_header(f, 79, h)) {
+    const Table t(79);
+    for (const IndexedHeader &e : t.entries()) {
+        const Header &h = e.h;
         if (h.ok && h.number == cCellX.SGnum) {
             h.joined(cCellX.SGname, sizeof cCellX.SGname);
             if (cCellX.SGset == 0) cCellX.SGset = h.setting;
             break;
         }
-        skip_lines(f, h.count + 1);
     }
-    std::fclose(f);
 }
 
 int check_non_standart_group_name()
@@ -335,11 +560,10 @@ int get_non_standart_ortho()
 void load_spgra()
 {
     spgr_count = 0;
-    FILE *f = open_data_file("spgra.dat");
-    Header h;
     bool full = false;
-    while (next_header(f, 299, h)) {
-        skip_lines(f, h.count + 1);
+    const Table t(299);
+    for (const IndexedHeader &e : t.entries()) {
+        const Header &h = e.h;
         if (!h.ok) continue;
         char sym[20];
         h.joined(sym, sizeof sym);
@@ -375,7 +599,6 @@ void load_spgra()
             ++g.nset;
         }
     }
-    std::fclose(f);
     for (int g = 16; g <= 74 && g <= spgr_count; ++g) spgr_table[g - 1].nset = 6;
     load_ortho_group();
 }
@@ -481,14 +704,11 @@ int complete_count(const Header &h)
 std::vector<TableEntry> table_entries_of_count(int n)
 {
     std::vector<TableEntry> entries;
-    FILE *f = open_data_file("spgra.dat");
-    Header h;
-    while (next_header(f, 79, h)) {
-        skip_lines(f, 1);
-        if (complete_count(h) != n) {
-            skip_lines(f, h.count);
-            continue;
-        }
+    const Table t(79);
+    for (const IndexedHeader &ix : t.entries()) {
+        const Header &h = ix.h;
+        if (complete_count(h) != n) continue;
+        BlockLines lines = t.lines_at(ix.ops);
         TableEntry e;
         e.number = h.number;
         e.setting = h.setting;
@@ -496,7 +716,7 @@ std::vector<TableEntry> table_entries_of_count(int n)
         char line[80];
         bool ok = h.ok;
         for (int i = 0; i < h.count; ++i) {
-            if (!read_line(f, line, 79)) {
+            if (lines.next(line, 79) < 0) {
                 ok = false;
                 break;
             }
@@ -528,7 +748,6 @@ std::vector<TableEntry> table_entries_of_count(int n)
         add_centring(e.ops, h.tok[0][0], h.number, h.setting);
         entries.push_back(std::move(e));
     }
-    std::fclose(f);
     return entries;
 }
 

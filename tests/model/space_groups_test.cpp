@@ -2,15 +2,19 @@
 // small files written for the limits.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "model_globals.h"
 #include "shell_services.h"
+#include "space_group_header.h"
 #include "space_groups.h"
 #include "symmetry_ops.h"
 #include "test_env.h"
@@ -287,6 +291,266 @@ TEST(SpaceGroupFiles, MissingFileEndsWithItsPath)
             load_spgra();
         },
         testing::ExitedWithCode(1), "The file \\(/nonexistent/sgdir/spgra.dat\\) was not opened");
+}
+
+// The header reader against sscanf's own reading of the same line.
+void expect_header_as_sscanf(const std::string &line)
+{
+    int v[5] = {};
+    char t[4][80] = {};
+    const int got = std::sscanf(line.c_str(), "%3i%3i%3i%3i%3i%79s %79s %79s %79s", &v[0], &v[1], &v[2], &v[3],
+                                &v[4], t[0], t[1], t[2], t[3]);
+    const SpaceGroupHeader h = parse_space_group_header(line.c_str());
+    SCOPED_TRACE("line \"" + line + "\"");
+    EXPECT_EQ(h.ok, got >= 5);
+    EXPECT_EQ(h.number, v[0]);
+    EXPECT_EQ(h.setting, v[1]);
+    EXPECT_EQ(h.laue, v[2]);
+    EXPECT_EQ(h.flag, v[3]);
+    EXPECT_EQ(h.count, v[4] < 0 ? 0 : v[4]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(std::string(h.tok[k]), std::string(t[k]).substr(0, k == 0 ? 3 : 7)) << k;
+}
+
+// The header lines of a table: the first line, then every line that follows
+// an entry's one line and `count` operator lines.
+std::vector<std::string> header_lines(const std::string &path)
+{
+    std::vector<std::string> lines, headers;
+    FILE *f = std::fopen(path.c_str(), "r");
+    char buf[512];
+    while (f && std::fgets(buf, sizeof buf, f)) lines.push_back(std::string(buf, std::strcspn(buf, "\r\n")));
+    if (f) std::fclose(f);
+    for (size_t i = 0; i < lines.size();) {
+        headers.push_back(lines[i]);
+        int count = 0;
+        std::sscanf(lines[i].c_str(), "%*3i%*3i%*3i%*3i%3i", &count);
+        i += 2 + (count > 0 ? count : 0);
+    }
+    return headers;
+}
+
+TEST(SpaceGroupHeaders, ReadAsSscanfReadsThem)
+{
+    const std::vector<std::string> headers = header_lines(std::string(TEST_DATA_DIR) + "spgra.dat");
+    ASSERT_EQ(headers.size(), 306u);
+    for (const std::string &h : headers) expect_header_as_sscanf(h);
+
+    // Columns and words of unusual form: octal and hexadecimal columns,
+    // signs, columns run together or spread by blanks, missing or long
+    // words, tabs and other white space, letters where a digit belongs.
+    const char *odd[] = {
+        "",
+        "   ",
+        "  1",
+        "  1  2  3  4",
+        "  1  2  3  4  5",
+        "123456789012345 P",
+        "  1  1  1  0  1P1",
+        "010 08 0x1  7  1 P 1",
+        "  0x10  1  1  1 P",
+        "-12 +3 -0  1 -5   F d -3 m",
+        " -1- 1  1  1  1 P",
+        "+ 1  1  1  1  1 P",
+        "  1\t 2\t3  4  5\tP\t21/c",
+        "1 2 3 4 5 A B C D E",
+        "         1         2         3         4         5  P",
+        "  1  2  3  4  5 ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF x",
+        "  1  2  3  4  5 \v P \f 2",
+        "  1  2  3  4  5 P\r",
+        "  a  1  1  1  1 P",
+        "  1  1  1  1  b P",
+        "  1  1  1  1  1 P \xc3\xa9 1",
+        "0 0 0 0 0",
+        "00100100100100",
+        "  7  1  7  00 4 P",
+    };
+    for (const char *line : odd) expect_header_as_sscanf(line);
+
+    // Short lines drawn from the characters a header is made of.
+    std::mt19937 rng(7);
+    const char alphabet[] = "  0123456789-+xXP/ab\t";
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(rng() % 24, ' ');
+        for (char &c : line) c = alphabet[rng() % (sizeof alphabet - 1)];
+        expect_header_as_sscanf(line);
+        if (HasFailure()) break;
+    }
+}
+
+// The lookups by name, by compact symbol and by operations, for every entry
+// of the bundled table against the table's own contents read here.
+TEST_F(SpaceGroups, EveryEntryIsFoundByEachLookup)
+{
+    struct Entry {
+        SpaceGroupHeader h;
+        std::string joined, compact;
+    };
+    std::vector<Entry> table;
+    for (const std::string &line : header_lines(std::string(TEST_DATA_DIR) + "spgra.dat")) {
+        int v[5] = {};
+        char t[4][80] = {};
+        ASSERT_GE(std::sscanf(line.c_str(), "%3i%3i%3i%3i%3i%79s %79s %79s %79s", &v[0], &v[1], &v[2], &v[3], &v[4],
+                              t[0], t[1], t[2], t[3]),
+                  6)
+            << line;
+        Entry e;
+        e.h.number = v[0];
+        e.h.setting = v[1];
+        e.h.flag = v[3];
+        e.h.count = v[4];
+        for (int k = 0; k < 4; ++k) {
+            e.joined += std::string(t[k]) + (k < 3 ? " " : "");
+            e.compact += t[k];
+        }
+        table.push_back(e);
+    }
+    ASSERT_EQ(table.size(), 306u);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Entry &e = table[i];
+        SCOPED_TRACE(std::to_string(e.h.number) + "/" + std::to_string(e.h.setting) + " " + e.joined);
+        const bool ortho = e.h.number >= 16 && e.h.number <= 74;
+        // By number and setting (orthorhombic file setting 2 is asked for as 7).
+        set_group("", e.h.number, ortho && e.h.setting == 2 ? 7 : e.h.setting);
+        ASSERT_EQ(get_group_name_and_XYZ(), e.h.flag);
+        EXPECT_EQ(std::string(cCellX.SGname), e.joined);
+        EXPECT_EQ(cCellX.lattice, e.joined[0]);
+        EXPECT_EQ(nPos, e.h.count);
+
+        // By compact symbol: the first entry of the table with that symbol.
+        size_t first = 0;
+        while (table[first].compact != e.compact) ++first;
+        set_group(e.compact.c_str(), 0, 0);
+        ASSERT_EQ(check_standart_group_name(), 1);
+        EXPECT_EQ(cCellX.SGnum, table[first].h.number);
+        EXPECT_EQ(cCellX.SGset, table[first].h.setting);
+        EXPECT_EQ(std::string(cCellX.SGname), table[first].joined);
+
+        // By symbol and setting, in a cell of right angles: the first entry
+        // whose symbol holds the name and whose setting is the cell's.
+        if (!(e.h.number >= 3 && e.h.number <= 15)) {
+            first = 0;
+            while (table[first].joined.find(e.joined) == std::string::npos || table[first].h.setting != e.h.setting)
+                ++first;
+            set_group(e.joined.c_str(), 0, e.h.setting);
+            EXPECT_EQ(get_group_number_and_XYZ(), table[first].h.flag);
+            EXPECT_EQ(cCellX.SGnum, table[first].h.number);
+            EXPECT_EQ(cCellX.SGset, e.h.setting);
+            EXPECT_EQ(nPos, table[first].h.count);
+        }
+
+        // By the complete operations of the entry: an entry whose complete
+        // operations are the same set (the entry itself unless an earlier one
+        // has them too).
+        // Hexagonal axes for the trigonal and hexagonal groups, except the
+        // rhombohedral axes of the R groups (setting 2), which carry no centring.
+        const bool hexagonal = e.h.number >= 143 && e.h.number <= 194 && !(e.joined[0] == 'R' && e.h.setting == 2);
+        set_cell(90, 90, hexagonal ? 120 : 90);
+        set_group("", e.h.number, ortho && e.h.setting == 2 ? 7 : e.h.setting);
+        update_symmetry();
+        const std::vector<symmpostag> ops(sPos, sPos + nPos);
+        int number = 0, setting = 0;
+        ASSERT_TRUE(find_group_of_operations(ops.data(), static_cast<int>(ops.size()), &number, &setting));
+        set_group("", number, setting);
+        update_symmetry();
+        ASSERT_EQ(nPos, static_cast<int>(ops.size())) << number << '/' << setting;
+        for (const symmpostag &a : ops) {
+            bool found = false;
+            for (int j = 0; j < nPos && !found; ++j) found = same_operation(a, sPos[j]);
+            EXPECT_TRUE(found) << number << '/' << setting;
+        }
+        set_cell(90, 90, 90);
+    }
+}
+
+// The table is kept in memory between lookups: a table rewritten in place,
+// replaced, grown, or one of another folder is read again, also when its
+// size and time stamps stay the same.
+TEST_F(OwnFiles, ChangedTableIsReadAgain)
+{
+    const std::string path = dir + "spgra.dat";
+    auto name_of = [&](int number) {
+        set_group("", number, 1);
+        const int flag = get_group_name_and_XYZ();
+        return std::to_string(flag) + " " + cCellX.SGname + " " + std::to_string(nPos);
+    };
+    auto keep_time = [&](const struct stat &st) {
+        const timespec times[2] = {st.st_mtim, st.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    // Two tables of the same size that differ in the symbol and the flag.
+    const std::string a = entry(5, 1, 0, 2, "C 2");
+    const std::string b = entry(5, 1, 1, 2, "I 2");
+    ASSERT_EQ(a.size(), b.size());
+
+    write("spgra.dat", a);
+    struct stat first {};
+    ASSERT_EQ(stat(path.c_str(), &first), 0);
+    EXPECT_EQ(name_of(5), "0 C 2   2");
+
+    // Rewritten in place with the same size and modification time.
+    write("spgra.dat", b);
+    keep_time(first);
+    EXPECT_EQ(name_of(5), "1 I 2   2");
+
+    // Replaced by another file of the same size and time.
+    {
+        const std::string other = dir + "spgra.new";
+        FILE *f = std::fopen(other.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(a.c_str(), f);
+        std::fclose(f);
+        ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+        keep_time(first);
+    }
+    EXPECT_EQ(name_of(5), "0 C 2   2");
+
+    // Grown by an entry.
+    write("spgra.dat", a + entry(6, 1, 0, 2, "P m"));
+    EXPECT_EQ(name_of(6), "0 P m   2");
+    EXPECT_EQ(name_of(5), "0 C 2   2");
+
+    // Another folder, then back.
+    use_bundled_data();
+    EXPECT_EQ(name_of(227), "0 F d -3 m 48");
+    std::snprintf(progvar, sizeof progvar, "%s", dir.c_str());
+    EXPECT_EQ(name_of(227), "0  0");
+    EXPECT_EQ(name_of(6), "0 P m   2");
+}
+
+// A table that was read and then removed or broken behaves as one never read.
+TEST_F(OwnFiles, RemovedOrBrokenTableAfterALookup)
+{
+    write("spgra.dat", entry(2, 1, 1, 1, "P -1"));
+    set_group("", 2, 1);
+    ASSERT_EQ(get_group_name_and_XYZ(), 1);
+    ASSERT_EQ(std::remove((dir + "spgra.dat").c_str()), 0);
+    const std::string missing = "The file \\(" + dir + "spgra.dat\\) was not opened";
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            get_group_name_and_XYZ();
+        },
+        testing::ExitedWithCode(1), missing);
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            check_standart_group_name();
+        },
+        testing::ExitedWithCode(1), missing);
+
+    // Broken: the entry's header is no longer readable, and its operator
+    // line is short of the count.
+    write("spgra.dat", "  2  1  1  x  1   P -1\n\n");
+    set_group("", 2, 1);
+    EXPECT_EQ(get_group_name_and_XYZ(), 0);
+    EXPECT_EQ(nPos, 0);
+    write("spgra.dat", "  2  1  1  1  3   P -1\n\n-x,-y,-z\n");
+    set_group("", 2, 1);
+    EXPECT_EQ(get_group_name_and_XYZ(), 1);
+    EXPECT_EQ(nPos, 3);
+    EXPECT_STREQ(sOperation[0][0], "-x");
+    EXPECT_STREQ(sOperation[1][0], "");
+    EXPECT_STREQ(sOperation[2][0], "");
 }
 
 }  // namespace
