@@ -106,42 +106,18 @@ void split_words(const char *line, std::vector<std::string> &out, bool commas)
 }
 
 // sscanf's "%f" on `text` (true when it reads a number into *out), without
-// its cost for the plain decimals that nearly every value of a CIF is: an
-// optional '-', digits with at most one '.', that end the text or stand
-// before '(' or ')'. With at most 2^24 as the digits' integer and at most 10
-// decimals both m and 10^k are exact floats, so the one division m / 10^k
-// rounds exactly as the library's conversion does. Anything else is left to
-// sscanf.
+// its cost for the plain decimals that nearly every value of a CIF is (see
+// read_plain_float) when they end the text or stand before '(' or ')'.
+// Anything else is left to sscanf.
 bool scan_float(const char *text, float *out)
 {
-    static const float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     const char *p = text;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    std::uint32_t m = 0;
-    int digits = 0, decimals = 0;
-    bool dot = false, fits = true;
-    for (;; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            m = m * 10u + static_cast<std::uint32_t>(*p - '0');
-            ++digits;
-            if (dot) ++decimals;
-            if (m > (1u << 24) || decimals > 10) {
-                fits = false;
-                break;
-            }
-        } else if (*p == '.' && !dot) {
-            dot = true;
-        } else {
-            break;
-        }
+    float v;
+    if (read_plain_float(p, v) && (*p == '\0' || *p == '(' || *p == ')')) {
+        *out = v;
+        return true;
     }
-    if (!fits || digits == 0 || (*p != '\0' && *p != '(' && *p != ')'))
-        return std::sscanf(text, "%f", out) == 1;
-    float v = static_cast<float>(m);
-    if (decimals > 0) v /= kPow10[decimals];
-    *out = negative ? -v : v;
-    return true;
+    return std::sscanf(text, "%f", out) == 1;
 }
 
 // Element symbols, for telling a two-letter element from an element letter

@@ -4,14 +4,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,21 +106,25 @@ bool scan_column(const char *&p, int &value)
     return true;
 }
 
+// Characters of a word that read alike in every locale.
+bool is_word_char(char c) { return c > ' ' && c <= '~'; }
+
 bool parse_plain_header(const char *line, SpaceGroupHeader &h)
 {
-    for (const char *p = line; *p; ++p)
-        if (!(*p == '\t' || (*p >= ' ' && *p <= '~'))) return false;
     const char *p = line;
     for (int *v : {&h.number, &h.setting, &h.laue, &h.flag, &h.count})
         if (!scan_column(p, *v)) return false;
-    // "%79s" words: a longer word goes on as the next one.
+    // "%79s" words: a longer word goes on as the next one. What follows the
+    // fourth word is not read.
     for (int k = 0; k < 4; ++k) {
         while (is_blank(*p)) ++p;
         if (!*p) break;
         const size_t keep = k == 0 ? 3 : 7;
         size_t n = 0;
-        for (; n < 79 && *p && !is_blank(*p); ++n, ++p)
+        for (; n < 79 && *p && !is_blank(*p); ++n, ++p) {
+            if (!is_word_char(*p)) return false;  // other white space, or not ASCII
             if (n < keep) h.tok[k][n] = *p;
+        }
         h.tok[k][n < keep ? n : keep] = '\0';
     }
     h.ok = true;
@@ -148,7 +155,9 @@ namespace {
 // pread, as read_line gives them.
 class BlockLines {
 public:
-    BlockLines(int fd, off_t start) : fd_(fd), base_(start) {}
+    // The block lives on the heap, where it takes the place the library's
+    // file buffers left, rather than deepening the stack by a page.
+    BlockLines(int fd, off_t start) : fd_(fd), base_(start), buf_(new char[BLOCK]) {}
 
     // Same as read_line; *cut tells whether characters past `limit` were
     // dropped. Returns the number of characters kept, -1 at end of file.
@@ -181,11 +190,13 @@ private:
         }
         int len = 0;
         for (;;) {
-            const char *from = buf_ + at_;
-            const char *end = buf_ + len_;
+            const char *from = buf_.get() + at_;
+            const char *end = buf_.get() + len_;
             const char *stop = static_cast<const char *>(std::memchr(from, '\n', end - from));
-            const char *cr = static_cast<const char *>(std::memchr(from, '\r', (stop ? stop : end) - from));
-            if (cr) stop = cr;
+            if (has_cr_) {
+                const char *cr = static_cast<const char *>(std::memchr(from, '\r', (stop ? stop : end) - from));
+                if (cr) stop = cr;
+            }
             const int span = static_cast<int>((stop ? stop : end) - from);
             if (buf) {
                 const int room = limit - len;
@@ -218,13 +229,14 @@ private:
         if (eof_) return false;
         ssize_t got;
         do {
-            got = pread(fd_, buf_, sizeof buf_, base_);
+            got = pread(fd_, buf_.get(), BLOCK, base_);
         } while (got < 0 && errno == EINTR);
         if (got <= 0) {
             eof_ = true;
             return false;
         }
         len_ = static_cast<int>(got);
+        has_cr_ = std::memchr(buf_.get(), '\r', static_cast<size_t>(len_)) != nullptr;
         return true;
     }
 
@@ -232,7 +244,9 @@ private:
     off_t base_;
     int at_ = 0, len_ = 0;
     bool eof_ = false;
-    char buf_[4096];
+    bool has_cr_ = false;  // whether the block holds a CR (else only LF ends lines)
+    static constexpr int BLOCK = 4096;
+    std::unique_ptr<char[]> buf_;
 };
 
 // A header of the table and where its operator lines begin (after the line
@@ -246,19 +260,97 @@ struct IndexedHeader {
 // `limit` characters walk it: header, one line, `count` operator lines.
 // When every header line is complete within the shortest limit the lookups
 // use (39), the walk is the same for every limit.
-struct HeaderIndex {
+//
+// The entries lie one after another in one block of bytes (the numbers, the
+// operator offset, then the words): a few pages for the
+// whole table, each entry unpacked as the lookups walk past it. Numbers of
+// three columns fit 16 bits.
+class HeaderIndex {
+public:
     int limit = 0;
     bool every_limit = false;
-    std::vector<IndexedHeader> entries;
+
+    void reserve(size_t bytes) { bytes_.reserve(bytes); }
+    void add(const IndexedHeader &e)
+    {
+        size_t at = bytes_.size();
+        unsigned char len[4];
+        size_t words = 0;
+        for (int k = 0; k < 4; ++k) words += len[k] = static_cast<unsigned char>(std::strlen(e.h.tok[k]));
+        bytes_.resize(at + FIXED + words);
+        char *out = bytes_.data() + at;
+        const int16_t numbers[5] = {static_cast<int16_t>(e.h.number), static_cast<int16_t>(e.h.setting),
+                                    static_cast<int16_t>(e.h.laue), static_cast<int16_t>(e.h.flag),
+                                    static_cast<int16_t>(e.h.count)};
+        std::memcpy(out, numbers, sizeof numbers);
+        std::memcpy(out + sizeof numbers, &e.ops, sizeof e.ops);
+        out[OK_AT] = e.h.ok ? 1 : 0;
+        std::memcpy(out + LEN_AT, len, sizeof len);
+        out += FIXED;
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < len[k]; ++i) *out++ = e.h.tok[k][i];
+    }
+
+    class iterator {
+    public:
+        iterator(const char *p, const char *end) : p_(p), end_(end) { unpack(); }
+        const IndexedHeader &operator*() const { return e_; }
+        iterator &operator++()
+        {
+            p_ = next_;
+            unpack();
+            return *this;
+        }
+        bool operator!=(const iterator &o) const { return p_ != o.p_; }
+
+    private:
+        void unpack()
+        {
+            if (p_ == end_) return;
+            int16_t numbers[5];
+            std::memcpy(numbers, p_, sizeof numbers);
+            e_.h.number = numbers[0];
+            e_.h.setting = numbers[1];
+            e_.h.laue = numbers[2];
+            e_.h.flag = numbers[3];
+            e_.h.count = numbers[4];
+            std::memcpy(&e_.ops, p_ + sizeof numbers, sizeof e_.ops);
+            e_.h.ok = p_[OK_AT] != 0;
+            const char *q = p_ + FIXED;
+            for (int k = 0; k < 4; ++k) {
+                const int n = static_cast<unsigned char>(p_[LEN_AT + k]);
+                char *t = e_.h.tok[k];
+                for (int i = 0; i < n; ++i) t[i] = q[i];
+                t[n] = '\0';
+                q += n;
+            }
+            next_ = q;
+        }
+        const char *p_, *end_, *next_ = nullptr;
+        IndexedHeader e_;
+    };
+    iterator begin() const { return iterator(bytes_.data(), bytes_.data() + bytes_.size()); }
+    iterator end() const { return iterator(bytes_.data() + bytes_.size(), bytes_.data() + bytes_.size()); }
+
+private:
+    // Five 16-bit numbers, the offset, the ok flag, the lengths of the four
+    // words; the words' characters follow.
+    static constexpr size_t OK_AT = 5 * sizeof(int16_t) + sizeof(off_t);
+    static constexpr size_t LEN_AT = OK_AT + 1;
+    static constexpr size_t FIXED = LEN_AT + 4;
+    std::vector<char> bytes_;
 };
 
 constexpr int SHORTEST_HEADER_LIMIT = 39;
 
-HeaderIndex build_index(int fd, int limit)
+void build_index(int fd, off_t size, int limit, HeaderIndex &ix)
 {
-    HeaderIndex ix;
+    ix = HeaderIndex();
     ix.limit = limit;
     ix.every_limit = limit >= SHORTEST_HEADER_LIMIT;
+    // About a sixth of the file for tables laid out as the bundled one; the
+    // block grows for others.
+    ix.reserve(static_cast<size_t>(size > 0 ? size / 4 : 0) + 64);
     BlockLines lines(fd, 0);
     char line[300];
     bool cut = false;
@@ -275,9 +367,8 @@ HeaderIndex build_index(int fd, int limit)
         e.ops = lines.offset();
         for (int i = 0; i < e.h.count && lines.skip(); ++i) {
         }
-        ix.entries.push_back(e);
+        ix.add(e);
     }
-    return ix;
 }
 
 bool same_file(const struct stat &a, const struct stat &b)
@@ -292,8 +383,10 @@ bool same_file(const struct stat &a, const struct stat &b)
 // is read again at every lookup until it is older.
 bool changed_recently(const struct stat &st)
 {
+    // The system call itself: the library's call reads the clock from a
+    // page of its own, one more page for a short run to map.
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);
     const time_t changed = st.st_mtim.tv_sec > st.st_ctim.tv_sec ? st.st_mtim.tv_sec : st.st_ctim.tv_sec;
     return now.tv_sec - changed < 3;
 }
@@ -319,13 +412,15 @@ public:
     Table(const Table &) = delete;
     Table &operator=(const Table &) = delete;
 
-    const std::vector<IndexedHeader> &entries() const { return index_->entries; }
+    const HeaderIndex &entries() const { return *index_; }
     BlockLines lines_at(off_t offset) const { return BlockLines(fileno(f_), offset); }
 
 private:
     const HeaderIndex &index_for(int limit)
     {
-        static TableCache cache;
+        // On the heap, beside the program's other small blocks, rather than
+        // on a page of its own.
+        static TableCache &cache = *new TableCache;
         const int fd = fileno(f_);
         struct stat st {};
         const bool known = fstat(fd, &st) == 0;
@@ -340,7 +435,7 @@ private:
             if (cache.slots[i].every_limit || cache.slots[i].limit == limit) return cache.slots[i];
         // Three limits are in use; a fourth replaces the last slot.
         const int slot = cache.used < 3 ? cache.used++ : 2;
-        cache.slots[slot] = build_index(fd, limit);
+        build_index(fd, st.st_size, limit, cache.slots[slot]);
         return cache.slots[slot];
     }
 

@@ -434,4 +434,43 @@ TEST_F(ElementFile, ShortOrMalformedTableFails)
     }
 }
 
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every row, the bundled ones and a last row in forms only sscanf reads
+// (hexadecimal and octal numbers, exponents, signs, words after the row), is
+// kept as sscanf reads it.
+TEST_F(ElementFile, RowsKeptAsSscanfReadsThem)
+{
+    const char *last_rows[] = {
+        nullptr,
+        "0x60 Cm 1.5e0 +2.5 .5 1. 0.5 0.50000001",
+        "  0140\tCm\t1.69 2.45 0.97 0.471 0.361 0.890 trailing words",
+        "96 Cm 16777217 -0.0 1e-3 0.333333333333 2.5E+0 0.1",
+    };
+    for (const char *last : last_rows) {
+        write_table(NUM_ELEMENTS, last ? NUM_ELEMENTS - 1 : -1, last);
+        loadDefPar();
+        std::ifstream in(dir_ + "/elements.ini");
+        std::string row;
+        for (int i = 0; i < NUM_ELEMENTS && std::getline(in, row); ++i) {
+            elementtag e{};
+            char symbol[16] = "";
+            ASSERT_EQ(std::sscanf(row.c_str(), "%i %15s %f %f %f %f %f %f", &e.Z, symbol, &e.R_atomic, &e.R_vdw,
+                                  &e.R_ionic, &e.color[0], &e.color[1], &e.color[2]),
+                      8)
+                << row;
+            SCOPED_TRACE(row);
+            EXPECT_EQ(dPar[i].Z, e.Z);
+            EXPECT_STREQ(dPar[i].symbol, symbol);
+            EXPECT_TRUE(same_bits(dPar[i].R_atomic, e.R_atomic));
+            EXPECT_TRUE(same_bits(dPar[i].R_vdw, e.R_vdw));
+            EXPECT_TRUE(same_bits(dPar[i].R_ionic, e.R_ionic));
+            for (int k = 0; k < 3; ++k) EXPECT_TRUE(same_bits(dPar[i].color[k], e.color[k])) << k;
+        }
+    }
+    // Restore the bundled table for the other tests of this program.
+    std::snprintf(progvar, sizeof progvar, "%s", TEST_DATA_DIR);
+    loadDefPar();
+}
+
 }  // namespace

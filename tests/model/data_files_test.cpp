@@ -1,56 +1,40 @@
-// The readers of plainly written numbers and the element table they read,
-// against sscanf's reading of the same text.
+// The readers of plainly written numbers against sscanf's reading of the
+// same text.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 
-#include "atom_kinds.h"
 #include "data_files.h"
-#include "model_globals.h"
-#include "shell_services.h"
 
 namespace {
 
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_value(int a, int b) { return a == b; }
+bool same_value(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// A reader that takes the text gives sscanf's value and stops where sscanf's
-// conversion stops ("%n" after it).
-void expect_int_as_sscanf(const std::string &text)
+// A reader that takes the text gives sscanf's value ("%i" or "%f") and stops
+// where sscanf's conversion stops ("%n" after it); one that refuses it leaves
+// the position alone.
+template <class T>
+void expect_as_sscanf(bool (*reader)(const char *&, T &), const char *format, const std::string &text)
 {
     const char *p = text.c_str();
-    int got = 0;
-    if (!read_plain_int(p, got)) {
+    T got{};
+    if (!reader(p, got)) {
         EXPECT_EQ(p, text.c_str()) << "\"" << text << "\" refused but moved";
         return;
     }
-    int want = 0, used = 0;
-    ASSERT_EQ(std::sscanf(text.c_str(), "%i%n", &want, &used), 1) << "\"" << text << "\"";
-    EXPECT_EQ(got, want) << "\"" << text << "\"";
-    EXPECT_EQ(p - text.c_str(), used) << "\"" << text << "\"";
-}
-
-void expect_float_as_sscanf(const std::string &text)
-{
-    const char *p = text.c_str();
-    float got = 0;
-    if (!read_plain_float(p, got)) {
-        EXPECT_EQ(p, text.c_str()) << "\"" << text << "\" refused but moved";
-        return;
-    }
-    float want = 0;
+    T want{};
     int used = 0;
-    ASSERT_EQ(std::sscanf(text.c_str(), "%f%n", &want, &used), 1) << "\"" << text << "\"";
-    EXPECT_TRUE(same_bits(got, want)) << "\"" << text << "\" " << got << " " << want;
+    ASSERT_EQ(std::sscanf(text.c_str(), format, &want, &used), 1) << "\"" << text << "\"";
+    EXPECT_TRUE(same_value(got, want)) << "\"" << text << "\" " << got << " " << want;
     EXPECT_EQ(p - text.c_str(), used) << "\"" << text << "\"";
 }
+
+void expect_int_as_sscanf(const std::string &text) { expect_as_sscanf(read_plain_int, "%i%n", text); }
+void expect_float_as_sscanf(const std::string &text) { expect_as_sscanf(read_plain_float, "%f%n", text); }
 
 TEST(PlainNumbers, ReadAsSscanfReadsThem)
 {
@@ -75,77 +59,6 @@ TEST(PlainNumbers, ReadAsSscanfReadsThem)
         expect_float_as_sscanf(t);
         expect_int_as_sscanf(t);
     }
-}
-
-class ElementRows : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/element-rows-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::snprintf(progvar, sizeof progvar, "%s/", dir_.c_str());
-    }
-    void TearDown() override
-    {
-        std::remove((dir_ + "/elements.ini").c_str());
-        rmdir(dir_.c_str());
-        std::snprintf(progvar, sizeof progvar, "%s", TEST_DATA_DIR);
-    }
-    std::string dir_;
-};
-
-// Every row of the table, the bundled ones and rows in forms only sscanf
-// reads, is kept as sscanf reads it.
-TEST_F(ElementRows, KeptAsSscanfReadsThem)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "elements.ini");
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(in, line);)
-        if (line.find_first_not_of(" \t\r") != std::string::npos) rows.push_back(line);
-    ASSERT_EQ(rows.size(), static_cast<size_t>(NUM_ELEMENTS));
-    const char *odd[] = {
-        "0x60 Cm 1.5e0 +2.5 .5 1. 0.5 0.50000001",
-        "  0140\tCm\t1.69 2.45 0.97 0.471 0.361 0.890 trailing words",
-        "96 Cm 16777217 -0.0 1e-3 0.333333333333 2.5E+0 0.1",
-        "96 Cm 1.5,2 2.5 1.0 0.5 0.5 0.5",
-    };
-    for (const char *replacement : odd) {
-        rows.back() = replacement;
-        {
-            std::ofstream out(dir_ + "/elements.ini");
-            for (const std::string &r : rows) out << r << "\r\n";
-        }
-        // The last row read with the comma is refused by sscanf as well.
-        if (std::strstr(replacement, ",")) {
-            EXPECT_EXIT(
-                {
-                    dup2(2, 1);
-                    loadDefPar();
-                    std::exit(0);
-                },
-                ::testing::ExitedWithCode(1), "line 96 is not");
-            continue;
-        }
-        loadDefPar();
-        for (int i = 0; i < NUM_ELEMENTS; ++i) {
-            elementtag e{};
-            char symbol[16] = "";
-            ASSERT_EQ(std::sscanf(rows[i].c_str(), "%i %15s %f %f %f %f %f %f", &e.Z, symbol, &e.R_atomic, &e.R_vdw,
-                                  &e.R_ionic, &e.color[0], &e.color[1], &e.color[2]),
-                      8)
-                << rows[i];
-            SCOPED_TRACE(rows[i]);
-            EXPECT_EQ(dPar[i].Z, e.Z);
-            EXPECT_STREQ(dPar[i].symbol, symbol);
-            EXPECT_TRUE(same_bits(dPar[i].R_atomic, e.R_atomic));
-            EXPECT_TRUE(same_bits(dPar[i].R_vdw, e.R_vdw));
-            EXPECT_TRUE(same_bits(dPar[i].R_ionic, e.R_ionic));
-            for (int k = 0; k < 3; ++k) EXPECT_TRUE(same_bits(dPar[i].color[k], e.color[k])) << k;
-        }
-    }
-    std::snprintf(progvar, sizeof progvar, "%s", TEST_DATA_DIR);
-    loadDefPar();
 }
 
 }  // namespace

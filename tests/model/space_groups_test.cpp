@@ -517,6 +517,55 @@ TEST_F(OwnFiles, ChangedTableIsReadAgain)
     EXPECT_EQ(name_of(6), "0 P m   2");
 }
 
+// The name lookups read header lines of at most 39 characters, the symbol
+// lookups 79 and the editor table 299: a header whose columns or words lie
+// past the 39th character reads differently, and so does the walk to the
+// entries after it.
+TEST_F(OwnFiles, HeaderLinesPastTheShortLimit)
+{
+    // Entry 1's count stands past the 39th character: read short, the
+    // entry counts no operators and its first operator line, written like a
+    // header, is taken for one.
+    write("spgra.dat", "  1" + std::string(40, ' ') +
+                           "  1  1  0  2   P 1\n\n  2  1  1  1  1   Q -1\n-x,-y,-z\n"
+                           "  2  1  1  1  1   P -1\n\n-x,-y,-z\n");
+    set_group("", 2, 1);
+    EXPECT_EQ(get_group_name_and_XYZ(), 1);
+    EXPECT_STREQ(cCellX.SGname, "Q -1  ");
+    EXPECT_EQ(nPos, 1);
+    EXPECT_STREQ(sOperation[0][0], "2");
+    set_group("", 1, 1);
+    EXPECT_EQ(get_group_name_and_XYZ(), 0);
+    EXPECT_EQ(nPos, 0);
+    set_group("P -1", 0, 1);
+    EXPECT_EQ(get_group_number_and_XYZ(), 0);
+    EXPECT_EQ(nPos, 0);
+    set_group("Q -1", 0, 1);
+    EXPECT_EQ(get_group_number_and_XYZ(), 1);
+    EXPECT_EQ(cCellX.SGnum, 2);
+
+    set_group("P-1", 0, 0);
+    EXPECT_EQ(check_standart_group_name(), 1);
+    EXPECT_EQ(cCellX.SGnum, 2);
+    EXPECT_STREQ(cCellX.SGname, "P -1  ");
+    set_group("Q-1", 0, 0);
+    EXPECT_EQ(check_standart_group_name(), -1);
+    load_spgra();
+    ASSERT_EQ(spgr_count, 2);
+    EXPECT_STREQ(spgr_table[0].symbol, "P 1  ");
+    EXPECT_STREQ(spgr_table[1].symbol, "P -1  ");
+
+    // Only the symbol lies past the 39th character.
+    write("spgra.dat", "  1  1  1  0  1" + std::string(30, ' ') + "P 1\n\nx,y,z\n");
+    set_group("", 1, 1);
+    EXPECT_EQ(get_group_name_and_XYZ(), 0);
+    EXPECT_STREQ(cCellX.SGname, "   ");
+    EXPECT_EQ(nPos, 1);
+    set_group("P1", 0, 0);
+    EXPECT_EQ(check_standart_group_name(), 1);
+    EXPECT_STREQ(cCellX.SGname, "P 1  ");
+}
+
 // A table that was read and then removed or broken behaves as one never read.
 TEST_F(OwnFiles, RemovedOrBrokenTableAfterALookup)
 {
