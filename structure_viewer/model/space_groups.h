@@ -4,7 +4,10 @@
 // Every lookup opens its file through open_data_file: a missing file is
 // reported with its full path and ends the program with status 1. An entry
 // whose operator count exceeds MAX_SYMM_POS is refused with a console message
-// (nothing is written, the lookup returns its no-match value).
+// (nothing is written, the lookup returns its no-match value). The headers of
+// "spgra.dat" are read once and kept between lookups while the file's path
+// and identity (device, inode, size, time stamps) stay the same; a file
+// changed within the last seconds is read again at every lookup.
 #pragma once
 
 // Each lookup works on cCellX, sOperation, nPos and origID.
@@ -38,8 +41,8 @@ void axis_setting_matrix(int k, int P[3][3]);
 // centring included) are, as a set, the n operations given (translations
 // compared modulo 1). Orthorhombic groups are tried in their six axis
 // settings as well; the setting then counts as the builder does (1 to 6, 7
-// to 12 with origin choice 2). The tables are read once per process.
-// False when no entry matches.
+// to 12 with origin choice 2). Only the entries with n complete operations
+// are parsed. False when no entry matches.
 bool find_group_of_operations(const symmpostag *ops, int n, int *number, int *setting);
 
 // Whether two operations are equal, translations compared modulo 1.
