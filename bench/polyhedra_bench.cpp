@@ -76,7 +76,7 @@ void place(const std::vector<P3> &ligands)
     nAtom = 1;
     std::memset(&lAtom[0], 0, sizeof lAtom[0]);
     nXYZ = per + MAX_POLYHEDRA;
-    for (int i = 0; i < nXYZ; ++i) std::memset(&m[i], 0, sizeof m[i]);
+    for (int i = 0; i < nXYZ; ++i) m[i] = atomtag{};
     for (int i = 0; i < per; ++i) {
         m[i].x = ligands[i].x;
         m[i].y = ligands[i].y;

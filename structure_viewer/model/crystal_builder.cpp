@@ -661,8 +661,7 @@ void sync_result_hash()
 
 atomtag result_record(int site, float x, float y, float z, int sym, const int trans[3], char state)
 {
-    atomtag a;
-    std::memset(&a, 0, sizeof a);
+    atomtag a{};  // an empty neighbour list: no block of the store
     a.site = site;
     a.site2 = site;
     a.x = x;
@@ -671,12 +670,7 @@ atomtag result_record(int site, float x, float y, float z, int sym, const int tr
     a.state = state;
     a.sym = sym;
     for (int k = 0; k < 3; ++k) a.trans[k] = trans[k];
-    a.nnb = 0;
-    a.partner = 0;
     a.poly = -1;
-    a.has_spin = 0;
-    a.spin[0] = 0.0f;
-    a.spin[1] = 0.0f;
     a.spin[2] = 1.0f;
     return a;
 }

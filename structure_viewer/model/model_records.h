@@ -63,21 +63,73 @@ struct atomtypetag {
     float Biso;          // U when use_iso == 1, else B
 };
 
-// One displayed atom.
+// The neighbour list of one displayed atom, read and written as nb[k] for k
+// in 0 .. MAX_NEIGHBOURS-1 (the record's nnb says how many are in use). Most
+// atoms have a few neighbours: the first kInline entries lie in the record,
+// the others in a block of a shared store that the list takes when an entry
+// past them is first written. A block belongs to the list at one address
+// and is found through the list's handle, checked against the block's owner:
+// a copy takes a block of its own, a list assigned from one without a block
+// gives its block back, and a zeroed list (value-initialised or cleared
+// record) has none. The records of m stay where they are and keep their
+// blocks from build to build, so the store holds at most one block for each
+// atom that ever had more than kInline neighbours.
+class neighbourlist {
+public:
+    static constexpr int kInline = 6;
+
+    neighbourlist() = default;
+    neighbourlist(const neighbourlist &o) : more_(0) { assign(o); }
+    neighbourlist &operator=(const neighbourlist &o)
+    {
+        if (this != &o) assign(o);
+        return *this;
+    }
+
+    int16_t &operator[](int k) { return static_cast<unsigned>(k) < kInline ? in_[k] : outer(k); }
+    int16_t operator[](int k) const { return static_cast<unsigned>(k) < kInline ? in_[k] : outer_value(k); }
+
+private:
+    friend void append_atom_images(std::vector<unsigned char> &out, const struct atomtag *a, int n);
+    friend const unsigned char *read_atom_images(const unsigned char *in, struct atomtag *a, int n);
+
+    void assign(const neighbourlist &o)
+    {
+        for (int k = 0; k < kInline; ++k) in_[k] = o.in_[k];
+        if (o.more_ != 0 || more_ != 0) assign_outer(o);
+    }
+    int16_t &outer(int k);
+    int16_t outer_value(int k) const;
+    void assign_outer(const neighbourlist &o);
+
+    int16_t in_[kInline];
+    int32_t more_;  // 0: no block; else 1 + the index of a block in the store
+};
+
+// One displayed atom (76 bytes: the builder writes thousands a build).
 struct atomtag {
     int site;            // index in lAtom
     int site2;           // copy of the site index (molecules: own index)
     float x, y, z;       // fractional in BR, display coordinates in m
-    char state;          // 'y' shown, 'n' not shown, 'd' hidden by the user
     int sym;             // index in sPos of the producing operation
     int trans[3];        // whole-cell shift after the operation
-    int16_t nnb;         // neighbour count
-    int16_t nb[MAX_NEIGHBOURS];
-    int16_t partner;     // 1 when found as the second atom of a bond
     int poly;            // -1 none; 1 centre or ligand of a polyhedron
-    int16_t has_spin;
     float spin[3];
+    neighbourlist nb;    // nnb indices in m
+    int16_t nnb;         // neighbour count
+    int16_t partner;     // 1 when found as the second atom of a bond
+    int16_t has_spin;
+    char state;          // 'y' shown, 'n' not shown, 'd' hidden by the user
 };
+
+// Byte images of displayed atoms (the structure snapshot keeps m so): the
+// bytes of each record with its list's store handle cleared, followed by
+// the neighbours the list keeps in the store, so that equal records give
+// equal images.
+void append_atom_images(std::vector<unsigned char> &out, const atomtag *a, int n);
+// Puts n records back from such images (their lists give back the blocks
+// they had); returns the end of what was read.
+const unsigned char *read_atom_images(const unsigned char *in, atomtag *a, int n);
 
 // One displayed bond.
 struct bondtag {

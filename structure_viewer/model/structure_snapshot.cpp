@@ -44,6 +44,17 @@ void get(const unsigned char *&in, T &value)
     in += sizeof value;
 }
 
+// The displayed atoms keep the neighbours their lists hold in a store.
+void put(std::vector<unsigned char> &out, const atomtag (&atoms)[MAX_NUM_OF_ATOMS])
+{
+    append_atom_images(out, atoms, MAX_NUM_OF_ATOMS);
+}
+
+void get(const unsigned char *&in, atomtag (&atoms)[MAX_NUM_OF_ATOMS])
+{
+    in = read_atom_images(in, atoms, MAX_NUM_OF_ATOMS);
+}
+
 }  // namespace
 
 StructureSnapshot take_structure_snapshot()

@@ -85,7 +85,7 @@ protected:
     static atomtag &show(int site, float x, float y, float z)
     {
         atomtag &d = m[nXYZ++];
-        std::memset(&d, 0, sizeof d);
+        d = atomtag{};
         d.site = site;
         d.x = x;
         d.y = y;

@@ -40,7 +40,12 @@ protected:
         def_mol_bond = 2.0f;
     }
     // Neighbour list of displayed atom i as a set.
-    static std::set<int> neighbours(int i) { return std::set<int>(m[i].nb, m[i].nb + m[i].nnb); }
+    static std::set<int> neighbours(int i)
+    {
+        std::set<int> s;
+        for (int k = 0; k < m[i].nnb; ++k) s.insert(m[i].nb[k]);
+        return s;
+    }
 };
 
 // ---------------------------------------------------------------- real files

@@ -38,7 +38,7 @@ inline int add_measure_atom(const char *label, const char *element, double x, do
     s.y = float(y / 10.0);
     s.z = float(z / 10.0);
     atomtag &a = m[nXYZ];
-    std::memset(&a, 0, sizeof a);
+    a = atomtag{};
     a.site = nAtom++;
     a.x = float(x / 10.0);
     a.y = float(y / 10.0);

@@ -29,7 +29,7 @@ void set_sites(const std::vector<std::string> &elements)
 void place(int i, int s, double x, double y, double z)
 {
     atomtag &a = m[i];
-    std::memset(&a, 0, sizeof a);
+    a = atomtag{};
     a.site = s;
     a.state = 'y';
     a.poly = -1;
@@ -117,7 +117,7 @@ RefResult reference_search()
                 if (s.mode == 2) {
                     r.nb[k].clear();
                     r.nb[l].clear();
-                } else {
+                } else if (r.nb[k].size() < static_cast<std::size_t>(MAX_NEIGHBOURS)) {
                     r.nb[k].push_back(l);
                 }
                 r.partner[l] = 1;
@@ -309,6 +309,43 @@ TEST(BondSearch, NeighbourListCapAt70)
     EXPECT_EQ(m[0].nnb, MAX_NEIGHBOURS);
     for (int k = 0; k < MAX_NEIGHBOURS; ++k) EXPECT_EQ(m[0].nb[k], k + 1);
     EXPECT_NE(out.find("MAX_NEIGHBOURS=70"), std::string::npos) << out;
+}
+
+TEST(BondSearch, LongListsKeepTheirOrderAndEachSearchStartsThemAfresh)
+{
+    // A 5x5x5 grid of C 1 Å apart: by its place in the grid and the cut-off
+    // an atom lists from 0 to over 70 neighbours (a pair is listed once, at
+    // its first atom). One set of atoms is searched with cut-offs that
+    // lengthen and shorten the lists in turn; after each search every list
+    // must be the one of a search over all pairs.
+    reset_model();
+    set_framed_cell(20, 20, 20, 90, 90, 90);
+    set_sites({"C"});
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            for (int k = 0; k < 5; ++k) place(nXYZ++, 0, 0.4 + 0.05 * k, 0.4 + 0.05 * j, 0.4 + 0.05 * i);
+    struct Step {
+        float max;
+        int corner;   // neighbours of the corner atom 0: every grid point within max
+        bool capped;  // some atom has more than MAX_NEIGHBOURS
+    };
+    const Step steps[] = {{4.1f, 53, true},  {1.01f, 3, false}, {1.75f, 7, false}, {1.45f, 6, false},
+                          {3.5f, 38, true}, {2.05f, 10, false}, {1.01f, 3, false}};
+    for (const Step &st : steps) {
+        set_spec(0, "C", "XX", 0.0f, st.max);
+        get_bond_search_mode();
+        const RefResult ref = reference_search();
+        testing::internal::CaptureStdout();
+        searchBonds();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("MAX_NEIGHBOURS=70") != std::string::npos, st.capped) << st.max << "\n" << out;
+        EXPECT_EQ(m[0].nnb, st.corner) << st.max;
+        for (int i = 0; i < nXYZ; ++i) {
+            ASSERT_EQ(m[i].nnb, static_cast<int>(ref.nb[i].size())) << st.max << " atom " << i;
+            for (int k = 0; k < m[i].nnb; ++k)
+                ASSERT_EQ(m[i].nb[k], ref.nb[i][k]) << st.max << " atom " << i << " neighbour " << k;
+        }
+    }
 }
 
 TEST(BondSearch, SearchModeClassification)

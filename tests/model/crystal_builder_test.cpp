@@ -472,6 +472,17 @@ TEST(CrystalBuilder, OrderMatchesTheLiteralBuild)
 {
     std::vector<Structure> cases;
     {
+        // Lists of 7 to about 40 neighbours, built before the others so that
+        // their records are used again with shorter lists.
+        Structure s;
+        set_cell(s, 4.594f, 4.594f, 2.959f, 90, 90, 90, 136, 1);
+        add_atoms(s, {{"Ti", 0, 0, 0}, {"O", 0.3048f, 0.3048f, 0}});
+        oracle(s, "P 42/m n m");
+        add_bond(s, {"Ti", "XX", 1, 0.5f, 4.7f, 0});
+        add_bond(s, {"O", "XX", 1, 0.5f, 3.2f, 1});
+        cases.push_back(s);
+    }
+    {
         Structure s = garnet();  // one bond deep, both beyond-flag values
         oracle(s, "I a -3 d");
         add_bond(s, {"Si", "O", 0, 0.0f, 1.8f, 0});

@@ -12,7 +12,7 @@ void small_model()
 {
     nXYZ = 6;
     for (int i = 0; i < nXYZ; ++i) {
-        std::memset(&m[i], 0, sizeof m[i]);
+        m[i] = atomtag{};
         m[i].state = 'y';
     }
     m[4].state = 'n';

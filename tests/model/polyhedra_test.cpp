@@ -27,13 +27,13 @@ void build(const std::vector<P3> &ligands, P3 c = {0.3f, 0.2f, 0.1f})
     std::memset(&lAtom[0], 0, sizeof lAtom[0]);
     lAtom[0].color[0] = 0.25f;
     nXYZ = 1 + static_cast<int>(ligands.size());
-    std::memset(&m[0], 0, sizeof m[0]);
+    m[0] = atomtag{};
     m[0].x = c.x;
     m[0].y = c.y;
     m[0].z = c.z;
     m[0].nnb = static_cast<int16_t>(ligands.size());
     for (std::size_t i = 0; i < ligands.size(); ++i) {
-        std::memset(&m[i + 1], 0, sizeof m[i + 1]);
+        m[i + 1] = atomtag{};
         m[i + 1].x = c.x + ligands[i].x;
         m[i + 1].y = c.y + ligands[i].y;
         m[i + 1].z = c.z + ligands[i].z;
@@ -337,7 +337,7 @@ TEST(Polyhedra, TripleBoundLeavesLastPolyhedraWithoutFaces)
     nAtom = 1;
     std::memset(&lAtom[0], 0, sizeof lAtom[0]);
     nXYZ = per + centres;
-    for (int i = 0; i < nXYZ; ++i) std::memset(&m[i], 0, sizeof m[i]);
+    for (int i = 0; i < nXYZ; ++i) m[i] = atomtag{};
     for (int i = 0; i < per; ++i) {
         m[i].x = grid[i].x;
         m[i].y = grid[i].y;
@@ -398,13 +398,13 @@ TEST(Polyhedra, RecordsKeepFaceCornerAndNormalOrder)
     nPoly = 0;
     for (const Poly &q : polys) {
         const int c = at++;
-        std::memset(&m[c], 0, sizeof m[c]);
+        m[c] = atomtag{};
         m[c].x = q.centre.x;
         m[c].y = q.centre.y;
         m[c].z = q.centre.z;
         m[c].nnb = static_cast<int16_t>(q.ligands.size());
         for (std::size_t i = 0; i < q.ligands.size(); ++i) {
-            std::memset(&m[at], 0, sizeof m[at]);
+            m[at] = atomtag{};
             m[at].x = q.centre.x + q.ligands[i].x;
             m[at].y = q.centre.y + q.ligands[i].y;
             m[at].z = q.centre.z + q.ligands[i].z;

@@ -240,7 +240,7 @@ TEST(RebuildPipeline, PolyhedronCentreRules)
     const int nnb[] = {4, 6, 2, 3};
     nXYZ = 10;
     for (int i = 0; i < nXYZ; ++i) {
-        std::memset(&m[i], 0, sizeof m[i]);
+        m[i] = atomtag{};
         m[i].site = i < 4 ? site[i] : 3;
         m[i].nnb = static_cast<int16_t>(i < 4 ? nnb[i] : 0);
         for (int k = 0; k < m[i].nnb; ++k) m[i].nb[k] = static_cast<int16_t>(4 + k);
@@ -261,7 +261,7 @@ TEST(RebuildPipeline, PolyhedronCapKeepsWhatFits)
     lAtom[0].cn = 3;
     nXYZ = 2700;
     for (int i = 0; i < nXYZ; ++i) {
-        std::memset(&m[i], 0, sizeof m[i]);
+        m[i] = atomtag{};
         m[i].nnb = 3;
         m[i].nb[0] = m[i].nb[1] = m[i].nb[2] = static_cast<int16_t>(i);
     }
@@ -289,7 +289,7 @@ void water_molecule(int format)
     add_atom("O2", "O", 0.1f, 0.1f, 0.1f);
     nXYZ = nAtom;
     for (int i = 0; i < nXYZ; ++i) {
-        std::memset(&m[i], 0, sizeof m[i]);
+        m[i] = atomtag{};
         m[i].site = m[i].site2 = i;
         m[i].x = lAtom[i].x;
         m[i].y = lAtom[i].y;
