@@ -11,6 +11,7 @@
 
 #include "data_files.h"
 #include "model_globals.h"
+#include "text_format.h"
 
 namespace {
 
@@ -300,11 +301,28 @@ void print_out_result()
     std::printf("\n");
     std::printf("%22s %10s %10s %10s %8s\n", "x", "y", "z", "g", use_iso == 1 ? " U" : " B");
     const int n = atom_count();
-    for (int i = 0; i < n; ++i) {
-        const atomtypetag &a = lAtom[i];
-        std::printf("%4i %3.*s %6.*s %10.5f %10.5f %10.5f %8.3f %8.3f\n", i + 1,
-                    static_cast<int>(strnlen(a.element, sizeof a.element)), a.element,
-                    static_cast<int>(strnlen(a.label, sizeof a.label)), a.label, a.x, a.y, a.z, a.occ, a.Biso);
+    {
+        // One line a site, "%4i %3.*s %6.*s %10.5f %10.5f %10.5f %8.3f %8.3f\n",
+        // gathered in blocks: printf's float conversion was most of the
+        // summary's time for a large asymmetric unit.
+        StreamText out(stdout);
+        for (int i = 0; i < n; ++i) {
+            const atomtypetag &a = lAtom[i];
+            out.integer(i + 1, 4);
+            out.ch(' ');
+            out.text(a.element, sizeof a.element, 3);
+            out.ch(' ');
+            out.text(a.label, sizeof a.label, 6);
+            for (const float c : {a.x, a.y, a.z}) {
+                out.ch(' ');
+                out.fixed(c, 10, 5);
+            }
+            for (const float c : {a.occ, a.Biso}) {
+                out.ch(' ');
+                out.fixed(c, 8, 3);
+            }
+            out.ch('\n');
+        }
     }
     std::printf("%s\n", rule);
     std::fflush(stdout);
