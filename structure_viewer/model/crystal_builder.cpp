@@ -121,11 +121,17 @@ private:
     const Rec &record(int idx) const { return table_.data()[idx]; }
     static vectorftag vec3(const Rec &r) { return vectorftag{r.x, r.y, r.z}; }
     vectorftag pos_at(int idx) const { return vec3(record(idx)); }
+    // floor(64 v) bounded to +-1e6, 0 for a value that is not finite. Taken
+    // several times a search: the usual case is a truncation and a compare.
     static int64_t cell(double v)
     {
-        if (!std::isfinite(v)) return 0;
-        const double c = std::floor(v * 64.0);
-        return static_cast<int64_t>(std::max(-1.0e6, std::min(1.0e6, c)));
+        const double c = v * 64.0;
+        if (c > -1.0e6 && c < 1.0e6) {
+            const int64_t i = static_cast<int64_t>(c);
+            return i - (c < static_cast<double>(i) ? 1 : 0);
+        }
+        if (!std::isfinite(c)) return 0;
+        return c > 0 ? 1000000 : -1000000;
     }
     static uint64_t key(int64_t x, int64_t y, int64_t z)
     {
@@ -363,10 +369,14 @@ void order_by_image(std::vector<Candidate> &out)
 
 // Images of the atoms in `wanted` with a translation t (Box bounds,
 // inclusive) that may bring them within `reach` of the fractional position c
-// on every axis, in the order atom, operation, z, y, x translation. Every
-// image and translation that the exact window admits is among them.
+// on every axis and that `accept` takes, in the order atom, operation, z, y,
+// x translation. Every image and translation that the exact window admits
+// and `accept` takes is among them. `accept` sees each candidate once and
+// must not depend on the others: it runs before the sort, so that only the
+// few candidates it takes (the bonded ones) are ordered.
+template <class Accept>
 void candidates_near(const double c[3], const double reach[3], const std::vector<char> &wanted,
-                     std::vector<Candidate> &out)
+                     std::vector<Candidate> &out, const Accept &accept)
 {
     out.clear();
     const ImageGrid &g = g_grid;
@@ -390,8 +400,8 @@ void candidates_near(const double c[3], const double reach[3], const std::vector
                 const int tx = floor_div(qx, g.G[0]), cx = qx - tx * g.G[0];
                 const size_t cell = (static_cast<size_t>(cz) * g.G[1] + cy) * g.G[0] + cx;
                 for (int k = g.start[cell]; k < g.start[cell + 1]; ++k) {
-                    const int image = g.items[static_cast<size_t>(k)];
-                    if (wanted[static_cast<size_t>(atom_of_image(image))]) out.push_back({image, {tx, ty, tz}});
+                    const Candidate cd{g.items[static_cast<size_t>(k)], {tx, ty, tz}};
+                    if (wanted[static_cast<size_t>(atom_of_image(cd.image))] && accept(cd)) out.push_back(cd);
                 }
             }
         }
@@ -400,7 +410,10 @@ void candidates_near(const double c[3], const double reach[3], const std::vector
         if (!wanted[static_cast<size_t>(atom_of_image(i))]) continue;
         for (int tz = Box[4]; tz <= Box[5]; ++tz)
             for (int ty = Box[2]; ty <= Box[3]; ++ty)
-                for (int tx = Box[0]; tx <= Box[1]; ++tx) out.push_back({i, {tx, ty, tz}});
+                for (int tx = Box[0]; tx <= Box[1]; ++tx) {
+                    const Candidate cd{i, {tx, ty, tz}};
+                    if (accept(cd)) out.push_back(cd);
+                }
     }
     // Each image lives in one cell (or aside), and the loops above meet its
     // translations in z, y, x order already: ordering by image alone, keeping
@@ -428,6 +441,11 @@ vectorftag vec(float x, float y, float z)
     return v;
 }
 vectorftag pos_of(const clastertag &c) { return vec(c.x, c.y, c.z); }
+// Position of an image shifted by t whole cells, as every step computes it.
+vectorftag image_at(const Image &im, const int t[3])
+{
+    return vec(im.p.x + static_cast<float>(t[0]), im.p.y + static_cast<float>(t[1]), im.p.z + static_cast<float>(t[2]));
+}
 
 void report_atom_overflow(int count)
 {
@@ -455,6 +473,23 @@ void cartesian(double x, double y, double z, double out[3])
 {
     const double v[3] = {cell_param[0] * x, cell_param[1] * y, cell_param[2] * z};
     for (int r = 0; r < 3; ++r) out[r] = Mat[r][0] * v[0] + Mat[r][1] * v[1] + Mat[r][2] * v[2];
+}
+
+double distance_between(const double c1[3], const double c2[3])
+{
+    const double dx = c1[0] - c2[0], dy = c1[1] - c2[1], dz = c1[2] - c2[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The bond test of _check_is_it_neighbour with the Cartesian position c1 of
+// p1 given (the neighbour search tests one site against many positions).
+double bond_length_from(const vectorftag &p1, const double c1[3], const vectorftag &p2, double max, double min)
+{
+    if (same_position(p1, p2, BUILDER_LOOSE_TOL, false)) return 0.0;
+    double c2[3];
+    cartesian(p2.x, p2.y, p2.z, c2);
+    const double d = distance_between(c1, c2);
+    return (min < d && d <= max) ? d : 0.0;
 }
 
 // Text of a fixed field, one leading blank skipped, bounded by the field.
@@ -804,15 +839,14 @@ double _calc_b_distance(double x1, double y1, double z1, double x2, double y2, d
     double c1[3], c2[3];
     cartesian(x1, y1, z1, c1);
     cartesian(x2, y2, z2, c2);
-    const double dx = c1[0] - c2[0], dy = c1[1] - c2[1], dz = c1[2] - c2[2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return distance_between(c1, c2);
 }
 
 double _check_is_it_neighbour(vectorftag &p1, vectorftag &p2, double max, double min)
 {
-    if (same_position(p1, p2, BUILDER_LOOSE_TOL, false)) return 0.0;
-    const double d = _calc_b_distance(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z);
-    return (min < d && d <= max) ? d : 0.0;
+    double c1[3];
+    cartesian(p1.x, p1.y, p1.z, c1);
+    return bond_length_from(p1, c1, p2, max, min);
 }
 
 vectorftag _make_symmetry_operation(int i, vectorftag p)
@@ -872,8 +906,8 @@ int _collect_sell_info()
             for (int tz = f[2]; tz <= t[2]; ++tz)
                 for (int ty = f[1]; ty <= t[1]; ++ty)
                     for (int tx = f[0]; tx <= t[0]; ++tx) {
-                        vectorftag q = vec(im.p.x + static_cast<float>(tx), im.p.y + static_cast<float>(ty),
-                                           im.p.z + static_cast<float>(tz));
+                        const int shift[3] = {tx, ty, tz};
+                        vectorftag q = image_at(im, shift);
                         if (_check_atom_inside_box(q) != 1) continue;
                         if (_check_atom_dublicat(q, nC, i) == 0) continue;
                         if (nC >= MAX_NUM_OF_ATOMS) {
@@ -881,10 +915,9 @@ int _collect_sell_info()
                             report_atom_overflow(nC + 1);
                             return -1;
                         }
-                        const int t[3] = {tx, ty, tz};
                         int step[3];
                         image_step(i * _nPos + s, step);
-                        add_site(image_record(nC, i, q, s, t, step, 'y'));
+                        add_site(image_record(nC, i, q, s, shift, step, 'y'));
                     }
         }
     }
@@ -968,13 +1001,14 @@ int _get_neighbors_atoms_list()
             const auto closed = [&] { return nNN >= MAX_NEIGHBOURS && g_neighbour_cut_reported; };
             const bool site_ok = cE.site >= 0 && cE.site < _nAtom && g_a1ok[b][cE.site] && !closed();
             const std::vector<char> &is_partner = g_partner_mask[static_cast<size_t>(b)];
-            // One candidate image and translation, met in the order of the
-            // plain loops (atom, operation, z, y, x translation).
-            const auto take = [&](const Candidate &cd) {
-                const int a = atom_of_image(cd.image), s = cd.image - a * _nPos;
-                if (!is_partner[static_cast<size_t>(a)]) return;
+            // Whether a candidate image and translation is bonded to the site:
+            // a partner atom, within the window of the plain loops and at a
+            // bond distance. It depends on the candidate alone.
+            const auto bonded = [&](const Candidate &cd) {
+                const int a = atom_of_image(cd.image);
+                if (!is_partner[static_cast<size_t>(a)]) return false;
                 const Image &im = g_images[static_cast<size_t>(cd.image)];
-                if (!im.used) return;
+                if (!im.used) return false;
                 // The window of the plain loops: p + t within the reach, t
                 // within the Box (for a whole t, ceil(lo - p) <= t exactly
                 // when lo - p <= t, and t <= floor(hi - p) when t <= hi - p).
@@ -983,12 +1017,18 @@ int _get_neighbors_atoms_list()
                     const double t = cd.t[ax];
                     if (!(cd.t[ax] >= Box[2 * ax] && cd.t[ax] <= Box[2 * ax + 1] &&
                           cpos[ax] - reach[ax] - pp[ax] <= t && t <= cpos[ax] + reach[ax] - pp[ax]))
-                        return;
+                        return false;
                 }
-                vectorftag q = vec(im.p.x + static_cast<float>(cd.t[0]), im.p.y + static_cast<float>(cd.t[1]),
-                                   im.p.z + static_cast<float>(cd.t[2]));
+                const vectorftag q = image_at(im, cd.t);
+                return bond_length_from(ce, cc, q, bmax, bmin) > BUILDER_BOND_FLOOR;
+            };
+            // A bonded candidate, met in the order of the plain loops (atom,
+            // operation, z, y, x translation): listed unless a copy or beyond
+            // the list's room.
+            const auto take = [&](const Candidate &cd) {
+                const int a = atom_of_image(cd.image), s = cd.image - a * _nPos;
+                const vectorftag q = image_at(g_images[static_cast<size_t>(cd.image)], cd.t);
                 const int inside = spec.beyond != 0 ? 1 : _check_atom_inside_box(q);
-                if (_check_is_it_neighbour(const_cast<vectorftag &>(ce), q, bmax, bmin) <= BUILDER_BOND_FLOOR) return;
                 if (_check_dublicat_in_neighbour_list(q, nNN, a) == -1) return;
                 if (nNN >= MAX_NEIGHBOURS) {
                     report_neighbour_cut(nNN + 1);
@@ -1019,10 +1059,13 @@ int _get_neighbors_atoms_list()
                     const int i = static_cast<int>(image);
                     for (int tz = lo[2]; tz <= hi[2] && !closed(); ++tz)
                         for (int ty = lo[1]; ty <= hi[1] && !closed(); ++ty)
-                            for (int tx = lo[0]; tx <= hi[0] && !closed(); ++tx) take({i, {tx, ty, tz}});
+                            for (int tx = lo[0]; tx <= hi[0] && !closed(); ++tx) {
+                                const Candidate cd{i, {tx, ty, tz}};
+                                if (bonded(cd)) take(cd);
+                            }
                 }
             } else if (site_ok) {
-                candidates_near(cpos, reach, is_partner, g_candidates);
+                candidates_near(cpos, reach, is_partner, g_candidates, bonded);
                 for (size_t ci = 0; ci < g_candidates.size() && !closed(); ++ci) take(g_candidates[ci]);
             }
         }
@@ -1102,8 +1145,7 @@ int build_in_plot_range_box()
             const Image &im = g_images[static_cast<size_t>(l.image)];
             const int site = l.image / _nPos, sym = l.image % _nPos;
             // The position as the search computed it.
-            const vectorftag q = vec(im.p.x + static_cast<float>(l.t[0]), im.p.y + static_cast<float>(l.t[1]),
-                                     im.p.z + static_cast<float>(l.t[2]));
+            const vectorftag q = image_at(im, l.t);
             int step[3];
             image_step(l.image, step);
             const int trans[3] = {l.t[0] + step[0], l.t[1] + step[1], l.t[2] + step[2]};
