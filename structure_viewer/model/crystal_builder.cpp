@@ -75,7 +75,26 @@ public:
     }
     int size() const { return static_cast<int>(next_.size()); }
     void reserve(std::size_t n) { next_.reserve(n); }
-
+    // Sizes the empty table for about n positions at once, instead of
+    // doubling it (and touching every smaller table) on the way there.
+    void expect(std::size_t n)
+    {
+        std::size_t cap = 64;
+        while (cap < 2 * n) cap *= 2;
+        if (used_ == 0 && cap > head_.size()) grow_to(cap);
+    }
+    // Swaps blocks with `to` and empties both: `to` gets this table's
+    // blocks, already touched, so a hash filled after this one's last search
+    // needs no fresh memory.
+    template <class Other>
+    void give_blocks(PosHash<Other> &to)
+    {
+        head_.swap(to.head_);
+        next_.swap(to.next_);
+        std::swap(used_, to.used_);
+        reset();
+        to.reset();
+    }
     // Indexes the table's next record (index size(), already in the table).
     void add()
     {
@@ -97,10 +116,23 @@ public:
         if (used_ == 0) return -1;
         const double v[3] = {p.x, p.y, p.z};
         int64_t lo[3], hi[3];
+        // A position within tol of p lies in p's cell or, when p is closer
+        // than tol to a cell face, in the cell beyond it: one cell per axis
+        // from a single floor in the usual case (searching a cell more than
+        // needed changes nothing).
+        const double near = 64.0 * tol * 1.01 + 1e-9;
         for (int k = 0; k < 3; ++k) {
             if (!std::isfinite(v[k])) return -1;  // NaN equals nothing
-            lo[k] = cell(v[k] - tol * 1.01);
-            hi[k] = cell(v[k] + tol * 1.01);
+            const double c = v[k] * 64.0;
+            if (near < 0.5 && c > -999990.0 && c < 999990.0) {
+                const int64_t i = cell(v[k]);
+                const double f = c - static_cast<double>(i);  // in [0, 1)
+                lo[k] = f < near ? i - 1 : i;
+                hi[k] = f + near >= 1.0 ? i + 1 : i;
+            } else {
+                lo[k] = cell(v[k] - tol * 1.01);
+                hi[k] = cell(v[k] + tol * 1.01);
+            }
         }
         int best = -1;
         for (int64_t cz = lo[2]; cz <= hi[2]; ++cz)
@@ -168,6 +200,8 @@ private:
             if (h >= 0) head_[find_slot(key_at(h))] = h;
     }
 
+    template <class Other>
+    friend class PosHash;
     const recordTable<Rec> &table_;
     std::vector<int> head_;  // per slot: newest index of the cell's chain, -1 when the slot is empty
     int used_ = 0;
@@ -177,13 +211,39 @@ private:
 PosHash<clastertag> g_site_hash(C);   // positions of C, in order
 PosHash<atomtag> g_result_hash(BR);   // positions of BR, in order
 
+// Three whole-cell counts kept in a byte each (the scratch records of a
+// build stay small: there are thousands of them). Counts beyond a byte mark
+// the first byte kWideShift, and the three are kept aside under the index of
+// their record, in ascending order.
+constexpr int8_t kWideShift = INT8_MIN;
+struct WideShift {
+    int index;
+    int v[3];
+};
+void pack_shift(const int v[3], int index, int8_t out[3], std::vector<WideShift> &aside)
+{
+    const bool narrow = std::abs(v[0]) <= 127 && std::abs(v[1]) <= 127 && std::abs(v[2]) <= 127;
+    for (int k = 0; k < 3; ++k) out[k] = narrow ? static_cast<int8_t>(v[k]) : kWideShift;
+    if (!narrow) aside.push_back({index, {v[0], v[1], v[2]}});
+}
+void unpack_shift(const int8_t in[3], int index, const std::vector<WideShift> &aside, int out[3])
+{
+    if (in[0] != kWideShift) {
+        for (int k = 0; k < 3; ++k) out[k] = in[k];
+        return;
+    }
+    const auto it = std::lower_bound(aside.begin(), aside.end(), index,
+                                     [](const WideShift &w, int i) { return w.index < i; });
+    std::memcpy(out, it->v, sizeof it->v);
+}
+
 // A neighbour kept for a processed site: symmetry image (atom * _nPos +
 // operation), the whole-cell shift t beyond the image and the shown state.
 // Its position and cell shift follow from the image exactly as the search
-// made them, so the pool holds 20 bytes a neighbour instead of a site record.
+// made them, so the pool holds 8 bytes a neighbour instead of a site record.
 struct Listed {
     int image;
-    int t[3];
+    int8_t t[3];
     char state;
 };
 
@@ -191,6 +251,20 @@ struct Listed {
 // are NB[i].listed records from NB[i].first on. One block for the build
 // (no heap record per neighbour), kept for the next build.
 std::vector<Listed> g_neighbours;
+std::vector<WideShift> g_wide_listed;  // shifts of g_neighbours beyond a byte
+
+void list_neighbour(int image, const int t[3], char state)
+{
+    Listed l;
+    l.image = image;
+    l.state = state;
+    pack_shift(t, static_cast<int>(g_neighbours.size()), l.t, g_wide_listed);
+    g_neighbours.push_back(l);
+}
+void listed_shift(std::size_t i, int out[3])
+{
+    unpack_shift(g_neighbours[i].t, static_cast<int>(i), g_wide_listed, out);
+}
 
 // The array the next result goes into (set by crystal_builder_result_into).
 atomtag *g_result_dest = nullptr;
@@ -203,33 +277,16 @@ int g_result_dest_cap = 0;
 // that copy meets the same tests as the earlier image and comes after it,
 // so it adds no site and no neighbour, and the searches skip it.
 // The whole cells that brought the image into the cell are kept in a byte
-// each (16 bytes an image: a cubic group makes thousands of images); a step
-// beyond a byte (a coordinate given more than 127 cells away) is marked
-// kWideStep and kept aside.
+// each (16 bytes an image: a cubic group makes thousands of images).
 struct Image {
     vectorftag p;
     int8_t step[3];
     bool used;
 };
-constexpr int8_t kWideStep = INT8_MIN;
 std::vector<Image> g_images;  // index atom * _nPos + operation
-struct WideStep {
-    int image;
-    int step[3];
-};
-std::vector<WideStep> g_wide_steps;  // ascending image
+std::vector<WideShift> g_wide_steps;
 
-void image_step(int i, int out[3])
-{
-    const Image &im = g_images[static_cast<size_t>(i)];
-    if (im.step[0] != kWideStep) {
-        for (int k = 0; k < 3; ++k) out[k] = im.step[k];
-        return;
-    }
-    const auto it = std::lower_bound(g_wide_steps.begin(), g_wide_steps.end(), i,
-                                     [](const WideStep &w, int v) { return w.image < v; });
-    std::memcpy(out, it->step, sizeof it->step);
-}
+void image_step(int i, int out[3]) { unpack_shift(g_images[static_cast<size_t>(i)].step, i, g_wide_steps, out); }
 
 // Atom of image i, i / _nPos, by a multiply and a shift: with i below 2^21
 // and _nPos below 2^8 the product of i and the rounded-up reciprocal 2^40 /
@@ -424,7 +481,16 @@ std::vector<Candidate> g_candidates;
 // Up to this many symmetry images the neighbour search walks every image's
 // window of translations instead of the cell list.
 constexpr size_t kDirectImages = 64;
-std::vector<int> g_queue;  // cluster queue: indices into C, in queue order
+// Cluster queue: indices into C, in queue order. It starts with the sites
+// 0 .. g_queue_start - 1 of C in order, which are not stored; g_queue holds
+// the sites queued after them.
+int g_queue_start = 0;
+std::vector<int> g_queue;
+int queued_site(size_t head)
+{
+    const size_t start = static_cast<size_t>(g_queue_start);
+    return head < start ? static_cast<int>(head) : g_queue[head - start];
+}
 std::vector<std::vector<char>> g_partner_mask;  // per specification: atom may be a neighbour
 
 bool g_full = false;             // C or BR met MAX_NUM_OF_ATOMS in this build
@@ -563,10 +629,7 @@ void precompute_images()
         for (int s = 0; s < _nPos; ++s) {
             Image im;
             im.p = _make_symmetry_operation(s, p0);
-            const bool narrow = std::abs(Trans[0]) <= 127 && std::abs(Trans[1]) <= 127 && std::abs(Trans[2]) <= 127;
-            for (int k = 0; k < 3; ++k) im.step[k] = narrow ? static_cast<int8_t>(Trans[k]) : kWideStep;
-            if (!narrow)
-                g_wide_steps.push_back({static_cast<int>(g_images.size()), {Trans[0], Trans[1], Trans[2]}});
+            pack_shift(Trans, static_cast<int>(g_images.size()), im.step, g_wide_steps);
             im.used = std::isfinite(im.p.x) && std::isfinite(im.p.y) && std::isfinite(im.p.z);
             g_images.push_back(im);
         }
@@ -668,7 +731,7 @@ clastertag image_record(int own, int site, const vectorftag &q, int sym, const i
     c.x = q.x;
     c.y = q.y;
     c.z = q.z;
-    c.sym = sym;
+    c.sym = static_cast<int16_t>(sym);
     for (int k = 0; k < 3; ++k) c.trans[k] = t[k] + step[k];
     c.nbmark = 0;
     c.state = state;
@@ -728,6 +791,7 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
     g_site_hash.reset();
     g_result_hash.reset();
     g_neighbours.clear();
+    g_wide_listed.clear();
     // Room for the most sites, reserved and not touched: the lists do not
     // move (and copy) as they grow, and the memory a build never reaches
     // costs nothing.
@@ -775,18 +839,22 @@ int _build_crystal(cellparamtag cell, symmpostag *sPos, int nPos, atomtypetag *l
 
     if (_bond_sNum < 1) {
         NB.reserve(static_cast<std::size_t>(nC));
-        for (int i = 0; i < nC; ++i) NB.add(neighbtag{i, 0, 0, 0});
+        for (int i = 0; i < nC; ++i) NB.add(neighbtag{i, 0});
         nNB = nC;
     } else {
         _build_claster();
     }
 
+    // The site hash has had its last search: the result hash takes its
+    // memory.
+    g_site_hash.give_blocks(g_result_hash);
     build_in_plot_range_box();
     g_images.clear();
     g_wide_steps.clear();
     g_grid = ImageGrid{};
     g_candidates.clear();
     g_queue.clear();
+    g_queue_start = 0;
     g_a1ok.clear();
     g_partners.clear();
     g_last_overflowed = g_full;
@@ -813,6 +881,7 @@ void _get_XYZ_in_range(atomtag *dest)
     NB.clear();
     BR.clear();
     g_neighbours.clear();
+    g_wide_listed.clear();
     g_result_dest = nullptr;
     g_result_dest_cap = 0;
     g_site_hash.reset();
@@ -881,6 +950,10 @@ int _collect_sell_info()
 {
     nC = 0;
     sync_site_hash();
+    // About one site an image in the usual drawing range of one cell.
+    std::size_t images = 0;
+    for (const Image &im : g_images) images += im.used ? 1 : 0;
+    g_site_hash.expect(std::min(images, static_cast<std::size_t>(MAX_NUM_OF_ATOMS)));
     double lo[3], hi[3];
     for (int ax = 0; ax < 3; ++ax) {
         lo[ax] = std::min(brange[2 * ax], brange[2 * ax + 1]) - BUILDER_BOX_TOL;
@@ -933,9 +1006,8 @@ int _collect_sell_info()
 int _init_claster_queue_list()
 {
     nQ = nC;
+    g_queue_start = nC;
     g_queue.clear();
-    g_queue.reserve(static_cast<size_t>(nC));
-    for (int i = 0; i < nC; ++i) g_queue.push_back(i);
     return nQ;
 }
 
@@ -948,25 +1020,26 @@ int _build_claster()
     NB.reserve(static_cast<std::size_t>(MAX_NUM_OF_ATOMS));
     g_neighbours.reserve(static_cast<std::size_t>(MAX_NUM_OF_BONDS));
     int rc = 0;
-    for (size_t head = 0; nQ >= 1 && head < g_queue.size(); ++head) {
-        cE = C[static_cast<unsigned>(g_queue[head])];
+    for (size_t head = 0; nQ >= 1 && head < static_cast<size_t>(g_queue_start) + g_queue.size(); ++head) {
+        const int own = queued_site(head);
+        cE = C[static_cast<unsigned>(own)];
         cE.nbmark = 0;
-        neighbtag nb{g_queue[head], 0, 0, 0};
+        neighbtag nb{own, 0};
         --nQ;
         nNN = 0;
         const int g = _get_neighbors_atoms_list();
         if (g < 0) rc = -1;  // capacity met; the sites that fitted are still processed
         const int cnt = g < 0 ? nNN : g;
-        nb.first = static_cast<int>(g_neighbours.size());
-        nb.listed = std::max(0, std::min(cnt, NN.count()));
-        for (int k = 0; k < nb.listed; ++k) {
+        // The site's neighbours follow those of the sites before it.
+        nb.nn = std::max(0, std::min(cnt, NN.count()));
+        for (int k = 0; k < nb.nn; ++k) {
             const clastertag &n = NN[k];
             const int image = n.site * _nPos + n.sym;
             int step[3];
             image_step(image, step);
-            g_neighbours.push_back({image, {n.trans[0] - step[0], n.trans[1] - step[1], n.trans[2] - step[2]}, n.state});
+            const int t[3] = {n.trans[0] - step[0], n.trans[1] - step[1], n.trans[2] - step[2]};
+            list_neighbour(image, t, n.state);
         }
-        nb.nn = cnt;
         NB.add(nb);
         ++nNB;
     }
@@ -1002,13 +1075,11 @@ int _get_neighbors_atoms_list()
             const bool site_ok = cE.site >= 0 && cE.site < _nAtom && g_a1ok[b][cE.site] && !closed();
             const std::vector<char> &is_partner = g_partner_mask[static_cast<size_t>(b)];
             // Whether a candidate image and translation is bonded to the site:
-            // a partner atom, within the window of the plain loops and at a
-            // bond distance. It depends on the candidate alone.
+            // within the window of the plain loops and at a bond distance (the
+            // callers offer only used images of partner atoms). It depends on
+            // the candidate alone.
             const auto bonded = [&](const Candidate &cd) {
-                const int a = atom_of_image(cd.image);
-                if (!is_partner[static_cast<size_t>(a)]) return false;
                 const Image &im = g_images[static_cast<size_t>(cd.image)];
-                if (!im.used) return false;
                 // The window of the plain loops: p + t within the reach, t
                 // within the Box (for a whole t, ceil(lo - p) <= t exactly
                 // when lo - p <= t, and t <= floor(hi - p) when t <= hi - p).
@@ -1122,7 +1193,7 @@ int build_in_plot_range_box()
     // Room for every site and every neighbour: an upper bound, reserved
     // without being touched.
     std::size_t most = static_cast<std::size_t>(BR.count()) + static_cast<std::size_t>(std::max(nNB, 0));
-    for (int i = 0; i < nNB; ++i) most += static_cast<std::size_t>(std::min({NB[i].nn, NB[i].listed, MAX_NEIGHBOURS}));
+    for (int i = 0; i < nNB; ++i) most += static_cast<std::size_t>(std::min(NB[i].nn, MAX_NEIGHBOURS));
     most = std::min(most, static_cast<std::size_t>(MAX_NUM_OF_ATOMS));
     BR.reserve(most);
     g_result_hash.reserve(most);
@@ -1136,19 +1207,24 @@ int build_in_plot_range_box()
         ++nBR;
     }
     int rc = 0;
+    std::size_t pooled = 0;  // neighbours in the pool before site i's
     for (int i = 0; i < nNB; ++i) {
         neighbtag &nb = NB[i];
         int kept = 0;
-        const int count = std::min({nb.nn, nb.listed, MAX_NEIGHBOURS});
+        const int count = std::min(nb.nn, MAX_NEIGHBOURS);
+        const std::size_t first = pooled;
+        pooled += static_cast<std::size_t>(std::max(nb.nn, 0));
         for (int k = 0; k < count; ++k) {
-            const Listed &l = g_neighbours[static_cast<std::size_t>(nb.first + k)];
+            const std::size_t li = first + static_cast<std::size_t>(k);
+            const Listed &l = g_neighbours[li];
             const Image &im = g_images[static_cast<size_t>(l.image)];
             const int site = l.image / _nPos, sym = l.image % _nPos;
+            int t[3], step[3];
+            listed_shift(li, t);
             // The position as the search computed it.
-            const vectorftag q = image_at(im, l.t);
-            int step[3];
+            const vectorftag q = image_at(im, t);
             image_step(l.image, step);
-            const int trans[3] = {l.t[0] + step[0], l.t[1] + step[1], l.t[2] + step[2]};
+            const int trans[3] = {t[0] + step[0], t[1] + step[1], t[2] + step[2]};
             const int r = _check_diblicat(q, nBR, site);
             int idx = r;
             if (r < 0) {

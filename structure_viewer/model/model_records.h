@@ -220,14 +220,15 @@ struct polygontag {
     static void operator delete(void *ptr) { ::operator delete(ptr); }
 };
 
-// A site or a neighbour found by the crystal builder.
+// A site or a neighbour found by the crystal builder (36 bytes: a build
+// writes thousands of them into fresh memory).
 struct clastertag {
     int own;             // index of the site in C
     int site;            // index in _lAtom
     float x, y, z;       // fractional position of the image
-    int sym;             // index in _sPos
     int trans[3];
-    int nbmark;
+    int16_t sym;         // index in _sPos (fewer than MAX_SYMM_POS)
+    char nbmark;         // 1 once met as a neighbour
     char state;
 };
 
@@ -358,12 +359,10 @@ private:
     std::size_t count_ = 0;
 };
 
-// A processed site (the record of C at index `own`, shown) with the
-// neighbours found for it: nn neighbours, of which the `listed` records
-// from `first` on in the builder's neighbour pool are kept.
+// A processed site (the record of C at index `own`, shown) with the nn
+// neighbours found for it, kept in the builder's neighbour pool after those
+// of the sites processed before it.
 struct neighbtag {
     int own;
     int nn;
-    int first;
-    int listed;
 };

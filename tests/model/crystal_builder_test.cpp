@@ -518,6 +518,19 @@ TEST(CrystalBuilder, OrderMatchesTheLiteralBuild)
         add_bond(s, {"Si", "O", 0, 0.0f, 3.0f, 0});
         cases.push_back(s);
     }
+    {
+        Structure s;  // a drawing range more than 127 cells from the cell
+        set_cell(s, 5.0f, 5.5f, 6.0f, 90, 90, 90, 2, 1);
+        symmpostag inversion{};
+        inversion.r[0] = inversion.r[4] = inversion.r[8] = -1;
+        s.ops = {identity_op(), inversion};
+        add_atoms(s, {{"Si", 0.1f, 0.2f, 0.3f}, {"O", 0.35f, 0.25f, 0.4f}, {"O", 0.9f, 0.05f, 0.1f}});
+        add_bond(s, {"Si", "O", 0, 0.0f, 3.0f, 0});
+        add_bond(s, {"O", "XX", 1, 0.0f, 2.5f, 1});
+        const float r[6] = {200.0f, 201.0f, -131.0f, -129.5f, 0.0f, 1.0f};
+        std::copy(r, r + 6, s.range);
+        cases.push_back(s);
+    }
     for (Structure &s : cases) {
         const std::vector<atomtag> want = literal_build(s);
         ASSERT_FALSE(want.empty());
