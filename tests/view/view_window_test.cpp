@@ -535,7 +535,6 @@ TEST_F(ViewWindow, ZoomedViewShowsEveryObjectThePickPassFindsUpToTheEdges)
     };
     const int saved_projection = projection_type;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
         model_mode = c.model;
         projection_type = c.projection;
         scale = c.zoom;
@@ -568,12 +567,12 @@ TEST_F(ViewWindow, ZoomedViewShowsEveryObjectThePickPassFindsUpToTheEdges)
                     }
                 if (!drawn) {
                     ++missing;
-                    ADD_FAILURE() << "object " << name << " is picked at pixel (" << bx << ", " << by
+                    ADD_FAILURE() << c.what << ": object " << name << " is picked at pixel (" << bx << ", " << by
                                   << ") but the frame draws nothing there";
                 }
             }
-        EXPECT_GE(hits, c.min_hits) << "the structure fills the window";
-        EXPECT_EQ(missing, 0);
+        EXPECT_GE(hits, c.min_hits) << c.what << ": the structure fills the window";
+        EXPECT_EQ(missing, 0) << c.what;
     }
     projection_type = saved_projection;
     model_mode = 0;

@@ -56,7 +56,8 @@ TEST_F(RealEvents, XdotoolClicksAButtonAndTypesIntoAnEditText)
 
     ASSERT_TRUE(screen_point_of(field, &x, &y));
     ASSERT_TRUE(xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
-    pump(100);
+    // Keys go to the focused control: type only once the click has focused the field.
+    ASSERT_TRUE(pump_until([&] { return field->has_focus(); }, 5000)) << "the click did not focus the field";
     ASSERT_TRUE(xdotool("key ctrl+a"));
     ASSERT_TRUE(xdotool("type 123"));
     ASSERT_TRUE(xdotool("key Return"));
