@@ -72,6 +72,7 @@ bool build_once(const char *file, const char *a1, const char *a2, float max)
 
 int main(int argc, char **argv)
 {
+    prepare_model_memory();
     if (argc < 5) {
         std::fprintf(stderr, "bond_build_bench FILE A1 A2 MAX [REPEATS]\n");
         return 2;

@@ -3,6 +3,9 @@
 // model_globals.cpp.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "model_records.h"
 
 // ---- the structure as read ----
@@ -52,6 +55,23 @@ extern double G[6];
 extern double TR[6];
 extern float RVS[3][3];
 extern float RTS[3][3];
+
+// ---- where the tables lie ----
+// The addresses spanned by lAtom, m and bAtom (with the padding that ends
+// their shared block).
+struct ModelTablesBlock {
+    std::uintptr_t begin;
+    std::uintptr_t end;
+};
+ModelTablesBlock model_tables_block();
+// The heap taken in huge pages at start-up: the builder's lists for the
+// largest structures the tables hold.
+constexpr std::size_t kModelHeapReserve = std::size_t(8) << 20;
+// Asks for huge pages over the model's tables and the next kModelHeapReserve
+// bytes of the heap, where the machine offers them (see huge_pages.h). Call
+// it first thing in main, before anything touches the tables. Returns the
+// bytes advised.
+std::size_t prepare_model_memory();
 
 // ---- element table (read once at start-up) ----
 extern elementtag dPar[NUM_ELEMENTS];

@@ -1,10 +1,12 @@
 // TOKA, the crystal-structure viewer.
 #include <GL/freeglut.h>
 
+#include "model_globals.h"
 #include "toka_shell.h"
 
 int main(int argc, char **argv)
 {
+    prepare_model_memory();
     toka_start(argc, argv);
     glutMainLoop();
     return 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "driver_commands.h"
+#include "model_globals.h"
 #include "shell_services.h"
 
 std::map<std::string, DriverEntry> &driver_commands()
@@ -19,6 +20,7 @@ DriverCommand::DriverCommand(const char *name, const char *usage, DriverFn fn)
 
 int main(int argc, char **argv)
 {
+    prepare_model_memory();
     auto &table = driver_commands();
     if (argc < 2 || !table.count(argv[1])) {
         std::fprintf(stderr, "usage:\n");
