@@ -82,6 +82,9 @@ std::size_t prefer_huge_pages_for_heap(std::size_t reserve)
     if (g_below_advised || !huge_pages_offered()) return 0;
     const std::size_t page = 4096;
     if (reserve < 3 * kHugePageBytes) reserve = 3 * kHugePageBytes;
+    // The trim threshold below is an int: a reserve that large is no start-up
+    // reserve.
+    if (reserve > (std::size_t(256) << 20)) return 0;
     // Blocks up to the largest threshold the library accepts stay on the
     // break, where they are taken from the advised memory; freed memory is
     // given back only beyond twice the reserve.
