@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "block_line_reader.h"
 #include "data_files.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
@@ -270,64 +271,6 @@ bool unique_c_setting(int g, int s)
 
 // ---- reading state of one call ----
 
-// The file read in blocks of one reused buffer: lines come out exactly as
-// get_line gives them (LF, CR or CR LF as one '\n', at most cap - 1
-// characters kept, the rest of a longer line dropped), found in memory
-// rather than with a library call per character. A read error ends the file
-// as its end does.
-class BlockLines {
-public:
-    explicit BlockLines(FILE *f) : f_(f) {}
-
-    // The next line into buf of capacity cap (at least 1).
-    void get(char *buf, int cap)
-    {
-        const std::size_t keep = static_cast<std::size_t>(cap) - 1;
-        std::size_t stored = 0;
-        for (;;) {
-            if (pos_ == len_ && !fill()) {
-                end_ = true;
-                break;
-            }
-            const char *p = block_ + pos_, *e = block_ + len_, *q = p;
-            while (q < e && *q != '\n' && *q != '\r') ++q;
-            const std::size_t n = std::min(static_cast<std::size_t>(q - p), keep - stored);
-            std::memcpy(buf + stored, p, n);
-            stored += n;
-            pos_ = static_cast<std::size_t>(q - block_);
-            if (q == e) continue;
-            ++pos_;
-            // CR LF is one line end; a CR at the very end of the file does
-            // not end the file yet (the next line meets it).
-            if (*q == '\r' && (pos_ < len_ || fill()) && block_[pos_] == '\n') ++pos_;
-            if (stored < keep) buf[stored++] = '\n';
-            break;
-        }
-        buf[stored] = '\0';
-    }
-    // True once a line has run into the end of the file.
-    bool at_end() const { return end_; }
-    void rewind()
-    {
-        std::rewind(f_);
-        pos_ = len_ = 0;
-        end_ = false;
-    }
-
-private:
-    bool fill()
-    {
-        pos_ = 0;
-        len_ = std::fread(block_, 1, sizeof block_, f_);
-        return len_ > 0;
-    }
-
-    FILE *f_;
-    char block_[16384];
-    std::size_t pos_ = 0, len_ = 0;
-    bool end_ = false;
-};
-
 // A line that begins a data block other than the global, publication and
 // default blocks.
 bool is_block_header(const char *line)
@@ -337,9 +280,10 @@ bool is_block_header(const char *line)
 }
 
 struct CifState {
-    explicit CifState(FILE *file) : f(file), in(file) {}
+    explicit CifState(FILE *file) : f(file), in(file, block, sizeof block) {}
     FILE *f;
-    BlockLines in;
+    char block[16384];
+    BlockLineReader in;  // lines as get_line gives them, read in blocks
     long line_no = 0;
     long end_line = 0;         // last line of the block (the next block's header); 0: not met
     bool cell_seen = false;    // the block's cell has been met

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "block_line_reader.h"
 #include "data_files.h"
 #include "model_globals.h"
 #include "space_group_header.h"
@@ -151,104 +152,6 @@ SpaceGroupHeader parse_space_group_header(const char *line)
 
 namespace {
 
-// Lines of an open table file from a byte offset on, read in blocks with
-// pread, as read_line gives them.
-class BlockLines {
-public:
-    // The block lives on the heap, where it takes the place the library's
-    // file buffers left, rather than deepening the stack by a page.
-    BlockLines(int fd, off_t start) : fd_(fd), base_(start), buf_(new char[BLOCK]) {}
-
-    // Same as read_line; *cut tells whether characters past `limit` were
-    // dropped. Returns the number of characters kept, -1 at end of file.
-    int next(char *buf, int limit, bool *cut = nullptr)
-    {
-        bool dropped = false;
-        const int len = line(buf, limit, dropped);
-        if (cut) *cut = dropped;
-        return len;
-    }
-
-    // Skips one line; false at end of file.
-    bool skip()
-    {
-        bool dropped = false;
-        return line(nullptr, 0, dropped) >= 0;
-    }
-
-    // Byte offset of the next line.
-    off_t offset() const { return base_ + at_; }
-
-private:
-    // One line: its first `limit` characters copied to buf when buf is not
-    // null. The line end is searched block by block in memory.
-    int line(char *buf, int limit, bool &dropped)
-    {
-        if (at_ == len_ && !fill()) {
-            if (buf) buf[0] = '\0';
-            return -1;
-        }
-        int len = 0;
-        for (;;) {
-            const char *from = buf_.get() + at_;
-            const char *end = buf_.get() + len_;
-            const char *stop = static_cast<const char *>(std::memchr(from, '\n', end - from));
-            if (has_cr_) {
-                const char *cr = static_cast<const char *>(std::memchr(from, '\r', (stop ? stop : end) - from));
-                if (cr) stop = cr;
-            }
-            const int span = static_cast<int>((stop ? stop : end) - from);
-            if (buf) {
-                const int room = limit - len;
-                const int take = span < room ? span : room;
-                std::memcpy(buf + len, from, static_cast<size_t>(take));
-                len += take;
-                if (span > take) dropped = true;
-            }
-            at_ += span;
-            if (stop) {
-                ++at_;
-                if (*stop == '\r' && peek() == '\n') ++at_;
-                break;
-            }
-            if (!fill()) break;
-        }
-        if (buf) buf[len] = '\0';
-        return len;
-    }
-    int peek()
-    {
-        if (at_ == len_ && !fill()) return EOF;
-        return static_cast<unsigned char>(buf_[at_]);
-    }
-    // A read error ends the lines as the end of the file does.
-    bool fill()
-    {
-        base_ += len_;
-        at_ = len_ = 0;
-        if (eof_) return false;
-        ssize_t got;
-        do {
-            got = pread(fd_, buf_.get(), BLOCK, base_);
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            eof_ = true;
-            return false;
-        }
-        len_ = static_cast<int>(got);
-        has_cr_ = std::memchr(buf_.get(), '\r', static_cast<size_t>(len_)) != nullptr;
-        return true;
-    }
-
-    int fd_;
-    off_t base_;
-    int at_ = 0, len_ = 0;
-    bool eof_ = false;
-    bool has_cr_ = false;  // whether the block holds a CR (else only LF ends lines)
-    static constexpr int BLOCK = 4096;
-    std::unique_ptr<char[]> buf_;
-};
-
 // A header of the table and where its operator lines begin (after the line
 // that follows the header).
 struct IndexedHeader {
@@ -343,7 +246,10 @@ private:
 
 constexpr int SHORTEST_HEADER_LIMIT = 39;
 
-void build_index(int fd, off_t size, int limit, HeaderIndex &ix)
+// The table's lines are read in blocks of this size.
+constexpr int TABLE_BLOCK = 4096;
+
+void build_index(int fd, off_t size, int limit, char *block, HeaderIndex &ix)
 {
     ix = HeaderIndex();
     ix.limit = limit;
@@ -351,7 +257,7 @@ void build_index(int fd, off_t size, int limit, HeaderIndex &ix)
     // About a sixth of the file for tables laid out as the bundled one; the
     // block grows for others.
     ix.reserve(static_cast<size_t>(size > 0 ? size / 4 : 0) + 64);
-    BlockLines lines(fd, 0);
+    BlockLineReader lines(fd, 0, block, TABLE_BLOCK);
     char line[300];
     bool cut = false;
     int kept;
@@ -413,7 +319,9 @@ public:
     Table &operator=(const Table &) = delete;
 
     const HeaderIndex &entries() const { return *index_; }
-    BlockLines lines_at(off_t offset) const { return BlockLines(fileno(f_), offset); }
+    // The table's lines from a byte offset on; one reader at a time, as they
+    // share the table's block.
+    BlockLineReader lines_at(off_t offset) const { return BlockLineReader(fileno(f_), offset, block_.get(), TABLE_BLOCK); }
 
 private:
     const HeaderIndex &index_for(int limit)
@@ -435,12 +343,15 @@ private:
             if (cache.slots[i].every_limit || cache.slots[i].limit == limit) return cache.slots[i];
         // Three limits are in use; a fourth replaces the last slot.
         const int slot = cache.used < 3 ? cache.used++ : 2;
-        build_index(fd, st.st_size, limit, cache.slots[slot]);
+        build_index(fd, st.st_size, limit, block_.get(), cache.slots[slot]);
         return cache.slots[slot];
     }
 
     FILE *f_;
     const HeaderIndex *index_ = nullptr;
+    // The block lives on the heap, where it takes the place the library's
+    // file buffers left, rather than deepening the stack by a page.
+    std::unique_ptr<char[]> block_{new char[TABLE_BLOCK]};
 };
 
 void report_operation_limit(int wanted)
@@ -463,7 +374,7 @@ bool load_operators(const Table &t, const IndexedHeader &e)
         report_operation_limit(n);
         return false;
     }
-    BlockLines lines = t.lines_at(e.ops);
+    BlockLineReader lines = t.lines_at(e.ops);
     char line[80];
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < 3; ++k) sOperation[i][k][0] = '\0';
@@ -803,7 +714,7 @@ std::vector<TableEntry> table_entries_of_count(int n)
     for (const IndexedHeader &ix : t.entries()) {
         const Header &h = ix.h;
         if (complete_count(h) != n) continue;
-        BlockLines lines = t.lines_at(ix.ops);
+        BlockLineReader lines = t.lines_at(ix.ops);
         TableEntry e;
         e.number = h.number;
         e.setting = h.setting;
