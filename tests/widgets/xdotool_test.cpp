@@ -34,8 +34,10 @@ TEST_F(RealEvents, XdotoolClicksAButtonAndTypesIntoAnEditText)
     if (!have_xdotool()) SKIP_OR_FAIL_WITHOUT("xdotool");
     calls().clear();
     int value = 3;
-    // Away from the other tests' windows, which run at the same time.
-    GLUI* d = GLUI_Master.create_glui("Real events", 0, 1180, 820);
+    // Above y = 600, where the tests that run beside it (those without the
+    // window lock) open no window: one mapped over this window would take
+    // the real clicks and keys.
+    GLUI* d = GLUI_Master.create_glui("Real events", 0, 1400, 100);
     GLUI_Button* press = d->add_button("Press", 1, record);
     GLUI_EditText* field = d->add_edittext("Value: ", GLUI_EDITTEXT_INT, &value, 2, record);
     field->set_int_limits(0, 500);
@@ -44,7 +46,7 @@ TEST_F(RealEvents, XdotoolClicksAButtonAndTypesIntoAnEditText)
     glutPopWindow();
     ASSERT_TRUE(pump_until([&] {
         glutSetWindow(d->get_glut_window_id());
-        return glutGet(GLUT_WINDOW_WIDTH) == d->content_w() && glutGet(GLUT_WINDOW_X) >= 1180;
+        return glutGet(GLUT_WINDOW_WIDTH) == d->content_w() && glutGet(GLUT_WINDOW_X) >= 1400;
     }, 3000));
     pump(100);
 
