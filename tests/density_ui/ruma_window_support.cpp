@@ -5,6 +5,7 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -53,6 +54,15 @@ std::vector<char *> g_argv;
 
 void start(const std::vector<std::string> &args)
 {
+    // The window system starts once per process: a second start would end
+    // the program with status 0 while the remaining tests never ran.
+    static bool started = false;
+    if (started) {
+        std::fprintf(stderr, "RUMA starts once per process: run one test at a time (--gtest_filter), as ctest does\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    started = true;
     use_test_installation();
     g_args = {"ruma"};
     g_args.insert(g_args.end(), args.begin(), args.end());
