@@ -37,14 +37,19 @@ bool huge_pages_on_request(const char *setting_text)
 
 bool huge_pages_offered()
 {
-    const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char text[128];
-    const ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0) return false;
-    text[n] = '\0';
-    return huge_pages_on_request(text);
+    // Read once per process: the tables and the heap are set up at start-up
+    // from the same answer.
+    static const bool offered = [] {
+        const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        char text[128];
+        const ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (n <= 0) return false;
+        text[n] = '\0';
+        return huge_pages_on_request(text);
+    }();
+    return offered;
 }
 
 std::size_t advise_huge_blocks(const void *begin, const void *end)

@@ -28,7 +28,8 @@ HugeBlocks whole_huge_blocks(std::uintptr_t begin, std::uintptr_t end);
 // /sys/kernel/mm/transparent_hugepage/enabled (the chosen word is in
 // brackets): true when a mapping may ask for them ("always" or "madvise").
 bool huge_pages_on_request(const char *setting_text);
-// The same for this machine (false when the file is missing).
+// The same for this machine, read once per process (false when the file is
+// missing).
 bool huge_pages_offered();
 
 // Asks for huge pages over the whole 2 MiB blocks of [begin, end), which must
