@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "state/run_state.h"
 
@@ -35,6 +36,18 @@ bool write_to_scratch(const std::string& path);
 // the "." of its extension, found in the last path component only; a name
 // without an extension gets one "." added.
 std::string base_name(const std::string& fileffo);
+
+// The files a run on the intensity file `fileffo` writes: the listing and
+// every side file.
+std::vector<std::string> result_files(const std::string& fileffo);
+// The file the run reads (the settings file read, the intensity file,
+// asfdc.dat, spgra.dat) that writing `name` would replace, the same file
+// however it is spelt; empty when there is none.
+std::string input_replaced_by(const std::string& name);
+// Why the results of a run on `fileffo` cannot be written: the first result
+// file that would replace an input, in the words of the fatal stop; empty
+// when none would.
+std::string result_replacing_an_input(const std::string& fileffo);
 
 // Lines on the console and the same lines on the listing.
 void both(const std::string& text);
