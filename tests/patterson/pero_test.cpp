@@ -772,6 +772,21 @@ TEST_F(Pero, NeutronF000WithANegativeScatteringLength)
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NEAR(const_.F000, c[2], 1e-3) << c[0];
         EXPECT_NE(out.find("F(000) is the modulus of the sum of all b_c"), std::string::npos) << out;
+        // The listing head says it too, below the same total line.
+        param::listing = std::tmpfile();
+        ASSERT_NE(param::listing, nullptr);
+        writedoc1();
+        std::rewind(param::listing);
+        std::string listing;
+        for (int ch; (ch = std::fgetc(param::listing)) != EOF;)
+            listing += static_cast<char>(ch);
+        std::fclose(param::listing);
+        param::listing = nullptr;
+        const std::string total = "   Sum of positive b_c =" + fmt_f(c[2], 10, 3) + "\n";
+        const size_t at = out.find(total);
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string explanation = out.substr(at);
+        EXPECT_NE(listing.find(explanation), std::string::npos) << listing;
     }
 }
 
