@@ -29,8 +29,9 @@ void set_fatal_handler(FatalHandler handler);
 
 // The comment filter: the lines of a text file without comment, empty and
 // blank lines, each cut before its first "#" (lines of any length), into
-// param::scratch. False when the file cannot be opened.
-bool write_to_scratch(const std::string& path);
+// param::scratch. False when the file cannot be opened or read; then
+// `fault`, when given, says why in the words of the fatal stop.
+bool write_to_scratch(const std::string& path, std::string* fault = nullptr);
 
 // Base of the result names: the intensity file's name up to and including
 // the "." of its extension, found in the last path component only; a name

@@ -6,10 +6,10 @@
 #include "same_file.h"
 #include "text_lines.h"
 
-bool write_to_scratch(const std::string& path)
+bool write_to_scratch(const std::string& path, std::string* fault)
 {
     std::vector<std::string> lines;
-    if (!read_lines(path, lines))
+    if (!read_lines(path, lines, fault))
         return false;
     param::scratch.clear();
     param::scratch_line = 0;
@@ -64,8 +64,9 @@ namespace {
 
 void copy_or_stop(const std::string& name)
 {
-    if (!write_to_scratch(name))
-        proend("File " + name + " not found");
+    std::string fault;
+    if (!write_to_scratch(name, &fault))
+        proend(fault);
 }
 
 void report_before_iteration()

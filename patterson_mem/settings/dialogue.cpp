@@ -2,7 +2,6 @@
 // confirmation loop and, on request, a settings file for later runs.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 
 #include "pero.h"
@@ -164,8 +163,7 @@ void one_pass()
         param::fileffo = ask_line("\n The name of an intensity data file.\n"
                                   " (*.ffo created by HOLMAR-2000, *.hkl created by EXPO, or *.raw)\n",
                                   true);
-        if (!std::ifstream(param::fileffo))
-            proend("File " + param::fileffo + " not found");
+        require_readable(param::fileffo);
         const std::string clash = result_replacing_an_input(param::fileffo);
         if (clash.empty())
             break;

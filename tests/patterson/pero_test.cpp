@@ -1,5 +1,6 @@
 // PERO's stages in process, and the program itself on hostile inputs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -857,6 +858,8 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     file("idx.raw", "1 0 0 10 1\n0.5 -2e4 0 8 1\n");
     file("f0.ffo", "#\n1 0 0 0.1 0 5.7 15 1 1 1\n");
     file("x.out", good);
+    ASSERT_EQ(mkdir((dir_ + "/runs").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ + "/data.raw").c_str(), 0755), 0);
     struct Case {
         const char* name;
         std::string text;  // the settings file, empty for none
@@ -864,6 +867,8 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     };
     const Case cases[] = {
         {"missing.inp", "", "File missing.inp not found"},
+        {"runs", "", "File runs can not be read (it is a directory)"},
+        {"dirdata.inp", settings("14 1 8 8 8", "Cu 4", "data.raw"), "File data.raw can not be read (it is a directory)"},
         {"noref.inp", settings("14 1 8 8 8", "Cu 4", "empty.raw"), "No usable reflections in file empty.raw"},
         {"grid0.inp", settings("14 1 0 8 8", "Cu 4", "ok.raw"), "every number of pixels must be positive"},
         {"misfit.inp", settings("75 1 8 6 8", "Cu 4", "ok.raw"), "does not fit the Patterson group"},
