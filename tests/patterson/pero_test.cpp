@@ -11,6 +11,7 @@
 #include <iterator>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <stdexcept>
 #include <sstream>
 #include <string>
@@ -494,6 +495,47 @@ TEST_F(Pero, ColumnsComputedInEachPassAgreeWithTheTable)
     EXPECT_EQ(wrf[0], wrf[1]);
     EXPECT_EQ(rho[0], rho[1]);
     EXPECT_EQ(f2c[0], f2c[1]);
+}
+
+// A table over its budget is reported with both sizes in a unit that shows
+// them: a number from 1 to below 1024 of bytes, kB, MB or GB, or 0.
+TEST_F(Pero, TableOverItsBudgetIsReportedInAReadableUnit)
+{
+    struct Case {
+        const char* budget_mb;
+        int nref, grid;
+        const char *table_unit, *budget_text;
+    };
+    const Case cases[] = {
+        {"0", 10, 10, "kB", "0 bytes"},
+        {"1", 1000, 10, "MB", "1.00 MB"},
+        {"1024", 1000000, 20, "GB", "1.00 GB"},
+    };
+    const std::regex line(" The table W_jk would take ([0-9.]+) (bytes|kB|MB|GB), more than the (.+) it may use: "
+                          "its columns are computed in every pass\\.\n");
+    for (const auto& c : cases) {
+        load(2, 1, c.grid, c.grid, c.grid);
+        for (int i = 0; i < 6; ++i)
+            const_.CELL[i] = i < 3 ? 5.0f : 90.0f;
+        const_.F000 = 10;
+        coord.NREF = c.nref;
+        ASSERT_EQ(setenv("PERO_TABLE_MB", c.budget_mb, 1), 0);
+        testing::internal::CaptureStdout();
+        mkasymu();
+        const std::string out = testing::internal::GetCapturedStdout();
+        unsetenv("PERO_TABLE_MB");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, line)) << out;
+        const double shown = std::stod(m[1]);
+        const double unit = m[2] == "kB" ? 1024.0 : m[2] == "MB" ? 1048576.0 : 1073741824.0;
+        const double bytes = 4.0 * c.nref * coord.NASYM;
+        EXPECT_EQ(m[2], c.table_unit) << out;
+        EXPECT_GE(shown, 1.0) << out;
+        EXPECT_LT(shown, 1024.0) << out;
+        EXPECT_NEAR(shown * unit, bytes, 0.005 * unit) << out;
+        EXPECT_EQ(m[3], c.budget_text) << out;
+        EXPECT_FALSE(table_in_memory());
+    }
 }
 
 TEST_F(Pero, DensityTotalAndRFactorOfThePrior)
