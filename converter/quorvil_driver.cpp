@@ -16,10 +16,21 @@
 #include "parameter_file.h"
 #include "quorvil_state.h"
 #include "reflection_writer.h"
+#include "same_file.h"
 
 namespace {
 
 [[noreturn]] void cannot_open(const std::string& name) { throw QuorvilError(" Cannot open file: " + name); }
+
+// The reflection file must not replace what the run reads: the parameter
+// file, the listing or the second FullProf file, however the name is spelt.
+void refuse_output_over_inputs(const std::string& parameter_file)
+{
+    const RunParameters& rp = run_parameters;
+    for (const std::string* input : {&parameter_file, &rp.listing_name, &rp.second_name})
+        if (fortran_io::same_file(rp.output_name, *input))
+            throw QuorvilError(" The output file " + rp.output_name + " would replace the input file " + *input);
+}
 
 }  // namespace
 
@@ -80,6 +91,7 @@ void run_quorvil(const std::string& parameter_file)
     if (rp.listing_kind == 'F')
         rp.second_name = trim_right(params.readline(512));
     rp.output_name = trim_right(params.readline(512));
+    refuse_output_over_inputs(parameter_file);
 
     float s = 0;
     if (rp.listing_kind == 'R') {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "state/run_state.h"
 
@@ -28,13 +29,26 @@ void set_fatal_handler(FatalHandler handler);
 
 // The comment filter: the lines of a text file without comment, empty and
 // blank lines, each cut before its first "#" (lines of any length), into
-// param::scratch. False when the file cannot be opened.
-bool write_to_scratch(const std::string& path);
+// param::scratch. False when the file cannot be opened or read; then
+// `fault`, when given, says why in the words of the fatal stop.
+bool write_to_scratch(const std::string& path, std::string* fault = nullptr);
 
 // Base of the result names: the intensity file's name up to and including
 // the "." of its extension, found in the last path component only; a name
 // without an extension gets one "." added.
 std::string base_name(const std::string& fileffo);
+
+// The files a run on the intensity file `fileffo` writes: the listing and
+// every side file.
+std::vector<std::string> result_files(const std::string& fileffo);
+// The file the run reads (the settings file read, the intensity file,
+// asfdc.dat, spgra.dat) that writing `name` would replace, the same file
+// however it is spelt; empty when there is none.
+std::string input_replaced_by(const std::string& name);
+// Why the results of a run on `fileffo` cannot be written: the first result
+// file that would replace an input, in the words of the fatal stop; empty
+// when none would.
+std::string result_replacing_an_input(const std::string& fileffo);
 
 // Lines on the console and the same lines on the listing.
 void both(const std::string& text);

@@ -1,9 +1,13 @@
 #include "text_lines.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
-#include "state/run_state.h"
+#include "pero.h"
 
 std::string rtrim(const std::string& s)
 {
@@ -29,11 +33,67 @@ std::string file_name_of(const std::string& line)
     return name;
 }
 
-bool read_lines(const std::string& path, std::vector<std::string>& out)
+namespace {
+
+// The reason of a failed open or read, in the words of the fatal stop.
+std::string file_fault(const std::string& path, int error)
+{
+    if (error == ENOENT || error == ENOTDIR || path.empty())
+        return "File " + path + " not found";
+    if (error == EISDIR)
+        return "File " + path + " can not be read (it is a directory)";
+    return "File " + path + " can not be read (" + std::strerror(error) + ")";
+}
+
+// The file opened to read, or null with errno set; a directory, which the C
+// library opens as well, is refused.
+std::FILE* open_to_read(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
+}
+
+}  // namespace
+
+std::string unreadable_file(const std::string& path)
+{
+    std::FILE* f = open_to_read(path);
+    if (!f)
+        return file_fault(path, errno);
+    std::fclose(f);
+    return std::string();
+}
+
+void read_lines_or_stop(const std::string& path, std::vector<std::string>& out)
+{
+    std::string fault;
+    if (!read_lines(path, out, &fault))
+        proend(fault);
+}
+
+void require_readable(const std::string& path)
+{
+    const std::string fault = unreadable_file(path);
+    if (!fault.empty())
+        proend(fault);
+}
+
+bool read_lines(const std::string& path, std::vector<std::string>& out, std::string* fault)
+{
+    std::FILE* f = open_to_read(path);
+    if (!f) {
+        if (fault)
+            *fault = file_fault(path, errno);
         return false;
+    }
     out.clear();
     std::string line;
     bool pending = false;
@@ -55,8 +115,12 @@ bool read_lines(const std::string& path, std::vector<std::string>& out)
     }
     if (pending)
         out.push_back(line);
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
     std::fclose(f);
-    return true;
+    if (failed && fault)
+        *fault = file_fault(path, error);
+    return !failed;
 }
 
 bool read_console_line(std::string& line)

@@ -16,8 +16,19 @@ std::string trim(const std::string& s);
 std::string file_name_of(const std::string& line);
 
 // Every line of a text file, without line ends (LF, CR LF or CR); false
-// when the file cannot be opened.
-bool read_lines(const std::string& path, std::vector<std::string>& out);
+// when the file cannot be opened or read (a directory cannot), and then
+// `fault`, when given, says why in the words of the fatal stop.
+bool read_lines(const std::string& path, std::vector<std::string>& out, std::string* fault = nullptr);
+
+// Empty when path opens as a file to read; else why not, in the words of the
+// fatal stop: "File NAME not found" for a missing file, "File NAME can not be
+// read (it is a directory)", or the system's reason.
+std::string unreadable_file(const std::string& path);
+
+// read_lines, or the fatal stop with its reason.
+void read_lines_or_stop(const std::string& path, std::vector<std::string>& out);
+// The fatal stop with the reason, unless path opens as a file to read.
+void require_readable(const std::string& path);
 
 // One line of standard input without its line end; false at the end of input.
 bool read_console_line(std::string& line);

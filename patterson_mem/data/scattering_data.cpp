@@ -7,8 +7,7 @@
 void asfdc()
 {
     std::vector<std::string> lines;
-    if (!read_lines(param::fileasf, lines))
-        proend("File " + param::fileasf + " not found");
+    read_lines_or_stop(param::fileasf, lines);
     // Only the first 300 entries of three lines each can be found.
     const size_t entries = std::min<size_t>(300, lines.size() / 3 + (lines.size() % 3 ? 1 : 0));
     for (int b = 0; b < coord.NSPEC; ++b) {

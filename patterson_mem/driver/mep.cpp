@@ -1,16 +1,15 @@
 // PERO's main routine: one analysis from start-up to clean-up.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "pero.h"
+#include "same_file.h"
 #include "text_lines.h"
 
-bool write_to_scratch(const std::string& path)
+bool write_to_scratch(const std::string& path, std::string* fault)
 {
     std::vector<std::string> lines;
-    if (!read_lines(path, lines))
+    if (!read_lines(path, lines, fault))
         return false;
     param::scratch.clear();
     param::scratch_line = 0;
@@ -34,30 +33,40 @@ std::string base_name(const std::string& fileffo)
     return name + ".";
 }
 
-namespace {
-
-const char* const kResultExtensions[] = {"out", "wil", "dlt", "hki", "rai", "ffi", "ovr"};
-
-bool same_file(const std::string& a, const std::string& b)
+std::vector<std::string> result_files(const std::string& fileffo)
 {
-    std::error_code ec;
-    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+    const std::string base = base_name(fileffo);
+    std::vector<std::string> names;
+    for (const char* ext : {"out", "wil", "dlt", "hki", "rai", "ffi", "ovr"})
+        names.push_back(base + ext);
+    return names;
 }
 
-// No result file may replace the settings file or the intensity file.
-void refuse_overwriting_inputs(const std::string& base)
+std::string input_replaced_by(const std::string& name)
 {
-    for (const char* ext : kResultExtensions) {
-        const std::string result = base + ext;
-        if (same_file(result, param::fileinp) || same_file(result, param::fileffo))
-            proend("The result file " + result + " would replace an input file");
+    for (const std::string* input : {&param::fileinp, &param::fileffo, &param::fileasf, &param::filespg})
+        if (fortran_io::same_file(name, rtrim(*input)))
+            return rtrim(*input);
+    return std::string();
+}
+
+std::string result_replacing_an_input(const std::string& fileffo)
+{
+    for (const std::string& result : result_files(fileffo)) {
+        const std::string input = input_replaced_by(result);
+        if (!input.empty())
+            return "The result file " + result + " would replace the input file " + input;
     }
+    return std::string();
 }
+
+namespace {
 
 void copy_or_stop(const std::string& name)
 {
-    if (!write_to_scratch(name))
-        proend("File " + name + " not found");
+    std::string fault;
+    if (!write_to_scratch(name, &fault))
+        proend(fault);
 }
 
 void report_before_iteration()
@@ -101,7 +110,10 @@ int mep(int argc, char** argv)
     }
 
     const std::string base = base_name(param::fileffo);
-    refuse_overwriting_inputs(base);
+    // Before the first file of the run is written.
+    const std::string clash = result_replacing_an_input(param::fileffo);
+    if (!clash.empty())
+        proend(clash);
     param::fileout = base + "out";
     param::listing = std::fopen(param::fileout.c_str(), "w");
     if (!param::listing)

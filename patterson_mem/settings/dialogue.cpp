@@ -2,10 +2,10 @@
 // confirmation loop and, on request, a settings file for later runs.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 
 #include "pero.h"
+#include "same_file.h"
 #include "text_lines.h"
 
 namespace {
@@ -159,11 +159,16 @@ void one_pass()
             say(" A species needs a name and a number of atoms that is not negative: type it again.\n");
         }
     }
-    param::fileffo = ask_line("\n The name of an intensity data file.\n"
-                              " (*.ffo created by HOLMAR-2000, *.hkl created by EXPO, or *.raw)\n",
-                              true);
-    if (!std::ifstream(param::fileffo))
-        proend("File " + param::fileffo + " not found");
+    for (;;) {
+        param::fileffo = ask_line("\n The name of an intensity data file.\n"
+                                  " (*.ffo created by HOLMAR-2000, *.hkl created by EXPO, or *.raw)\n",
+                                  true);
+        require_readable(param::fileffo);
+        const std::string clash = result_replacing_an_input(param::fileffo);
+        if (clash.empty())
+            break;
+        say(" " + clash + ": type another name.\n");
+    }
     check.FTYPE = ftype_of(param::fileffo);
     if (check.FTYPE == 1)
         const_.WL = ask_real("\n Wavelength.\n");
@@ -191,6 +196,28 @@ void one_pass()
     say(summary());
 }
 
+// The name of the settings file to save: asked again while it would replace
+// a file the run reads or one of its results.
+std::string ask_settings_file_name()
+{
+    for (;;) {
+        say("\n\n Input the name of an PERO input file including its absolute path.\n");
+        const std::string name = file_name_of(console_line());
+        std::string clash = input_replaced_by(name);
+        if (!clash.empty()) {
+            say(" The settings file " + name + " would replace the input file " + clash + ": type another name.\n");
+            continue;
+        }
+        for (const std::string& result : result_files(param::fileffo))
+            if (fortran_io::same_file(name, result))
+                clash = result;
+        if (clash.empty())
+            return name;
+        say(" The settings file " + name + " would be replaced by the result file " + clash +
+            ": type another name.\n");
+    }
+}
+
 }  // namespace
 
 void get_init_data()
@@ -205,10 +232,8 @@ void get_init_data()
     }
     const int save = ask_int("\n" + rule(30) + " Will you save a settings file?\n" + rule(30) + " 0: No.\n 1: Yes.\n" +
                              rule(30));
-    if (save == 1) {
-        say("\n\n Input the name of an PERO input file including its absolute path.\n");
-        param::fileinp = file_name_of(console_line());
-    }
+    if (save == 1)
+        param::fileinp = ask_settings_file_name();
     coord.MAXIT = ask_int("\n The maximum number of MEP iterations.\n",
                           [](int v) { return v >= 0 ? "" : std::string("The number is negative"); });
     if (check.FTYPE == 2)

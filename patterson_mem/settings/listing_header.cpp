@@ -50,6 +50,14 @@ std::string species_lines()
     return text;
 }
 
+bool any_negative_scatterer()
+{
+    for (int i = 0; i < coord.NSPEC; ++i)
+        if (param::at[2 * i] < 0)
+            return true;
+    return false;
+}
+
 std::string summary()
 {
     const float* c = const_.CELL;
@@ -63,6 +71,10 @@ std::string summary()
         text += "   Total number of electrons =" + fmt_f(const_.F000, 10, 3) + "\n";
     else
         text += "   Sum of positive b_c =" + fmt_f(const_.F000, 10, 3) + "\n";
+    // The total line keeps its label; what the number is instead says why.
+    if (any_negative_scatterer())
+        text += "   A species scatters with a negative length: F(000) is the modulus of the sum of all b_c,\n"
+                "   and a Patterson density of such a compound is not positive everywhere.\n";
     return text;
 }
 
@@ -83,7 +95,6 @@ void precalc()
 {
     asfdc();
     double total = 0, signed_total = 0;
-    bool negative = false;
     for (int i = 0; i < coord.NSPEC; ++i) {
         float v = 0;
         if (check.IRAD == 0)
@@ -95,17 +106,11 @@ void precalc()
         signed_total += v * n;
         if (v >= 0)
             total += v * n;
-        else
-            negative = true;
     }
     // With a negative scatterer the density total is the square of the
     // whole sum, the signed one.
-    const_.F000 = static_cast<float>(negative ? std::fabs(signed_total) : total);
+    const_.F000 = static_cast<float>(any_negative_scatterer() ? std::fabs(signed_total) : total);
     std::fputs(summary().c_str(), stdout);
-    if (negative)
-        std::fputs("   A species scatters with a negative length: F(000) is the modulus of the sum of all b_c,\n"
-                   "   and a Patterson density of such a compound is not positive everywhere.\n",
-                   stdout);
     param::aa.clear();
     param::bb.clear();
     param::ccc.clear();

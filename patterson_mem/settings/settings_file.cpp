@@ -1,7 +1,6 @@
 // The settings file: reader (from the scratch copy) and writer.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "pero.h"
 #include "text_lines.h"
@@ -126,8 +125,7 @@ void read_inp_file()
             bad_setting("The number of atoms of species " + rtrim(param::aname2[i]) + " is negative");
     }
     param::fileffo = file_name_of(whole_line());
-    if (!std::ifstream(param::fileffo))
-        proend("File " + param::fileffo + " not found");
+    require_readable(param::fileffo);
     check.FTYPE = ftype_of(param::fileffo);
     required({const_.WL});
     int scio = symop.SCIO;

@@ -1,6 +1,7 @@
 // The pixel grid of the asymmetric unit under the Patterson group.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -103,6 +104,26 @@ void mkasym(int mode)
         }
 }
 
+namespace {
+
+// A memory size in the largest binary unit it reaches (bytes, kB, MB, GB;
+// the unit of PERO_TABLE_MB is the MB), so that its number shows it.
+std::string memory_size(double bytes)
+{
+    const char* const units[] = {"kB", "MB", "GB"};
+    if (bytes < 1024)
+        return std::to_string(static_cast<long long>(bytes)) + " bytes";
+    double value = bytes / 1024;
+    size_t u = 0;
+    while (u + 1 < std::size(units) && value >= 1024) {
+        value /= 1024;
+        ++u;
+    }
+    return trim(fmt_f(value, 16, 2)) + " " + units[u];
+}
+
+}  // namespace
+
 void mkasymu()
 {
     const std::string misfit = grid_misfit();
@@ -137,19 +158,19 @@ void mkasymu()
         proend("The allocation is not successful (RDM).");
     }
     const size_t entries = static_cast<size_t>(coord.NREF) * p;
-    const double gb = static_cast<double>(entries) * 4 / 1e9;
+    const double bytes = static_cast<double>(entries) * 4;
     param::rmic.clear();
     if (entries > table_budget_bytes() / 4) {
         // Too large to hold: every pass computes the columns it reads.
-        both(" The table W_jk would take " + trim(fmt_f(gb, 12, 2)) + " GB, more than the " +
-             trim(fmt_f(static_cast<double>(table_budget_bytes()) / 1e9, 12, 2)) +
-             " GB it may use: its columns are computed in every pass.\n");
+        both(" The table W_jk would take " + memory_size(bytes) + ", more than the " +
+             memory_size(static_cast<double>(table_budget_bytes())) +
+             " it may use: its columns are computed in every pass.\n");
     } else {
         try {
             param::rmic.allocate(entries);
         } catch (const std::bad_alloc&) {
             proend("The allocation is not successful (RMIC). The table W_jk of " + std::to_string(coord.NREF) +
-                   " reflections by " + std::to_string(p) + " pixels needs " + trim(fmt_f(gb, 12, 2)) + " GB.");
+                   " reflections by " + std::to_string(p) + " pixels needs " + memory_size(bytes) + ".");
         }
     }
     mkasym(1);

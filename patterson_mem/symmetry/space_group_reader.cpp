@@ -96,8 +96,7 @@ void rdspg(int mode)
     const int key_group = mode == 0 ? symop.NSG : symop.NSGP;
     const int key_setting = mode == 0 ? symop.NSET : symop.NSETP;
     std::vector<std::string> lines;
-    if (!read_lines(param::filespg, lines))
-        proend("File " + param::filespg + " not found");
+    read_lines_or_stop(param::filespg, lines);
     size_t at = 0;
     int laue = 0, n = 0, flag = 0;
     bool found = false;

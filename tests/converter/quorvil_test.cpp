@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,80 @@ TEST(Program, ErrorsEndWithNonZeroStatusAndNoFile)
     auto [status2, out2] = s.run("missing.par");
     EXPECT_EQ(status2, 1);
     EXPECT_EQ(out2, " Cannot open file: missing.par\n");
+}
+
+namespace {
+
+// Every file of the folder with its bytes (links as the files they lead to).
+std::map<std::string, std::string> folder_bytes(const Scratch& s)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(s.dir()))
+        if (fs::is_regular_file(entry.path()))
+            files[entry.path().filename().string()] = read_file(entry.path());
+    return files;
+}
+
+// The names of the files that appeared, went or changed between two looks.
+std::vector<std::string> changed_files(const std::map<std::string, std::string>& before,
+                                       const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : before) {
+        const auto now = after.find(name);
+        if (now == after.end() || now->second != bytes)
+            names.push_back(name);
+    }
+    for (const auto& entry : after)
+        if (!before.count(entry.first))
+            names.push_back(entry.first);
+    return names;
+}
+
+}  // namespace
+
+// An output name that leads to one of the run's inputs, however it is spelt,
+// ends the run with one line and status 1 before anything is written.
+TEST(Program, OutputThatIsAnInputIsRefused)
+{
+    struct Case {
+        const char* what;
+        const char* par;     // fixture parameter file
+        const char* output;  // the name put in place of its output name
+        const char* input;   // the input it leads to
+    };
+    const Case cases[] = {
+        {"the GSAS listing", "gsas_pnc.par", "gsas_two_phases.lst", "gsas_two_phases.lst"},
+        {"the listing spelt with ./", "gsas_pnc.par", "./gsas_two_phases.lst", "gsas_two_phases.lst"},
+        {"the listing through a directory and ..", "gsas_pnc.par", "sub/../gsas_two_phases.lst",
+         "gsas_two_phases.lst"},
+        {"a symbolic link to the listing", "gsas_pnc.par", "soft.hkl", "gsas_two_phases.lst"},
+        {"a hard link to the listing", "gsas_pnc.par", "hard.hkl", "gsas_two_phases.lst"},
+        {"the FullProf listing", "fullprof_layout2.par", "fullprof_layout2.out", "fullprof_layout2.out"},
+        {"the second FullProf file", "fullprof_layout2.par", "fullprof_layout2.fou", "fullprof_layout2.fou"},
+        {"the HOLMAR file", "holmar.par", "holmar.fos", "holmar.fos"},
+        {"the parameter file", "gsas_pnc.par", "p.par", "p.par"},
+    };
+    const std::map<std::string, std::string> fixture_output = {
+        {"gsas_pnc.par", "gsas_pnc.hkl"}, {"fullprof_layout2.par", "fullprof_layout2.hkl"}, {"holmar.par", "holmar.hkl"}};
+    for (const auto& c : cases) {
+        Scratch s;
+        if (!s.exists("holmar.fos") && std::string(c.par) == "holmar.par") {
+            if (running_in_ci())
+                ADD_FAILURE() << "holmar.fos is missing (gfortran writes it)";
+            continue;
+        }
+        fs::create_directory(s.dir() / "sub");
+        fs::create_symlink("gsas_two_phases.lst", s.dir() / "soft.hkl");
+        fs::create_hard_link(s.dir() / "gsas_two_phases.lst", s.dir() / "hard.hkl");
+        s.write("p.par", replaced(s.read(c.par), fixture_output.at(c.par), c.output));
+        const auto before = folder_bytes(s);
+        auto [status, out] = s.run("p.par");
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(out, std::string(" The output file ") + c.output + " would replace the input file " + c.input + "\n")
+            << c.what;
+        EXPECT_EQ(changed_files(before, folder_bytes(s)), std::vector<std::string>()) << c.what;
+    }
 }
 
 // --- messages of the run settings and the parsers ------------------------------

@@ -1,5 +1,6 @@
 // PERO's stages in process, and the program itself on hostile inputs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <stdexcept>
 #include <sstream>
 #include <string>
@@ -495,6 +497,47 @@ TEST_F(Pero, ColumnsComputedInEachPassAgreeWithTheTable)
     EXPECT_EQ(f2c[0], f2c[1]);
 }
 
+// A table over its budget is reported with both sizes in a unit that shows
+// them: a number from 1 to below 1024 of bytes, kB, MB or GB, or 0.
+TEST_F(Pero, TableOverItsBudgetIsReportedInAReadableUnit)
+{
+    struct Case {
+        const char* budget_mb;
+        int nref, grid;
+        const char *table_unit, *budget_text;
+    };
+    const Case cases[] = {
+        {"0", 10, 10, "kB", "0 bytes"},
+        {"1", 1000, 10, "MB", "1.00 MB"},
+        {"1024", 1000000, 20, "GB", "1.00 GB"},
+    };
+    const std::regex line(" The table W_jk would take ([0-9.]+) (bytes|kB|MB|GB), more than the (.+) it may use: "
+                          "its columns are computed in every pass\\.\n");
+    for (const auto& c : cases) {
+        load(2, 1, c.grid, c.grid, c.grid);
+        for (int i = 0; i < 6; ++i)
+            const_.CELL[i] = i < 3 ? 5.0f : 90.0f;
+        const_.F000 = 10;
+        coord.NREF = c.nref;
+        ASSERT_EQ(setenv("PERO_TABLE_MB", c.budget_mb, 1), 0);
+        testing::internal::CaptureStdout();
+        mkasymu();
+        const std::string out = testing::internal::GetCapturedStdout();
+        unsetenv("PERO_TABLE_MB");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, line)) << out;
+        const double shown = std::stod(m[1]);
+        const double unit = m[2] == "kB" ? 1024.0 : m[2] == "MB" ? 1048576.0 : 1073741824.0;
+        const double bytes = 4.0 * c.nref * coord.NASYM;
+        EXPECT_EQ(m[2], c.table_unit) << out;
+        EXPECT_GE(shown, 1.0) << out;
+        EXPECT_LT(shown, 1024.0) << out;
+        EXPECT_NEAR(shown * unit, bytes, 0.005 * unit) << out;
+        EXPECT_EQ(m[3], c.budget_text) << out;
+        EXPECT_FALSE(table_in_memory());
+    }
+}
+
 TEST_F(Pero, DensityTotalAndRFactorOfThePrior)
 {
     small_problem(3);
@@ -772,6 +815,21 @@ TEST_F(Pero, NeutronF000WithANegativeScatteringLength)
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NEAR(const_.F000, c[2], 1e-3) << c[0];
         EXPECT_NE(out.find("F(000) is the modulus of the sum of all b_c"), std::string::npos) << out;
+        // The listing head says it too, below the same total line.
+        param::listing = std::tmpfile();
+        ASSERT_NE(param::listing, nullptr);
+        writedoc1();
+        std::rewind(param::listing);
+        std::string listing;
+        for (int ch; (ch = std::fgetc(param::listing)) != EOF;)
+            listing += static_cast<char>(ch);
+        std::fclose(param::listing);
+        param::listing = nullptr;
+        const std::string total = "   Sum of positive b_c =" + fmt_f(c[2], 10, 3) + "\n";
+        const size_t at = out.find(total);
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string explanation = out.substr(at);
+        EXPECT_NE(listing.find(explanation), std::string::npos) << listing;
     }
 }
 
@@ -794,10 +852,17 @@ struct ProgramRun {
     std::string out;
 };
 
-ProgramRun run_pero(const std::string& dir, const std::string& args, const std::string& env = "")
+// PERO run in dir; standard input is `answers` (nothing when empty).
+ProgramRun run_pero(const std::string& dir, const std::string& args, const std::string& env = "",
+                    const std::string& answers = "")
 {
-    const std::string cmd = "cd '" + dir + "' && " + env + " timeout 120 '" + PERO_EXE + "' " + args +
-                            " </dev/null 2>&1";
+    std::string input = "/dev/null";
+    if (!answers.empty()) {
+        input = dir + "/answers.txt";
+        std::ofstream(input) << answers;
+    }
+    const std::string cmd = "cd '" + dir + "' && " + env + " timeout 120 '" + PERO_EXE + "' " + args + " <'" +
+                            input + "' 2>&1";
     ProgramRun r{-1, ""};
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p)
@@ -835,6 +900,8 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     file("idx.raw", "1 0 0 10 1\n0.5 -2e4 0 8 1\n");
     file("f0.ffo", "#\n1 0 0 0.1 0 5.7 15 1 1 1\n");
     file("x.out", good);
+    ASSERT_EQ(mkdir((dir_ + "/runs").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ + "/data.raw").c_str(), 0755), 0);
     struct Case {
         const char* name;
         std::string text;  // the settings file, empty for none
@@ -842,6 +909,8 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     };
     const Case cases[] = {
         {"missing.inp", "", "File missing.inp not found"},
+        {"runs", "", "File runs can not be read (it is a directory)"},
+        {"dirdata.inp", settings("14 1 8 8 8", "Cu 4", "data.raw"), "File data.raw can not be read (it is a directory)"},
         {"noref.inp", settings("14 1 8 8 8", "Cu 4", "empty.raw"), "No usable reflections in file empty.raw"},
         {"grid0.inp", settings("14 1 0 8 8", "Cu 4", "ok.raw"), "every number of pixels must be positive"},
         {"misfit.inp", settings("75 1 8 6 8", "Cu 4", "ok.raw"), "does not fit the Patterson group"},
@@ -864,8 +933,8 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
         {"noffo.inp", settings("14 1 8 8 8", "Cu 4", "zero.ffo"), "No usable reflections in file zero.ffo"},
         {"v0.inp", settings("14 1 8 8 8", "Cu 4", "ok.hkl", "0", "0\n0.01\n0\n1000\n1\n0.00001\n0 0.1 0\n"),
          "The variance of reflection 1 of file ok.hkl from v, p and b is not a positive finite number"},
-        {"x.inp", settings("14 1 8 8 8", "Cu 4", "x.out"), "would replace an input file"},
-        {"ok.out", settings("14 1 8 8 8", "Cu 4", "ok.raw"), "would replace an input file"},
+        {"x.inp", settings("14 1 8 8 8", "Cu 4", "x.out"), "The result file x.out would replace the input file x.out"},
+        {"ok.out", settings("14 1 8 8 8", "Cu 4", "ok.raw"), "The result file ok.out would replace the input file ok.out"},
         {"ngsw.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "0", "0\n0.01\n0\n1000\n2\n"), "NGSW 2 is neither 0 nor 1"},
         {"noatoms.inp", settings("14 1 8 8 8", "Cu 0", "ok.raw"), "F(000) = 0.000 is not positive"},
     };
@@ -913,6 +982,127 @@ TEST_F(Pero, BrokenSpaceGroupFileIsNamed)
         EXPECT_NE(r.out.find(" !!!!! ERROR : Space-group file " + install + "spgra.dat, line "), std::string::npos)
             << r.out;
     }
+}
+
+// The whole content of a file ("" when it cannot be read).
+std::string bytes_of(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A copy of the installation directory, so that a run that writes over its
+// tables harms no one else's.
+std::string copy_installation(const std::string& dir)
+{
+    const std::string install = dir + "/install/";
+    const std::string cmd = "mkdir -p '" + install + "' && cp '" + kData + "asfdc.dat' '" + kData + "spgra.dat' '" +
+                            install + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return install;
+}
+
+// A settings file saved from the dialogue never replaces what the run reads
+// (nor a result that would replace it in turn): the name is asked again, and
+// every input keeps its bytes. A data file whose results would replace an
+// input is asked again as well.
+TEST_F(Pero, DialogueAsksAgainForANameThatWouldReplaceAnInput)
+{
+    const std::string install = copy_installation(dir_);
+    const std::string data = "1 0 0 10 1\n0 1 0 8 1\n0 0 1 6 1\n1 1 0 5 0.5\n";
+    file("victim.raw", data);
+    file("other.rai", data);
+    ASSERT_EQ(symlink("victim.raw", (dir_ + "/link.raw").c_str()), 0);
+    const std::vector<std::string> inputs = {dir_ + "/victim.raw", dir_ + "/other.rai", install + "asfdc.dat",
+                                             install + "spgra.dat"};
+    std::vector<std::string> before;
+    for (const std::string& f : inputs)
+        before.push_back(bytes_of(f));
+    struct Case {
+        std::string data_answer;      // the first answer to the data-file question
+        std::string settings_answer;  // the first answer to the settings-file question
+        std::string message;
+    };
+    const Case cases[] = {
+        {"victim.raw", "victim.raw", "The settings file victim.raw would replace the input file victim.raw"},
+        {"victim.raw", "./victim.raw", "The settings file ./victim.raw would replace the input file victim.raw"},
+        {"victim.raw", "'" + dir_ + "/victim.raw'", "would replace the input file victim.raw"},
+        {"victim.raw", "link.raw", "The settings file link.raw would replace the input file victim.raw"},
+        {"victim.raw", install + "asfdc.dat", "would replace the input file " + install + "asfdc.dat"},
+        {"victim.raw", install + "spgra.dat", "would replace the input file " + install + "spgra.dat"},
+        {"victim.raw", "victim.out", "The settings file victim.out would be replaced by the result file victim.out"},
+        {"other.rai", "good.inp", "The result file other.rai would replace the input file other.rai"},
+    };
+    for (const auto& c : cases) {
+        std::remove((dir_ + "/good.inp").c_str());
+        // The questions of a raw data file up to the data file, the rest up
+        // to the settings file; a refused data file is followed by the good
+        // one.
+        const std::string head = "0\nDialogue run\n5.1 6.2 5.7 90 95 90\n2 1\n6 6 6\n0\n1\nCu 1\n" + c.data_answer + "\n" +
+                                 (c.data_answer == "victim.raw" ? "" : "victim.raw\n") + "0\n0.01\n0\n0\n1\n" +
+                                 c.settings_answer + "\n";
+        // As the user of the fault report typed it: the iteration limit right
+        // after the name. The name is asked again, so "5" is taken as the
+        // name and the input ends before the limit.
+        const std::string settings_again = c.settings_answer == "good.inp" ? "" : "good.inp\n";
+        if (!settings_again.empty()) {
+            const ProgramRun r = run_pero(dir_, "", "PERO='" + install + "'", head + "5\n");
+            EXPECT_EQ(r.status, 1) << c.settings_answer << "\n" << r.out;
+            EXPECT_NE(r.out.find(" " + c.message), std::string::npos) << c.settings_answer << "\n" << r.out;
+            for (size_t i = 0; i < inputs.size(); ++i)
+                EXPECT_EQ(bytes_of(inputs[i]), before[i]) << c.settings_answer << ": " << inputs[i];
+        }
+        // Answered with a name of its own, the run saves it and goes on.
+        const ProgramRun r = run_pero(dir_, "", "PERO='" + install + "'", head + settings_again + "5\n");
+        EXPECT_EQ(r.status, 0) << c.settings_answer << "\n" << r.out;
+        EXPECT_NE(r.out.find(" " + c.message + ": type another name.\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("End of MEP analysis"), std::string::npos) << r.out;
+        for (size_t i = 0; i < inputs.size(); ++i)
+            EXPECT_EQ(bytes_of(inputs[i]), before[i]) << c.settings_answer << ": " << inputs[i];
+        EXPECT_NE(bytes_of(dir_ + "/good.inp").find("\nvictim.raw\n"), std::string::npos) << c.settings_answer;
+    }
+}
+
+// In a settings-file run a result file that leads to an input, through a
+// link or a second name, stops the run before anything is written.
+TEST_F(Pero, ResultLinkedToAnInputStopsTheRunBeforeAnyWrite)
+{
+    const std::string install = copy_installation(dir_);
+    const std::string asf = bytes_of(install + "asfdc.dat"), spg = bytes_of(install + "spgra.dat");
+    const std::string data = "1 0 0 10 1\n0 1 0 8 1\n0 0 1 6 1\n1 1 0 5 0.5\n";
+    struct Case {
+        const char* base;
+        const char* link;  // a result name made a link
+        std::string target;
+        bool hard;
+    };
+    const Case cases[] = {
+        {"a", "a.out", install + "asfdc.dat", false},
+        {"b", "b.out", install + "spgra.dat", true},
+        {"c", "c.rai", install + "asfdc.dat", false},
+        {"d", "d.wil", dir_ + "/d.raw", true},
+    };
+    for (const auto& c : cases) {
+        file(std::string(c.base) + ".raw", data);
+        file(std::string(c.base) + ".inp", settings("2 1 6 6 6", "Cu 1", std::string(c.base) + ".raw"));
+        const std::string link = dir_ + "/" + c.link;
+        ASSERT_EQ(c.hard ? ::link(c.target.c_str(), link.c_str()) : symlink(c.target.c_str(), link.c_str()), 0);
+        const std::string kept = bytes_of(c.target);
+        const ProgramRun r = run_pero(dir_, std::string(c.base) + ".inp", "PERO='" + install + "'");
+        EXPECT_EQ(r.status, 1) << c.link << "\n" << r.out;
+        EXPECT_NE(r.out.find(" !!!!! ERROR : The result file " + std::string(c.link) + " would replace the input file "),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(bytes_of(c.target), kept) << c.link;
+        const std::string listing = std::string(c.base) + ".out";
+        if (listing != c.link) {
+            EXPECT_FALSE(std::ifstream(dir_ + "/" + listing)) << c.link << ": the listing was written";
+        }
+    }
+    EXPECT_EQ(bytes_of(install + "asfdc.dat"), asf);
+    EXPECT_EQ(bytes_of(install + "spgra.dat"), spg);
 }
 
 TEST_F(Pero, StartWithoutArgumentsOnEmptyInput)
