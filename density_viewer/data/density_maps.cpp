@@ -294,9 +294,12 @@ int conrec(const float z[4], const float xy[4][2], double level)
         x[m] = xy[m - 1][0];
         y[m] = xy[m - 1][1];
     }
+    // The centre is the mean of the four corners, in the map's own frame:
+    // inside the cell however oblique it is, so the four triangles around it
+    // tile the cell without folding over each other.
     h[0] = 0.25 * (h[1] + h[2] + h[3] + h[4]);
-    x[0] = 0.5 * (x[1] + x[2]);
-    y[0] = 0.5 * (y[1] + y[4]);
+    x[0] = 0.25 * (x[1] + x[2] + x[3] + x[4]);
+    y[0] = 0.25 * (y[1] + y[2] + y[3] + y[4]);
     s[0] = contour_sign(h[0]);
     auto cut = [&](int a, int b, double &cx, double &cy) {
         cx = (h[b] * x[a] - h[a] * x[b]) / (h[b] - h[a]);
