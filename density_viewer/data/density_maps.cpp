@@ -387,14 +387,19 @@ void trace_contours(const PlaneMap &map, int plane, int mode, float step, const 
         }
 }
 
+float map_drawing_scale(int plane, const PlaneMap &map)
+{
+    float s = plane == 3 ? map.sec_max : max_P;
+    return std::fabs(s) > 0 ? s : 1.0f;
+}
+
 void set_map_frame(int plane, int cell_repeat)
 {
     const PlaneMap &map = map2D;
     map_cells = cell_repeat + 1;
     float L1, L2, th;
     map_frame(plane, map, L1, L2, th);
-    float sc = plane == 3 ? map.sec_max : max_P;
-    if (!(std::fabs(sc) > 0)) sc = 1;
+    const float sc = map_drawing_scale(plane, map);
     const float cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
     for (int c = 0; c < 4; ++c) {
         map_corner[c][0] = cu[c] * L1 + cv[c] * L2 * std::cos(th);
@@ -406,6 +411,19 @@ void set_map_frame(int plane, int cell_repeat)
     }
     map_centre[0] = (0.5f * L1 + 0.5f * L2 * std::cos(th)) / sc;
     map_centre[1] = 0.5f * L2 * std::sin(th) / sc;
+}
+
+void set_bird_frame(int plane, float height_scale)
+{
+    const PlaneMap &map = map3D;
+    bird_centre[1] = map.min >= 0 ? 0.5f * height_scale : 0;
+    float L1, L2, th;
+    map_frame(plane, map, L1, L2, th);
+    // The middle of the samples: the surface is drawn through the map's
+    // points, which span all of a face-parallel plane's sides but only
+    // (n - 1)/n of a general plane's.
+    map_position(map, L1, L2, th, 0.5f * map.nx, 0.5f * map.ny, bird_centre[0], bird_centre[2]);
+    bird_scale = map_drawing_scale(plane, map);
 }
 
 int bird_palette_row(double t)

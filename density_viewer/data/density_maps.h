@@ -77,7 +77,15 @@ extern float map_centre[2];
 extern float map_edge_a[2], map_edge_b[2];
 extern float bird_centre[3];
 extern float bird_scale;
+// The drawing scale (Å) of a map of the plane kind: max_P for a
+// face-parallel plane, the longer frame side of a general one (1 for an
+// empty frame).
+float map_drawing_scale(int plane, const PlaneMap &map);
 // The outline corners and centre of the 2-D map for the cell repeat setting.
 void set_map_frame(int plane, int cell_repeat);
+// The bird's-eye surface's centre and scale for the map map3D: the middle of
+// its samples in the plane, half the height scale up when no value is
+// negative.
+void set_bird_frame(int plane, float height_scale);
 // Palette row of a bird's-eye value t in -1..1 (negative rows wrap to the top).
 int bird_palette_row(double t);

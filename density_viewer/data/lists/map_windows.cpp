@@ -31,12 +31,6 @@ void window_title(const char *plain)
     glutSetWindowTitle(text);
 }
 
-float map_scale_of(int plane, const PlaneMap &map)
-{
-    float s = plane == 3 ? map.sec_max : max_P;
-    return std::fabs(s) > 0 ? s : 1.0f;
-}
-
 }  // namespace
 
 int open2Dwindow(int)
@@ -82,7 +76,7 @@ int open3Dwindow(int)
 void draw_H00_Cell(int plane, int cell_repeat, const float rgb[3], float width)
 {
     set_map_frame(plane, cell_repeat);
-    const float f = 1.0f / (map_cells * map_scale_of(plane, map2D));
+    const float f = 1.0f / (map_cells * map_drawing_scale(plane, map2D));
     glNewList(1, GL_COMPILE);
     glColor3fv(rgb);
     glLineWidth(width);
@@ -102,7 +96,7 @@ void D2D_fill_H00_Cell(int plane, int cell_repeat, int palette_mode, float scale
     double span = (static_cast<double>(map.max) - map.min) * s;
     float L1, L2, th;
     map_frame(plane, map, L1, L2, th);
-    const float f = 1.0f / ((cell_repeat + 1) * map_scale_of(plane, map));
+    const float f = 1.0f / ((cell_repeat + 1) * map_drawing_scale(plane, map));
     glNewList(3, GL_COMPILE);
     glDisable(GL_LIGHTING);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -177,7 +171,7 @@ void D2D_fill_Grid(int plane, int cell_repeat, const float rgb[3])
     const PlaneMap &map = map2D;
     float L1, L2, th;
     map_frame(plane, map, L1, L2, th);
-    const float f = 1.0f / ((cell_repeat + 1) * map_scale_of(plane, map));
+    const float f = 1.0f / ((cell_repeat + 1) * map_drawing_scale(plane, map));
     glNewList(5, GL_COMPILE);
     glColor3fv(rgb);
     glDisable(GL_LIGHTING);
@@ -205,7 +199,7 @@ void D2D_fill_Grid(int plane, int cell_repeat, const float rgb[3])
 void map_H00_Contour(int plane, int cell_repeat, int mode, float step, const float cmax[2], const float cmin[2],
                      const int nstp[2], const float rgb[3], float width)
 {
-    const float f = 1.0f / ((cell_repeat + 1) * map_scale_of(plane, map2D));
+    const float f = 1.0f / ((cell_repeat + 1) * map_drawing_scale(plane, map2D));
     glNewList(4, GL_COMPILE);
     glDisable(GL_LIGHTING);
     glColor3fv(rgb);
@@ -257,13 +251,9 @@ void D3D_fill_H00_Cell(int plane, int palette_mode, const float rgb[3], float he
 {
     const PlaneMap &map = map3D;
     float s2 = std::fabs(range_scale) < 1.19209e-07f ? 1e-7f : range_scale, s3 = height_scale;
-    bird_centre[1] = map.min >= 0 ? 0.5f * s3 : 0;
+    set_bird_frame(plane, s3);
     float L1, L2, th;
     map_frame(plane, map, L1, L2, th);
-    float V = 0.5f * L2;
-    bird_centre[0] = 0.5f * L1 + V * std::cos(th);
-    bird_centre[2] = V * std::sin(th);
-    bird_scale = map_scale_of(plane, map);
     double hmax = std::max(std::fabs(map.min), std::fabs(map.max));
     // A map of zeros has no height: every point stays at 0.
     double k = hmax > 0 ? 1.0 / (s2 * hmax) : 0.0;
