@@ -92,8 +92,6 @@ void draw_H00_Cell(int plane, int cell_repeat, const float rgb[3], float width)
 void D2D_fill_H00_Cell(int plane, int cell_repeat, int palette_mode, float scale)
 {
     const PlaneMap &map = map2D;
-    float s = std::fabs(scale) < 1.19209e-07f ? 1e-7f : scale;
-    double span = (static_cast<double>(map.max) - map.min) * s;
     float L1, L2, th;
     map_frame(plane, map, L1, L2, th);
     const float f = 1.0f / ((cell_repeat + 1) * map_drawing_scale(plane, map));
@@ -107,8 +105,7 @@ void D2D_fill_H00_Cell(int plane, int cell_repeat, int palette_mode, float scale
                 glBegin(GL_POLYGON);
                 for (int c = 0; c < 4; ++c) {
                     // A map of one value has no range: its rows start at 0.
-                    double t = std::fabs(span) > 1.19209e-07 ? (map.at(pp[c], qq[c]) - map.min) / span : 0.0;
-                    int row = t >= 1 ? 99 : t > 0 ? static_cast<int>(99 * t) : 0;
+                    int row = static_cast<int>(99 * colour_fraction(map.at(pp[c], qq[c]), map.min, map.max, scale));
                     float col[3], x, y;
                     palette_colour(Pal2D, row, palette_mode, col);
                     glColor3fv(col);
