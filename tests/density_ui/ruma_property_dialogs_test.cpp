@@ -431,3 +431,28 @@ TEST(RumaPropertyDialogs, ANewDataSetIsDrawnInParallelProjection)
     ASSERT_TRUE(pump_until([] { return general_dialog_ID == 0; }, 2000));
 }
 
+TEST(RumaPropertyDialogs, ANewDataSetForgetsTheAcceptedModel)
+{
+    start({example(false)});
+    ASSERT_TRUE(load_done());
+    load_model();
+    ASSERT_TRUE(show_model_check->enabled());
+
+    open_next(example(true));
+    EXPECT_EQ(start_TOKA, 0);
+    EXPECT_FALSE(Mbtn->enabled());
+    EXPECT_FALSE(show_model_check->enabled());
+    // The next rebuild of the surfaces builds no model and leaves its
+    // controls off.
+    GLUI *w = open_property("Isosurfaces", "Isosurfaces");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(click(control(w, "Apply")));
+    ASSERT_TRUE(pump_until([] { return isosurface_dialog_ID == -1; }, 5000));
+    pump(50);
+    EXPECT_EQ(start_TOKA, 0);
+    EXPECT_FALSE(Mbtn->enabled()) << "the Model button";
+    EXPECT_FALSE(show_model_check->enabled()) << "Show model";
+    EXPECT_EQ(show_model, 0);
+    ASSERT_TRUE(click(control(w, "OK")));
+    ASSERT_TRUE(pump_until([] { return isosurface_dialog_ID == 0; }, 2000));
+}
