@@ -387,6 +387,28 @@ void trace_contours(const PlaneMap &map, int plane, int mode, float step, const 
         }
 }
 
+void map_window_places(int screen_w, int screen_h, int map_xy[2], int bird_xy[2])
+{
+    const int size = 400, x0 = 400, y0 = 50;
+    const int side_gap = 20, below_gap = 40;   // room for a window manager's frame and title
+    if (screen_w <= 0) screen_w = x0 + 2 * size + side_gap;
+    if (screen_h <= 0) screen_h = y0 + size;
+    auto within = [](int v, int room) { return std::max(0, std::min(v, room)); };
+    if (2 * size + side_gap <= screen_w) {
+        const int x = within(x0, screen_w - 2 * size - side_gap), y = within(y0, screen_h - size);
+        map_xy[0] = x;
+        map_xy[1] = y;
+        bird_xy[0] = x + size + side_gap;
+        bird_xy[1] = y;
+        return;
+    }
+    const int x = within(x0, screen_w - size);
+    const int y = within(y0, screen_h - 2 * size - below_gap);
+    map_xy[0] = bird_xy[0] = x;
+    map_xy[1] = y;
+    bird_xy[1] = within(y + size + below_gap, screen_h - size);
+}
+
 float map_drawing_scale(int plane, const PlaneMap &map)
 {
     float s = plane == 3 ? map.sec_max : max_P;

@@ -33,10 +33,23 @@ void window_title(const char *plain)
 
 }  // namespace
 
+namespace {
+
+// The place of the 2-D map (which 0) or the bird's-eye window (1) on this
+// screen: side by side, never covering each other.
+void init_map_window_position(int which)
+{
+    int xy[2][2];
+    map_window_places(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT), xy[0], xy[1]);
+    glutInitWindowPosition(xy[which][0], xy[which][1]);
+}
+
+}  // namespace
+
 int open2Dwindow(int)
 {
     win2D_w = win2D_h = 400;
-    glutInitWindowPosition(400, 50);
+    init_map_window_position(0);
     glutInitWindowSize(400, 400);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     int id = glutCreateWindow("2D Map");
@@ -53,7 +66,7 @@ int open2Dwindow(int)
 int open3Dwindow(int)
 {
     win3D_w = win3D_h = 400;
-    glutInitWindowPosition(400, 250);
+    init_map_window_position(1);
     glutInitWindowSize(400, 400);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     int id = glutCreateWindow("Bird's-Eye View");
