@@ -294,9 +294,12 @@ int conrec(const float z[4], const float xy[4][2], double level)
         x[m] = xy[m - 1][0];
         y[m] = xy[m - 1][1];
     }
+    // The centre is the mean of the four corners, in the map's own frame:
+    // inside the cell however oblique it is, so the four triangles around it
+    // tile the cell without folding over each other.
     h[0] = 0.25 * (h[1] + h[2] + h[3] + h[4]);
-    x[0] = 0.5 * (x[1] + x[2]);
-    y[0] = 0.5 * (y[1] + y[4]);
+    x[0] = 0.25 * (x[1] + x[2] + x[3] + x[4]);
+    y[0] = 0.25 * (y[1] + y[2] + y[3] + y[4]);
     s[0] = contour_sign(h[0]);
     auto cut = [&](int a, int b, double &cx, double &cy) {
         cx = (h[b] * x[a] - h[a] * x[b]) / (h[b] - h[a]);
@@ -384,14 +387,41 @@ void trace_contours(const PlaneMap &map, int plane, int mode, float step, const 
         }
 }
 
+void map_window_places(int screen_w, int screen_h, int map_xy[2], int bird_xy[2])
+{
+    const int size = 400, x0 = 400, y0 = 50;
+    const int side_gap = 20, below_gap = 40;   // room for a window manager's frame and title
+    if (screen_w <= 0) screen_w = x0 + 2 * size + side_gap;
+    if (screen_h <= 0) screen_h = y0 + size;
+    auto within = [](int v, int room) { return std::max(0, std::min(v, room)); };
+    if (2 * size + side_gap <= screen_w) {
+        const int x = within(x0, screen_w - 2 * size - side_gap), y = within(y0, screen_h - size);
+        map_xy[0] = x;
+        map_xy[1] = y;
+        bird_xy[0] = x + size + side_gap;
+        bird_xy[1] = y;
+        return;
+    }
+    const int x = within(x0, screen_w - size);
+    const int y = within(y0, screen_h - 2 * size - below_gap);
+    map_xy[0] = bird_xy[0] = x;
+    map_xy[1] = y;
+    bird_xy[1] = within(y + size + below_gap, screen_h - size);
+}
+
+float map_drawing_scale(int plane, const PlaneMap &map)
+{
+    float s = plane == 3 ? map.sec_max : max_P;
+    return std::fabs(s) > 0 ? s : 1.0f;
+}
+
 void set_map_frame(int plane, int cell_repeat)
 {
     const PlaneMap &map = map2D;
     map_cells = cell_repeat + 1;
     float L1, L2, th;
     map_frame(plane, map, L1, L2, th);
-    float sc = plane == 3 ? map.sec_max : max_P;
-    if (!(std::fabs(sc) > 0)) sc = 1;
+    const float sc = map_drawing_scale(plane, map);
     const float cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
     for (int c = 0; c < 4; ++c) {
         map_corner[c][0] = cu[c] * L1 + cv[c] * L2 * std::cos(th);
@@ -403,6 +433,19 @@ void set_map_frame(int plane, int cell_repeat)
     }
     map_centre[0] = (0.5f * L1 + 0.5f * L2 * std::cos(th)) / sc;
     map_centre[1] = 0.5f * L2 * std::sin(th) / sc;
+}
+
+void set_bird_frame(int plane, float height_scale)
+{
+    const PlaneMap &map = map3D;
+    bird_centre[1] = map.min >= 0 ? 0.5f * height_scale : 0;
+    float L1, L2, th;
+    map_frame(plane, map, L1, L2, th);
+    // The middle of the samples: the surface is drawn through the map's
+    // points, which span all of a face-parallel plane's sides but only
+    // (n - 1)/n of a general plane's.
+    map_position(map, L1, L2, th, 0.5f * map.nx, 0.5f * map.ny, bird_centre[0], bird_centre[2]);
+    bird_scale = map_drawing_scale(plane, map);
 }
 
 int bird_palette_row(double t)

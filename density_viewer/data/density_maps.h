@@ -77,7 +77,22 @@ extern float map_centre[2];
 extern float map_edge_a[2], map_edge_b[2];
 extern float bird_centre[3];
 extern float bird_scale;
+// Where the two 400 x 400 map windows open on a screen of screen_w x
+// screen_h pixels: the 2-D map at (400, 50) and the bird's-eye view to its
+// right, or, where the screen is too narrow, both moved left; on a screen
+// too narrow for two the bird's-eye view goes below the map; each stays on
+// the screen (on a screen too small for both, they must overlap). A size of
+// 0 or less is taken as unknown, with room for the first layout.
+void map_window_places(int screen_w, int screen_h, int map_xy[2], int bird_xy[2]);
+// The drawing scale (Å) of a map of the plane kind: max_P for a
+// face-parallel plane, the longer frame side of a general one (1 for an
+// empty frame).
+float map_drawing_scale(int plane, const PlaneMap &map);
 // The outline corners and centre of the 2-D map for the cell repeat setting.
 void set_map_frame(int plane, int cell_repeat);
+// The bird's-eye surface's centre and scale for the map map3D: the middle of
+// its samples in the plane, half the height scale up when no value is
+// negative.
+void set_bird_frame(int plane, float height_scale);
 // Palette row of a bird's-eye value t in -1..1 (negative rows wrap to the top).
 int bird_palette_row(double t);

@@ -32,26 +32,29 @@ struct Weights {
 
 // Interpolates along one axis of a block: layer m of the axis starts at
 // first + m * stride and holds `width` contiguous values; the nodes are the
-// layers at the multiples of f (n of them, wrapping around the period) and
-// every layer between two nodes is filled from the four nodes around it.
-// Layer n*f, the period's end, becomes a copy of layer 0. With width 1 and
-// stride 1 this is one line; with whole rows or planes it is the same sum
-// for each value, taken layer by layer so that memory is read in order.
+// layers at the multiples of f, 0 to n, and every layer between two nodes is
+// filled from the four nodes around it. Layer n*f, the period's end, is a
+// node of its own and is kept as it is: in a periodic grid it repeats layer
+// 0, but a grid read with its last layer as data (a cube file's) keeps that
+// layer, so that coarsening gives the grid back exactly. The nodes before 0
+// and after n wrap around the period. With width 1 and stride 1 this is one
+// line; with whole rows or planes it is the same sum for each value, taken
+// layer by layer so that memory is read in order.
 void interpolate_layers(float *first, std::size_t stride, int n, int f, std::size_t width)
 {
     const float step = 1.0f / static_cast<float>(f);
     for (int h = 1; h < f; ++h) {
         const Weights c(static_cast<float>(h) * step);
         for (int s = 0; s < n; ++s) {
+            const int after = s + 2 <= n ? s + 2 : s + 2 - n;
             const float *p0 = first + static_cast<std::size_t>((s - 1 + n) % n) * f * stride;
             const float *p1 = first + static_cast<std::size_t>(s) * f * stride;
-            const float *p2 = first + static_cast<std::size_t>((s + 1) % n) * f * stride;
-            const float *p3 = first + static_cast<std::size_t>((s + 2) % n) * f * stride;
+            const float *p2 = first + static_cast<std::size_t>(s + 1) * f * stride;
+            const float *p3 = first + static_cast<std::size_t>(after) * f * stride;
             float *out = first + (static_cast<std::size_t>(s) * f + h) * stride;
             for (std::size_t e = 0; e < width; ++e) out[e] = c.at(p0[e], p1[e], p2[e], p3[e]);
         }
     }
-    std::memmove(first + static_cast<std::size_t>(n) * f * stride, first, width * sizeof(float));
 }
 
 bool no_memory()
@@ -67,7 +70,9 @@ float catmull_rom(float p0, float p1, float p2, float p3, float t) { return Weig
 
 void refine_periodic_line(float *line, int n, int f)
 {
-    if (n >= 1 && f >= 1) interpolate_layers(line, 1, n, f, 1);
+    if (n < 1 || f < 1) return;
+    line[static_cast<std::size_t>(n) * f] = line[0];
+    interpolate_layers(line, 1, n, f, 1);
 }
 
 void refine_grid(const float *grid, const int npix[3], int f, float *out)

@@ -18,14 +18,17 @@ extern int old_total_resolution_increase;
 float catmull_rom(float p0, float p1, float p2, float p3, float t);
 
 // Refines one periodic line in place: `line` holds n * f + 1 values whose
-// nodes sit at the multiples of f; the values between them are interpolated
-// through the nodes, the nodes wrapping around the period of n, and the last
-// value becomes a copy of the first.
+// nodes sit at the multiples of f below n * f; the last value becomes a copy
+// of the first and the values between are interpolated through the nodes,
+// the nodes wrapping around the period of n.
 void refine_periodic_line(float *line, int n, int f);
 
 // The grid `npix` (divisions; (npix+1) points per axis, x fastest) refined
 // by f into `out`, which holds (f*npix[0]+1)(f*npix[1]+1)(f*npix[2]+1)
-// values (console progress: one dot per axis).
+// values (console progress: one dot per axis). Every old point keeps its
+// value at f times its indices, the last point of each axis too, so
+// coarsening by f gives the grid back exactly, whether its last layers
+// repeat the first or hold data of their own.
 void refine_grid(const float *grid, const int npix[3], int f, float *out);
 // The grid coarsened by f into `out` ((npix/f + 1) points per axis).
 void coarsen_grid(const float *grid, const int npix[3], int f, float *out);

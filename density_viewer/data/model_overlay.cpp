@@ -41,6 +41,9 @@ int start_TOKA = 0;
 
 void set_initital_model_parameters()
 {
+    // No model is loaded any more: nothing may rebuild the overlay (list 13)
+    // from the emptied records until a model is read and accepted again.
+    start_TOKA = 0;
     nAtom = nXYZ = bond_sNum = tAtom = mnPos = nBonds = 0;
     radii_type = 0;
     model_type = 0;

@@ -80,6 +80,8 @@ extern int mod_format;
 extern int show_model;
 extern int start_TOKA;       // 1 once a model is loaded and accepted
 
+// Empties the model records and their counts and clears start_TOKA (at
+// start-up, for every new density and before a model file is read).
 void set_initital_model_parameters();
 // Reads the scene file; 0 read (whatever blocks it held), -1 when it cannot
 // be opened or a table limit is exceeded. An empty SYMOP block stands for the

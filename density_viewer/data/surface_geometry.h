@@ -63,10 +63,19 @@ int shape(const float *cell, const float *density, const float *origin, float le
 // with the reader of its format (0 cube, 1 MacMolPlt, 2 DV-Xa, 3 VASP,
 // 4 XSF, 5 *ed), its divisions must equal the density's, and each vertex
 // takes the second grid's value interpolated at the vertex along its grid
-// edge, normalised by (t - min)/(max*scale - min) into 0..1. -2 when the second grid cannot be read or
+// edge, normalised by colour_fraction over the range of those values into
+// 0..1. -2 when the second grid cannot be read or
 // does not match (the reason printed; ISO is left empty), else as shape.
 int shape1(const float *cell, const float *density, const float *origin, float level, const int *npix,
            int format, const char *path, float scale);
+
+// Where `value` lies in a colour range from `min` to the scaled top
+// min + scale * (max - min), as 0..1: the minimum gives 0, the top and
+// anything above it 1, so a scale below 1 saturates the upper part of the
+// range and one above 1 uses only its lower part. A scale of 0 counts as the
+// smallest positive one (every value above the minimum saturates); a range
+// of one value cannot be spread and gives 0.
+float colour_fraction(double value, double min, double max, float scale);
 
 // One grid cell handed to the triangulation: corner positions (grid units)
 // and values, corners numbered as (dx, dy, dz) = (0,0,0) (1,0,0) (1,1,0)

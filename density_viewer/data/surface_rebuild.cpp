@@ -104,16 +104,24 @@ int shape1(const float *cell, const float *density, const float *origin_shift, f
         tmin = std::min(tmin, static_cast<double>(ISO.t[v]));
         tmax = std::max(tmax, static_cast<double>(ISO.t[v]));
     }
-    double den = tmax * scale - tmin;
     for (float &t : ISO.t) {
-        double u = std::fabs(den) > 1.19209e-07 ? (t - tmin) / den : 0.0;
-        if (!std::isfinite(u)) u = 0;
+        double u = colour_fraction(t, tmin, tmax, scale);
         if (u >= 0.9999) u = 1.0;
         if (u < 0.0001) u = 0.0;
         t = static_cast<float>(u);
     }
     std::printf("Total number of triangles (isosurface) generated: %lld\n", triangles);
     return static_cast<int>(3 * ISO.triangles());
+}
+
+float colour_fraction(double value, double min, double max, float scale)
+{
+    const double range = max - min;
+    if (!(range > 1.19209e-07)) return 0.0f;
+    const double s = std::fabs(scale) < 1.19209e-07 ? 1e-7 : scale;
+    const double t = (value - min) / (range * s);
+    if (!(t > 0)) return 0.0f;   // below the minimum, or not a number
+    return t >= 1 ? 1.0f : static_cast<float>(t);
 }
 
 int rebuild_surface_geometry()

@@ -256,6 +256,7 @@ void set_initital_parameters()
     identity(rotation);
     identity(l_direction);
     set_light_defaults();
+    projection_type = 1;   // parallel
     perspective = 1.0f;
     hkl_mode = 0;
     range_ID = 0;

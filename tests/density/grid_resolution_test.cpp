@@ -120,6 +120,41 @@ TEST_F(GridResolution, MoreThenLessGivesBackTheExactGrid)
     EXPECT_EQ(grid_copy(), before);
 }
 
+TEST_F(GridResolution, MoreThenCancelGivesBackAGridWhoseLastLayersAreData)
+{
+    // A cube file's last layer of points is data as read, not a repeat of
+    // the first; refining (once or twice, as "More" does) and coarsening by
+    // the same factor (as Cancel does) gives every point back to the bit.
+    struct Case {
+        int n[3];
+        int mores;
+    } cases[] = {{{31, 31, 31}, 1}, {{32, 32, 32}, 1}, {{5, 4, 3}, 2}, {{7, 2, 6}, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n[0] << " x " << c.n[1] << " x " << c.n[2] << ", " << c.mores);
+        std::mt19937 rng(c.n[0] * 7 + c.n[1]);
+        std::uniform_real_distribution<float> u(-3.0f, 5.0f);
+        fill_grid(c.n[0], c.n[1], c.n[2], kCell, [&](double, double, double) { return u(rng); });
+        ASSERT_NE(at(c.n[0], 0, 0), at(0, 0, 0));
+        const std::vector<float> before = grid_copy();
+        testing::internal::CaptureStdout();
+        bool refined = true;
+        for (int m = 0; m < c.mores; ++m) refined = refined && increase_resolution(2);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(refined);
+        // The refined grid holds the read points, its last layers included.
+        const int f = 1 << c.mores;
+        for (int k = 0; k <= c.n[2]; ++k)
+            for (int j = 0; j <= c.n[1]; ++j)
+                for (int i = 0; i <= c.n[0]; ++i)
+                    ASSERT_EQ(at(f * i, f * j, f * k),
+                              before[i + (c.n[0] + 1) * (j + std::size_t(c.n[1] + 1) * k)]) << i << " " << j << " " << k;
+        ASSERT_TRUE(decrease_resolution(f));
+        EXPECT_EQ(NPIX[0], c.n[0]);
+        EXPECT_EQ(NPIX[2], c.n[2]);
+        EXPECT_EQ(grid_copy(), before);
+    }
+}
+
 TEST_F(GridResolution, LessRefusesAnOddDivisionAndKeepsTheGrid)
 {
     random_periodic_grid(6, 5, 4, 3);

@@ -425,6 +425,84 @@ TEST_F(ListsWindow, ConstantMapsDrawPaletteRowZeroInBothMapWindows)
     glutSetWindow(main_window);
 }
 
+namespace {
+
+// The extent in x and z of the vertices of list 1 of the bird's-eye window,
+// in the list's own units (a view from above: z turned onto the screen's y).
+void surface_extent(float lo[2], float hi[2])
+{
+    std::vector<GLfloat> buf(1 << 21);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const double R = 2;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-R, R, -R, R, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(-90, 1, 0, 0);
+    glCallList(1);
+    const int n = glRenderMode(GL_RENDER);
+    EXPECT_GT(n, 0) << "feedback buffer overflow or nothing drawn";
+    lo[0] = lo[1] = 1e9f;
+    hi[0] = hi[1] = -1e9f;
+    auto take = [&](const GLfloat *v) {
+        const float p[2] = {static_cast<float>(v[0] * 2 * R / vp[2] - R), static_cast<float>(v[1] * 2 * R / vp[3] - R)};
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], p[a]);
+            hi[a] = std::max(hi[a], p[a]);
+        }
+    };
+    for (int i = 0; i < n;) {
+        const int token = static_cast<int>(buf[i++]);
+        const int count = token == GL_POLYGON_TOKEN ? static_cast<int>(buf[i++])
+                          : token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN ? 2
+                          : token == GL_PASS_THROUGH_TOKEN ? 0 : 1;
+        if (token == GL_PASS_THROUGH_TOKEN) ++i;
+        for (int v = 0; v < count; ++v, i += 3) take(&buf[i]);
+    }
+}
+
+}  // namespace
+
+TEST_F(ListsWindow, BirdsEyeSurfaceTurnsAboutTheMiddleOfItsSamples)
+{
+    // The display turns the surface about bird_centre: the middle of the
+    // drawn samples, for face-parallel planes (whose points reach both ends
+    // of the sides) and general ones (whose n samples span (n-1)/n of them).
+    struct Case {
+        const char *name;
+        float cell[6];
+        int plane, hkl[3];
+    } cases[] = {
+        {"hexagonal (001)", {8, 8, 5, 90, 90, 120}, 2, {0, 0, 1}},
+        {"hexagonal (110)", {8, 8, 5, 90, 90, 120}, 3, {1, 1, 0}},
+        {"triclinic (111)", {6, 7, 8, 80, 95, 105}, 3, {1, 1, 1}},
+        {"orthorhombic (101)", {5, 6, 7, 90, 90, 90}, 3, {1, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fill_grid(8, 8, 8, c.cell, [](double x, double y, double z) { return 1 + x + 2 * y + 3 * z; });
+        prj_plane = c.plane;
+        for (int i = 0; i < 3; ++i) prj_hkl[i] = c.hkl[i];
+        prj_project[0] = 0;
+        prj_project[1] = 1;
+        set_3D_projection_properties(1);
+        ASSERT_NE(window_3D_ID, -1);
+        float lo[2], hi[2];
+        surface_extent(lo, hi);
+        EXPECT_NEAR(bird_centre[0] / bird_scale, 0.5 * (lo[0] + hi[0]), 1e-3);
+        EXPECT_NEAR(bird_centre[2] / bird_scale, 0.5 * (lo[1] + hi[1]), 1e-3);
+        // All values are positive: the surface's middle height is half the
+        // height scale.
+        EXPECT_FLOAT_EQ(bird_centre[1], 0.5f * prj_3Dlev_scale);
+    }
+    set_3D_projection_properties(0);
+    glutSetWindow(main_window);
+}
+
 TEST_F(ListsWindow, SliceApplierShowsRefusesAndClearsPlanes)
 {
     cube_grid(8, [](double x, double y, double z) { return x + y + z; });

@@ -416,3 +416,39 @@ TEST_F(OverlayTest, AtomCentredPeakCoincidesWithItsAtomSphere)
     EXPECT_LT(d, half_voxel);
     EXPECT_LT(std::hypot(s.bx - at[0], s.by - at[1], s.bz - at[2]), 1e-4);
 }
+
+TEST(MapWindows, TheTwoMapWindowsOpenApartAndOnTheScreen)
+{
+    struct Case {
+        int w, h;
+        int map[2], bird[2];
+    } cases[] = {
+        {1600, 1200, {400, 50}, {820, 50}},   // side by side
+        {1024, 768, {204, 50}, {624, 50}},    // moved left to fit
+        {800, 1000, {400, 50}, {400, 490}},   // one below the other
+        {640, 480, {240, 0}, {240, 80}},      // too small for two: on the screen
+        {0, 0, {400, 50}, {820, 50}},         // size unknown
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        int map[2], bird[2];
+        map_window_places(c.w, c.h, map, bird);
+        EXPECT_EQ(map[0], c.map[0]);
+        EXPECT_EQ(map[1], c.map[1]);
+        EXPECT_EQ(bird[0], c.bird[0]);
+        EXPECT_EQ(bird[1], c.bird[1]);
+        if (c.w <= 0) continue;
+        for (const int *p : {map, bird}) {
+            EXPECT_GE(p[0], 0);
+            EXPECT_GE(p[1], 0);
+            EXPECT_LE(p[0] + 400, c.w);
+            EXPECT_LE(p[1] + 400, c.h);
+        }
+        const bool room = c.w >= 820 || c.h >= 840;
+        const bool apart = map[0] + 400 <= bird[0] || bird[0] + 400 <= map[0] || map[1] + 400 <= bird[1] ||
+                           bird[1] + 400 <= map[1];
+        if (room) {
+            EXPECT_TRUE(apart);
+        }
+    }
+}

@@ -2,13 +2,18 @@
 // sweep, periodic reads for any origin, cut faces, lattice-plane slices and
 // the palette rows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "density_grid.h"
 #include "grid_fixture.h"
@@ -324,4 +329,60 @@ TEST_F(SurfaceTest, RunningOutOfMemoryReportsTheLimitAndGivesNoSurface)
     EXPECT_EQ(ISO.triangles(), 0u);
     // With memory again the same surface is built.
     EXPECT_GT(full_shape(0.1f, 1), 0);
+}
+
+TEST_F(SurfaceTest, ColouringByAnAllPositiveGridSpreadsItsColoursAtEveryScale)
+{
+    // A sphere of radius 2 Å coloured by 2 + 3x, a grid whose values on the
+    // surface all lie above half their maximum (as an all-positive potential
+    // does). Its colour value at a vertex is linear in the vertex's x, so the
+    // colour must run from 0 at the smallest x up to 1 at the scaled top,
+    // min + scale * (max - min), for every scale the dialog offers.
+    fill_grid(16, 16, 16, kCube10, [](double x, double y, double z) { return 3 - radius(x, y, z); });
+    char dir[] = "/tmp/colouring_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/colour.ked";
+    {
+        std::FILE *f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "colour\n 10.0 10.0 10.0 90.0 90.0 90.0\n17 17 17\n");
+        for (int i = 0; i <= 16; ++i)
+            for (int j = 0; j <= 16; ++j)
+                for (int k = 0; k <= 16; ++k) std::fprintf(f, "%.6f\n", 2 + 3 * i / 16.0);
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    for (float scale : {0.1f, 0.5f, 1.0f, 2.0f, 10.0f, 0.0f}) {
+        SCOPED_TRACE(scale);
+        testing::internal::CaptureStdout();
+        const int vertices = shape1(cCell, DELC, ORIGIN, 1.0f, NPIX, 5, path.c_str(), scale);
+        testing::internal::GetCapturedStdout();
+        ASSERT_GT(vertices, 0);
+        double xlo = 1e9, xhi = -1e9;
+        for (std::uint32_t v : ISO.tri) {
+            xlo = std::min(xlo, double(ISO.xyz[3 * v]));
+            xhi = std::max(xhi, double(ISO.xyz[3 * v]));
+        }
+        ASSERT_GT(xhi - xlo, 3.0);
+        const double s = scale > 0 ? scale : 1e-7;
+        std::size_t distinct = 0;
+        float last = -1;
+        std::vector<float> seen;
+        for (std::uint32_t v : ISO.tri) {
+            double want = std::min(1.0, (ISO.xyz[3 * v] - xlo) / (s * (xhi - xlo)));
+            if (want >= 0.9999) want = 1;
+            if (want < 0.0001) want = 0;
+            ASSERT_NEAR(ISO.t[v], want, 2e-4) << "x " << ISO.xyz[3 * v];
+            seen.push_back(ISO.t[v]);
+        }
+        std::sort(seen.begin(), seen.end());
+        for (float t : seen)
+            if (t != last) ++distinct, last = t;
+        EXPECT_EQ(seen.front(), 0.0f);
+        if (scale > 0) {
+            EXPECT_GE(distinct, 4u) << "a spread of colours, not the two ends alone";
+            EXPECT_NEAR(seen.back(), std::min(1.0, 1 / s), 2e-4);
+        }
+    }
+    std::remove(path.c_str());
+    rmdir(dir);
 }

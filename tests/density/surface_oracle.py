@@ -8,6 +8,9 @@ independent computations.
         (1 %); a two-sign density gives both spheres
     surface_oracle.py DRIVER WORKDIR contours     a radial density's contour
         length against 2 pi r (2 %) and against skimage's find_contours
+    surface_oracle.py DRIVER WORKDIR oblique_contours   circles on the oblique
+        maps of hexagonal (001) and monoclinic (010) planes at several angles:
+        length within 0.5 % of 2 pi r and of skimage's find_contours
     surface_oracle.py DRIVER WORKDIR overlay TOKA_DRIVER CIF DATA
         a NaCl scene written by toka-driver save over a grid of its cell:
         14 Na and 13 Cl instances, 54 Na-Cl bonds up to 3.0 A
@@ -140,6 +143,61 @@ def contours(driver, work):
     check('default level count', got['levels'] == ['10'], str(got['levels']))
 
 
+def oblique_contours(driver, work):
+    """A cone 4 - rho about the middle of an oblique map plane, constant along
+    the summed axis; its level line at rho = r is a circle in the plane's
+    Cartesian frame, however oblique the map's cells are."""
+    from skimage import measure
+    n, ns, r = 48, 4, 2.5
+    # (name, cell, map plane as indices, the two map axes, the summed axis)
+    cases = [
+        ('hexagonal (001) 120', [8, 8, 5, 90, 90, 120], '0 0 1', (0, 1), 2),
+        ('hexagonal (001) 60', [8, 8, 5, 90, 90, 60], '0 0 1', (0, 1), 2),
+        ('monoclinic (010) 100', [8, 5, 9, 90, 100, 90], '0 1 0', (0, 2), 1),
+        ('monoclinic (010) 115', [8, 5, 9, 90, 115, 90], '0 1 0', (0, 2), 1),
+        ('monoclinic (010) 130', [8, 5, 9, 90, 130, 90], '0 1 0', (0, 2), 1),
+    ]
+    for name, cell, hkl, (a1, a2), summed in cases:
+        L1, L2 = cell[a1], cell[a2]
+        theta = math.radians(cell[3 + summed])
+        # Cartesian frame of the plane: first axis along x.
+        e1 = np.array([L1, 0.0])
+        e2 = np.array([L2 * math.cos(theta), L2 * math.sin(theta)])
+        u = np.arange(n) / n
+        U, V = np.meshgrid(u, u, indexing='ij')
+        rho = np.full(U.shape, 1e9)
+        for k1 in (-1, 0, 1):
+            for k2 in (-1, 0, 1):
+                du, dv = U - 0.5 + k1, V - 0.5 + k2
+                x = du * e1[0] + dv * e2[0]
+                y = du * e1[1] + dv * e2[1]
+                rho = np.minimum(rho, np.hypot(x, y))
+        f2 = 4.0 - rho
+        shape = [0, 0, 0]
+        shape[a1], shape[a2], shape[summed] = n, n, ns
+        f = np.empty(shape)
+        for s in range(ns):
+            idx = [slice(None)] * 3
+            idx[summed] = s
+            f[tuple(idx)] = f2
+        p = os.path.join(work, name.replace(' ', '_') + '.grd')
+        write_grd(p, f, cell)
+        level = ns * (4.0 - r)
+        got = run([driver, 'map', p] + hkl.split() + [str(level)])
+        length = float(got['length'][0])
+        want = 2 * math.pi * r
+        check('%s: length vs 2 pi r' % name, abs(length - want) <= 5e-3 * want, '%.4f vs %.4f' % (length, want))
+        closed = np.pad(ns * f2, ((0, 1), (0, 1)), mode='wrap')
+        sk = 0.0
+        for c in measure.find_contours(closed, level):
+            q = c / n
+            xy = np.outer(q[:, 0], e1) + np.outer(q[:, 1], e2)
+            d = np.diff(xy, axis=0)
+            sk += np.sqrt((d ** 2).sum(axis=1)).sum()
+        check('%s: length vs skimage find_contours' % name, abs(length - sk) <= 5e-3 * sk,
+              '%.4f vs %.4f' % (length, sk))
+
+
 def overlay(driver, work, toka_driver, cif, data):
     scene = os.path.join(work, 'nacl.tko')
     r = subprocess.run([toka_driver, 'save', cif, scene, '--bond', 'Na', 'Cl', '3.0'], capture_output=True, text=True,
@@ -164,6 +222,8 @@ def main():
         iso(driver, work)
     elif what == 'contours':
         contours(driver, work)
+    elif what == 'oblique_contours':
+        oblique_contours(driver, work)
     elif what == 'overlay':
         overlay(driver, work, *sys.argv[4:7])
     else:

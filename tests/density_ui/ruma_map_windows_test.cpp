@@ -197,8 +197,8 @@ struct Pixels {
 
 Pixels shot(int window, void (*display)(), const char *picture)
 {
-    // The two map windows open overlapping: the one read is raised, so the
-    // screen shows all of it.
+    // The window read is raised, so the screen shows all of it (the test's
+    // own windows may lie under the map windows).
     glutSetWindow(window);
     glutPopWindow();
     pump(150);
@@ -231,6 +231,27 @@ TEST(RumaMapWindows, TwoDThenApplyShowsBothWindowsWithTheDriversContours)
     EXPECT_EQ(prj_show_3D, 1);
     EXPECT_EQ(prj_cont_show, 1);
     pump(200);
+
+    // The two windows side by side on the screen, neither covering the
+    // other, so the map shows whole and square.
+    int place[2][4];
+    for (int k = 0; k < 2; ++k) {
+        glutSetWindow(k == 0 ? window_2D_ID : window_3D_ID);
+        place[k][0] = glutGet(GLUT_WINDOW_X);
+        place[k][1] = glutGet(GLUT_WINDOW_Y);
+        place[k][2] = glutGet(GLUT_WINDOW_WIDTH);
+        place[k][3] = glutGet(GLUT_WINDOW_HEIGHT);
+        EXPECT_EQ(place[k][2], 400) << k;
+        EXPECT_EQ(place[k][3], 400) << k;
+        EXPECT_GE(place[k][0], 0) << k;
+        EXPECT_GE(place[k][1], 0) << k;
+        EXPECT_LE(place[k][0] + place[k][2], glutGet(GLUT_SCREEN_WIDTH)) << k;
+        EXPECT_LE(place[k][1] + place[k][3], glutGet(GLUT_SCREEN_HEIGHT)) << k;
+    }
+    EXPECT_TRUE(place[0][0] + place[0][2] <= place[1][0] || place[1][0] + place[1][2] <= place[0][0] ||
+                place[0][1] + place[0][3] <= place[1][1] || place[1][1] + place[1][3] <= place[0][1])
+        << "the 2-D map at " << place[0][0] << ", " << place[0][1] << ", the bird's-eye view at " << place[1][0]
+        << ", " << place[1][1];
 
     const Pixels map = shot(window_2D_ID, D2D_display, "map_2D.png");
     EXPECT_EQ(map.w, 400);

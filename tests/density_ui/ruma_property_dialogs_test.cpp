@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "density_grid.h"
 #include "density_lists.h"
 #include "density_settings.h"
 #include "glui_test.h"
@@ -391,4 +392,67 @@ TEST(RumaPropertyDialogs, APickForADialogClosedByANewDataSetTouchesNoControl)
         }
         for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(kept[k], picked[k]) << "the dialog keeps the colour";
     }
+}
+
+namespace {
+
+// Opens `name` through the Open dialog and waits until it is on show.
+void open_next(const std::string &name)
+{
+    open_through_dialog(name);
+    ASSERT_TRUE(pump_until([&] { return name == FileName && start_RUMA == 1; }, 20000)) << name;
+    pump(50);
+}
+
+}  // namespace
+
+TEST(RumaPropertyDialogs, ANewDataSetIsDrawnInParallelProjection)
+{
+    start({example(false)});
+    ASSERT_TRUE(load_done());
+    GLUI *g = open_property("General", "General");
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(click(control(g, "Perspective")));
+    ASSERT_TRUE(type_text(control(g, "Accentuation: "), "2.5"));
+    ASSERT_EQ(projection_type, 0);
+    ASSERT_TRUE(click(control(g, "OK")));
+    ASSERT_TRUE(pump_until([] { return general_dialog_ID == 0; }, 2000));
+
+    open_next(example(true));
+    EXPECT_EQ(projection_type, 1);
+    EXPECT_FLOAT_EQ(perspective, 1.0f);
+    g = open_property("General", "General");
+    ASSERT_NE(g, nullptr);
+    GLUI_Control *parallel = control(g, "Parallel");
+    ASSERT_NE(parallel, nullptr);
+    EXPECT_EQ(static_cast<GLUI_RadioButton *>(parallel)->group()->get_int_val(), 1) << "General shows Parallel";
+    EXPECT_FALSE(enabled(g, "Accentuation: "));
+    ASSERT_TRUE(click(control(g, "OK")));
+    ASSERT_TRUE(pump_until([] { return general_dialog_ID == 0; }, 2000));
+}
+
+TEST(RumaPropertyDialogs, ANewDataSetForgetsTheAcceptedModel)
+{
+    start({example(false)});
+    ASSERT_TRUE(load_done());
+    load_model();
+    ASSERT_TRUE(show_model_check->enabled());
+
+    open_next(example(true));
+    EXPECT_EQ(start_TOKA, 0);
+    EXPECT_FALSE(Mbtn->enabled());
+    EXPECT_FALSE(show_model_check->enabled());
+    // The next rebuild of the surfaces builds no model and leaves its
+    // controls off.
+    GLUI *w = open_property("Isosurfaces", "Isosurfaces");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(click(control(w, "Apply")));
+    ASSERT_TRUE(pump_until([] { return isosurface_dialog_ID == -1; }, 5000));
+    pump(50);
+    EXPECT_EQ(start_TOKA, 0);
+    EXPECT_FALSE(Mbtn->enabled()) << "the Model button";
+    EXPECT_FALSE(show_model_check->enabled()) << "Show model";
+    EXPECT_EQ(show_model, 0);
+    ASSERT_TRUE(click(control(w, "OK")));
+    ASSERT_TRUE(pump_until([] { return isosurface_dialog_ID == 0; }, 2000));
 }

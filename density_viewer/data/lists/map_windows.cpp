@@ -31,10 +31,17 @@ void window_title(const char *plain)
     glutSetWindowTitle(text);
 }
 
-float map_scale_of(int plane, const PlaneMap &map)
+}  // namespace
+
+namespace {
+
+// The place of the 2-D map (which 0) or the bird's-eye window (1) on this
+// screen: side by side, never covering each other.
+void init_map_window_position(int which)
 {
-    float s = plane == 3 ? map.sec_max : max_P;
-    return std::fabs(s) > 0 ? s : 1.0f;
+    int xy[2][2];
+    map_window_places(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT), xy[0], xy[1]);
+    glutInitWindowPosition(xy[which][0], xy[which][1]);
 }
 
 }  // namespace
@@ -42,7 +49,7 @@ float map_scale_of(int plane, const PlaneMap &map)
 int open2Dwindow(int)
 {
     win2D_w = win2D_h = 400;
-    glutInitWindowPosition(400, 50);
+    init_map_window_position(0);
     glutInitWindowSize(400, 400);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     int id = glutCreateWindow("2D Map");
@@ -59,7 +66,7 @@ int open2Dwindow(int)
 int open3Dwindow(int)
 {
     win3D_w = win3D_h = 400;
-    glutInitWindowPosition(400, 250);
+    init_map_window_position(1);
     glutInitWindowSize(400, 400);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     int id = glutCreateWindow("Bird's-Eye View");
@@ -82,7 +89,7 @@ int open3Dwindow(int)
 void draw_H00_Cell(int plane, int cell_repeat, const float rgb[3], float width)
 {
     set_map_frame(plane, cell_repeat);
-    const float f = 1.0f / (map_cells * map_scale_of(plane, map2D));
+    const float f = 1.0f / (map_cells * map_drawing_scale(plane, map2D));
     glNewList(1, GL_COMPILE);
     glColor3fv(rgb);
     glLineWidth(width);
@@ -98,11 +105,9 @@ void draw_H00_Cell(int plane, int cell_repeat, const float rgb[3], float width)
 void D2D_fill_H00_Cell(int plane, int cell_repeat, int palette_mode, float scale)
 {
     const PlaneMap &map = map2D;
-    float s = std::fabs(scale) < 1.19209e-07f ? 1e-7f : scale;
-    double span = (static_cast<double>(map.max) - map.min) * s;
     float L1, L2, th;
     map_frame(plane, map, L1, L2, th);
-    const float f = 1.0f / ((cell_repeat + 1) * map_scale_of(plane, map));
+    const float f = 1.0f / ((cell_repeat + 1) * map_drawing_scale(plane, map));
     glNewList(3, GL_COMPILE);
     glDisable(GL_LIGHTING);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -113,8 +118,7 @@ void D2D_fill_H00_Cell(int plane, int cell_repeat, int palette_mode, float scale
                 glBegin(GL_POLYGON);
                 for (int c = 0; c < 4; ++c) {
                     // A map of one value has no range: its rows start at 0.
-                    double t = std::fabs(span) > 1.19209e-07 ? (map.at(pp[c], qq[c]) - map.min) / span : 0.0;
-                    int row = t >= 1 ? 99 : t > 0 ? static_cast<int>(99 * t) : 0;
+                    int row = static_cast<int>(99 * colour_fraction(map.at(pp[c], qq[c]), map.min, map.max, scale));
                     float col[3], x, y;
                     palette_colour(Pal2D, row, palette_mode, col);
                     glColor3fv(col);
@@ -177,7 +181,7 @@ void D2D_fill_Grid(int plane, int cell_repeat, const float rgb[3])
     const PlaneMap &map = map2D;
     float L1, L2, th;
     map_frame(plane, map, L1, L2, th);
-    const float f = 1.0f / ((cell_repeat + 1) * map_scale_of(plane, map));
+    const float f = 1.0f / ((cell_repeat + 1) * map_drawing_scale(plane, map));
     glNewList(5, GL_COMPILE);
     glColor3fv(rgb);
     glDisable(GL_LIGHTING);
@@ -205,7 +209,7 @@ void D2D_fill_Grid(int plane, int cell_repeat, const float rgb[3])
 void map_H00_Contour(int plane, int cell_repeat, int mode, float step, const float cmax[2], const float cmin[2],
                      const int nstp[2], const float rgb[3], float width)
 {
-    const float f = 1.0f / ((cell_repeat + 1) * map_scale_of(plane, map2D));
+    const float f = 1.0f / ((cell_repeat + 1) * map_drawing_scale(plane, map2D));
     glNewList(4, GL_COMPILE);
     glDisable(GL_LIGHTING);
     glColor3fv(rgb);
@@ -257,13 +261,9 @@ void D3D_fill_H00_Cell(int plane, int palette_mode, const float rgb[3], float he
 {
     const PlaneMap &map = map3D;
     float s2 = std::fabs(range_scale) < 1.19209e-07f ? 1e-7f : range_scale, s3 = height_scale;
-    bird_centre[1] = map.min >= 0 ? 0.5f * s3 : 0;
+    set_bird_frame(plane, s3);
     float L1, L2, th;
     map_frame(plane, map, L1, L2, th);
-    float V = 0.5f * L2;
-    bird_centre[0] = 0.5f * L1 + V * std::cos(th);
-    bird_centre[2] = V * std::sin(th);
-    bird_scale = map_scale_of(plane, map);
     double hmax = std::max(std::fabs(map.min), std::fabs(map.max));
     // A map of zeros has no height: every point stays at 0.
     double k = hmax > 0 ? 1.0 / (s2 * hmax) : 0.0;
