@@ -62,6 +62,7 @@ std::size_t advise_huge_blocks(const void *begin, const void *end)
     return bytes;
 }
 
+#ifndef HUGE_PAGES_FOREIGN_ALLOCATOR
 namespace {
 
 // The block below the first advised one, kept for the life of the process so
@@ -77,6 +78,7 @@ void restore_allocator_defaults()
 }
 
 } // namespace
+#endif
 
 std::size_t prefer_huge_pages_for_heap(std::size_t reserve)
 {

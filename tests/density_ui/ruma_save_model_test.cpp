@@ -174,8 +174,9 @@ TEST(RumaSave, EachTypeIsWrittenAndOpensAgainWithTheSameDataAndView)
         EXPECT_FLOAT_EQ(OBJLEV, 0.5f);
         float m[16];
         getOrientation(m);
-        if (c.format == 10)
+        if (c.format == 10) {
             for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], turned[i], written_view) << "the saved view, " << i;
+        }
     }
 }
 
@@ -208,7 +209,8 @@ std::string rock_salt_model()
         for (const auto &p : na) {
             // Chlorine sits half a cell along x from each sodium.
             const float x = s == 0 ? p[0] : std::fmod(p[0] + 0.5f, 1.0f);
-            o << "  " << ++n << (s == 0 ? " Na Na" : " Cl Cl") << n << " 1.0 " << x << " " << p[1] << " " << p[2]
+            ++n;
+            o << "  " << n << (s == 0 ? " Na Na" : " Cl Cl") << n << " 1.0 " << x << " " << p[1] << " " << p[2]
               << "\n 0 0 0\n";
         }
     o << "  0 0 0 0 0 0 0\nATOMT\n  1 Na 0.5 1.0 0.0 0.0\n  2 Cl 0.8 0.0 1.0 0.0\n  0 0 0 0 0 0\n"

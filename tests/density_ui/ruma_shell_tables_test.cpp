@@ -122,7 +122,9 @@ TEST(CommandLine, FormatAndLevelPositions)
         EXPECT_EQ(fileID, c.file_id) << what;
         EXPECT_FLOAT_EQ(OBJLEV, c.level) << what;
         EXPECT_EQ(arg_openfile_ID, c.pending) << what;
-        if (c.args.size() > 1) EXPECT_EQ(arg_fname, argv[1]);
+        if (c.args.size() > 1) {
+            EXPECT_EQ(arg_fname, argv[1]);
+        }
     }
 }
 

@@ -468,11 +468,16 @@ TEST(RumaWindow, EveryPictureTypeIsWrittenFromTheWindow)
         EXPECT_EQ(head.compare(0, magic, std::string(t.magic, magic)), 0) << t.name;
         f.seekg(0, std::ios::end);
         const long size = long(f.tellg()), pixels = long(tw) * th;
-        if (t.type == 5) EXPECT_EQ(size, 3 * pixels) << t.name;                  // RGB bytes alone
-        if (t.type == 7) EXPECT_EQ(size, 18 + 3 * pixels) << t.name;             // header and BGR bytes
-        if (t.type == 8)  // either byte order
+        if (t.type == 5) {
+            EXPECT_EQ(size, 3 * pixels) << t.name;  // RGB bytes alone
+        }
+        if (t.type == 7) {
+            EXPECT_EQ(size, 18 + 3 * pixels) << t.name;  // header and BGR bytes
+        }
+        if (t.type == 8) {  // either byte order
             EXPECT_TRUE(head.compare(0, 4, std::string("II*\0", 4)) == 0 ||
                         head.compare(0, 4, std::string("MM\0*", 4)) == 0);
+        }
         EXPECT_GT(size, 1000L) << t.name;
     }
 }
