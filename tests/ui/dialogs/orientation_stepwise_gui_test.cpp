@@ -118,12 +118,8 @@ TEST_F(ViewDialogs, CurrentOrientationNamesTheScreenAxesInTheLattice)
     GLUI *w = wait_for_window("Orientation");
     ASSERT_NE(w, nullptr);
     press(w, "Manual selection");
-    type_into(w, "u: ", "1");
-    type_into(w, "v: ", "1");
-    type_into(w, "w: ", "0");
-    type_into(w, "h: ", "0");
-    type_into(w, "k: ", "0");
-    type_into(w, "l: ", "1");
+    const char *fields[6][2] = {{"u: ", "1"}, {"v: ", "1"}, {"w: ", "0"}, {"h: ", "0"}, {"k: ", "0"}, {"l: ", "1"}};
+    for (const auto &f : fields) type_into(w, f[0], f[1]);
     press(w, "Apply");
     ASSERT_TRUE(wait_for_flag(orient_dialog_ID, -1));
     GLUI_Control *panel = control(w, "Current orientation");
