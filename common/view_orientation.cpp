@@ -69,20 +69,17 @@ void calc_orient_cell()
 void calc_orient_rows(const float view[16])
 {
     std::memcpy(orient_view, view, sizeof orient_view);
-    double p[3][3];
+    // Row i of the rotation is the Cartesian unit vector r of screen axis i.
+    // As a lattice direction [uvw] it is O^-1 r, whose components are the
+    // products with the reciprocal vectors (u = a*.r); as the normal of a
+    // plane (hkl) it is O^T r, the products with the cell vectors (h = a.r).
     for (int i = 0; i < 3; ++i) {
-        double r[3] = {view[i], view[i + 4], view[i + 8]};
-        for (int j = 0; j < 3; ++j) {
-            p[i][j] = 0.0;
-            for (int k = 0; k < 3; ++k) p[i][j] += r[k] * orient_ortho[j][k];
+        const double r[3] = {view[i], view[i + 4], view[i + 8]};
+        for (int k = 0; k < 3; ++k) {
+            const double *rec = orient_recip[k], *dir = orient_direct[k];
+            orient_axes_uvw[i][k] = rec[0] * r[0] + rec[1] * r[1] + rec[2] * r[2];
+            orient_axes_hkl[i][k] = dir[0] * r[0] + dir[1] * r[1] + dir[2] * r[2];
         }
-    }
-    double s = orient_volume != 0.0 ? orient_volume : 1.0;
-    calc_cross_product(p[1], p[2], s, orient_axes_hkl[0]);
-    calc_cross_product(p[2], p[0], s, orient_axes_hkl[1]);
-    calc_cross_product(p[0], p[1], s, orient_axes_hkl[2]);
-    std::memcpy(orient_axes_uvw, p, sizeof p);
-    for (int i = 0; i < 3; ++i) {
         normalize_vector(orient_axes_uvw[i]);
         normalize_vector(orient_axes_hkl[i]);
     }

@@ -87,6 +87,10 @@ bool aniso_is_derived(int i)
     bool all_zero = true;
     for (int c = 0; c < 6; ++c) all_zero = all_zero && std::fabs(at.aniso[c]) < kTiny;
     if (all_zero) return true;
+    if (at.aniso_origin == ANISO_GIVEN) return false;
+    if (at.aniso_origin == ANISO_DERIVED) return true;
+    // Origin not known: a tensor that is the image of the isotropic value
+    // counts as derived.
     if (std::fabs(at.Biso) < kTiny) return false;
     float t[6];
     tensor_from_u(iso_as_u_value(i), Btype, t);

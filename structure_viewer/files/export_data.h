@@ -52,5 +52,8 @@ void aniso_as_beta(int i, double beta[6]);
 double iso_as_u_value(int i);
 
 // True when the tensor of atom i is only the image of its isotropic value
-// (filled in by the rebuild for atoms that had no tensor of their own).
+// (filled in by the rebuild for atoms that had no tensor of their own). A
+// tensor the structure file gave is never derived, however isotropic; one
+// of unknown origin (scene file, structure editor) counts as derived when
+// it equals the image of the isotropic value.
 bool aniso_is_derived(int i);

@@ -222,8 +222,16 @@ int readdata(int type, char *path, int phase)
 
     if (CSSR_ID == 1) fileID = 2;
     const int atoms = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
-    for (int i = 0; i < atoms; ++i)
-        lAtom[i].pcolor[0] = lAtom[i].pcolor[1] = lAtom[i].pcolor[2] = -1.0f;
+    for (int i = 0; i < atoms; ++i) {
+        atomtypetag &a = lAtom[i];
+        a.pcolor[0] = a.pcolor[1] = a.pcolor[2] = -1.0f;
+        // A tensor read from a structure file is the file's own. A scene
+        // file also holds the tensors the program derived for isotropic
+        // atoms, so there the origin stays unknown.
+        bool tensor = false;
+        for (float v : a.aniso) tensor = tensor || v != 0.0f;
+        a.aniso_origin = type != 0 && use_aniso != 0 && tensor ? ANISO_GIVEN : ANISO_UNKNOWN;
+    }
     const int ops = nPos < MAX_SYMM_POS ? nPos : MAX_SYMM_POS;
     for (int i = 0; i < ops; ++i)
         for (float &t : sPos[i].t)

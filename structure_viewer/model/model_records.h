@@ -61,6 +61,15 @@ struct atomtypetag {
     int cn;              // coordination number found by the bond search
     float aniso[6];      // 11, 22, 33, 12, 13, 23 of the kind Btype states
     float Biso;          // U when use_iso == 1, else B
+    char aniso_origin;   // where the tensor came from (ANISO_...)
+};
+
+// Origins of an atom's anisotropic tensor. A zeroed record (the structure
+// editor's, a scene file's) does not know it.
+enum : char {
+    ANISO_UNKNOWN = 0,  // not known
+    ANISO_GIVEN = 1,    // given by the structure file
+    ANISO_DERIVED = 2,  // derived by the program from the isotropic value
 };
 
 // The neighbour list of one displayed atom, read and written as nb[k] for k

@@ -135,6 +135,7 @@ void check_iso_uniso_parameters()
                 }
             } else if (!diag) {
                 tensor_from_u(iso_as_u(at.Biso), Btype, at.aniso);
+                at.aniso_origin = ANISO_DERIVED;
             }
         }
     }
@@ -149,6 +150,9 @@ void check_iso_uniso_parameters1()
         bool placeholder = !is_zero(at.Biso);
         for (int c = 0; c < 3; ++c) placeholder = placeholder && std::fabs(at.aniso[c] - 0.001) < kEps;
         for (int c = 3; c < 6; ++c) placeholder = placeholder && is_zero(at.aniso[c]);
-        if (placeholder) tensor_from_u(iso_as_u(at.Biso), Btype, at.aniso);
+        if (placeholder) {
+            tensor_from_u(iso_as_u(at.Biso), Btype, at.aniso);
+            at.aniso_origin = ANISO_DERIVED;
+        }
     }
 }

@@ -3,6 +3,8 @@ set(_export_oracle ${CMAKE_CURRENT_SOURCE_DIR}/export_oracle.py)
 set(_fx ${CMAKE_SOURCE_DIR}/tests/fixtures)
 foreach(case
     "cif_aniso_p21c|cif|${_fx}/cif/p21c_molecule.cif"
+    "cif_isotropic_tensor|cif|${_fx}/cif/srtio3_isotropic_uani.cif"
+    "holmar_isotropic_tensor|holmar|${_fx}/cif/srtio3_isotropic_uani.cif"
     "cif_axis_setting_pbnm|cif|${_fx}/cif/gdfeo3_pbnm.cif"
     "cif_rhombohedral|cif|${_fx}/cif/bismuth_rhomb.cif"
     "cif_origin2_pmmn|cif|${_fx}/holmar/pmmn_origin2.cif"

@@ -42,7 +42,21 @@ def read_block(path):
 
 
 def read_structure(path):
-    return gemmi.make_small_structure_from_block(read_block(path))
+    block = read_block(path)
+    st = gemmi.make_small_structure_from_block(block)
+    # gemmi reads the U kind of tensor only; a B-kind loop is taken here, as
+    # U = B / (8 pi^2).
+    comps = ("11", "22", "33", "12", "13", "23")
+    rows = block.find("_atom_site_aniso_", ["label"] + ["B_" + c for c in comps])
+    if rows:
+        by_label = {site.label: site for site in st.sites}
+        for row in rows:
+            site = by_label.get(row.str(0))
+            if site is None:
+                continue
+            b = [gemmi.cif.as_number(row[i + 1]) / (8 * math.pi ** 2) for i in range(6)]
+            site.aniso = gemmi.SMat33d(*b)
+    return st
 
 
 def unit_cell_sites(path):

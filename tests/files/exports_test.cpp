@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "export_data.h"
+#include "format_table.h"
 #include "model_globals.h"
 #include "shell_services.h"
 #include "test_env.h"
@@ -240,6 +241,37 @@ TEST_F(Exports, CifTensorsAreUWhateverTheStoredKind)
         EXPECT_NE(cif.find(" Uiso  0.050  H\n"), std::string::npos);
         EXPECT_EQ(cif.find("   H1\t"), std::string::npos);
     }
+}
+
+// A file that gives Ti1 as Bani with B11 = B22 = B33 and no off-diagonal
+// terms (the tensor of a cubic site): the aniso export keeps its row, as it
+// keeps O1's; only Sr1, whose tensor the rebuild derived from its Biso, is
+// written isotropic. The HOLMAR export writes Ti1's tensor as well.
+TEST_F(Exports, TensorsOfTheFileStayWhenTheyAreIsotropic)
+{
+    std::string src = TEST_FIXTURES_DIR "cif/srtio3_isotropic_bani.cif";
+    testing::internal::CaptureStdout();
+    const int r = readdata(3, &src[0], 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r, 0) << log;
+    calc_param_for_therm();
+    check_iso_uniso_parameters();
+    export_mode = 2;
+    const std::string cif = run(0, "sto.cif");
+    EXPECT_NE(cif.find(" Biso  0.553  Sr\n"), std::string::npos) << cif;
+    EXPECT_NE(cif.find(" Bani  0.790  Ti\n"), std::string::npos) << cif;
+    EXPECT_NE(cif.find(" Bani  0.684  O\n"), std::string::npos) << cif;
+    EXPECT_EQ(cif.find("   Sr1\t"), std::string::npos) << cif;
+    EXPECT_NE(cif.find("   Ti1\t 0.01000  0.01000  0.01000  0.00000  0.00000  0.00000\n"), std::string::npos) << cif;
+    EXPECT_NE(cif.find("   O1\t 0.00600  0.01000  0.01000  0.00000  0.00000  0.00000\n"), std::string::npos) << cif;
+
+    std::string tpl = path("template.ins");
+    std::ofstream(tpl) << "# Title\nx\nCELLQ 1 1 1 90 90 90\n}\n";
+    copy(t_FileName, sizeof t_FileName, tpl.c_str());
+    const std::string ins = run(2, "sto.ins");
+    EXPECT_NE(ins.find("Sr1/Sr  1.000  0.50000  0.50000  0.50000  0.553  00000\n"), std::string::npos) << ins;
+    EXPECT_EQ(ins.find("Ti1/Ti  1.000  0.00000  0.00000  0.00000  0.790  00000\n"), std::string::npos) << ins;
+    EXPECT_NE(ins.find("Ti1/Ti  1.000  0.00000  0.00000  0.00000  0.0129"), std::string::npos) << ins;
 }
 
 const char kTemplate[] =

@@ -1,6 +1,11 @@
-# Distances, angles and torsion angles with s.u. against gemmi and numpy.
+# Distances, angles and torsion angles with s.u. against gemmi and numpy, in
+# each crystal system (the cell parameters it ties move together).
 foreach(case "triclinic|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/triclinic_p-1.cif"
-             "monoclinic|${CMAKE_SOURCE_DIR}/tests/fixtures/cif/p21c_molecule.cif")
+             "monoclinic|${CMAKE_SOURCE_DIR}/tests/fixtures/cif/p21c_molecule.cif"
+             "cubic|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/rock_salt_fm-3m.cif"
+             "hexagonal|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/hexagonal_p63mc.cif"
+             "trigonal|${CMAKE_SOURCE_DIR}/tests/fixtures/cif/quartz.cif"
+             "rhombohedral|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/rhombohedral_r-3m.cif")
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 name)
   list(GET parts 1 src)

@@ -7,7 +7,11 @@ For tuples of displayed atoms (2: distance, 3: angle, 4: torsion angle) the
 value and its s.u. are computed from the CIF's own numbers: gemmi reads the
 cell and the sites and applies the operations that TOKA names on its atom
 lines; the s.u. is first-order propagation in numpy from the coordinate s.u.
-of the sites (an image shares the coordinates of its site) and the cell s.u.
+of the sites (an image shares the coordinates of its site) and the s.u. of
+the cell parameters that the crystal system leaves free (gemmi names the
+system): a cubic cell has a alone, tetragonal and hexagonal axes a and c,
+rhombohedral axes a and alpha, each moving every cell value tied to it;
+angles the system fixes are exact.
 The printed value must agree to its last decimal, and the printed s.u.
 digits must be those of the digit-selection tables.
 """
@@ -49,6 +53,39 @@ sites = {}
 for row in block.find("_atom_site_", ["label", "fract_x", "fract_y", "fract_z"]):
     sites[row[0]] = [value_su(row[i]) for i in (1, 2, 3)]
 site_order = list(sites)
+
+
+def space_group():
+    for tag in ("_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M"):
+        name = block.find_value(tag)
+        if name:
+            sg = gemmi.find_spacegroup_by_name(gemmi.cif.as_string(name), cell[3][0], cell[5][0])
+            if sg:
+                return sg
+    for tag in ("_space_group_IT_number", "_symmetry_Int_Tables_number"):
+        number = block.find_value(tag)
+        if number:
+            return gemmi.find_spacegroup_by_number(int(number))
+    sys.exit(f"{path}: no space group")
+
+
+def free_cell_parameters(sg):
+    """Groups of cell parameters (0-5: a b c alpha beta gamma) that move together."""
+    system = sg.crystal_system_str()
+    if system == "cubic":
+        return [[0, 1, 2]]
+    if system == "trigonal" and sg.ext == "R":
+        return [[0, 1, 2], [3, 4, 5]]
+    if system in ("tetragonal", "trigonal", "hexagonal"):
+        return [[0, 1], [2]]
+    if system == "orthorhombic":
+        return [[0], [1], [2]]
+    if system == "monoclinic":
+        return [[0], [1], [2], [3 + "abc".index(sg.qualifier[0])]]
+    return [[p] for p in range(6)]
+
+
+free_cell = free_cell_parameters(space_group())
 
 dump = [l.split() for l in run("dump", path).splitlines() if l.startswith("atom ")]
 n_atoms = len(dump)
@@ -154,20 +191,24 @@ def check(atoms):
             minus[label][j] -= h
             g = change(kind, quantity(kind, frac_of(plus), base_cell), quantity(kind, frac_of(minus), base_cell)) / (2 * h)
             var += (g * s) ** 2
-    for p in range(6):
-        s = cell[p][1]
+    for tied in free_cell:
+        s = cell[tied[0]][1]
         if s == 0:
             continue
         cp, cm = list(base_cell), list(base_cell)
-        cp[p] += 1e-5
-        cm[p] -= 1e-5
+        for p in tied:
+            cp[p] += 1e-5
+            cm[p] -= 1e-5
         g = change(kind, quantity(kind, frac_of(base_sites), cp), quantity(kind, frac_of(base_sites), cm)) / 2e-5
         var += (g * s) ** 2
     su = math.sqrt(var)
     decimals, digits = distance_digits(su) if kind == 2 else angle_digits(su)
     printed = res.group(3)
     got_decimals = len(printed.split(".")[1])
-    if got_decimals != decimals or res.group(4) != digits:
+    # An s.u. on a step of the tables (a distance along c has the s.u. of c)
+    # may fall either way by rounding: the forms of a hair on each side count.
+    forms = {distance_digits(su * f) if kind == 2 else angle_digits(su * f) for f in (1 - 1e-6, 1, 1 + 1e-6)}
+    if (got_decimals, res.group(4)) not in forms:
         failures.append(f"{atoms}: printed {printed}({res.group(4)}), oracle {q0:.6f} with s.u. {su:.6f}"
                         f" -> {decimals} decimals ({digits})")
     if abs(float(printed) - q0) > 0.5 * 10 ** -got_decimals + 1e-5:

@@ -2,11 +2,15 @@
 // a hand-built crystal. The numbers of real structures are checked against
 // gemmi and numpy by measure_oracle.py.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cell_frame.h"
 #include "measure_model.h"
 #include "measurements.h"
 #include "symmetry_text.h"
@@ -220,6 +224,120 @@ TEST(MeasureTools, PlanarTorsionHasAFiniteSu)
     // two inner atoms move the axis: about sqrt(6) * 0.01 rad in all.
     EXPECT_GT(r.su, 0.5);
     EXPECT_LT(r.su, 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Displayed atom of site 0 at fractional f of the current cell.
+int add_fractional_atom(const char *label, double fx, double fy, double fz)
+{
+    if (nAtom == 0) {
+        atomtypetag &s = lAtom[nAtom++];
+        std::memset(&s, 0, sizeof s);
+        std::snprintf(s.label, sizeof s.label, "%s", label);
+        std::snprintf(s.element, sizeof s.element, "Na");
+    }
+    double M[3][3];
+    ortho_matrix_for(cCellX.alpha, cCellX.beta, cCellX.gamma, M);
+    const double s[3] = {fx * cCellX.a, fy * cCellX.b, fz * cCellX.c};
+    atomtag &a = m[nXYZ];
+    a = atomtag{};
+    a.site = 0;
+    a.x = float((M[0][0] * s[0] + M[0][1] * s[1] + M[0][2] * s[2]) / cCellX.scale);
+    a.y = float((M[1][0] * s[0] + M[1][1] * s[1] + M[1][2] * s[2]) / cCellX.scale);
+    a.z = float((M[2][0] * s[0] + M[2][1] * s[1] + M[2][2] * s[2]) / cCellX.scale);
+    a.state = 'y';
+    return nXYZ++;
+}
+
+// Rock salt, F m -3 m, a = b = c = 5.6402(5) as a file gives them: a cubic
+// cell has the one parameter a, so a distance scales with a and its s.u. is
+// d sigma(a) / a; an angle between positions that symmetry fixes is exact.
+TEST(MeasureCellSu, ACubicCellIsOneParameter)
+{
+    reset_measure_model();
+    set_framed_cell(5.6402f, 5.6402f, 5.6402f, 90, 90, 90);
+    cCellX.sa = cCellX.sb = cCellX.sc = 0.0005f;
+    cCellX.SGnum = 225;
+    const int o = add_fractional_atom("Na1", 0, 0, 0), p = add_fractional_atom("Na1", 0, 0.5, 0.5),
+              q = add_fractional_atom("Na1", 0.5, 0, 0.5);
+    testing::internal::CaptureStdout();
+    const MeasureResult d = measure_distance(o, p, DISTANCE_PAIR);
+    const MeasureResult phi = measure_angle(p, o, q);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(d.value, 3.98823, 1e-5);
+    EXPECT_NEAR(d.su, 5.6402 / std::sqrt(2.0) * 0.0005 / 5.6402, 1e-7);
+    // Four decimals, the s.u. digit truncated as the distance table does.
+    EXPECT_THAT(out, HasSubstr("l(Na1-Na1) =  3.9882(3) Angstrom\n"));
+    EXPECT_NEAR(phi.value, 60.0, 1e-4);
+    EXPECT_LT(phi.su, 1e-6);
+    EXPECT_THAT(out, HasSubstr("phi(Na1-Na1-Na1) =  60.000(0) deg\n"));
+}
+
+// What each crystal system leaves free: the s.u. of a distance and of an
+// angle under the ties, against a central difference taken here over the
+// free parameters alone (each moving every cell value tied to it).
+TEST(MeasureCellSu, TiedParametersMoveTogether)
+{
+    struct Case {
+        int group;
+        float cell[6], su[6];
+        std::vector<std::vector<int>> tied;  // the free parameters
+        const char *name;
+    } cases[] = {
+        {225, {4.1f, 4.1f, 4.1f, 90, 90, 90}, {0.002f, 0.002f, 0.002f, 0, 0, 0}, {{0, 1, 2}}, "cubic"},
+        {123, {4.1f, 4.1f, 6.3f, 90, 90, 90}, {0.002f, 0.002f, 0.004f, 0.01f, 0.01f, 0.01f},
+         {{0, 1}, {2}}, "tetragonal, angle s.u. ignored"},
+        {194, {3.2f, 3.2f, 5.2f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0.02f},
+         {{0, 1}, {2}}, "hexagonal, gamma exact"},
+        {154, {4.9f, 4.9f, 5.4f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0}, {{0, 1}, {2}},
+         "trigonal on hexagonal axes"},
+        {166, {4.7f, 4.7f, 4.7f, 57.2f, 57.2f, 57.2f}, {0.002f, 0.002f, 0.002f, 0.03f, 0.03f, 0.03f},
+         {{0, 1, 2}, {3, 4, 5}}, "rhombohedral axes"},
+        {62, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0, 0}, {{0}, {1}, {2}},
+         "orthorhombic, angles exact"},
+        {14, {5.1f, 6.2f, 7.3f, 90, 104.5f, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.01f},
+         {{0}, {1}, {2}, {4}}, "monoclinic, unique b"},
+        {14, {5.1f, 6.2f, 7.3f, 90, 90, 104.5f}, {0.001f, 0.002f, 0.003f, 0.01f, 0.01f, 0.02f},
+         {{0}, {1}, {2}, {5}}, "monoclinic, unique c"},
+        {2, {5.1f, 6.2f, 7.3f, 81, 84.5f, 73}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.03f},
+         {{0}, {1}, {2}, {3}, {4}, {5}}, "triclinic"},
+    };
+    const double f[3][3] = {{0.11, 0.23, 0.31}, {0.42, 0.05, 0.17}, {0.29, 0.61, 0.47}};
+    for (const Case &c : cases) {
+        SuAtom at[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            at[k].site = k;
+            for (int i = 0; i < 3; ++i) {
+                at[k].f[i] = f[k][i];
+                at[k].R[i][i] = 1;
+            }
+        }
+        for (QuantityKind kind : {QUANTITY_DISTANCE, QUANTITY_ANGLE}) {
+            const int n = kind == QUANTITY_DISTANCE ? 2 : 3;
+            double value, su;
+            quantity_with_su(kind, at, n, c.cell, c.su, c.group, value, su);
+            double var = 0.0;
+            for (const auto &t : c.tied) {
+                const double h = 1e-4;
+                float plus[6], minus[6];
+                for (int p = 0; p < 6; ++p) plus[p] = minus[p] = c.cell[p];
+                for (int p : t) {
+                    plus[p] = float(c.cell[p] + h);
+                    minus[p] = float(c.cell[p] - h);
+                }
+                const float none[6] = {0, 0, 0, 0, 0, 0};
+                double vp, vm, s0;
+                quantity_with_su(kind, at, n, plus, none, c.group, vp, s0);
+                quantity_with_su(kind, at, n, minus, none, c.group, vm, s0);
+                const double g = (vp - vm) / (double(plus[t[0]]) - double(minus[t[0]]));
+                var += g * g * double(c.su[t[0]]) * double(c.su[t[0]]);
+            }
+            EXPECT_NEAR(su, std::sqrt(var), 1e-3 * std::sqrt(var) + 1e-9) << c.name << " " << n << " atoms";
+        }
+    }
 }
 
 }  // namespace

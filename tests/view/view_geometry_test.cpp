@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "atom_glyphs.h"
@@ -230,6 +231,68 @@ TEST(Orientation, ManualUpwardDirectionNearTheProjectionIsRefused)
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(v[i], kIdentity[i], 1e-6) << i;  // automatic choice
     const int upright[3] = {0, 1, 0};
     EXPECT_TRUE(calc_orient_view(d, upright, 0, 1));
+}
+
+// After Apply of a projection with a manual upward direction, the rows of
+// "Current orientation" name the screen axes in the lattice: Z is the
+// projection ([uvw], or the normal of (hkl)), Y the upward direction, in
+// every cell. Each pair obeys the zone law hu + kv + lw = 0, so the two are
+// perpendicular. Orthogonal cells are included: their rows along the axes
+// are those of a cubic cell.
+TEST(Orientation, TheRowsNameTheScreenAxesInTheLattice)
+{
+    struct Cell {
+        float p[6];
+        const char *name;
+    } cells[] = {
+        {{6.12f, 7.43f, 8.23f, 78.1f, 84.6f, 71.2f}, "triclinic"},
+        {{7.10f, 5.91f, 8.33f, 90, 104.5f, 90}, "monoclinic"},
+        {{4.9137f, 4.9137f, 5.4047f, 90, 90, 120}, "hexagonal (alpha-quartz)"},
+        {{4.0f, 6.0f, 9.0f, 90, 90, 90}, "orthorhombic"},
+        {{5.0f, 5.0f, 5.0f, 90, 90, 90}, "cubic"},
+    };
+    const int pairs[][2][3] = {{{1, 1, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}}, {{1, 2, 3}, {1, 1, -1}},
+                               {{2, -1, 1}, {1, 1, -1}}, {{1, 0, 0}, {0, 1, 0}}};
+    auto expect_along = [](const double row[3], const int idx[3], const char *what) {
+        const double len = std::sqrt(double(idx[0] * idx[0] + idx[1] * idx[1] + idx[2] * idx[2]));
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(row[k], idx[k] / len, 1e-5) << what << " component " << k;
+    };
+    for (const Cell &c : cells) {
+        init_orient_dialog_param(kIdentity, c.p);
+        for (const auto &pr : pairs) {
+            const std::string what = std::string(c.name) + " [" + std::to_string(pr[0][0]) +
+                                     std::to_string(pr[0][1]) + std::to_string(pr[0][2]) + "]";
+            float v[16];
+            // Along [uvw], the normal of (hkl) upwards.
+            ASSERT_TRUE(calc_orient_view(pr[0], pr[1], 0, 1)) << what;
+            get_view_point(v);
+            calc_orient_rows(v);
+            expect_along(orient_axes_uvw[2], pr[0], (what + " Z as [uvw]").c_str());
+            expect_along(orient_axes_hkl[1], pr[1], (what + " Y as (hkl)").c_str());
+            // Along the normal of (hkl), [uvw] upwards.
+            ASSERT_TRUE(calc_orient_view(pr[1], pr[0], 1, 1)) << what;
+            get_view_point(v);
+            calc_orient_rows(v);
+            expect_along(orient_axes_hkl[2], pr[1], (what + " Z as (hkl)").c_str());
+            expect_along(orient_axes_uvw[1], pr[0], (what + " Y as [uvw]").c_str());
+        }
+    }
+}
+
+// A tilted view of a cubic cell: each screen axis as [uvw] and as (hkl) is
+// the Cartesian row itself, as before.
+TEST(Orientation, CubicRowsAreTheCartesianRows)
+{
+    const float cell[6] = {4, 4, 4, 90, 90, 90};
+    init_orient_dialog_param(kIdentity, cell);
+    const double c = std::cos(0.3), s = std::sin(0.3);
+    const float view[16] = {float(c), float(s), 0, 0, float(-s), float(c), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    calc_orient_rows(view);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(orient_axes_uvw[i][k], view[i + 4 * k], 1e-6) << i << k;
+            EXPECT_NEAR(orient_axes_hkl[i][k], view[i + 4 * k], 1e-6) << i << k;
+        }
 }
 
 // ---------------------------------------------------------- lattice plane

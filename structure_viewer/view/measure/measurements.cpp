@@ -202,8 +202,53 @@ void print_atom_lines(std::initializer_list<int> atoms)
 std::string distance_with_su(double d, double su) { return with_su(distance_form(su), d); }
 std::string angle_with_su(double angle, double su) { return with_su(angle_form(su), angle); }
 
+int cell_free_parameters(int group, const float *cell, const float *cell_su, CellFreeParameter out[6])
+{
+    // Parameter p of the six alone, or the parameters in `tied` moving
+    // together, each with the s.u. of the first of them.
+    int n = 0;
+    auto add = [&](std::initializer_list<int> tied) {
+        const int first = *tied.begin();
+        if (!(std::fabs(cell_su[first]) > 0.0f)) return;
+        CellFreeParameter &f = out[n++];
+        for (double &d : f.dir) d = 0.0;
+        for (int p : tied) f.dir[p] = 1.0;
+        f.su = cell_su[first];
+    };
+    constexpr int A = 0, B = 1, C = 2, ALPHA = 3, BETA = 4, GAMMA = 5;
+    constexpr float kSameAngle = 1e-4f;  // degrees
+    auto right = [&](int p) { return std::fabs(cell[p] - 90.0f) < kSameAngle; };
+    if (group >= 195 && group <= 230) {  // cubic
+        add({A, B, C});
+    } else if (group >= 143 && group <= 167 && std::fabs(cell[ALPHA] - cell[BETA]) < kSameAngle &&
+               std::fabs(cell[BETA] - cell[GAMMA]) < kSameAngle) {  // rhombohedral axes
+        add({A, B, C});
+        add({ALPHA, BETA, GAMMA});
+    } else if (group >= 75 && group <= 194) {  // tetragonal, trigonal (hexagonal axes), hexagonal
+        add({A, B});
+        add({C});
+    } else if (group >= 16 && group <= 74) {  // orthorhombic
+        add({A});
+        add({B});
+        add({C});
+    } else if (group >= 3 && group <= 15) {  // monoclinic: the unique axis's angle is free
+        add({A});
+        add({B});
+        add({C});
+        if (right(ALPHA) && right(BETA) && !right(GAMMA))
+            add({GAMMA});
+        else if (right(BETA) && right(GAMMA) && !right(ALPHA))
+            add({ALPHA});
+        else
+            add({BETA});
+    } else {  // triclinic, or a group not known: six independent parameters
+        for (int p = 0; p < 6; ++p) add({p});
+    }
+    return n;
+}
+
 void quantity_with_su(QuantityKind kind, const SuAtom *atoms, int n, const float *cell,
-                      const float *cell_su, double &value, double &su)
+                      const float *cell_su, int group, double &value, double &su)
 {
     std::vector<std::array<double, 3>> f(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
@@ -236,17 +281,21 @@ void quantity_with_su(QuantityKind kind, const SuAtom *atoms, int n, const float
             var += g * g * atoms[k].sigma[j] * atoms[k].sigma[j];
         }
     }
-    // Cell parameters, when they carry s.u.
-    for (int p = 0; p < 6; ++p) {
-        if (!(cell_su[p] > 0.0f)) continue;
-        const double hp = 1e-6 * std::fmax(1.0, std::fabs(c[p]));
+    // The free cell parameters of the crystal system, when they carry s.u.
+    CellFreeParameter free[6];
+    const int nfree = cell_free_parameters(group, cell, cell_su, free);
+    for (int q = 0; q < nfree; ++q) {
+        double size = 1.0;
+        for (int p = 0; p < 6; ++p)
+            if (free[q].dir[p] != 0.0) size = std::fmax(size, std::fabs(c[p]));
+        const double hp = 1e-6 * size;
         double cp[6], cm[6];
-        std::memcpy(cp, c, sizeof c);
-        std::memcpy(cm, c, sizeof c);
-        cp[p] += hp;
-        cm[p] -= hp;
+        for (int p = 0; p < 6; ++p) {
+            cp[p] = c[p] + hp * free[q].dir[p];
+            cm[p] = c[p] - hp * free[q].dir[p];
+        }
         const double g = difference(kind, quantity(kind, f, cp), quantity(kind, f, cm)) / (2 * hp);
-        var += g * g * double(cell_su[p]) * double(cell_su[p]);
+        var += g * g * free[q].su * free[q].su;
     }
     su = std::sqrt(var);
 }
@@ -256,7 +305,7 @@ void calc_D2_esd2(vectorftag p1, vectorftag p2, vectorftag s1, vectorftag s2, fl
 {
     const SuAtom a[2] = {free_atom(p1, s1, cell, scale, 0), free_atom(p2, s2, cell, scale, 1)};
     double d, su;
-    quantity_with_su(QUANTITY_DISTANCE, a, 2, cell, cell_su, d, su);
+    quantity_with_su(QUANTITY_DISTANCE, a, 2, cell, cell_su, cCellX.SGnum, d, su);
     d2 = d * d;
     var = su * su;
 }
@@ -266,7 +315,7 @@ void calc_angle_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag s1,
 {
     const SuAtom a[3] = {free_atom(p1, s1, cell, scale, 0), free_atom(p2, s2, cell, scale, 1),
                          free_atom(p3, s3, cell, scale, 2)};
-    quantity_with_su(QUANTITY_ANGLE, a, 3, cell, cell_su, angle, su);
+    quantity_with_su(QUANTITY_ANGLE, a, 3, cell, cell_su, cCellX.SGnum, angle, su);
 }
 
 void calc_tors_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag p4, vectorftag s1,
@@ -275,7 +324,7 @@ void calc_tors_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag p4, 
 {
     const SuAtom a[4] = {free_atom(p1, s1, cell, scale, 0), free_atom(p2, s2, cell, scale, 1),
                          free_atom(p3, s3, cell, scale, 2), free_atom(p4, s4, cell, scale, 3)};
-    quantity_with_su(QUANTITY_TORSION, a, 4, cell, cell_su, angle, su);
+    quantity_with_su(QUANTITY_TORSION, a, 4, cell, cell_su, cCellX.SGnum, angle, su);
 }
 
 std::string atom_line(int i, const char *gap)
@@ -299,7 +348,7 @@ MeasureResult measure_distance(int i, int j, DistanceKind kind)
     const SuAtom a[2] = {su_atom(i), su_atom(j)};
     MeasureResult r;
     double value;
-    quantity_with_su(QUANTITY_DISTANCE, a, 2, cell_values(), cell_sus(), value, r.su);
+    quantity_with_su(QUANTITY_DISTANCE, a, 2, cell_values(), cell_sus(), cCellX.SGnum, value, r.su);
     // The distance itself from the displayed positions.
     const double s = cCellX.scale;
     const double d[3] = {(m[i].x - m[j].x) * s, (m[i].y - m[j].y) * s, (m[i].z - m[j].z) * s};
@@ -324,7 +373,7 @@ MeasureResult measure_angle(int i, int j, int k)
 {
     const SuAtom a[3] = {su_atom(i), su_atom(j), su_atom(k)};
     MeasureResult r;
-    quantity_with_su(QUANTITY_ANGLE, a, 3, cell_values(), cell_sus(), r.value, r.su);
+    quantity_with_su(QUANTITY_ANGLE, a, 3, cell_values(), cell_sus(), cCellX.SGnum, r.value, r.su);
     r.status = "phi(" + label_of(m[i].site) + "-" + label_of(m[j].site) + "-" + label_of(m[k].site) +
                ") =" + angle_with_su(r.value, r.su) + " deg";
     r.show_status = true;
@@ -337,7 +386,7 @@ MeasureResult measure_torsion(int i, int j, int k, int l)
 {
     const SuAtom a[4] = {su_atom(i), su_atom(j), su_atom(k), su_atom(l)};
     MeasureResult r;
-    quantity_with_su(QUANTITY_TORSION, a, 4, cell_values(), cell_sus(), r.value, r.su);
+    quantity_with_su(QUANTITY_TORSION, a, 4, cell_values(), cell_sus(), cCellX.SGnum, r.value, r.su);
     r.status = "omega(" + label_of(m[i].site) + "-" + label_of(m[j].site) + "-" + label_of(m[k].site) +
                "-" + label_of(m[l].site) + ") =" + angle_with_su(r.value, r.su) + " deg";
     r.show_status = true;

@@ -42,7 +42,22 @@ std::string atom_line(int i, const char *gap = " ");
 // Each atom enters with its fractional position, the site it is an image of
 // and the rotation that made the image; the s.u. is propagated from the
 // coordinate s.u. of the sites (an atom and its image share them) and from
-// the cell s.u., treated as independent.
+// the s.u. of the cell's free parameters.
+//
+// The crystal system ties cell parameters together: a cubic cell has the
+// one parameter a (a = b = c), tetragonal and hexagonal axes a (= b) and c,
+// rhombohedral axes a (= b = c) and alpha (= beta = gamma); angles that the
+// system fixes at 90 or 120 degrees are exact. A free parameter moves every
+// cell value tied to it (dir) and takes the s.u. the file gives for it.
+struct CellFreeParameter {
+    double dir[6];  // change of a, b, c, alpha, beta, gamma per unit step
+    double su;      // s.u. of the parameter (Å or degrees)
+};
+// The free parameters with a non-zero s.u. of cell[6] with cell_su[6] in
+// space group `group` (1 to 230; any other number: all six independent).
+// Returns their count (at most 6).
+int cell_free_parameters(int group, const float *cell, const float *cell_su, CellFreeParameter out[6]);
+
 struct SuAtom {
     double f[3];       // fractional position
     int site;          // key of the independent coordinates
@@ -51,12 +66,14 @@ struct SuAtom {
 };
 enum QuantityKind { QUANTITY_DISTANCE, QUANTITY_ANGLE, QUANTITY_TORSION };
 // Value (Å or degrees; a torsion angle without its sign) and s.u. of the
-// quantity of n = 2, 3 or 4 atoms for cell[6] (Å, degrees) with cell_su[6].
+// quantity of n = 2, 3 or 4 atoms for cell[6] (Å, degrees) with cell_su[6]
+// in space group `group`.
 void quantity_with_su(QuantityKind kind, const SuAtom *atoms, int n, const float *cell,
-                      const float *cell_su, double &value, double &su);
+                      const float *cell_su, int group, double &value, double &su);
 
 // The same for model positions p (display units: Cartesian Å / scale) of
-// independent atoms with fractional s.u. s (no symmetry images).
+// independent atoms with fractional s.u. s (no symmetry images), in the
+// space group of cCellX.
 void calc_D2_esd2(vectorftag p1, vectorftag p2, vectorftag s1, vectorftag s2, float *cell,
                   float *cell_su, float scale, double &d2, double &var);
 void calc_angle_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag s1, vectorftag s2,

@@ -109,6 +109,29 @@ TEST_F(ViewDialogs, TheProjectionRadioSwapsOnlyTheLabels)
     ASSERT_TRUE(wait_for_flag(orient_dialog_ID, 0));
 }
 
+// Zincite is hexagonal like alpha-quartz: after Apply of [1 1 0] with (0 0 1)
+// upwards, "Current orientation" names the screen axes in the lattice: Z
+// along [1 1 0], Y along [0 0 1], X along [-1 1 0].
+TEST_F(ViewDialogs, CurrentOrientationNamesTheScreenAxesInTheLattice)
+{
+    qarvel_control(36);
+    GLUI *w = wait_for_window("Orientation");
+    ASSERT_NE(w, nullptr);
+    press(w, "Manual selection");
+    const char *fields[6][2] = {{"u: ", "1"}, {"v: ", "1"}, {"w: ", "0"}, {"h: ", "0"}, {"k: ", "0"}, {"l: ", "1"}};
+    for (const auto &f : fields) type_into(w, f[0], f[1]);
+    press(w, "Apply");
+    ASSERT_TRUE(wait_for_flag(orient_dialog_ID, -1));
+    GLUI_Control *panel = control(w, "Current orientation");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->children_.size(), 3u);
+    const char *rows[3] = {"X:    -0.7071    +0.7071    +0.0000", "Y:    +0.0000    +0.0000    +1.0000",
+                           "Z:    +0.7071    +0.7071    +0.0000"};
+    for (int i = 0; i < 3; ++i) EXPECT_STREQ(panel->children_[size_t(i)]->get_name(), rows[i]);
+    press(w, "Cancel");
+    ASSERT_TRUE(wait_for_flag(orient_dialog_ID, 0));
+}
+
 TEST_F(ViewDialogs, ContinuousRotationRunsUntilTheDialogCloses)
 {
     qarvel_control(41);
