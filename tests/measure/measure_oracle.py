@@ -113,28 +113,31 @@ def change(kind, a, b):
     return d - 360.0 * math.floor((d + 180.0) / 360.0) if kind == 4 else d
 
 
+def last(su, unit):
+    # The s.u. in units of the last printed decimal, rounded to the nearest.
+    return str(int(math.floor(su / unit + 0.5)))
+
+
 def distance_digits(su):
-    n = int(su * 100000)
     if su < 0.00001: return 5, "0"
-    if su < 0.00015: return 5, str(n)
+    if su < 0.00015: return 5, last(su, 0.00001)
     if su <= 0.0002: return 4, "2"
-    if su < 0.0015: return 4, str(n // 10)
+    if su < 0.0015: return 4, last(su, 0.0001)
     if su <= 0.002: return 3, "2"
-    if su < 0.015: return 3, str(n // 100)
+    if su < 0.015: return 3, last(su, 0.001)
     if su <= 0.02: return 2, "2"
-    if su < 0.1: return 2, str(n // 1000)
-    if su < 1.0: return 1, str(n // 10000)
+    if su < 0.1: return 2, last(su, 0.01)
+    if su < 1.0: return 1, last(su, 0.1)
     return 1, ">1.0"
 
 
 def angle_digits(su):
     if 0.0005 <= su <= 0.001: su = 0.001
-    m = int(su * 1000)
     if su < 0.001: return 3, "0"
-    if su < 0.015: return 3, str(m)
-    if su < 0.095: return 2, str(int(math.floor(su * 100 + 0.5)))
+    if su < 0.015: return 3, last(su, 0.001)
+    if su < 0.095: return 2, last(su, 0.01)
     if su < 0.1: return 2, "10"
-    if su < 0.15: return 2, str(m // 10)
+    if su < 0.15: return 2, last(su, 0.01)
     if su < 0.999: return 1, str(min(9, int(math.floor(su * 10 + 0.5))))
     return 1, ">1.0"
 

@@ -26,9 +26,10 @@ TEST(MeasureForms, DistanceDigitsFollowTheTable)
         const char *text;
     } cases[] = {
         {0.0, " 1.23457(0)"},       {0.000005, " 1.23457(0)"},  {0.00012, " 1.23457(12)"},
-        {0.00018, " 1.2346(2)"},    {0.0002, " 1.2346(2)"},     {0.00027, " 1.2346(2)"},
+        {0.00018, " 1.2346(2)"},    {0.0002, " 1.2346(2)"},     {0.00027, " 1.2346(3)"},
         {0.0014, " 1.2346(14)"},    {0.0017, " 1.235(2)"},      {0.0123, " 1.235(12)"},
-        {0.018, " 1.23(2)"},        {0.057, " 1.23(5)"},        {0.35, " 1.2(3)"},
+        {0.018, " 1.23(2)"},        {0.057, " 1.23(6)"},        {0.36, " 1.2(4)"},
+        {0.000354, " 1.2346(4)"},   {0.00124, " 1.2346(12)"},   {0.00126, " 1.2346(13)"},
         {1.2, " 1.2(>1.0)"},        {NAN, " 1.23457(0)"},
     };
     for (const auto &c : cases) EXPECT_EQ(distance_with_su(1.234567, c.su), c.text) << c.su;
@@ -41,6 +42,7 @@ TEST(MeasureForms, AngleDigitsFollowTheTable)
         const char *text;
     } cases[] = {
         {0.0004, " 109.471(0)"}, {0.0007, " 109.471(1)"}, {0.0123, " 109.471(12)"},
+        {0.0019, " 109.471(2)"}, {0.128, " 109.47(13)"},
         {0.02, " 109.47(2)"},    {0.0849, " 109.47(8)"},  {0.097, " 109.47(10)"},
         {0.12, " 109.47(12)"},   {0.2, " 109.5(2)"},      {0.9, " 109.5(9)"},
         {0.9995, " 109.5(>1.0)"},
@@ -270,7 +272,7 @@ TEST(MeasureCellSu, ACubicCellIsOneParameter)
     EXPECT_NEAR(d.value, 3.98823, 1e-5);
     EXPECT_NEAR(d.su, 5.6402 / std::sqrt(2.0) * 0.0005 / 5.6402, 1e-7);
     // Four decimals, the s.u. digit truncated as the distance table does.
-    EXPECT_THAT(out, HasSubstr("l(Na1-Na1) =  3.9882(3) Angstrom\n"));
+    EXPECT_THAT(out, HasSubstr("l(Na1-Na1) =  3.9882(4) Angstrom\n"));
     EXPECT_NEAR(phi.value, 60.0, 1e-4);
     EXPECT_LT(phi.su, 1e-6);
     EXPECT_THAT(out, HasSubstr("phi(Na1-Na1-Na1) =  60.000(0) deg\n"));

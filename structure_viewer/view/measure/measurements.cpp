@@ -151,32 +151,34 @@ struct Form {
 constexpr int SU_ZERO = -1;  // "(0)"
 constexpr int SU_OVER = -2;  // "(>1.0)"
 
+// The s.u. in units of the last printed decimal, rounded to the nearest
+// unit: 0.00035 A is 4 in the fourth decimal, as a crystallographer reads it.
+int su_in_last_decimal(double su, double unit) { return int(std::floor(su / unit + 0.5)); }
+
 Form distance_form(double su)
 {
-    const int n = std::isfinite(su) && su < 1.0 ? int(su * 100000.0) : 0;
     if (!(su >= 0.00001)) return {"%8.5f", SU_ZERO};  // NaN included
-    if (su < 0.00015) return {"%8.5f", n};
+    if (su < 0.00015) return {"%8.5f", su_in_last_decimal(su, 0.00001)};
     if (su <= 0.0002) return {"%7.4f", 2};
-    if (su < 0.0015) return {"%7.4f", n / 10};
+    if (su < 0.0015) return {"%7.4f", su_in_last_decimal(su, 0.0001)};
     if (su <= 0.002) return {"%6.3f", 2};
-    if (su < 0.015) return {"%6.3f", n / 100};
+    if (su < 0.015) return {"%6.3f", su_in_last_decimal(su, 0.001)};
     if (su <= 0.02) return {"%5.2f", 2};
-    if (su < 0.1) return {"%5.2f", n / 1000};
-    if (su < 1.0) return {"%4.1f", n / 10000};  // one decimal, s.u. 1 to 9
+    if (su < 0.1) return {"%5.2f", su_in_last_decimal(su, 0.01)};
+    if (su < 1.0) return {"%4.1f", su_in_last_decimal(su, 0.1)};  // one decimal
     return {"%4.1f", SU_OVER};
 }
 
 Form angle_form(double su)
 {
     if (su >= 0.0005 && su <= 0.001) su = 0.001;
-    const int m = std::isfinite(su) && su < 1.0 ? int(su * 1000.0) : 0;
     if (!(su >= 0.001)) return {"%8.3f", SU_ZERO};
-    if (su < 0.015) return {"%8.3f", m};
-    if (su < 0.095) return {"%7.2f", int(std::floor(su * 100.0 + 0.5))};
+    if (su < 0.015) return {"%8.3f", su_in_last_decimal(su, 0.001)};
+    if (su < 0.095) return {"%7.2f", su_in_last_decimal(su, 0.01)};
     if (su < 0.1) return {"%7.2f", 10};
-    if (su < 0.15) return {"%7.2f", m / 10};
+    if (su < 0.15) return {"%7.2f", su_in_last_decimal(su, 0.01)};
     if (su < 0.999) {
-        int d = int(std::floor(su * 10.0 + 0.5));
+        int d = su_in_last_decimal(su, 0.1);
         return {"%6.1f", d > 9 ? 9 : d};
     }
     return {"%6.1f", SU_OVER};
