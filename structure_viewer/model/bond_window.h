@@ -1,0 +1,23 @@
+// The distance limits of bonding, as one comparison for every search that
+// uses them: the bond search over the displayed atoms, the crystal builder's
+// neighbour search and the hydrogen-bond marks.
+//
+// Their distances come from single-precision positions (display coordinates,
+// or fractional images shifted by whole cells), so the images of one pair,
+// the same pair moved by a lattice translation or a symmetry operation, give
+// distances that differ in their last bits. A distance within BOND_LIMIT_TOL
+// of a limit counts as at the limit, so that every image of a pair falls on
+// the same side of it: the tolerance lies far above that rounding (some
+// 1e-5 A for coordinates of a hundred A) and far below the precision to
+// which bond lengths are given.
+#pragma once
+
+constexpr double BOND_LIMIT_TOL = 1e-4;  // A
+
+// True when the distance d (A) is longer than the limit by more than the
+// tolerance.
+inline bool beyond_limit(double d, double limit) { return d > limit + BOND_LIMIT_TOL; }
+
+// True when a pair at distance d (A) is bonded under the window (min, max]:
+// beyond the minimum and not beyond the maximum.
+inline bool in_bond_window(double d, double min, double max) { return beyond_limit(d, min) && !beyond_limit(d, max); }
