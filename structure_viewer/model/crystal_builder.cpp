@@ -1069,7 +1069,8 @@ int _get_neighbors_atoms_list()
             // distance.
             double reach[3];
             for (int r = 0; r < 3; ++r)
-                reach[r] = (bmax + BOND_LIMIT_TOL) * std::sqrt(g_F[r][0] * g_F[r][0] + g_F[r][1] * g_F[r][1] + g_F[r][2] * g_F[r][2]) +
+                reach[r] = (bmax + BOND_LIMIT_TOL) *
+                               std::sqrt(g_F[r][0] * g_F[r][0] + g_F[r][1] * g_F[r][1] + g_F[r][2] * g_F[r][2]) +
                            1e-4;
             // A full list whose cut is reported takes nothing more and has
             // nothing more to report: the rest of the search is skipped.
