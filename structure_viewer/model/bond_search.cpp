@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bond_window.h"
 #include "model_globals.h"
 
 namespace {
@@ -310,7 +311,7 @@ void searchBonds()
             if (mode != 0 || (elem[i] == a2 && m[i].state != 'n')) seconds.push_back(i);
         }
         if (firsts.empty() || seconds.empty()) continue;
-        grid.build(seconds, dmax / scale);
+        grid.build(seconds, (dmax + BOND_LIMIT_TOL) / scale);
 
         for (int k : firsts) {
             grid.around(k, cand);
@@ -320,7 +321,7 @@ void searchBonds()
                 const double dy = static_cast<double>(m[l].y) - m[k].y;
                 const double dz = static_cast<double>(m[l].z) - m[k].z;
                 const double d = std::sqrt(dx * dx + dy * dy + dz * dz) * scale;
-                if (!(dmin < d && d <= dmax)) continue;
+                if (!in_bond_window(d, dmin, dmax)) continue;
                 if (have_pair(k, l)) {
                     m[l].partner = 1;
                     continue;
@@ -430,7 +431,7 @@ int search_hydr_bond()
         const int n = (is_h_or_d(element_of_atom(b.a1)) ? 1 : 0) + (is_h_or_d(element_of_atom(b.a2)) ? 1 : 0);
         if (n < 1) continue;
         b.kind = 'b';
-        if (b.length * cCellX.scale > 1.1f) {
+        if (beyond_limit(b.length * cCellX.scale, 1.1f)) {
             b.kind = 'h';
             ++marked;
         }

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bond_window.h"
 #include "cell_frame.h"
 #include "model_globals.h"
 
@@ -555,7 +556,7 @@ double bond_length_from(const vectorftag &p1, const double c1[3], const vectorft
     double c2[3];
     cartesian(p2.x, p2.y, p2.z, c2);
     const double d = distance_between(c1, c2);
-    return (min < d && d <= max) ? d : 0.0;
+    return in_bond_window(d, min, max) ? d : 0.0;
 }
 
 // Text of a fixed field, one leading blank skipped, bounded by the field.
@@ -1063,11 +1064,13 @@ int _get_neighbors_atoms_list()
         if (mode < 0 || mode > 2 || !(bmax > BUILDER_BOND_FLOOR) || !(bmin < bmax)) {
             // finds nothing; NN is still matched below as for every spec
         } else {
-            // Fractional reach of the bond sphere per axis, with a margin
-            // far above the rounding of the distance.
+            // Fractional reach of the bond sphere per axis (the maximum and
+            // its tolerance), with a margin far above the rounding of the
+            // distance.
             double reach[3];
             for (int r = 0; r < 3; ++r)
-                reach[r] = bmax * std::sqrt(g_F[r][0] * g_F[r][0] + g_F[r][1] * g_F[r][1] + g_F[r][2] * g_F[r][2]) +
+                reach[r] = (bmax + BOND_LIMIT_TOL) *
+                               std::sqrt(g_F[r][0] * g_F[r][0] + g_F[r][1] * g_F[r][1] + g_F[r][2] * g_F[r][2]) +
                            1e-4;
             // A full list whose cut is reported takes nothing more and has
             // nothing more to report: the rest of the search is skipped.

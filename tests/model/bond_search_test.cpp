@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bond_search.h"
+#include "bond_window.h"
 #include "cell_frame.h"
 #include "model_globals.h"
 #include "test_files.h"
@@ -104,7 +105,7 @@ RefResult reference_search()
                 if (!second) continue;
                 const double dx = m[l].x - m[k].x, dy = m[l].y - m[k].y, dz = m[l].z - m[k].z;
                 const double d = std::sqrt(dx * dx + dy * dy + dz * dz) * cCellX.scale;
-                if (!(s.min < d && d <= s.max)) continue;
+                if (!in_bond_window(d, s.min, s.max)) continue;
                 if (dup(k, l)) {
                     r.partner[l] = 1;
                     continue;

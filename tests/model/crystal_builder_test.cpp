@@ -531,6 +531,15 @@ TEST(CrystalBuilder, OrderMatchesTheLiteralBuild)
         std::copy(r, r + 6, s.range);
         cases.push_back(s);
     }
+    {
+        Structure s;  // neighbours at exactly the maximum, some beyond the range
+        set_cell(s, 4.0f, 4.0f, 4.0f, 90, 90, 90, 225, 1);
+        add_atoms(s, {{"Na", 0, 0, 0}, {"Cl", 0.5f, 0.5f, 0.5f}});
+        oracle(s, "F m -3 m");
+        add_bond(s, {"Na", "Cl", 0, 0.0f, 2.0f, 0});
+        add_bond(s, {"Cl", "Na", 0, 2.0f, 3.0f, 1});
+        cases.push_back(s);
+    }
     for (Structure &s : cases) {
         const std::vector<atomtag> want = literal_build(s);
         ASSERT_FALSE(want.empty());
@@ -667,6 +676,16 @@ TEST(CrystalBuilder, BondDistanceBoundsAndCoincidence)
     EXPECT_DOUBLE_EQ(_check_is_it_neighbour(a, b, 2.0, 1.0), 2.0);  // at the maximum: bonded
     EXPECT_EQ(_check_is_it_neighbour(a, b, 3.0, 2.0), 0.0);         // at the minimum: not
     EXPECT_EQ(_check_is_it_neighbour(a, c, 3.0, 0.0), 0.0);         // within 0.001: itself
+
+    // Whole-cell images of a pair 2 A apart in a 10 A cube, each rounded in
+    // its own way: all bonded at the maximum 2 A, none at the minimum 2 A.
+    cell_param[0] = cell_param[1] = cell_param[2] = 10.0f;
+    _calc_ortho_matrix();
+    for (float t : {-3.0f, -1.0f, 0.0f, 1.0f, 2.0f, 7.0f}) {
+        vectorftag p{t, 0.5f, 0.5f}, q{0.2f + t, 0.5f, 0.5f};
+        EXPECT_NEAR(_check_is_it_neighbour(p, q, 2.0, 0.0), 2.0, 1e-5) << "image at " << t;
+        EXPECT_EQ(_check_is_it_neighbour(p, q, 3.0, 2.0), 0.0) << "image at " << t;
+    }
 }
 
 TEST(CrystalBuilder, LooseAndStrictIdentityTests)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "hidden_objects.h"
 #include "model_globals.h"
@@ -93,6 +94,11 @@ int rebuild(int mode, std::string *out = nullptr)
 }
 
 std::string element(int i) { return lAtom[m[i].site].element; }
+
+struct AtomIn {
+    const char *el;
+    float x, y, z;
+};
 
 }  // namespace
 
@@ -189,6 +195,107 @@ TEST(RebuildPipeline, HydrogenMarks)
         EXPECT_EQ(short_bonds, 2);
     }
     hydrogen_bonds_id = 0;
+}
+
+// Pairs at exactly a limit of the distance window, in cubic, hexagonal and
+// monoclinic cells. Each image of such a pair lies at the limit in its own
+// rounding (float positions that differ by whole cells or by a symmetry
+// operation), and every image must fall on the same side: at the maximum
+// every first atom has all its partners at the limit bonded, neighbours
+// beyond the drawing range included, and no polyhedron is missing; at the
+// minimum no image is bonded. Limits 1e-4 A beside the distance fall clearly
+// on their side for every image too. An O-H bond of exactly 1.1 A is not longer
+// than the hydrogen-bond threshold on any image.
+TEST(RebuildPipeline, BondsAtExactLimitsOnEveryImage)
+{
+    struct Op {
+        int sign;  // +1 identity, -1 inversion
+        float t[3];
+    };
+    struct Case {
+        const char *what;
+        float a, b, c, al, be, ga;
+        std::vector<Op> ops;
+        std::vector<AtomIn> atoms;
+        const char *a1, *a2;
+        float limit;
+        int per_first;  // partners of each first atom at the limit
+        float shift;    // of the drawing range 0..1 on every axis, in cells
+    };
+    const std::vector<Op> p1 = {{1, {0, 0, 0}}};
+    const std::vector<Op> fcc = {{1, {0, 0, 0}}, {1, {0, 0.5f, 0.5f}}, {1, {0.5f, 0, 0.5f}}, {1, {0.5f, 0.5f, 0}}};
+    const std::vector<Op> p1bar = {{1, {0, 0, 0}}, {-1, {0, 0, 0}}};
+    const Case cases[] = {
+        {"cubic Si-O", 10, 10, 10, 90, 90, 90, p1, {{"Si", 0, 0, 0}, {"O", 0.2f, 0, 0}}, "Si", "O", 2.0f, 1},
+        {"cubic Si-O off the corner", 10, 10, 10, 90, 90, 90, p1, {{"Si", 0.1f, 0, 0}, {"O", 0.3f, 0, 0}}, "Si", "O",
+         2.0f, 1},
+        {"rock salt", 4, 4, 4, 90, 90, 90, fcc, {{"Na", 0, 0, 0}, {"Cl", 0.5f, 0.5f, 0.5f}}, "Na", "Cl", 2.0f, 6},
+        {"hexagonal", 4, 4, 6, 90, 90, 120, p1,
+         {{"Zn", 0, 0, 0}, {"S", 0.5f, 0, 0}, {"S", 0, 0.5f, 0}, {"S", 0.5f, 0.5f, 0}}, "Zn", "S", 2.0f, 6},
+        {"hexagonal 20 cells out", 4, 4, 6, 90, 90, 120, p1,
+         {{"Zn", 0, 0, 0}, {"S", 0.5f, 0, 0}, {"S", 0, 0.5f, 0}, {"S", 0.5f, 0.5f, 0}}, "Zn", "S", 2.0f, 6, 20.0f},
+        {"monoclinic along a", 5, 6, 7, 90, 100, 90, p1bar, {{"Ti", 0, 0, 0}, {"O", 0.4f, 0, 0}}, "Ti", "O", 2.0f, 2},
+        {"monoclinic across beta", 4, 5, 4, 90, 120, 90, p1bar, {{"Ti", 0, 0, 0}, {"O", 0.5f, 0, 0.5f}}, "Ti", "O",
+         2.0f, 2},
+        {"monoclinic 20 cells out", 4, 5, 4, 90, 120, 90, p1bar, {{"Ti", 0, 0, 0}, {"O", 0.5f, 0, 0.5f}}, "Ti", "O",
+         2.0f, 2, 20.0f},
+        {"O-H at the hydrogen-bond threshold", 5.5f, 5.5f, 5.5f, 90, 90, 90, p1, {{"O", 0, 0, 0}, {"H", 0.2f, 0, 0}},
+         "O", "H", 1.1f, 1},
+    };
+    for (const Case &c : cases) {
+        // The limit as the window's maximum and as its minimum, and limits
+        // 1e-4 A beside it, which the tolerance must not blur (no other
+        // distance of these structures lies within 0.3 A above the limit).
+        const struct {
+            const char *what;
+            float min, max;
+            bool bonded;
+        } windows[] = {
+            {"maximum", 0.0f, c.limit, true},
+            {"minimum", c.limit, c.limit + 0.3f, false},
+            {"maximum just below", 0.0f, c.limit - 1e-4f, false},
+            {"maximum just above", 0.0f, c.limit + 1e-4f, true},
+            {"minimum just below", c.limit - 1e-4f, c.limit + 0.3f, true},
+            {"minimum just above", c.limit + 1e-4f, c.limit + 0.3f, false},
+        };
+        for (const auto &w : windows) {
+            SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+            fresh_structure(1);
+            set_cell_parameters(c.a, c.b, c.c, c.al, c.be, c.ga);
+            for (float &r : range) r += c.shift;
+            for (const Op &op : c.ops) {
+                add_translation(op.t[0], op.t[1], op.t[2]);
+                symmpostag &s = sPos[nPos - 1];
+                s.r[0] = s.r[4] = s.r[8] = op.sign;
+            }
+            int k = 0;
+            for (const AtomIn &a : c.atoms) {
+                const std::string label = a.el + std::to_string(++k);
+                add_atom(label.c_str(), a.el, a.x, a.y, a.z);
+            }
+            add_spec(c.a1, c.a2, w.min, w.max);
+            hydrogen_bonds_id = 1;
+            rebuild(1);
+            hydrogen_bonds_id = 0;
+            int firsts = 0;
+            for (int i = 0; i < nXYZ; ++i)
+                if (element(i) == c.a1) {
+                    ++firsts;
+                    EXPECT_EQ(m[i].nnb, w.bonded ? c.per_first : 0) << "atom " << i;
+                }
+            EXPECT_GT(firsts, 0);
+            EXPECT_EQ(nBonds, w.bonded ? firsts * c.per_first : 0);
+            const char kind = std::string(c.a2) == "H" ? 'b' : 'n';
+            for (int b = 0; b < nBonds; ++b) {
+                EXPECT_NEAR(bAtom[b].length * cCellX.scale, c.limit, 1e-5) << "bond " << b;
+                EXPECT_EQ(bAtom[b].kind, kind) << "bond " << b;
+            }
+            // Every first atom bonded alike: all are centres or none is, and
+            // their polyhedra have the same faces.
+            EXPECT_EQ(nPoly, w.bonded && c.per_first > 2 ? firsts : 0);
+            for (int p = 1; p < tp.count(); ++p) EXPECT_EQ(tp[p].nf, tp[0].nf) << "polyhedron " << p;
+        }
+    }
 }
 
 TEST(RebuildPipeline, DegenerateCellIsRefused)
