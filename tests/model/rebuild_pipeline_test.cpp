@@ -220,7 +220,7 @@ TEST(RebuildPipeline, BondsAtExactLimitsOnEveryImage)
         const char *a1, *a2;
         float limit;
         int per_first;  // partners of each first atom at the limit
-        float shift;    // of the drawing range 0..1 on every axis, in cells
+        float shift = 0;  // of the drawing range 0..1 on every axis, in cells
     };
     const std::vector<Op> p1 = {{1, {0, 0, 0}}};
     const std::vector<Op> fcc = {{1, {0, 0, 0}}, {1, {0, 0.5f, 0.5f}}, {1, {0.5f, 0, 0.5f}}, {1, {0.5f, 0.5f, 0}}};
