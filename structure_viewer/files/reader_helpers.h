@@ -40,6 +40,12 @@ void get_spgr_name(const char *symbol);
 // columns of a line.
 void get_a_b_c_alpha(const char *line);
 void get_Beta_Gamma(const char *line);
+// The text of columns first..last (counted from 1) of a line, as much of it as
+// the line and `cap` hold.
+void column_text(const char *line, int first, int last, char *out, std::size_t cap);
+// The number in columns first..last into *value when they hold a finite one
+// (blanks around it allowed); otherwise *value is left as it was.
+void read_float_columns(const char *line, int first, int last, float *value);
 // Tests and reads an AMSCD cell line: 1 when it is not one, else the result
 // of get_space_group_for_AMC on its symbol.
 int check_is_cell_for_AMC(const char *line);
