@@ -207,7 +207,7 @@ void scan_table(Fn fn)
 {
     FILE *f = open_data_file("spgra.dat");
     char line[300];
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, sizeof line, f);
         int v[5];
         char tok[4][32] = {"", "", "", ""};
@@ -840,11 +840,7 @@ int readCIFfile(char *path, int /*phase*/)
         return -1;
     }
     CifState st(file);
-    auto finish = [&](int result) {
-        std::fclose(st.f);
-        WinStream = nullptr;
-        return result;
-    };
+    auto finish = [&](int result) { return close_structure_file(st.f, result); };
 
     // Step 1: the first data block; each pass finds its end on the way.
     long start = 0, n = 0;
@@ -995,7 +991,7 @@ int readCIFfile(char *path, int /*phase*/)
         }
         if (!ok) return finish(-1);
     }
-    finish(0);
+    if (finish(0) != 0) return -1;
 
     // Step 4 and 9: the space group and its operations. The operations the
     // file lists are those of its crystal, whatever its symbol says; the

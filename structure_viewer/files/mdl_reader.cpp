@@ -61,7 +61,7 @@ int readMDLfile(char *path)
 
     int atoms = 0, bonds = 0;
     bool counts = false;
-    while (!std::feof(WinStream)) {
+    while (!lines_ended(WinStream)) {
         get_line(line, kLineCap, WinStream);
         if (checkEmptyLine(line) == 1) continue;
         counts = true;
@@ -87,7 +87,7 @@ int readMDLfile(char *path)
 
     MoleculeExtent extent(10000.0f);
     for (int i = 0; i < atoms; ++i) {
-        if (std::feof(WinStream)) return refuse_truncated("atoms", i, atoms);
+        if (lines_ended(WinStream)) return refuse_truncated("atoms", i, atoms);
         get_line(line, kLineCap, WinStream);
         char word[2];
         if (std::sscanf(line, "%1s", word) != 1) return refuse_truncated("atoms", i, atoms);
@@ -98,7 +98,7 @@ int readMDLfile(char *path)
         extent.note(a.x, a.y, a.z);
     }
     for (int b = 0; b < bonds; ++b) {
-        if (std::feof(WinStream)) return refuse_truncated("bonds", b, bonds);
+        if (lines_ended(WinStream)) return refuse_truncated("bonds", b, bonds);
         get_line(line, kLineCap, WinStream);
         const int first = column_number(line, 1), second = column_number(line, 4);
         if (first < 0 && second < 0) return refuse_truncated("bonds", b, bonds);

@@ -14,6 +14,7 @@
 
 FILE *WinStream = nullptr;
 int controlID = 0;
+bool structure_read_error = false;
 
 namespace {
 const char kRule54[] = "======================================================";
@@ -36,7 +37,7 @@ void skipLines(FILE *f, int count)
 {
     char buf[256];
     for (int i = 0; i < count; ++i) {
-        if (std::feof(f)) return;
+        if (lines_ended(f)) return;
         get_line(buf, sizeof buf, f);
     }
 }
@@ -293,11 +294,19 @@ FILE *open_structure_file(const char *path)
     return f;
 }
 
+int close_read_file(FILE *f, int result)
+{
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (!failed) return result;
+    structure_read_error = true;
+    return -1;
+}
+
 int close_structure_file(FILE *f, int result)
 {
-    std::fclose(f);
     WinStream = nullptr;
-    return result;
+    return close_read_file(f, result);
 }
 
 int close_structure_file(int result)

@@ -37,9 +37,7 @@ void new_atom(int i)
 // Reads one line of the struct file; false at the end of the file.
 bool struct_line(char *line)
 {
-    if (std::feof(WinStream)) return false;
-    get_line(line, kStructLineCap, WinStream);
-    return !(line[0] == '\0' && std::feof(WinStream));
+    return get_next_line(line, kStructLineCap, WinStream);
 }
 
 // x, y, z of atom i from columns 13-25, 26-38 and 39-51.
@@ -222,7 +220,7 @@ int readWIEN_ASSEfile(char *path)
     enum { kNone, kLattice, kAtoms } block = kNone;
     char line[kAsseLineCap];
     int line_no = 0;
-    while (!std::feof(WinStream)) {
+    while (!lines_ended(WinStream)) {
         get_line(line, sizeof line, WinStream);
         ++line_no;
         if (block == kNone) {

@@ -443,12 +443,13 @@ TEST_F(CifFile, LineEndsAnywhereInALongFile)
 
 TEST_F(CifFile, AFolderIsNoFile)
 {
-    // A folder opens as a stream whose every read fails: the read ends with
-    // the refusal of a file without a space group, not in an endless loop.
+    // A folder opens as a stream whose every read fails: the read ends and
+    // the file is refused as unreadable, not in an endless loop.
     const std::string dir = testing::TempDir() + "cif_reader_test_dir_" + std::to_string(getpid()) + ".cif";
     ASSERT_TRUE(mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST);
     std::string out;
     EXPECT_EQ(read_path(dir, &out), -1);
+    EXPECT_NE(out.find("could not be read: it is a folder"), std::string::npos) << out;
     EXPECT_EQ(nAtom, 0);
     EXPECT_EQ(nPos, 0);
     rmdir(dir.c_str());
