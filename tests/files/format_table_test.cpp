@@ -185,7 +185,11 @@ TEST_F(ReadData, FailuresLeaveAnEmptyModel)
 TEST_F(ReadData, TheNoSymmetryWarningBlock)
 {
     std::string out;
-    read(3, write_temp("warn.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"), &out);
+    read(3,
+         write_temp("warn.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\nloop_\n"
+                                "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                "C1 0 0 0\n"),
+         &out);
     const std::string rule(52, '!');
     EXPECT_NE(out.find("\n" + rule + "\nWarning!\nChange the space group name.\n"
                        "Correct space group names are given in `Std. symbol`\n"
