@@ -18,6 +18,12 @@ void skip_lf_after_cr(FILE *file)
 
 char *get_line(char *buffer, int n, FILE *file)
 {
+    if (std::ferror(file)) {
+        // A read failed before: the file has ended. Reading on would fail
+        // again, the same way, at every call.
+        if (buffer != nullptr && n > 0) buffer[0] = '\0';
+        return buffer;
+    }
     if (buffer == nullptr || n <= 0) {
         // Nothing can be stored; still consume the line so callers advance.
         int c;
@@ -40,4 +46,16 @@ char *get_line(char *buffer, int n, FILE *file)
     }
     buffer[stored] = '\0';
     return buffer;
+}
+
+bool lines_ended(FILE *file) { return std::feof(file) || std::ferror(file); }
+
+bool get_next_line(char *buffer, int n, FILE *file)
+{
+    if (lines_ended(file)) {
+        buffer[0] = '\0';
+        return false;
+    }
+    get_line(buffer, n, file);
+    return !(buffer[0] == '\0' && lines_ended(file));
 }

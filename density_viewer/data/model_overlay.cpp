@@ -80,10 +80,7 @@ struct Reader {
     char line[80];
     bool next()
     {
-        if (std::feof(f)) return false;
-        line[0] = 0;
-        get_line(line, sizeof line, f);
-        return !(line[0] == 0 && std::feof(f));
+        return get_next_line(line, sizeof line, f);
     }
 };
 

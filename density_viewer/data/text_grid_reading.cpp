@@ -8,11 +8,7 @@
 
 #include "line_reader.h"
 
-bool next_line(FILE *f, char *buf, int cap)
-{
-    get_line(buf, cap, f);
-    return buf[0] != '\0';
-}
+bool next_line(FILE *f, char *buf, int cap) { return get_next_line(buf, cap, f); }
 
 void take_title(DensityGrid &g, const char *line)
 {

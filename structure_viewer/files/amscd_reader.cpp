@@ -54,7 +54,7 @@ int split(char *s, char **tok, int max)
 
 bool read_significant(FILE *f, char *line, int cap)
 {
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, cap, f);
         if (checkEmptyLine(line) == 0) return true;
     }
@@ -188,7 +188,7 @@ int readAMCfile(char *path)
     Btype = map[0][7] == 1 ? 1 : 0;
 
     nAtom = 0;
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, kLineCap, f);
         if (checkEmptyLine(line) == 1) continue;
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {

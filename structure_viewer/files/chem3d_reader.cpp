@@ -23,7 +23,7 @@ int readChem3Dfile(char *path)
     if (count < 0) return -1;
     MoleculeExtent extent(100000.0f);
     for (int i = 0; i < count; ++i) {
-        if (std::feof(WinStream)) return refuse_truncated("atoms", i, count);
+        if (lines_ended(WinStream)) return refuse_truncated("atoms", i, count);
         get_line(line, kLineCap, WinStream);
         char *f[kMaxFields];
         const int nf = split_molecule_fields(line, f, kMaxFields);

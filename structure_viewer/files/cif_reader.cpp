@@ -207,7 +207,7 @@ void scan_table(Fn fn)
 {
     FILE *f = open_data_file("spgra.dat");
     char line[300];
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, sizeof line, f);
         int v[5];
         char tok[4][32] = {"", "", "", ""};
@@ -832,6 +832,21 @@ bool cif_parse_operation(const char *text, int r[9], float t[3])
     return true;
 }
 
+namespace {
+// The parts of a structure that the file lacks, named on the console.
+void report_no_structure(const char *path, bool block, bool cell, bool atoms)
+{
+    const char *missing[3];
+    int n = 0;
+    if (!block) missing[n++] = "no data block";
+    if (!cell) missing[n++] = "no cell";
+    if (!atoms) missing[n++] = "no atom sites";
+    std::printf("The CIF file (%s) holds ", path);
+    for (int k = 0; k < n; ++k) std::printf("%s%s", k == 0 ? "" : (k == n - 1 ? " and " : ", "), missing[k]);
+    std::printf(": there is no structure to show\n");
+}
+}  // namespace
+
 int readCIFfile(char *path, int /*phase*/)
 {
     FILE *file = checkFileFormat(path);
@@ -840,11 +855,7 @@ int readCIFfile(char *path, int /*phase*/)
         return -1;
     }
     CifState st(file);
-    auto finish = [&](int result) {
-        std::fclose(st.f);
-        WinStream = nullptr;
-        return result;
-    };
+    auto finish = [&](int result) { return close_structure_file(st.f, result); };
 
     // Step 1: the first data block; each pass finds its end on the way.
     long start = 0, n = 0;
@@ -857,6 +868,7 @@ int readCIFfile(char *path, int /*phase*/)
             break;
         }
     }
+    const bool has_block = start != 0;
     if (start == 0) start = 1;
     cCellX.SGnum = 0;
     cCellX.SGset = 0;
@@ -885,6 +897,7 @@ int readCIFfile(char *path, int /*phase*/)
     char crystal_system[kWordCap] = "";
     char coordinate_code = 0;  // origin choice or axes of the symbol: 1, 2, H, R
     int number = 0;
+    bool cell_named = false;  // the block names a cell parameter
     while (st.next()) {
         // Every data name below holds a '_'.
         if (!st.underscore) continue;
@@ -916,12 +929,15 @@ int readCIFfile(char *path, int /*phase*/)
             const char *name = contains(line, "_space_group_crystal_system") ? "_space_group_crystal_system"
                                                                             : "_symmetry_cell_setting";
             std::sscanf(value_after(line, name), "%19s", crystal_system);
-        } else if (contains(line, "_cell_angle_gamma")) cell_value(line, &cCellX.gamma, &cCellX.sgamma);
-        else if (contains(line, "_cell_angle_beta")) cell_value(line, &cCellX.beta, &cCellX.sbeta);
-        else if (contains(line, "_cell_angle_alpha")) cell_value(line, &cCellX.alpha, &cCellX.salpha);
-        else if (contains(line, "_cell_length_c")) cell_value(line, &cCellX.c, &cCellX.sc);
-        else if (contains(line, "_cell_length_b")) cell_value(line, &cCellX.b, &cCellX.sb);
-        else if (contains(line, "_cell_length_a")) cell_value(line, &cCellX.a, &cCellX.sa);
+        } else if (contains(line, "_cell_")) {
+            cell_named = cell_named || contains(line, "_cell_length_") || contains(line, "_cell_angle_");
+            if (contains(line, "_cell_angle_gamma")) cell_value(line, &cCellX.gamma, &cCellX.sgamma);
+            else if (contains(line, "_cell_angle_beta")) cell_value(line, &cCellX.beta, &cCellX.sbeta);
+            else if (contains(line, "_cell_angle_alpha")) cell_value(line, &cCellX.alpha, &cCellX.salpha);
+            else if (contains(line, "_cell_length_c")) cell_value(line, &cCellX.c, &cCellX.sc);
+            else if (contains(line, "_cell_length_b")) cell_value(line, &cCellX.b, &cCellX.sb);
+            else if (contains(line, "_cell_length_a")) cell_value(line, &cCellX.a, &cCellX.sa);
+        }
     }
 
     // Steps 6 to 8: the loops.
@@ -995,7 +1011,14 @@ int readCIFfile(char *path, int /*phase*/)
         }
         if (!ok) return finish(-1);
     }
-    finish(0);
+    if (finish(0) != 0) return -1;
+    // A file without a cell or without atoms is no structure, whatever else
+    // it lacks: say what is missing rather than let the missing space group
+    // of such a file be reported as a wrong one.
+    if (!cell_named || nAtom == 0) {
+        report_no_structure(path, has_block, cell_named, nAtom > 0);
+        return -1;
+    }
 
     // Step 4 and 9: the space group and its operations. The operations the
     // file lists are those of its crystal, whatever its symbol says; the

@@ -67,10 +67,10 @@ int readCMfile(char *path)
     int errs_row = 0;
     bool have_cell = false;
     char line[kCmLineCap];
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, sizeof line, f);
         auto replace_line = [&]() {
-            if (std::feof(f)) {
+            if (lines_ended(f)) {
                 line[0] = '\0';
                 return;
             }
@@ -300,7 +300,7 @@ int readCRYfile(char *path)
     bool have_cell = false;
     // Whether the anisotropic values of atom j came as B (Å^2).
     bool last_b = false;
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, sizeof line, f);
         int card = 0;
         if (std::sscanf(line, "%d", &card) != 1) continue;

@@ -137,7 +137,7 @@ int readCSSRfile(char *path)
         // Writers put one or two title lines before the atoms; empty lines
         // hold no atom.
         line[0] = '\0';
-        while (!std::feof(f) && checkEmptyLine(line) == 1) get_line(line, sizeof line, f);
+        while (!lines_ended(f) && checkEmptyLine(line) == 1) get_line(line, sizeof line, f);
         if (checkEmptyLine(line) == 1) {
             std::printf("The CSSR file ended after %d of its %d atoms\n", i, count);
             return close_structure_file(f, -1);

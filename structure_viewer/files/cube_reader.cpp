@@ -18,11 +18,6 @@ namespace {
 constexpr int kLineCap = 256;
 constexpr float kBohr = 0.52917701f;
 
-int close_and(FILE *f, int result)
-{
-    std::fclose(f);
-    return result;
-}
 }  // namespace
 
 int readCUBEfile(char *path)
@@ -44,12 +39,12 @@ int readCUBEfile(char *path)
     get_line(line, kLineCap, mfile);
     if (std::sscanf(line, "%i %f %f %f", &count, &o[0], &o[1], &o[2]) != 4) {
         std::printf("The cube file (%s) gives no atom count and grid origin\n", path);
-        return close_and(mfile, -1);
+        return close_read_file(mfile, -1);
     }
     // A negative count announces orbital values after the atoms.
     if (count < -MAX_ATOMS_IN_ASYMM || count > MAX_ATOMS_IN_ASYMM) {
         report_atoms_out_of_range(count);
-        return close_and(mfile, -1);
+        return close_read_file(mfile, -1);
     }
     int n[3];
     float step[3][3];
@@ -57,7 +52,7 @@ int readCUBEfile(char *path)
         get_line(line, kLineCap, mfile);
         if (std::sscanf(line, "%i %f %f %f", &n[k], &step[k][0], &step[k][1], &step[k][2]) != 4) {
             std::printf("The cube file (%s) gives no grid axis %i\n", path, k + 1);
-            return close_and(mfile, -1);
+            return close_read_file(mfile, -1);
         }
     }
     for (int k = 0; k < 3; ++k) o[k] *= kBohr;
@@ -66,21 +61,21 @@ int readCUBEfile(char *path)
     begin_molecule_read();
     float lowest[3] = {10000.0f, 10000.0f, 10000.0f};
     for (int i = 0; i < count; ++i) {
-        if (std::feof(mfile)) {
+        if (lines_ended(mfile)) {
             std::printf("The file ends after %i of its %i atoms\n", i, count);
-            return close_and(mfile, -1);
+            return close_read_file(mfile, -1);
         }
         get_line(line, kLineCap, mfile);
         int z;
         float charge, x, y, zc;
         if (std::sscanf(line, "%i %f %f %f %f", &z, &charge, &x, &y, &zc) != 5) {
             std::printf("The file ends after %i of its %i atoms\n", i, count);
-            return close_and(mfile, -1);
+            return close_read_file(mfile, -1);
         }
         if (z < 1 || z > NUM_ELEMENTS) {
             std::printf("Atom %i has the atomic number %i, outside the element table (1 to %i)\n", i + 1, z,
                         NUM_ELEMENTS);
-            return close_and(mfile, -1);
+            return close_read_file(mfile, -1);
         }
         begin_molecule_atom(i);
         atomtypetag &a = lAtom[i];
@@ -89,7 +84,7 @@ int readCUBEfile(char *path)
         a.z = zc * kBohr;
         if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z)) {
             std::printf("Atom %i of the file has no finite coordinates\n", i + 1);
-            return close_and(mfile, -1);
+            return close_read_file(mfile, -1);
         }
         copy_field(a.element, sizeof a.element, dPar[z - 1].symbol);
         copy_field(a.label, sizeof a.label, dPar[z - 1].symbol);
@@ -98,7 +93,7 @@ int readCUBEfile(char *path)
         for (int k = 0; k < 3; ++k)
             if (v[k] < lowest[k]) lowest[k] = v[k];
     }
-    std::fclose(mfile);
+    if (close_read_file(mfile, 0) != 0) return -1;
     if (nAtom == 0) {
         std::printf("The file holds no atoms: there is no structure to show\n");
         return -1;

@@ -131,7 +131,7 @@ int readFDATfile(char *path)
         skipLines(f, 3);
     } else {
         bool found = false;
-        while (!found && !std::feof(f)) {
+        while (!found && !lines_ended(f)) {
             get_line(line, sizeof line, f);
             found = has_upper(line);
         }
@@ -143,12 +143,7 @@ int readFDATfile(char *path)
 
     const int F = count / 3, r = count - 3 * F;
     for (int L = 0; L < F + (r > 0 ? 1 : 0); ++L) {
-        if (std::feof(f)) {
-            std::printf("The FDAT file ended before all %d atoms were read\n", count);
-            return close_structure_file(f, -1);
-        }
-        get_line(line, sizeof line, f);
-        if (line[0] == '\0' && std::feof(f)) {
+        if (!get_next_line(line, sizeof line, f)) {
             std::printf("The FDAT file ended before all %d atoms were read\n", count);
             return close_structure_file(f, -1);
         }

@@ -1,6 +1,8 @@
 // Format table, extension test and read dispatch.
 #include "format_table.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +103,16 @@ void print_no_symmetry_warning()
     std::printf("%s\n", rule);
 }
 
+// The message of a file whose reading failed: a folder is named as one,
+// since its name is what the user typed or picked.
+void report_read_error(const char *path)
+{
+    struct stat st;
+    const bool folder = stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    std::printf("The file (%s) could not be read: %s\n", path,
+                folder ? "it is a folder" : "a read failed before its end");
+}
+
 // Fractional coordinates beyond this many cells are no position a file can
 // mean; they would only overflow the steps that place and bond the atoms.
 constexpr float kMaxFraction = 1000.0f;
@@ -198,9 +210,16 @@ int readdata(int type, char *path, int phase)
     radii_type = input_formats[type].radii_type;
 
     // Every reader's result counts: a reader that gave up has read nothing
-    // worth showing.
+    // worth showing. A file whose reading failed part-way is not the file,
+    // whatever the reader made of the lines it got.
+    structure_read_error = false;
     int result = call_reader(type, path, phase);
+    close_structure_file(0);  // a stream the reader left open, its read error noted
     if (result != 0 && result != -2) result = -1;
+    if (structure_read_error) {
+        report_read_error(path);
+        result = -1;
+    }
 
     if (result != -1) {
         fog_color[0] = BKCL[0];

@@ -59,7 +59,7 @@ int readGAM_MMPfile(char *path)
     if (open_structure_file(path) == nullptr) return -1;
     char line[kLineCap];
     bool data = false;
-    while (!std::feof(WinStream)) {
+    while (!lines_ended(WinStream)) {
         get_line(line, kLineCap, WinStream);
         if (std::strstr(line, "$DATA")) {
             data = true;
@@ -77,7 +77,7 @@ int readGAM_MMPfile(char *path)
     get_line(line, kLineCap, WinStream);
     get_line(line, kLineCap, WinStream);
     bool pending = !is_blank(line);
-    while (pending || !std::feof(WinStream)) {
+    while (pending || !lines_ended(WinStream)) {
         if (!pending) get_line(line, kLineCap, WinStream);
         pending = false;
         if (std::strstr(line, "END")) break;

@@ -36,7 +36,10 @@ bool has(const std::string &s, const char *w) { return s.find(w) != std::string:
 bool read_lines(const char *path, std::vector<std::string> &lines)
 {
     FILE *f = std::fopen(path, "r");
-    if (!f) return false;
+    if (!f) {
+        std::printf("The file (%s) was not opened\n", path);
+        return false;
+    }
     WinStream = f;
     char buf[kLineCap];
     for (;;) {
@@ -46,9 +49,7 @@ bool read_lines(const char *path, std::vector<std::string> &lines)
         get_line(buf, kLineCap, f);
         lines.emplace_back(buf);
     }
-    std::fclose(f);
-    WinStream = nullptr;
-    return true;
+    return close_structure_file(f, 0) == 0;
 }
 
 // Fields separated by blanks, '/', commas, tabs and line ends.
@@ -157,10 +158,7 @@ int checkINSphase1(char *path, int *layout)
 int readINSfile(char *path, int /*phase: the first phase is always read*/)
 {
     std::vector<std::string> lines;
-    if (!read_lines(path, lines)) {
-        std::printf("The file (%s) was not opened\n", path);
-        return -1;
-    }
+    if (!read_lines(path, lines)) return -1;
     const int n = static_cast<int>(lines.size());
     int layout[INS_LAYOUT_SIZE];
     int atoms = 0;

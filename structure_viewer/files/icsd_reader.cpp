@@ -239,7 +239,7 @@ int read_new(FILE *f)
     int aniso_rows = 0;
     bool have_cell = false, have_atoms_header = false;
     bool stop = false;
-    while (!stop && !std::feof(f)) {
+    while (!stop && !lines_ended(f)) {
         get_line(line, sizeof line, f);
         if (contains(line, "*end")) break;
         bool read_now = true;
@@ -293,7 +293,7 @@ int read_new(FILE *f)
                 header_read = true;
             }
             if (header_read) {
-                if (std::feof(f)) {
+                if (lines_ended(f)) {
                     read_now = false;
                     break;
                 }
@@ -378,7 +378,7 @@ int read_old(FILE *f)
     int aniso_rows = 0;
     bool b_table = false;
     bool have_cell = false;
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, sizeof line, f);
         bool skip_only = checkEmptyLine(line) == 1;
         if (line[1] != ' ') controlID = 0;
@@ -437,7 +437,7 @@ int read_old(FILE *f)
             controlID = 0;
         }
         if (header) {
-            if (std::feof(f)) break;
+            if (lines_ended(f)) break;
             get_line(line, sizeof line, f);
             skip_only = checkEmptyLine(line) == 1;
         }
@@ -468,7 +468,7 @@ int read_old(FILE *f)
             if (aniso_rows < nAtom) store_aniso(lAtom[aniso_rows], v, b_table);
             ++aniso_rows;
             // The s.u. line of the row.
-            while (!std::feof(f)) {
+            while (!lines_ended(f)) {
                 get_line(line, sizeof line, f);
                 if (checkEmptyLine(line) == 0) break;
             }

@@ -1,6 +1,7 @@
 // MDL molfile (V2000 layout): three header lines, the counts line, the atom
-// block in 10-column coordinate fields and the bond block, whose pairs name
-// each bond once. Only the first molecule of the file is read.
+// block in fixed columns (x 1-10, y 11-20, z 21-30, symbol 32-34) and the
+// bond block, whose pairs name each bond once. Only the first molecule of
+// the file is read.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,16 +20,29 @@ constexpr int kLineCap = 90;
 // towards zero; what gives no number, or no number of int range, is -1.
 int column_number(const char *line, int column)
 {
-    char field[4] = {};
-    const std::size_t len = std::strlen(line);
-    for (int k = 0; k < 3; ++k) {
-        const std::size_t at = static_cast<std::size_t>(column - 1 + k);
-        if (at >= len) break;
-        field[k] = line[at];
-    }
+    char field[4];
+    column_text(line, column, column + 2, field, sizeof field);
     float v;
     if (std::sscanf(field, "%f", &v) != 1 || !std::isfinite(v) || std::fabs(v) > 1e9f) return -1;
     return static_cast<int>(v);
+}
+
+// One line of the atom block into atom record i. The fields are columns, not
+// words: a coordinate may fill its ten columns, so that a minus sign or a
+// digit of one field touches the next ("    0.7500-1234.0000").
+// A coordinate that is not finite is stored as read, for the molecule box
+// to refuse with its message.
+void read_atom_line(const char *line, atomtypetag &a)
+{
+    float *xyz[3] = {&a.x, &a.y, &a.z};
+    char field[11];
+    for (int k = 0; k < 3; ++k) {
+        column_text(line, 1 + 10 * k, 10 + 10 * k, field, sizeof field);
+        std::sscanf(field, "%f", xyz[k]);
+    }
+    char symbol[4] = "";
+    column_text(line, 32, 34, field, sizeof field);
+    if (std::sscanf(field, "%3s", symbol) == 1) copy_field(a.element, sizeof a.element, symbol);
 }
 }  // namespace
 
@@ -47,7 +61,7 @@ int readMDLfile(char *path)
 
     int atoms = 0, bonds = 0;
     bool counts = false;
-    while (!std::feof(WinStream)) {
+    while (!lines_ended(WinStream)) {
         get_line(line, kLineCap, WinStream);
         if (checkEmptyLine(line) == 1) continue;
         counts = true;
@@ -73,22 +87,18 @@ int readMDLfile(char *path)
 
     MoleculeExtent extent(10000.0f);
     for (int i = 0; i < atoms; ++i) {
-        if (std::feof(WinStream)) return refuse_truncated("atoms", i, atoms);
+        if (lines_ended(WinStream)) return refuse_truncated("atoms", i, atoms);
         get_line(line, kLineCap, WinStream);
-        char fx[11] = {}, fy[11] = {}, fz[11] = {}, el[kLineCap] = {};
-        const int got = std::sscanf(line, "%10s%10s%10s %89s", fx, fy, fz, el);
-        if (got <= 0) return refuse_truncated("atoms", i, atoms);
+        char word[2];
+        if (std::sscanf(line, "%1s", word) != 1) return refuse_truncated("atoms", i, atoms);
         begin_molecule_atom(i);
         atomtypetag &a = lAtom[i];
-        std::sscanf(fx, "%f", &a.x);
-        std::sscanf(fy, "%f", &a.y);
-        std::sscanf(fz, "%f", &a.z);
-        copy_field(a.element, sizeof a.element, el);
+        read_atom_line(line, a);
         nAtom = i + 1;
         extent.note(a.x, a.y, a.z);
     }
     for (int b = 0; b < bonds; ++b) {
-        if (std::feof(WinStream)) return refuse_truncated("bonds", b, bonds);
+        if (lines_ended(WinStream)) return refuse_truncated("bonds", b, bonds);
         get_line(line, kLineCap, WinStream);
         const int first = column_number(line, 1), second = column_number(line, 4);
         if (first < 0 && second < 0) return refuse_truncated("bonds", b, bonds);

@@ -17,7 +17,7 @@ constexpr int kLineCap = 80;
 // Skips lines up to and including the first that holds `what`.
 bool skip_past(FILE *f, const char *what, char *line, int cap)
 {
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, cap, f);
         if (std::strstr(line, what)) return true;
     }
@@ -56,7 +56,7 @@ int readMINCRfile(char *path)
     std::rewind(f);
     char line[kLineCap];
     for (int n = 1; n <= 19; ++n) {
-        if (std::feof(f)) {
+        if (lines_ended(f)) {
             std::printf("The MINCRYST file ended in its header\n");
             return close_structure_file(f, -1);
         }
@@ -104,7 +104,7 @@ int readMINCRfile(char *path)
     }
     skipLines(f, 3);
     nAtom = 0;
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, sizeof line, f);
         if (checkEmptyLine(line) == 1) break;
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {

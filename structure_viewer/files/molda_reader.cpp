@@ -34,7 +34,7 @@ int readMOLDAfile(char *path)
     MoleculeExtent extent(10000.0f);
     int z = 6;
     for (int i = 0; i < atoms; ++i) {
-        if (std::feof(WinStream)) return refuse_truncated("atoms", i, atoms);
+        if (lines_ended(WinStream)) return refuse_truncated("atoms", i, atoms);
         get_line(line, kLineCap, WinStream);
         char *f[kMaxFields];
         const int nf = split_molecule_fields(line, f, kMaxFields);
@@ -64,7 +64,7 @@ int readMOLDAfile(char *path)
     }
     mol_bond = bonds;
     for (int b = 0; b < bonds; ++b) {
-        if (std::feof(WinStream)) return refuse_truncated("bonds", b, bonds);
+        if (lines_ended(WinStream)) return refuse_truncated("bonds", b, bonds);
         get_line(line, kLineCap, WinStream);
         char *f[kMaxFields];
         int first = 0, second = 0;

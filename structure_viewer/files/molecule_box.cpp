@@ -77,11 +77,7 @@ int add_molecule_neighbour(int first, int second, int count, bool skip_duplicate
 int refuse_truncated(const char *what, int read, int announced)
 {
     std::printf("The file ends after %i of its %i %s\n", read, announced, what);
-    if (WinStream) {
-        std::fclose(WinStream);
-        WinStream = nullptr;
-    }
-    return -1;
+    return close_structure_file(-1);
 }
 
 int place_molecule_in_box(const MoleculeExtent &extent, float max_start, float factor, float margin)

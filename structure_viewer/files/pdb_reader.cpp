@@ -99,7 +99,7 @@ int readPDBfile(char *path)
     if (open_structure_file(path) == nullptr) return -1;
     MoleculeExtent extent(10000.0f);
     char line[kLineCap];
-    while (!std::feof(WinStream)) {
+    while (!lines_ended(WinStream)) {
         get_line(line, kLineCap, WinStream);
         strip_line_end(line);
         if (checkEmptyLine(line) == 1) continue;

@@ -3,6 +3,7 @@
 #include "reader_helpers.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 
 FILE *WinStream = nullptr;
 int controlID = 0;
+bool structure_read_error = false;
 
 namespace {
 const char kRule54[] = "======================================================";
@@ -35,7 +37,7 @@ void skipLines(FILE *f, int count)
 {
     char buf[256];
     for (int i = 0; i < count; ++i) {
-        if (std::feof(f)) return;
+        if (lines_ended(f)) return;
         get_line(buf, sizeof buf, f);
     }
 }
@@ -149,6 +151,27 @@ void get_Beta_Gamma(const char *line)
     read_column(line, 18, &cCellX.sbeta);
     read_column(line, 24, &cCellX.gamma);
     read_column(line, 33, &cCellX.sgamma);
+}
+
+void column_text(const char *line, int first, int last, char *out, std::size_t cap)
+{
+    out[0] = '\0';
+    const std::size_t len = std::strlen(line);
+    if (static_cast<std::size_t>(first - 1) >= len) return;
+    std::size_t n = static_cast<std::size_t>(last - first + 1);
+    if (n + 1 > cap) n = cap - 1;
+    const std::size_t avail = len - static_cast<std::size_t>(first - 1);
+    if (n > avail) n = avail;
+    std::memcpy(out, line + first - 1, n);
+    out[n] = '\0';
+}
+
+void read_float_columns(const char *line, int first, int last, float *value)
+{
+    char field[32];
+    column_text(line, first, last, field, sizeof field);
+    float v;
+    if (std::sscanf(field, "%f", &v) == 1 && std::isfinite(v)) *value = v;
 }
 
 int check_is_cell_for_AMC(const char *line)
@@ -271,11 +294,19 @@ FILE *open_structure_file(const char *path)
     return f;
 }
 
+int close_read_file(FILE *f, int result)
+{
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (!failed) return result;
+    structure_read_error = true;
+    return -1;
+}
+
 int close_structure_file(FILE *f, int result)
 {
-    std::fclose(f);
     WinStream = nullptr;
-    return result;
+    return close_read_file(f, result);
 }
 
 int close_structure_file(int result)

@@ -13,6 +13,11 @@
 extern FILE *WinStream;
 // The block of the file that a keyword-driven reader is in (0 none).
 extern int controlID;
+// Set when a structure file was closed after a read of it had failed (a
+// folder opened as a file, an I/O error): what was read of it is not the
+// file. readdata clears it before a reader runs and refuses the file when
+// it is set afterwards.
+extern bool structure_read_error;
 
 // Reads and drops `count` lines; the end of the file ends the skipping.
 void skipLines(FILE *f, int count);
@@ -40,6 +45,12 @@ void get_spgr_name(const char *symbol);
 // columns of a line.
 void get_a_b_c_alpha(const char *line);
 void get_Beta_Gamma(const char *line);
+// The text of columns first..last (counted from 1) of a line, as much of it as
+// the line and `cap` hold.
+void column_text(const char *line, int first, int last, char *out, std::size_t cap);
+// The number in columns first..last into *value when they hold a finite one
+// (blanks around it allowed); otherwise *value is left as it was.
+void read_float_columns(const char *line, int first, int last, float *value);
 // Tests and reads an AMSCD cell line: 1 when it is not one, else the result
 // of get_space_group_for_AMC on its symbol.
 int check_is_cell_for_AMC(const char *line);
@@ -72,8 +83,11 @@ bool check_cell_or_report();
 // Opens `path` for reading into WinStream. When it cannot, prints "The file
 // (path) was not opened" and returns nullptr.
 FILE *open_structure_file(const char *path);
-// Closes `f` (the stream opened into WinStream), clears WinStream and
-// returns `result`.
+// Closes `f`, a structure file that a reader opened, and returns `result`;
+// when a read of it had failed, sets structure_read_error and returns -1.
+int close_read_file(FILE *f, int result);
+// Closes `f` (the stream opened into WinStream) as close_read_file does and
+// clears WinStream.
 int close_structure_file(FILE *f, int result);
 // Closes WinStream when it is open, clears it and returns `result`.
 int close_structure_file(int result);

@@ -95,9 +95,7 @@ const elementtag *row_of(const char *symbol)
 
 bool next_line(char *line, int cap)
 {
-    if (std::feof(WinStream)) return false;
-    get_line(line, cap, WinStream);
-    return !(line[0] == '\0' && std::feof(WinStream));
+    return get_next_line(line, cap, WinStream);
 }
 
 }  // namespace

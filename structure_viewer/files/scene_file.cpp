@@ -213,10 +213,7 @@ struct SceneReader {
 
     bool next_line()
     {
-        line[0] = '\0';
-        if (std::feof(f)) return false;
-        get_line(line, kLineCap, f);
-        return line[0] != '\0' || !std::feof(f);
+        return get_next_line(line, kLineCap, f);
     }
 
     void title()
@@ -753,11 +750,7 @@ int readTOKAfile(char *path)
     }
     struct Close {
         FILE *f;
-        ~Close()
-        {
-            std::fclose(f);
-            WinStream = nullptr;
-        }
+        ~Close() { close_structure_file(f, 0); }
     } close_at_return{f};
     WinStream = f;
     std::rewind(f);

@@ -77,7 +77,7 @@ int read_potcar_kinds(const std::string &name, std::vector<Symbol> &kinds)
     }
     char line[kLineCap];
     bool seen = false, ok = true;
-    while (ok && !std::feof(f)) {
+    while (ok && !lines_ended(f)) {
         get_line(line, sizeof line, f);
         if (!std::strstr(line, "POTCAR")) {
             if (seen) break;
@@ -100,9 +100,7 @@ int read_potcar_kinds(const std::string &name, std::vector<Symbol> &kinds)
 
 bool next_line(char *line)
 {
-    if (std::feof(WinStream)) return false;
-    get_line(line, kLineCap, WinStream);
-    return !(line[0] == '\0' && std::feof(WinStream));
+    return get_next_line(line, kLineCap, WinStream);
 }
 
 bool is_symbol_line(const char *line)

@@ -22,28 +22,6 @@ constexpr float kBohr = 0.52917701f;
 constexpr int kStructLineCap = 128;
 constexpr int kAsseLineCap = 256;
 
-// The text of columns first..last (counted from 1) of a line.
-void columns(const char *line, int first, int last, char *out, std::size_t cap)
-{
-    out[0] = '\0';
-    const std::size_t len = std::strlen(line);
-    if (static_cast<std::size_t>(first - 1) >= len) return;
-    std::size_t n = static_cast<std::size_t>(last - first + 1);
-    if (n + 1 > cap) n = cap - 1;
-    const std::size_t avail = len - static_cast<std::size_t>(first - 1);
-    if (n > avail) n = avail;
-    std::memcpy(out, line + first - 1, n);
-    out[n] = '\0';
-}
-
-void read_float_columns(const char *line, int first, int last, float *value)
-{
-    char field[32];
-    columns(line, first, last, field, sizeof field);
-    float v;
-    if (std::sscanf(field, "%f", &v) == 1 && std::isfinite(v)) *value = v;
-}
-
 bool read_int_from(const char *line, int col, int *value)
 {
     if (std::strlen(line) < static_cast<std::size_t>(col)) return false;
@@ -59,9 +37,7 @@ void new_atom(int i)
 // Reads one line of the struct file; false at the end of the file.
 bool struct_line(char *line)
 {
-    if (std::feof(WinStream)) return false;
-    get_line(line, kStructLineCap, WinStream);
-    return !(line[0] == '\0' && std::feof(WinStream));
+    return get_next_line(line, kStructLineCap, WinStream);
 }
 
 // x, y, z of atom i from columns 13-25, 26-38 and 39-51.
@@ -153,7 +129,7 @@ int readWIENfile(char *path)
     cCellX.lattice = struct_lattice(line);
     char field[4];
     // The count is an I3 field in columns 28 to 30 ("NONEQUIV.ATOMS:100").
-    columns(line, 28, 30, field, sizeof field);
+    column_text(line, 28, 30, field, sizeof field);
     if (std::sscanf(field, "%i", &count) != 1 || count < 0) count = 0;
 
     skipLines(WinStream, 1);
@@ -244,7 +220,7 @@ int readWIEN_ASSEfile(char *path)
     enum { kNone, kLattice, kAtoms } block = kNone;
     char line[kAsseLineCap];
     int line_no = 0;
-    while (!std::feof(WinStream)) {
+    while (!lines_ended(WinStream)) {
         get_line(line, sizeof line, WinStream);
         ++line_no;
         if (block == kNone) {

@@ -49,7 +49,7 @@ bool is_keyword_line(const std::string &line)
 void copy_significant_lines(FILE *f, Copy &copy)
 {
     char line[kLineCap];
-    while (!std::feof(f)) {
+    while (!lines_ended(f)) {
         get_line(line, sizeof line, f);
         if (checkEmptyLine(line)) continue;
         char word[kLineCap];
@@ -283,7 +283,7 @@ int readXSFfile(char *path)
     }
     Copy copy;
     copy_significant_lines(in, copy);
-    std::fclose(in);
+    if (close_read_file(in, 0) != 0) return -1;
 
     nAtom = 0;
     tAtom = 0;

@@ -30,7 +30,7 @@ int readXYZfile(char *path)
 
     MoleculeExtent extent(100000.0f);
     for (int i = 0; i < count; ++i) {
-        if (std::feof(WinStream)) return refuse_truncated("atoms", i, count);
+        if (lines_ended(WinStream)) return refuse_truncated("atoms", i, count);
         get_line(line, kLineCap, WinStream);
         reset_atom_record(i);
         atomtypetag &a = lAtom[i];

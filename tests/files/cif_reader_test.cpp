@@ -231,7 +231,8 @@ TEST_F(CifFile, Titles)
         EXPECT_STREQ(Title, c.title);
     }
     ASSERT_EQ(read_text("data_t\n_chemical_name_common '" + std::string(300, 'T') + "'\n" + kCell +
-                        "_symmetry_space_group_name_H-M 'P 1'\n"),
+                        "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                        "_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n"),
               0);
     EXPECT_EQ(std::string(Title), std::string(69, 'T'));
 }
@@ -443,15 +444,58 @@ TEST_F(CifFile, LineEndsAnywhereInALongFile)
 
 TEST_F(CifFile, AFolderIsNoFile)
 {
-    // A folder opens as a stream whose every read fails: the read ends with
-    // the refusal of a file without a space group, not in an endless loop.
+    // A folder opens as a stream whose every read fails: the read ends and
+    // the file is refused as unreadable, not in an endless loop.
     const std::string dir = testing::TempDir() + "cif_reader_test_dir_" + std::to_string(getpid()) + ".cif";
     ASSERT_TRUE(mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST);
     std::string out;
     EXPECT_EQ(read_path(dir, &out), -1);
+    EXPECT_NE(out.find("could not be read: it is a folder"), std::string::npos) << out;
     EXPECT_EQ(nAtom, 0);
     EXPECT_EQ(nPos, 0);
     rmdir(dir.c_str());
+}
+
+// A file that is no structure is refused with what it lacks (a data block, a
+// cell, atom sites), never with the warning about a wrong space-group name
+// that a structure without a usable symbol gets.
+TEST_F(CifFile, AFileThatIsNoStructureSaysWhatItLacks)
+{
+    std::string noise;
+    unsigned seed = 31u;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise += static_cast<char>(seed >> 16);
+    }
+    const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                              "_atom_site_fract_z\nC1 0 0 0\n";
+    const struct {
+        const char *name;
+        std::string text;
+        const char *lacks;
+    } cases[] = {
+        {"garbage", "garbage\n", "no data block, no cell and no atom sites"},
+        {"random bytes", noise, "no data block, no cell and no atom sites"},
+        {"empty", "", "no data block, no cell and no atom sites"},
+        {"a block only", "data_x\n", "holds no cell and no atom sites"},
+        {"a cell only", "data_x\n" + kCell, "holds no atom sites"},
+        {"a cell and a group", "data_x\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n", "holds no atom sites"},
+        {"atoms without a cell", "data_x\n_symmetry_space_group_name_H-M 'P 1'\n" + atoms, "holds no cell:"},
+        {"atoms alone", atoms, "holds no data block and no cell:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_EQ(read_text(c.text, &out), -1);
+        EXPECT_NE(out.find(c.lacks), std::string::npos) << out;
+        EXPECT_NE(out.find(": there is no structure to show\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Change the space group name"), std::string::npos) << out;
+        EXPECT_EQ(nAtom, 0);
+    }
+    // What lacks only the block line is still read, from its second line on.
+    std::string out;
+    EXPECT_EQ(read_text("\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n" + atoms, &out), 0) << out;
+    EXPECT_EQ(nAtom, 1);
 }
 
 TEST_F(CifFile, HostileInputIsCutOrRefused)

@@ -1,5 +1,7 @@
 // Format table, extension test and the read dispatch's handling of results.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -183,13 +185,78 @@ TEST_F(ReadData, FailuresLeaveAnEmptyModel)
 TEST_F(ReadData, TheNoSymmetryWarningBlock)
 {
     std::string out;
-    read(3, write_temp("warn.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"), &out);
+    read(3,
+         write_temp("warn.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\nloop_\n"
+                                "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                "C1 0 0 0\n"),
+         &out);
     const std::string rule(52, '!');
     EXPECT_NE(out.find("\n" + rule + "\nWarning!\nChange the space group name.\n"
                        "Correct space group names are given in `Std. symbol`\n"
                        "in the New or Edit Data Dialog Box.\n\n" + rule + "\n"),
               std::string::npos)
         << out;
+}
+
+// What a read of `path` as `type` ends with, run in a child process that an
+// alarm stops after `seconds`: a reader that loops for ever fails the case
+// instead of holding up the run. The console text comes back through a pipe.
+struct ChildRead {
+    bool ended = false;  // the child exited by itself
+    int result = 0;      // readdata's result, when it ended
+    std::string out;
+};
+
+ChildRead read_in_child(int type, const std::string &path, unsigned seconds)
+{
+    int fds[2];
+    ChildRead r;
+    if (pipe(fds) != 0) return r;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        alarm(seconds);
+        std::string p = path;
+        const int result = readdata(type, &p[0], 0);
+        std::fflush(stdout);
+        _exit(result == -1 ? 0 : 1);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.ended = WIFEXITED(status);
+    if (r.ended) r.result = WEXITSTATUS(status) == 0 ? -1 : 0;
+    return r;
+}
+
+// A folder given as a structure file: every reader meets a read error at its
+// first read (EISDIR), never the end of the file. Each format refuses it at
+// once with a message that says why, and without the space-group warning
+// that a file read to its end without symmetry gets.
+TEST_F(ReadData, EveryFormatRefusesAFolder)
+{
+    const std::string base = testing::TempDir() + "format_table_dirs_" + std::to_string(getpid()) + "/";
+    ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+    for (int type = 0; type < NUM_INPUT_FORMATS; ++type) {
+        const char *ext = input_formats[type].extensions[0];
+        const std::string path = base + (ext ? std::string("folder.") + ext : std::string("folderf01"));
+        SCOPED_TRACE(path);
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        const ChildRead r = read_in_child(type, path, 5);
+        EXPECT_TRUE(r.ended) << "format " << type << " did not end: " << r.out.substr(0, 400);
+        EXPECT_EQ(r.result, -1) << r.out;
+        EXPECT_NE(r.out.find("The file (" + path + ") could not be read: it is a folder\n"), std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Change the space group name"), std::string::npos) << r.out;
+        rmdir(path.c_str());
+    }
+    rmdir(base.c_str());
 }
 
 }  // namespace

@@ -26,6 +26,9 @@
 namespace {
 
 constexpr float kBohr = 0.52917701f;
+// Molfile atom lines in their columns: carbon at the origin and at x = 1 Å.
+const std::string kMolC0 = "    0.0000    0.0000    0.0000 C   0  0\n";
+const std::string kMolC1 = "    1.0000    0.0000    0.0000 C   0  0\n";
 
 enum Format { kChem3D = 2, kGamess = 8, kCube = 9, kMdl = 11, kMolda = 13, kPdb = 14, kXyz = 19 };
 
@@ -200,8 +203,39 @@ TEST_F(MoleculeReaders, MolfileColumnsAndBonds)
     EXPECT_EQ(m[1].nnb, 0);
     EXPECT_EQ(m[1].partner, 1);
 
-    ASSERT_EQ(read(kMdl, write("t.mol", "water molecule\n\n#\n\n  1  0\n    0.0 0.0 0.0 O\n")), 0);
+    ASSERT_EQ(read(kMdl, write("t.mol", "water molecule\n\n#\n\n  1  0\n    0.0000    0.0000    0.0000 O   0  0\n")), 0);
     EXPECT_STREQ(Title, "water");
+}
+
+// The atom block is read by its columns: x 1-10, y 11-20, z 21-30, symbol
+// 32-34. A coordinate that fills its field touches the one before it, with
+// or without leading blanks of its own field. Each line is read beside an
+// atom at the origin; the difference gives the coordinates read in Å.
+TEST_F(MoleculeReaders, MolfileAtomLinesAreReadByColumns)
+{
+    const struct {
+        const char *line;
+        double x, y, z;
+        const char *element;
+    } cases[] = {
+        {"    0.7500-1234.0000    0.0000 C   0  0  0  0  0  0", 0.75, -1234.0, 0.0, "C"},
+        {"    0.7500    1.0000-1234.0000 O   0  0", 0.75, 1.0, -1234.0, "O"},
+        {"-1234.5678-2345.6789-3456.7891 Cl  0  0", -1234.5678, -2345.6789, -3456.7891, "Cl"},
+        {"   12.3456 9999.9999    0.0001 Br  0  3", 12.3456, 9999.9999, 0.0001, "Br"},
+        {"    1.0000    2.0000    3.0000 N   0  0", 1.0, 2.0, 3.0, "N"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text = std::string("t\n\n\n  2  0  0  0  0  0  0  0  0  0999 V2000\n") +
+                                 "    0.0000    0.0000    0.0000 C   0  0\n" + c.line + "\nM  END\n";
+        ASSERT_EQ(read(kMdl, write("cols.mol", text)), 0) << out_;
+        ASSERT_EQ(nAtom, 2);
+        EXPECT_NEAR((lAtom[1].x - lAtom[0].x) * cCellX.a, c.x, 2e-3);
+        EXPECT_NEAR((lAtom[1].y - lAtom[0].y) * cCellX.b, c.y, 2e-3);
+        EXPECT_NEAR((lAtom[1].z - lAtom[0].z) * cCellX.c, c.z, 2e-3);
+        EXPECT_STREQ(lAtom[1].element, c.element);
+        EXPECT_STREQ(lAtom[0].element, "C");
+    }
 }
 
 // ---------------------------------------------------------------- MOLDA
@@ -404,9 +438,10 @@ TEST_F(MoleculeReaders, HostileFilesAreRefusedWithAMessage)
         {kChem3D, "neg.cc1", "2\nC 1 0 0 0 1 -4\nC 2 1 0 0 1 1\n", "outside 1..2"},
         {kChem3D, "nan.cc1", "1\nC 1 nan 0 0 1\n", "no finite coordinates"},
         {kMdl, "big.mol", "\n\n\n9e4  0\n", "Number of Atoms out of range"},
-        {kMdl, "bonds.mol", "\n\n\n  19e4\n    0.0 0.0 0.0 C\n", "MAX_NUM_OF_BONDS"},
-        {kMdl, "pair.mol", "\n\n\n  2  1\n 0 0 0 C\n 1 0 0 C\n  1  9  1\n", "outside 1..2"},
-        {kMdl, "trunc.mol", "\n\n\n  2  2\n 0 0 0 C\n 1 0 0 C\n  1  2  1\n", "ends after 1 of its 2 bonds"},
+        {kMdl, "bonds.mol", "\n\n\n  19e4\n" + kMolC0, "MAX_NUM_OF_BONDS"},
+        {kMdl, "pair.mol", "\n\n\n  2  1\n" + kMolC0 + kMolC1 + "  1  9  1\n", "outside 1..2"},
+        {kMdl, "trunc.mol", "\n\n\n  2  2\n" + kMolC0 + kMolC1 + "  1  2  1\n",
+         "ends after 1 of its 2 bonds"},
         {kMolda, "big.mld", "t\n99999\n", "Number of Atoms out of range"},
         {kMolda, "z.mld", "t\n1\n0 0 0 120\n0\n", "outside the element table"},
         {kMolda, "zneg.mld", "t\n1\n0 0 0 -3\n0\n", "outside the element table"},

@@ -25,13 +25,19 @@ add_test(NAME guard_output_test_fails_a_missing_match
                  test $rc -ne 0 && echo \"$out\" | grep -q 'does not match'"
           ${SUITE_PYTHON} ${CMAKE_SOURCE_DIR}/tests/support/run_expect.py)
 
-# The driver fails a structure that builds no atom: a cell and a group
-# without one atom site.
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/no_atoms.cif
-  "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
-  "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n")
+# The driver fails a structure that builds no atom: a scene whose one atom
+# site lies outside its drawing range (a file without atom sites is refused
+# by its reader before anything is built).
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/no_atoms.tko
+  "TITLE\nNo atom in range\nGROUP\n1 1 P 1\nSYMOP\n"
+  " 0.00000  0.00000  0.00000   1  0  0   0  1  0   0  0  1\n -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n"
+  "CELLP\n   5.00000    5.00000    5.00000   90.00000   90.00000   90.00000\n"
+  "   0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+  "STRUC\n  1  C      C1  1.0000    0.00000    0.00000    0.00000\n"
+  "                          0.00000    0.00000    0.00000\n  0 0 0 0 0 0 0\n"
+  "BOUND\n   0.400    0.600     0.400    0.600     0.400    0.600\n")
 add_test(NAME guard_driver_fails_a_structure_without_atoms
   COMMAND sh -c "out=$(\"$0\" read \"$1\"); rc=$?; echo \"$out\"
                  test $rc -eq 1 && echo \"$out\" | grep -q 'builds no atom'"
-          $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/no_atoms.cif)
+          $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/no_atoms.tko)
 set_tests_properties(guard_driver_fails_a_structure_without_atoms PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
