@@ -45,6 +45,7 @@ struct SceneState {
             .add(def_bond_color).add(def_bond_rad).add(def_show_axis).add(def_mol_bond).add(def_search_bond)
             .add(def_file_format_ID).add(t_FileName).add(save_pos_ID).add(save_dpos_ID).add(bini)
             .add(bond_sNum).add(hydrogen_bonds_id).add(view);
+        for (void (*add)(SettingsCopy &) : scene_additions()) add(extra);
     }
     void take()
     {
