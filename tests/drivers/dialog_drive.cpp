@@ -13,7 +13,8 @@
 #include "glui_test.h"
 #include "window_picture.h"
 
-#include <X11/Xlib.h>  // last: its macros (None, Bool) would reach the toolkit's headers
+// Last: the macros of Xlib (None, Bool) would reach the toolkit's headers.
+#include <X11/Xlib.h>
 
 std::vector<const DialogDrive *> &dialog_drives()
 {
@@ -98,7 +99,9 @@ bool window_exists(Window id)
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
-// The uppermost shown window titled `title`.
+// The uppermost shown window titled `title`. The X server tells no owner
+// of a window, so the run's tests hold the display's window lock: no other
+// program's window of that title is up.
 bool find_plain(const char *title, PlainWindow &w)
 {
     Display *d = x_display();

@@ -1,10 +1,11 @@
 // toka-dialogs IN DIR (run as `toka-driver dialogs IN DIR`, under a
 // display): loads IN as TOKA does with a file on its command line, then
-// opens each registered dialog in turn through the dispatcher, writes a
-// picture of its window to DIR/TITLE.png (blanks as '_'), changes one value
-// through the toolkit's test interface, presses Cancel (Close, or the
-// window manager's close where it has neither) and compares the scene
-// settings with those before. One line per dialog: "dialog TITLE restored"
+// opens each registered dialog in turn through the dispatcher (or as a user
+// reaches it: a pick window from its dialog, Export Graphics through the
+// picture chooser), writes a picture of its window to DIR/TITLE.png (blanks
+// as '_'), changes one value through the toolkit's test interface (a pick
+// window by clicks), presses Cancel (Close, or the window manager's close
+// where it has neither) and compares the scene settings with those before. One line per dialog: "dialog TITLE restored"
 // or "dialog TITLE changed" ("dialog TITLE did not open" when it did not).
 // Exit status 0 when every dialog opened.
 #include <GL/freeglut.h>
