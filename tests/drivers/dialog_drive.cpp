@@ -203,7 +203,8 @@ GtkWidget *shown_file_chooser()
 
 gboolean end_answer(ChooserAnswer *a)
 {
-    if (a->chooser != nullptr) g_object_remove_weak_pointer(G_OBJECT(a->chooser), reinterpret_cast<gpointer *>(&a->chooser));
+    if (a->chooser != nullptr)
+        g_object_remove_weak_pointer(G_OBJECT(a->chooser), reinterpret_cast<gpointer *>(&a->chooser));
     delete a;
     return FALSE;
 }

@@ -3,7 +3,9 @@
 // closes after the window's line.
 #include "dialog_drive.h"
 #include "glui_test.h"
+#include "palette_window.h"
 #include "polyhedral_style_window.h"
+#include "scene_settings.h"
 #include "toka_shell.h"
 
 namespace {
@@ -32,7 +34,14 @@ bool palette_open()
 }
 // A hue and saturation in the field, then a lightness in the strip: the
 // seed (the cell's black) has lightness 0, which the field alone keeps.
-bool palette_change(const PlainWindow &w) { return plain_click(w, 60, 60) && plain_click(w, 245, 100); }
+// The pick must show in the window, or the close proves nothing.
+bool palette_change(const PlainWindow &w)
+{
+    if (!plain_click(w, 60, 60) || !plain_click(w, 245, 100)) return false;
+    float rgb[3];
+    GetPaletteRGB(rgb);
+    return rgb[0] != ucell_color[0] || rgb[1] != ucell_color[1] || rgb[2] != ucell_color[2];
+}
 // The window manager's close gives the seed colour back.
 void palette_finish() { close_owner("Unit Cell", "OK", ucell_prop_dialog_ID); }
 
@@ -47,7 +56,7 @@ bool style_open()
 bool style_change(const PlainWindow &w)
 {
     const int style = GetPolygonType() == 4 ? 3 : 4;
-    return plain_click(w, 10 + 120 * (style % 3) + 60, 10 + 120 * (style / 3) + 60);
+    return plain_click(w, 10 + 120 * (style % 3) + 60, 10 + 120 * (style / 3) + 60) && GetPolygonType() == style;
 }
 // The window has no Cancel: its close applies the style shown. The
 // Polyhedra dialog's Cancel then gives the opening style back.
