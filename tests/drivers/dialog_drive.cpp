@@ -22,19 +22,34 @@ std::vector<const DialogDrive *> &dialog_drives()
     return drives;
 }
 
+DriveSteps drive_steps(bool (*open)(), bool (*prepare)(), void (*finish)(), void (*record)(SettingsCopy &))
+{
+    DriveSteps s;
+    s.open = open;
+    s.prepare = prepare;
+    s.finish = finish;
+    s.record = record;
+    return s;
+}
+
 DialogDrive::DialogDrive(const char *title_, int command_, int *flag_, int order_, bool (*change_)(GLUI *),
-                         const char *close_label_, bool (*open_)(), bool (*prepare_)(), void (*finish_)(),
-                         void (*record_)(SettingsCopy &))
+                         const char *close_label_, bool (*open_)(), bool (*prepare_)())
+    : DialogDrive(title_, command_, flag_, order_, change_, close_label_, drive_steps(open_, prepare_))
+{
+}
+
+DialogDrive::DialogDrive(const char *title_, int command_, int *flag_, int order_, bool (*change_)(GLUI *),
+                         const char *close_label_, const DriveSteps &steps_)
     : title(title_), command(command_), flag(flag_), order(order_), change(change_), close_label(close_label_),
-      open(open_), prepare(prepare_), finish(finish_), record(record_)
+      steps(steps_)
 {
     dialog_drives().push_back(this);
 }
 
 DialogDrive::DialogDrive(const char *title_, int *flag_, int order_, bool (*change_)(const PlainWindow &),
-                         bool (*open_)(), bool (*prepare_)(), void (*finish_)())
-    : title(title_), command(-1), flag(flag_), order(order_), change(nullptr), close_label(nullptr), open(open_),
-      prepare(prepare_), finish(finish_), change_plain(change_)
+                         const DriveSteps &steps_)
+    : title(title_), command(-1), flag(flag_), order(order_), change(nullptr), close_label(nullptr),
+      steps(steps_), change_plain(change_)
 {
     dialog_drives().push_back(this);
 }
@@ -294,7 +309,7 @@ std::string picture_name(const char *title)
 bool drive_glui(const DialogDrive &d, const std::string &picture)
 {
     GLUI *w = nullptr;
-    glui_test::pump_until([&] { return (w = glui_test::window(d.title)) != nullptr; }, 3000);
+    glui_test::pump_until([&] { return (w = glui_test::window(d.window_title())) != nullptr; }, 3000);
     if (w == nullptr) return false;
     glui_test::pump(100);
     if (!write_png(picture, w)) std::printf("The picture (%s) was not written\n", picture.c_str());
@@ -313,7 +328,7 @@ bool drive_glui(const DialogDrive &d, const std::string &picture)
 bool drive_plain(const DialogDrive &d, const std::string &picture)
 {
     PlainWindow w;
-    if (!glui_test::pump_until([&] { return find_plain(d.title, w); }, 3000)) return false;
+    if (!glui_test::pump_until([&] { return find_plain(d.window_title(), w); }, 3000)) return false;
     glui_test::pump(100);  // drawn once it is shown
     if (!write_plain_png(picture, w)) std::printf("The picture (%s) was not written\n", picture.c_str());
     if (!d.change_plain(w)) std::printf("dialog %s: no value could be changed\n", d.title);
@@ -325,35 +340,35 @@ bool drive_plain(const DialogDrive &d, const std::string &picture)
 // Drives one dialog; false when it did not open.
 bool drive(const DriveViewer &viewer, const DialogDrive &d, const std::string &dir)
 {
-    if (d.prepare != nullptr && !d.prepare()) std::printf("dialog %s: what it needs could not be loaded\n", d.title);
+    if (d.steps.prepare != nullptr && !d.steps.prepare()) std::printf("dialog %s: what it needs could not be loaded\n", d.title);
     glui_test::pump(30);
     viewer.take();
     SettingsCopy own;
-    if (d.record != nullptr) {
-        d.record(own);
+    if (d.steps.record != nullptr) {
+        d.steps.record(own);
         own.take();
     }
     bool opened = false;
     if (d.command >= 0) {
         viewer.command(d.command);
         opened = true;
-    } else if (d.open != nullptr) {
-        opened = d.open();
+    } else if (d.steps.open != nullptr) {
+        opened = d.steps.open();
     }
     const std::string picture = dir + "/" + picture_name(d.title);
     if (opened) opened = d.change_plain != nullptr ? drive_plain(d, picture) : drive_glui(d, picture);
     if (!opened) {
         std::printf("dialog %s did not open\n", d.title);
-        if (d.finish != nullptr) d.finish();
+        if (d.steps.finish != nullptr) d.steps.finish();
         return false;
     }
     if (!glui_test::pump_until([&] { return d.flag == nullptr || *d.flag == 0; }, 3000))
         std::printf("dialog %s: still open after its close\n", d.title);
     glui_test::pump(30);
-    const bool same = viewer.same() && (d.record == nullptr || own.same());
+    const bool same = viewer.same() && (d.steps.record == nullptr || own.same());
     std::printf("dialog %s %s\n", d.title, same ? "restored" : "changed");
     std::fflush(stdout);
-    if (d.finish != nullptr) d.finish();
+    if (d.steps.finish != nullptr) d.steps.finish();
     return true;
 }
 

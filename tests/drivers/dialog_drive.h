@@ -17,10 +17,17 @@
 //
 //     SceneSettings model_settings{[](SettingsCopy &s) { s.add(AtomT).add(BNCL); }};
 //
+// A drive that needs more steps names them in a DriveSteps:
+//
+//     DialogDrive origin_drive{"Origin Choice", -1, &orig_dialog_ID, 180, origin_change, "OK",
+//                              drive_steps(origin_open, origin_prepare, origin_finish)};
+//
 // Settings only one dialog edits, and that other dialogs may change on
 // opening (the structure editor's working copy), go in that drive's own
 // `record`, compared for it alone. `finish` runs after the dialog's line:
 // it closes what `prepare` opened (the dialog a pick window belongs to).
+// Two windows of one title (a dialog and its result box) are told apart by
+// the drive's name, with the title given as `window_title`.
 //
 // A pick window ("Palette", "Polyhedral Style") is a plain GLUT window
 // without controls: its drive is made with the PlainWindow constructor, is
@@ -43,26 +50,39 @@ struct PlainWindow {
 // handled before the next: false when the events could not be sent.
 bool plain_click(const PlainWindow &w, int x, int y);
 
+// The optional steps of a drive.
+struct DriveSteps {
+    bool (*open)() = nullptr;     // opens it when command is -1; false when it could not
+    bool (*prepare)() = nullptr;  // run first; false when it could not
+    void (*finish)() = nullptr;   // run after the dialog's line
+    void (*record)(SettingsCopy &record) = nullptr;  // adds this dialog's own settings
+    const char *window_title = nullptr;              // the window's title when it is not the name
+};
+
+// The common steps in one call.
+DriveSteps drive_steps(bool (*open)(), bool (*prepare)(), void (*finish)() = nullptr,
+                       void (*record)(SettingsCopy &) = nullptr);
+
 struct DialogDrive {
-    const char *title;        // window title
+    const char *title;        // the drive's name in its line and picture; the window's title
     int command;              // the dispatcher's id that opens it; -1: open()
     int *flag;                // the dialog's flag (0 once closed and handled)
     int order;                // the run goes by increasing order
     bool (*change)(GLUI *w);  // changes one value through glui_test; false when it could not
     const char *close_label;  // the button that ends it; nullptr: window-manager close
-    bool (*open)() = nullptr; // opens it when command is -1; false when it could not
-    bool (*prepare)() = nullptr;  // run first; false when it could not
-    void (*finish)() = nullptr;   // run after the dialog's line
-    void (*record)(SettingsCopy &record) = nullptr;  // adds this dialog's own settings
+    DriveSteps steps;
     bool (*change_plain)(const PlainWindow &w) = nullptr;  // set for a plain window
 
     DialogDrive(const char *title, int command, int *flag, int order, bool (*change)(GLUI *),
-                const char *close_label, bool (*open)() = nullptr, bool (*prepare)() = nullptr,
-                void (*finish)() = nullptr, void (*record)(SettingsCopy &) = nullptr);
+                const char *close_label, bool (*open)() = nullptr, bool (*prepare)() = nullptr);
+    DialogDrive(const char *title, int command, int *flag, int order, bool (*change)(GLUI *),
+                const char *close_label, const DriveSteps &steps);
     // A plain window, opened by `open` once `prepare` has opened what asks
     // for it, changed by `change` and closed by the window manager.
-    DialogDrive(const char *title, int *flag, int order, bool (*change)(const PlainWindow &), bool (*open)(),
-                bool (*prepare)(), void (*finish)());
+    DialogDrive(const char *title, int *flag, int order, bool (*change)(const PlainWindow &),
+                const DriveSteps &steps);
+
+    const char *window_title() const { return steps.window_title ? steps.window_title : title; }
 };
 
 // Every registered drive, in registration order.

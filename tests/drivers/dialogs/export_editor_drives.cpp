@@ -1,5 +1,6 @@
-// The drives of Export Graphics and of the structure editor's windows
-// "New Data", "Edit Data" and "Origin Choice".
+// The drives of Export Graphics and its result box, and of the structure
+// editor's windows "New Data", "Edit Data" and "Origin Choice".
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -20,17 +21,45 @@ SceneSettings export_settings{[](SettingsCopy &s) {
         .add(EPS_threshold).add(EPS_tri_aria).add(run_img_export).add(chk_image_ID);
 }};
 
-// Image as a user runs it: the picture chooser is answered with a vector
-// EPS file, then the dialog asks for its options.
-bool export_open()
+// Image as a user runs it: the picture chooser is answered with `name` in
+// the temporary folder (the filter whose label holds `filter`, when given),
+// then the dialog asks for the options.
+bool open_export_graphics(const char *name, const char *filter)
 {
-    const std::filesystem::path picture = std::filesystem::temp_directory_path() / "toka-driver-vector.eps";
-    answer_file_chooser(picture.string(), "vector");
+    const std::filesystem::path picture = std::filesystem::temp_directory_path() / name;
+    std::error_code gone;
+    std::filesystem::remove(picture, gone);
+    answer_file_chooser(picture.string(), filter);
     qarvel_control(301);
     return image_dialog_ID == -1;
 }
-// A new line width; Cancel drops it with the export.
+
+// A vector EPS file: a new line width, which Cancel drops with the export.
+bool export_open() { return open_export_graphics("toka-driver-vector.eps", "vector"); }
 bool export_change(GLUI *w) { return drive_type(w, "Line width: ", "3"); }
+
+// The result box after Save: the picture is written, and OK ends it.
+constexpr const char *kSavedPicture = "toka-driver-picture.ppm";
+bool saved_prepare()
+{
+    return open_export_graphics(kSavedPicture, nullptr) &&
+           glui_test::pump_until([] { return glui_test::window("Export Graphics") != nullptr; }, 3000);
+}
+bool saved_open()
+{
+    GLUI *w = glui_test::window("Export Graphics");
+    if (w == nullptr || !drive_click(w, "Save")) return false;
+    // The box opens once the next frame has written the picture.
+    return glui_test::pump_until([] { return chk_image_ID == -1; }, 5000);
+}
+void saved_finish()
+{
+    const std::filesystem::path picture = std::filesystem::temp_directory_path() / kSavedPicture;
+    std::error_code error;
+    if (std::filesystem::file_size(picture, error) == 0 || error)
+        std::printf("dialog Export Graphics result: no picture %s\n", picture.c_str());
+    std::filesystem::remove(picture, error);
+}
 
 // An atom typed in; Cancel builds nothing.
 bool new_data_change(GLUI *w)
@@ -72,11 +101,19 @@ void origin_finish()
     glui_test::pump_until([] { return new_edit_dialog_ID == 0; }, 3000);
 }
 
+DriveSteps saved_steps()
+{
+    DriveSteps s = drive_steps(saved_open, saved_prepare, saved_finish);
+    s.window_title = "Export Graphics";
+    return s;
+}
+
 DialogDrive export_drive{"Export Graphics", -1, &image_dialog_ID, 150, export_change, "Cancel", export_open};
+DialogDrive saved_drive{"Export Graphics result", -1, &chk_image_ID, 155, nullptr, "OK", saved_steps()};
 DialogDrive new_data_drive{"New Data", 1, &new_edit_dialog_ID, 160, new_data_change, "Cancel"};
 DialogDrive edit_data_drive{"Edit Data", 5, &new_edit_dialog_ID, 170, edit_data_change, "Close"};
 // Last: it opens another structure.
-DialogDrive origin_drive{"Origin Choice", -1, &orig_dialog_ID, 180, origin_change, "OK", origin_open,
-                         origin_prepare, origin_finish, origin_record};
+DialogDrive origin_drive{"Origin Choice", -1, &orig_dialog_ID, 180, origin_change, "OK",
+                         drive_steps(origin_open, origin_prepare, origin_finish, origin_record)};
 
 }  // namespace

@@ -62,9 +62,9 @@ bool style_change(const PlainWindow &w)
 // Polyhedra dialog's Cancel then gives the opening style back.
 void style_finish() { close_owner("Polyhedra", "Cancel", poly_prop_dialog_ID); }
 
-DialogDrive palette_drive{"Palette", &color_dialog_ID, 130, palette_change, palette_open, palette_prepare,
-                          palette_finish};
-DialogDrive style_drive{"Polyhedral Style", &poly_type_dialog_ID, 140, style_change, style_open, style_prepare,
-                        style_finish};
+DialogDrive palette_drive{"Palette", &color_dialog_ID, 130, palette_change,
+                          drive_steps(palette_open, palette_prepare, palette_finish)};
+DialogDrive style_drive{"Polyhedral Style", &poly_type_dialog_ID, 140, style_change,
+                        drive_steps(style_open, style_prepare, style_finish)};
 
 }  // namespace
