@@ -12,24 +12,13 @@
 
 #include "glui.h"
 
-bool read_window_pixels(int window, void (*draw_frame)(), std::vector<unsigned char> &rgb, int &width,
-                        int &height)
+bool read_x_pixels(_XDisplay *display, unsigned long drawable, int x, int y, int w, int h,
+                   std::vector<unsigned char> &rgb)
 {
-    glutSetWindow(window);
-    int x = 0, y = 0, w = 0, h = 0;
-    GLUI_Master.get_viewport_area(&x, &y, &w, &h);
-    if (w <= 0 || h <= 0) return false;
-    // Draw a frame and take what the X server shows of the drawing area
-    // (above the status bar), so the picture is the one on the screen.
-    draw_frame();
-    glFinish();
-    Display *display = glXGetCurrentDisplay();
-    const GLXDrawable drawable = glXGetCurrentDrawable();
-    if (display == nullptr || drawable == 0) return false;
+    if (display == nullptr || drawable == 0 || w <= 0 || h <= 0) return false;
     XSync(display, False);
-    const int window_h = glutGet(GLUT_WINDOW_HEIGHT);
-    XImage *image = XGetImage(display, drawable, x, window_h - (y + h), static_cast<unsigned>(w),
-                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    XImage *image = XGetImage(display, drawable, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) return false;
     auto channel = [](unsigned long pixel, unsigned long mask) {
         if (mask == 0) return static_cast<unsigned char>(0);
@@ -48,17 +37,32 @@ bool read_window_pixels(int window, void (*draw_frame)(), std::vector<unsigned c
             o[2] = channel(p, image->blue_mask);
         }
     XDestroyImage(image);
+    return true;
+}
+
+bool read_window_pixels(int window, void (*draw_frame)(), std::vector<unsigned char> &rgb, int &width,
+                        int &height)
+{
+    glutSetWindow(window);
+    int x = 0, y = 0, w = 0, h = 0;
+    GLUI_Master.get_viewport_area(&x, &y, &w, &h);
+    if (w <= 0 || h <= 0) return false;
+    // Draw a frame and take what the X server shows of the drawing area
+    // (above the status bar), so the picture is the one on the screen.
+    draw_frame();
+    glFinish();
+    const int window_h = glutGet(GLUT_WINDOW_HEIGHT);
+    if (!read_x_pixels(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, window_h - (y + h), w, h, rgb))
+        return false;
     width = w;
     height = h;
     return true;
 }
 
-bool write_window_png(int window, void (*draw_frame)(), const char *path)
+bool write_rgb_png(const char *path, std::vector<unsigned char> &rgb, int w, int h)
 {
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    if (!read_window_pixels(window, draw_frame, rgb, w, h)) {
-        std::printf("The picture (%s) was not written: no graphics window\n", path);
+    if (w <= 0 || h <= 0 || rgb.size() < static_cast<std::size_t>(w) * h * 3) {
+        std::printf("The picture (%s) was not written: nothing to write\n", path);
         return false;
     }
     GdkPixbuf *pixbuf = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, w, h, w * 3,
@@ -71,6 +75,17 @@ bool write_window_png(int window, void (*draw_frame)(), const char *path)
     }
     g_object_unref(pixbuf);
     return ok;
+}
+
+bool write_window_png(int window, void (*draw_frame)(), const char *path)
+{
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    if (!read_window_pixels(window, draw_frame, rgb, w, h)) {
+        std::printf("The picture (%s) was not written: no graphics window\n", path);
+        return false;
+    }
+    return write_rgb_png(path, rgb, w, h);
 }
 
 

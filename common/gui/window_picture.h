@@ -5,6 +5,17 @@
 
 #include <vector>
 
+struct _XDisplay;  // Xlib's Display
+
+// What the X server shows of the rectangle (x, y, w, h) of `drawable`, x and
+// y from its top left corner: RGB rows from the top. False when it cannot
+// be read.
+bool read_x_pixels(_XDisplay *display, unsigned long drawable, int x, int y, int w, int h,
+                   std::vector<unsigned char> &rgb);
+// Writes RGB rows from the top (w x h) as a PNG file; false, with a console
+// message, on failure.
+bool write_rgb_png(const char *path, std::vector<unsigned char> &rgb, int w, int h);
+
 // Makes `window` current, draws one frame with `display` and reads the
 // drawing area (above the status bar) as the X server shows it: RGB rows
 // from the top. False when there is nothing to read.

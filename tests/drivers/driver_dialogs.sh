@@ -2,6 +2,10 @@
 # DRIVER dialogs IN DIR: every dialog opens and is pictured, and each ends
 # as its viewer's list of expected outcomes says ("restored": a Cancel, or a
 # close, gives the scene back; "changed": the dialog keeps what it applied).
+# The list is the whole run: a dialog the driver drives that the list does
+# not name fails, and so does any complaint of the run about a dialog (a
+# value that could not be changed, a button that was not there, a window
+# still open after its close, a picture not written).
 # Arguments: the driver, its input file, the picture folder, the list.
 # The list has one dialog a line, "OUTCOME TITLE", with '#' comments.
 set -u
@@ -12,13 +16,24 @@ status=$?
 echo "$out"
 fail=0
 [ $status -eq 0 ] || { echo "exit status $status"; fail=1; }
-checked=0
+declare -A listed=()
 while read -r outcome title; do
   [ -n "$outcome" ] || continue
-  checked=$((checked + 1))
-  grep -qx "dialog $title $outcome" <<<"$out" || { echo "missing line: dialog $title $outcome"; fail=1; }
+  listed[$title]=$outcome
+  [ "$(grep -cx "dialog $title $outcome" <<<"$out")" -eq 1 ] ||
+    { echo "not once: dialog $title $outcome"; fail=1; }
   picture="$dir/${title// /_}.png"
   [ -s "$picture" ] || { echo "no picture $picture"; fail=1; }
 done < <(sed 's/#.*//' "$expected")
-[ $checked -gt 0 ] || { echo "no dialog listed in $expected"; fail=1; }
+[ ${#listed[@]} -gt 0 ] || { echo "no dialog listed in $expected"; fail=1; }
+while read -r line; do
+  title=${line#dialog }
+  title=${title% restored}
+  title=${title% changed}
+  [ -n "${listed[$title]+set}" ] || { echo "not in $expected: $line"; fail=1; }
+done < <(grep -E '^dialog .* (restored|changed)$' <<<"$out")
+while read -r line; do
+  echo "complaint: $line"
+  fail=1
+done < <(grep -E '^dialog [^:]*: |^dialog .* did not open$|^The picture \(' <<<"$out")
 exit $fail

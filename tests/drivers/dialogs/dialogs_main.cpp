@@ -1,10 +1,11 @@
 // toka-dialogs IN DIR (run as `toka-driver dialogs IN DIR`, under a
 // display): loads IN as TOKA does with a file on its command line, then
-// opens each registered dialog in turn through the dispatcher, writes a
-// picture of its window to DIR/TITLE.png (blanks as '_'), changes one value
-// through the toolkit's test interface, presses Cancel (Close, or the
-// window manager's close where it has neither) and compares the scene
-// settings with those before. One line per dialog: "dialog TITLE restored"
+// opens each registered dialog in turn through the dispatcher (or as a user
+// reaches it: a pick window from its dialog, Export Graphics through the
+// picture chooser), writes a picture of its window to DIR/TITLE.png (blanks
+// as '_'), changes one value through the toolkit's test interface (a pick
+// window by clicks), presses Cancel (Close, or the window manager's close
+// where it has neither) and compares the scene settings with those before. One line per dialog: "dialog TITLE restored"
 // or "dialog TITLE changed" ("dialog TITLE did not open" when it did not).
 // Exit status 0 when every dialog opened.
 #include <GL/freeglut.h>
@@ -45,6 +46,7 @@ struct SceneState {
             .add(def_bond_color).add(def_bond_rad).add(def_show_axis).add(def_mol_bond).add(def_search_bond)
             .add(def_file_format_ID).add(t_FileName).add(save_pos_ID).add(save_dpos_ID).add(bini)
             .add(bond_sNum).add(hydrogen_bonds_id).add(view);
+        for (void (*add)(SettingsCopy &) : scene_additions()) add(extra);
     }
     void take()
     {
