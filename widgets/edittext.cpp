@@ -315,7 +315,7 @@ void GLUI_EditText::keep_caret_visible()
 void GLUI_EditText::measure()
 {
     label_w_ = name_.empty() ? 0 : text_width(name_.c_str()) + kLabelGap;
-    int min_w = label_w_ + 24;
+    int min_w = label_w_ + kMinFieldBoxW;
     w_ = set_w_ > 0 ? std::max(set_w_, min_w) : label_w_ + kEditBoxW;
     h_ = std::max(set_h_, kFieldH);
     box_w_ = w_ - label_w_;
@@ -505,7 +505,7 @@ void GLUI_Spinner::step_by_user(int steps)
 void GLUI_Spinner::measure()
 {
     label_w_ = name_.empty() ? 0 : text_width(name_.c_str()) + kLabelGap;
-    int min_w = label_w_ + 24 + kArrowW;
+    int min_w = label_w_ + kMinFieldBoxW + kArrowW;
     w_ = set_w_ > 0 ? std::max(set_w_, min_w) : label_w_ + kSpinBoxW + kArrowW;
     h_ = std::max(set_h_, kFieldH);
     box_w_ = w_ - label_w_ - kArrowW;

@@ -22,6 +22,9 @@ constexpr int kCheckBox = 13;
 constexpr int kFieldH = 20;         // edit texts, spinners, list boxes
 constexpr int kEditBoxW = 100;      // default width of an edit box
 constexpr int kSpinBoxW = 60;
+// The narrowest box a width set by the caller leaves: room for a number such
+// as "0.06" or "-12.5" with the box's margins.
+constexpr int kMinFieldBoxW = 50;
 constexpr int kArrowW = 13;         // spinner and list box arrows
 constexpr int kLabelGap = 4;        // between a label and its box
 constexpr int kSeparatorH = 8;

@@ -1,6 +1,7 @@
 // Layout as the viewers expect it: stacking, columns, panels, widths and
 // alignment, and a window whose size follows its controls.
 #include "gallery.h"
+#include "glui_internal.h"
 #include "support.h"
 
 #include <functional>
@@ -87,6 +88,25 @@ TEST_F(Layout, ColumnsWidthsAndAlignment)
         return glutGet(GLUT_WINDOW_WIDTH) == w->content_w() &&
                glutGet(GLUT_WINDOW_HEIGHT) == w->content_h();
     }, 3000));
+}
+
+TEST_F(Layout, ANarrowWidthLeavesRoomForTheNumberInTheBox)
+{
+    // A long label and a small width set, as in the picture export's vector
+    // options: the box still shows the whole value, not "0.0" for 0.06.
+    GLUI* w = GLUI_Master.create_glui("Narrow", 0, 20, 20);
+    float smooth = 0.06f;
+    int steps = 12;
+    GLUI_EditText* e = w->add_edittext("Line smoothness: ", GLUI_EDITTEXT_FLOAT, &smooth);
+    e->set_w(60);
+    GLUI_Spinner* s = w->add_spinner("Number of subdivisions: ", GLUI_SPINNER_INT, &steps);
+    s->set_w(60);
+    w->layout();
+    const int margins = 8;
+    EXPECT_GE(e->text_area_w(), glui_detail::text_width(e->get_text()) + margins);
+    EXPECT_GE(e->text_area_w(), glui_detail::text_width("-12.5") + margins);
+    EXPECT_GE(s->text_area_w(), glui_detail::text_width("-12.5") + margins);
+    EXPECT_EQ(e->x_ + e->w_, e->box_x() + e->text_area_w()) << "the label and the box fill the width";
 }
 
 TEST_F(Layout, PanelsColumnsWithBarAndTitlesChangingAtRunTime)
