@@ -76,7 +76,7 @@ TEST_F(Atoms, WithoutPreviewOkApplies)
     press(w, "Preview");
     const int slices = atoms_slice;
     ASSERT_TRUE(click_arrow(control(w, "Slices: "), false, 2));
-    pump(60);
+    ASSERT_TRUE(wait_for_timer_pass());
     EXPECT_EQ(atoms_slice, slices);
     EXPECT_EQ(atoms_prop_dialog_ID, 200) << "the code waits in the flag";
     press(w, "OK");

@@ -98,7 +98,7 @@ TEST_F(PropertyDialogs, BondsPaletteRecoloursTheBonds)
     EXPECT_EQ(ival(w, "Green (%): "), 99);
     EXPECT_TRUE(enabled(w, "OK"));
     EXPECT_TRUE(enabled(w, "Unicolor cylinder"));
-    pump(50);
+    ASSERT_TRUE(wait_for_timer_pass());
     const int after = cyan_pixels();
     EXPECT_GT(after, before + 200) << "the bonds are drawn cyan";
     EXPECT_TRUE(write_graphics_png("bonds_cyan.png"));
@@ -122,7 +122,7 @@ TEST_F(PropertyDialogs, AtomsPaletteRecoloursTheAtoms)
     EXPECT_TRUE(enabled(w, "OK"));
     press(w, "OK");
     ASSERT_TRUE(pump_until([] { return atoms_prop_dialog_ID == 0; }, 2000));
-    pump(50);
+    ASSERT_TRUE(wait_for_timer_pass());
     EXPECT_GT(cyan_pixels(), before + 2000) << "the atoms of the chosen type are drawn cyan";
     EXPECT_TRUE(write_graphics_png("atoms_cyan.png"));
 }
@@ -175,7 +175,7 @@ TEST_F(PropertyDialogs, ANewStructureClosesTheDialogAndItsPalette)
     EXPECT_EQ(bonds_prop_dialog_ID, 0);
     float rgb[3] = {0.0f, 1.0f, 1.0f};
     set_bond_colors(rgb);  // its dialog is gone: nothing changes
-    pump(100);
+    ASSERT_TRUE(wait_for_timer_pass());
     EXPECT_EQ(BNCL[0], before[0]);
     EXPECT_EQ(window("Bonds"), nullptr);
     EXPECT_NE(open_window(12, "Bonds"), nullptr) << "the flag was cleared";

@@ -16,6 +16,12 @@ void start_toka_on(const char *fixture);
 GLUI *wait_for_window(const char *title);
 // Waits until *flag is `value` (the timer has handled a code).
 bool wait_for_flag(const int &flag, int value);
+// Waits until TOKA's 10 ms timer has made one whole pass that began after
+// this call, so every code a dialog set before it has been handled (and a
+// change that must wait for OK has had its chance to leak). The timer's
+// passes are far apart when a frame takes long to draw, so this waits for
+// the pass itself rather than for a fixed time; false after `timeout_ms`.
+bool wait_for_timer_pass(int timeout_ms = 5000);
 
 GLUI_Control *control(GLUI *w, const char *label, int nth = 0);
 void type_into(GLUI *w, const char *label, const char *text, int nth = 0);

@@ -98,7 +98,7 @@ TEST(DialogPlaces, ANewStructureClosesTheOpenDialogs)
     set_hkl_colors(red);
     set_atom_colors(red);
     set_bkg_colors(red);
-    pump(60);
+    ASSERT_TRUE(wait_for_timer_pass());
     for (int c = 0; c < 3; ++c) EXPECT_EQ(hkl_rgb[c], hkl_before[c]);
     EXPECT_EQ(hkl_prop_dialog_ID, 0);
     // The dialogs open again on the new structure.

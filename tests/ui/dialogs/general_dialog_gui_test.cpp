@@ -68,7 +68,7 @@ TEST_F(General, MaterialsChangeOnlyTheChosenClass)
     EXPECT_FLOAT_EQ(m_bond_shininess, 64.0f);
     EXPECT_EQ(std::memcmp(atom_specular, m_atom_specular, sizeof atom_specular), 0);
     ASSERT_TRUE(choose_item(control(w, "Objects: "), "Atoms"));
-    pump(30);
+    ASSERT_TRUE(wait_for_timer_pass());
     EXPECT_EQ(control(w, "Specular (%): ")->get_int_val(), static_cast<int>(m_atom_specular[0] * 100));
     EXPECT_EQ(control(w, "Shininess (%): ")->get_int_val(), static_cast<int>(m_atom_shininess * 100 / 128));
 }

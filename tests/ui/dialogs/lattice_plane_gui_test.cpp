@@ -86,7 +86,7 @@ TEST_F(LatticePlane, ZeroIndicesMakeApplyDoNothing)
     for (const char *f : {"h: ", "k: ", "l: "}) type_into(w, f, "0");
     EXPECT_NE(find(w, "d =      inf Angstrom"), nullptr) << "the d line shows " << hkl_d_text();
     press(w, "Apply");
-    pump(60);
+    ASSERT_TRUE(wait_for_timer_pass());
     EXPECT_EQ(hkl_prop_dialog_ID, -1);
     EXPECT_TRUE(shown.same()) << "(0 0 0) names no plane";
     press(w, "OK");
@@ -144,7 +144,7 @@ TEST_F(LatticePlane, WithoutPreviewOnlyOkApplies)
     const float green = hkl_rgb[1];
     type_into(w, "Green (%): ", "10");
     press(w, "Show lattice plane");
-    pump(60);
+    ASSERT_TRUE(wait_for_timer_pass());
     EXPECT_FLOAT_EQ(hkl_rgb[1], green);
     EXPECT_EQ(show_hkl, 0);
     press(w, "OK");

@@ -63,7 +63,7 @@ TEST_F(ViewDialogs, AllZeroIndicesMakeApplyDoNothing)
     EXPECT_EQ(control(w, "l: ")->get_int_val(), 1);
     for (const char *f : {"u: ", "v: ", "w: "}) type_into(w, f, "0");
     press(w, "Apply");
-    pump(60);
+    ASSERT_TRUE(wait_for_timer_pass());
     EXPECT_EQ(orient_dialog_ID, -1);
     view(v);
     EXPECT_EQ(std::memcmp(v, start, sizeof v), 0);

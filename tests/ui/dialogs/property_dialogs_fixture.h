@@ -115,7 +115,8 @@ protected:
         return c ? std::string(c->get_text()) : std::string("?");
     }
 
-    static void tick() { pump(40); }
+    // Lets the timer handle what the dialog reported before the checks.
+    static void tick() { ASSERT_TRUE(wait_for_timer_pass()) << "the 10 ms timer made no pass"; }
 
     // Waits for the palette the dialog asked for, picks cyan (hue 180 at the
     // top of the field, lightness 0.5) and presses its "OK".
