@@ -31,10 +31,6 @@ void window_title(const char *plain)
     glutSetWindowTitle(text);
 }
 
-}  // namespace
-
-namespace {
-
 // The place of the 2-D map (which 0) or the bird's-eye window (1) on this
 // screen: side by side, never covering each other.
 void init_map_window_position(int which)
