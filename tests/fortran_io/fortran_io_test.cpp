@@ -1,9 +1,14 @@
 #include "fortran_io.h"
+#include "file_kind.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <cmath>
@@ -279,4 +284,38 @@ TEST(FreeFormat, TellsWhyTheListEnded)
         EXPECT_EQ(reader.ended_by_slash(), c.slash) << c.line;
         EXPECT_EQ(reader.failed(), c.failed) << c.line;
     }
+}
+
+// The kind of file a name leads to: only a regular file (or a name that
+// leads nowhere, which the caller's open reports) passes.
+TEST(FileKind, OnlyRegularFilesPass)
+{
+    char tmpl[] = "/tmp/file_kind_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string regular = dir + "/a.cif";
+    std::ofstream(regular) << "data_x\n";
+    const std::string fifo = dir + "/pipe.cif";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir + "/link.cif";
+    ASSERT_EQ(symlink(regular.c_str(), link.c_str()), 0);
+    const std::string link_to_dir = dir + "/sub.cif";
+    ASSERT_EQ(symlink(dir.c_str(), link_to_dir.c_str()), 0);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {regular, ""},
+        {link, ""},
+        {dir + "/missing.cif", ""},
+        {"", ""},
+        {dir, "it is a folder"},
+        {link_to_dir, "it is a folder"},
+        {fifo, "it is a named pipe"},
+        {"/dev/zero", "it is a device"},
+        {"/dev/null", "it is a device"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(not_a_regular_file(c.path), c.reason) << c.path;
+    std::filesystem::remove_all(dir);
 }
