@@ -313,6 +313,19 @@ std::string write_scene(const std::string &dir, const char *symop, const char *c
     return p;
 }
 
+// The overlay's model cell and its matrix.
+void set_model_cell(const float cell[6])
+{
+    ruma::mcCell = ruma::modelcelltag();
+    ruma::mcCell.a = cell[0];
+    ruma::mcCell.b = cell[1];
+    ruma::mcCell.c = cell[2];
+    ruma::mcCell.alpha = cell[3];
+    ruma::mcCell.beta = cell[4];
+    ruma::mcCell.gamma = cell[5];
+    make_orto_matrix();
+}
+
 }  // namespace
 
 TEST_F(OverlayTest, SceneFileBlocksAndTheirFaults)
@@ -393,14 +406,7 @@ TEST_F(OverlayTest, AtomCentredPeakCoincidesWithItsAtomSphere)
         }
     for (double &x : c) x /= w;
     // The overlay puts the atom at its box position.
-    ruma::mcCell = ruma::modelcelltag();
-    ruma::mcCell.a = cell[0];
-    ruma::mcCell.b = cell[1];
-    ruma::mcCell.c = cell[2];
-    ruma::mcCell.alpha = cell[3];
-    ruma::mcCell.beta = cell[4];
-    ruma::mcCell.gamma = cell[5];
-    make_orto_matrix();
+    set_model_cell(cell);
     ruma::nAtom = 1;
     ruma::lAtom[0] = ruma::modelatomtag{"Na1", 0.3f, 0.4f, 0.6f, 1, 1, 0, 0, "Na"};
     ruma::mnPos = 1;
@@ -429,14 +435,7 @@ struct OverlayAtom {
 int overlay_bonds(const float cell[6], const std::vector<OverlayAtom> &atoms, const char *a1, const char *a2,
                   float min, float max)
 {
-    ruma::mcCell = ruma::modelcelltag();
-    ruma::mcCell.a = cell[0];
-    ruma::mcCell.b = cell[1];
-    ruma::mcCell.c = cell[2];
-    ruma::mcCell.alpha = cell[3];
-    ruma::mcCell.beta = cell[4];
-    ruma::mcCell.gamma = cell[5];
-    make_orto_matrix();
+    set_model_cell(cell);
     ruma::nAtom = static_cast<int>(atoms.size());
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         ruma::modelatomtag &a = ruma::lAtom[i];
