@@ -116,7 +116,7 @@ int readDELTOfile(const char *path, DensityGrid &g)
             return g.fail("The cell of the file is not usable (%g %g %g %g %g %g).", g.cell[0], g.cell[1],
                           g.cell[2], g.cell[3], g.cell[4], g.cell[5]);
 
-    if (!g.allocate(g.npix[0] + 1LL, g.npix[1] + 1LL, g.npix[2] + 1LL)) return -1;
+    if (!allocate_expanded_grid(g)) return -1;
 
     SymmetryExpander expand(g);
     ValueStats stats;

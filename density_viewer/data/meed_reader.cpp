@@ -115,7 +115,7 @@ int readMEEDfile(const char *path, DensityGrid &g)
     }
     for (int c = 0; c < 3; ++c)
         if (!(g.cell[c] > 0)) return g.fail("The cell of the MEED file is not usable.");
-    if (!g.allocate(g.npix[0] + 1LL, g.npix[1] + 1LL, g.npix[2] + 1LL)) return -1;
+    if (!allocate_expanded_grid(g)) return -1;
 
     std::fseek(file.f, records_at, SEEK_SET);
     SymmetryExpander expand(g);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bond_window.h"
 #include "density_grid.h"
 #include "line_reader.h"
 #include "model_overlay.h"
@@ -428,7 +429,7 @@ int searchBonds(float scale)
                 double D[3] = {static_cast<double>(m[j].x) - m[i].x, static_cast<double>(m[j].y) - m[i].y,
                                static_cast<double>(m[j].z) - m[i].z};
                 double d = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
-                if (!(d > b.min && d <= b.max)) continue;
+                if (!in_bond_window(d, b.min, b.max)) continue;
                 bool seen = false;
                 for (int k = 0; k < nBonds && !seen; ++k)
                     seen = (bAtom[k].a1 == i && bAtom[k].a2 == j) || (bAtom[k].a1 == j && bAtom[k].a2 == i);

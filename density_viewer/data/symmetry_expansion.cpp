@@ -33,6 +33,24 @@ int check_symmetry_header(DensityGrid &g)
     return 1;
 }
 
+bool allocate_expanded_grid(DensityGrid &g)
+{
+    const long long n0 = g.npix[0] + 1LL, n1 = g.npix[1] + 1LL, n2 = g.npix[2] + 1LL;
+    if (!g.fits(n0, n1, n2)) return false;
+    // Both counts fit in 64 bits: the grid is bounded by fits, the images by
+    // 48 operations, the inversion and 4 centrings.
+    const long long points = static_cast<long long>(g.npix[0]) * g.npix[1] * g.npix[2];
+    const long long images = static_cast<long long>(g.nsym) * (g.ncen + 1) * g.nsub;
+    const long long reached = static_cast<long long>(g.nasym) * images;
+    if (reached < points) {
+        g.fail("The %d stored points with %lld symmetry images each reach at most %lld of the %lld points "
+               "of the %d x %d x %d grid.",
+               g.nasym, images, reached, points, g.npix[0], g.npix[1], g.npix[2]);
+        return false;
+    }
+    return g.allocate(n0, n1, n2);
+}
+
 SymmetryExpander::SymmetryExpander(DensityGrid &g) : g_(g)
 {
     for (int a = 0; a < 3; ++a) n_[a] = g.npix[a];

@@ -12,6 +12,15 @@
 // centring count of 0 or less means the one vector (0, 0, 0).
 int check_symmetry_header(DensityGrid &g);
 
+// Allocates the grid of a file that stores points of one asymmetric unit
+// (npix + 1 points per axis), once its symmetry fields have passed
+// check_symmetry_header and g.nasym holds the count of stored points. The
+// images of the stored points cover every grid point of a well-formed file;
+// a file whose stored points, with all their images, are fewer than the
+// points of one period cannot, and is refused before anything is allocated.
+// False, with the error set, when the grid is refused or memory is short.
+bool allocate_expanded_grid(DensityGrid &g);
+
 class SymmetryExpander {
 public:
     // The grid is allocated with npix + 1 points per axis and its symmetry

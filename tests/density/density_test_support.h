@@ -88,6 +88,20 @@ struct DeltoBytes {
         int i, j, k;
         float v, v2;
     };
+    // The points pts after one record at every point of an n x n x n grid,
+    // each with the values of the first of pts: with the identity alone their
+    // images reach every grid point, as those of a file the Patterson program
+    // writes do. The later records win, so pts keep their own values, and the
+    // range of values is that of pts.
+    static std::vector<Point> covering(const std::vector<Point> &pts, int n)
+    {
+        std::vector<Point> all;
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) all.push_back({i, j, k, pts.at(0).v, pts.at(0).v2});
+        all.insert(all.end(), pts.begin(), pts.end());
+        return all;
+    }
     // A whole file: identity operation, no inversion unless asked.
     static DeltoBytes file(int kind, const std::vector<Point> &pts, int n, int ncen = 0, int nsub = 1,
                            int nsym = 1)

@@ -313,6 +313,19 @@ std::string write_scene(const std::string &dir, const char *symop, const char *c
     return p;
 }
 
+// The overlay's model cell and its matrix.
+void set_model_cell(const float cell[6])
+{
+    ruma::mcCell = ruma::modelcelltag();
+    ruma::mcCell.a = cell[0];
+    ruma::mcCell.b = cell[1];
+    ruma::mcCell.c = cell[2];
+    ruma::mcCell.alpha = cell[3];
+    ruma::mcCell.beta = cell[4];
+    ruma::mcCell.gamma = cell[5];
+    make_orto_matrix();
+}
+
 }  // namespace
 
 TEST_F(OverlayTest, SceneFileBlocksAndTheirFaults)
@@ -393,14 +406,7 @@ TEST_F(OverlayTest, AtomCentredPeakCoincidesWithItsAtomSphere)
         }
     for (double &x : c) x /= w;
     // The overlay puts the atom at its box position.
-    ruma::mcCell = ruma::modelcelltag();
-    ruma::mcCell.a = cell[0];
-    ruma::mcCell.b = cell[1];
-    ruma::mcCell.c = cell[2];
-    ruma::mcCell.alpha = cell[3];
-    ruma::mcCell.beta = cell[4];
-    ruma::mcCell.gamma = cell[5];
-    make_orto_matrix();
+    set_model_cell(cell);
     ruma::nAtom = 1;
     ruma::lAtom[0] = ruma::modelatomtag{"Na1", 0.3f, 0.4f, 0.6f, 1, 1, 0, 0, "Na"};
     ruma::mnPos = 1;
@@ -415,6 +421,92 @@ TEST_F(OverlayTest, AtomCentredPeakCoincidesWithItsAtomSphere)
     double d = std::hypot(s.bx - c[0], s.by - c[1], s.bz - c[2]);
     EXPECT_LT(d, half_voxel);
     EXPECT_LT(std::hypot(s.bx - at[0], s.by - at[1], s.bz - at[2]), 1e-4);
+}
+
+namespace {
+
+struct OverlayAtom {
+    const char *symbol;
+    float x, y, z;
+};
+
+// The overlay's bond count for one bond row over the instances inside the
+// drawn cells.
+int overlay_bonds(const float cell[6], const std::vector<OverlayAtom> &atoms, const char *a1, const char *a2,
+                  float min, float max)
+{
+    set_model_cell(cell);
+    ruma::nAtom = static_cast<int>(atoms.size());
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        ruma::modelatomtag &a = ruma::lAtom[i];
+        a = ruma::modelatomtag();
+        std::snprintf(a.label, sizeof a.label, "%.3s%d", atoms[i].symbol, static_cast<int>(i % 100) + 1);
+        std::snprintf(a.symbol, sizeof a.symbol, "%s", atoms[i].symbol);
+        a.x = atoms[i].x;
+        a.y = atoms[i].y;
+        a.z = atoms[i].z;
+    }
+    ruma::mnPos = 1;
+    ruma::msPos[0] = symmpostag{{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    ruma::bond_sNum = 1;
+    ruma::modelbondspectag &b = ruma::bini[0];
+    std::snprintf(b.a1, sizeof b.a1, "%s", a1);
+    std::snprintf(b.a2, sizeof b.a2, "%s", a2);
+    b.mode = 0;
+    b.min = min;
+    b.max = max;
+    bool bonds_ok = false;
+    testing::internal::CaptureStdout();
+    const int built = build_model_geometry(bonds_ok);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(built, 0);
+    EXPECT_TRUE(bonds_ok);
+    return ruma::nBonds;
+}
+
+}  // namespace
+
+TEST_F(OverlayTest, ABondAtExactlyItsLimitIsKeptOnEveryImage)
+{
+    // Pairs whose distance equals a limit of their bond row, on cells whose
+    // single-precision positions put the images of one pair a few ulps
+    // apart. Every image falls on the same side of the limit: a maximum
+    // equal to the distance bonds as many pairs as one 1e-4 A above it, a
+    // minimum equal to it as many as one 1e-4 A above it, and a limit 1e-4 A
+    // below the maximum loses the pairs (so the distance does occur).
+    const std::vector<OverlayAtom> cu_o = {{"Cu", 0, 0, 0}, {"O", 0, 0.8f, 0}};
+    const std::vector<OverlayAtom> hex = {{"Zn", 1 / 3.0f, 2 / 3.0f, 0}, {"Zn", 2 / 3.0f, 1 / 3.0f, 0.5f}};
+    const std::vector<OverlayAtom> tri = {{"Si", 0.1f, 0.2f, 0.3f}, {"Si", 0.6f, 0.2f, 0.3f}};
+    struct Case {
+        const char *name;
+        float cell[6];
+        int boxes[3];
+        std::vector<OverlayAtom> atoms;
+        const char *a1, *a2;
+        float distance;
+        int at_limit;  // bonds with the maximum at the distance, or -1
+    } cases[] = {
+        // a = 4.0: the four Cu-Cu edges along a.
+        {"P 1 a = 4 Cu-Cu", {4, 5, 6, 90, 90, 90}, {1, 1, 1}, cu_o, "Cu", "Cu", 4.0f, 4},
+        // Cu-O of 4.0 along b, and the four of 1.0 beside them.
+        {"P 1 a = 4 Cu-O", {4, 5, 6, 90, 90, 90}, {1, 1, 1}, cu_o, "Cu", "O", 4.0f, 8},
+        {"P 1 cubic 4 Cu-Cu", {4, 4, 4, 90, 90, 90}, {2, 2, 2}, cu_o, "Cu", "Cu", 4.0f, 54},
+        {"hexagonal a = 3.25", {3.25f, 3.25f, 5.2f, 90, 90, 120}, {2, 2, 1}, hex, "Zn", "Zn", 3.25f, -1},
+        {"triclinic a = 5.5", {5.5f, 6.1f, 7.3f, 81.3f, 102.7f, 97.1f}, {2, 2, 2}, tri, "Si", "Si", 5.5f, -1},
+    };
+    for (const Case &c : cases) {
+        for (int a = 0; a < 3; ++a) numBox[a] = c.boxes[a];
+        const float d = c.distance;
+        const int at = overlay_bonds(c.cell, c.atoms, c.a1, c.a2, 0, d);
+        EXPECT_EQ(at, overlay_bonds(c.cell, c.atoms, c.a1, c.a2, 0, d + 1e-4f)) << c.name;
+        EXPECT_LT(overlay_bonds(c.cell, c.atoms, c.a1, c.a2, 0, d - 1e-4f), at) << c.name;
+        if (c.at_limit >= 0) {
+            EXPECT_EQ(at, c.at_limit) << c.name;
+        }
+        EXPECT_EQ(overlay_bonds(c.cell, c.atoms, c.a1, c.a2, d, d + 1.0f),
+                  overlay_bonds(c.cell, c.atoms, c.a1, c.a2, d + 1e-4f, d + 1.0f))
+            << c.name << " (minimum)";
+    }
 }
 
 TEST(MapWindows, TheTwoMapWindowsOpenApartAndOnTheScreen)

@@ -188,11 +188,26 @@ TEST_F(TextReaders, Wien2kLengthsInBohrAndTheFreeMode)
 }
 
 namespace {
-// A MEED file on a grid of n divisions with one operation besides the
-// identity: a shift by 1/3 along a (the fraction written with four digits).
-std::string meed(const std::string &comments, const std::string &records, int nasym, const char *ops)
+// A MEED file on a grid of 30 x 2 x 2 divisions with one operation besides
+// the identity: a shift by 1/3 along a (the fraction written with four
+// digits). Unless `fill` is null, the records are preceded by one record at
+// every grid point but (10, 0, 0) and (20, 0, 0), each holding the values
+// `fill` (two points to a line with `pairs`), so that the stored points can
+// reach the grid, as a well-formed file's do; the later records win.
+std::string meed(const std::string &comments, const std::string &records, int nasym, const char *ops,
+                 const char *fill, bool pairs = false)
 {
-    return comments + "meed title\n" + std::to_string(nasym) + "\n" + records +
+    std::string filled;
+    int n = 0;
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 30; ++i) {
+                if (!fill || ((i == 10 || i == 20) && j == 0 && k == 0)) continue;
+                filled += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(k) + " " + fill;
+                filled += pairs && n % 2 == 0 ? " " : "\n";
+                ++n;
+            }
+    return comments + "meed title\n" + std::to_string(nasym + n) + "\n" + filled + records +
            "3.0 3.0 3.0 90.0 90.0 90.0\n30 2 2 2 0 1\n" + ops;
 }
 const char *FRACTIONAL_OPS = "1 0 0 0 1 0 0 0 1 0.0 0.0 0.0\n1 0 0 0 1 0 0 0 1 0.3333 0.0 0.0\n0.0 0.0 0.0\n";
@@ -203,7 +218,7 @@ TEST_F(TextReaders, MeedLayoutsAndFractionalTranslationsRoundedToTheGrid)
 {
     // One value per point, fractional operations: 0.3333 of 30 divisions is
     // 10 grid steps.
-    auto p = write("a.den", meed("# comment\n* comment\n", "0 0 0 2.5E+00\n0 1 0 1.0E+00\n", 2, FRACTIONAL_OPS));
+    auto p = write("a.den", meed("# comment\n* comment\n", "0 0 0 2.5E+00\n0 1 0 1.0E+00\n", 2, FRACTIONAL_OPS, "1.0"));
     ASSERT_TRUE(load(p, 1)) << read_error_text;
     EXPECT_FLOAT_EQ(grid_value(10, 0, 0), 2.5f);
     EXPECT_FLOAT_EQ(grid_value(20, 0, 0), 0.0f);  // reached by no image
@@ -211,18 +226,18 @@ TEST_F(TextReaders, MeedLayoutsAndFractionalTranslationsRoundedToTheGrid)
     EXPECT_STREQ(Title, "meed title\n");
 
     // Two values separated by a comma are summed; operations in grid steps.
-    p = write("b.den", meed("", "0 0 0 1.5,0.2\n0 1 0 1.0 0.0\n", 2, GRID_OPS));
+    p = write("b.den", meed("", "0 0 0 1.5,0.2\n0 1 0 1.0 0.0\n", 2, GRID_OPS, "1.0 0.0"));
     ASSERT_TRUE(load(p, 1)) << read_error_text;
     EXPECT_FLOAT_EQ(grid_value(10, 0, 0), 1.7f);
 
     // Three values: the first is used.
-    p = write("c.den", meed("", "0 0 0 4.0 9.0 9.0\n0 1 0 1.0 9.0 9.0\n", 2, FRACTIONAL_OPS));
+    p = write("c.den", meed("", "0 0 0 4.0 9.0 9.0\n0 1 0 1.0 9.0 9.0\n", 2, FRACTIONAL_OPS, "1.0 9.0 9.0"));
     ASSERT_TRUE(load(p, 1)) << read_error_text;
     EXPECT_FLOAT_EQ(grid_value(0, 0, 0), 4.0f);
 
     // Several points per line, comment lines of both kinds skipped, values
     // taken as absolute values with the non-negative class.
-    p = write("d.den", meed("* star comment\n# hash comment\n", "0 0 0 -3.0 0 1 0 0.0\n", 2, GRID_OPS));
+    p = write("d.den", meed("* star comment\n# hash comment\n", "0 0 0 -3.0 0 1 0 0.0\n", 2, GRID_OPS, "0.0", true));
     ASSERT_TRUE(load(p, 1)) << read_error_text;
     EXPECT_STREQ(Title, "meed title\n");
     EXPECT_FLOAT_EQ(grid_value(0, 0, 0), 3.0f);
@@ -230,12 +245,12 @@ TEST_F(TextReaders, MeedLayoutsAndFractionalTranslationsRoundedToTheGrid)
     EXPECT_FLOAT_EQ(HMIN, 1e-6f);  // a minimum of 0 becomes 1e-6
 
     // Only negative values, one point per line: the negative class.
-    p = write("e.den", meed("", "0 0 0 -2.0\n0 1 0 -1.0\n", 2, FRACTIONAL_OPS));
+    p = write("e.den", meed("", "0 0 0 -2.0\n0 1 0 -1.0\n", 2, FRACTIONAL_OPS, "-1.0"));
     ASSERT_TRUE(load(p, 1)) << read_error_text;
     EXPECT_EQ(iso_pm_parm, 2);
     EXPECT_EQ(DELC_ID, 0);
 
-    p = write("f.den", meed("", "0 0 0 1 2 3 4\n", 1, FRACTIONAL_OPS));
+    p = write("f.den", meed("", "0 0 0 1 2 3 4\n", 1, FRACTIONAL_OPS, nullptr));
     EXPECT_FALSE(load(p, 1));
     EXPECT_NE(std::string(read_error_text).find("7 items"), std::string::npos) << read_error_text;
 }
@@ -277,8 +292,8 @@ TEST_F(TextReaders, DamagedFilesOfEveryFormatAreRefusedWithAMessage)
         {"meed cut", 1, "t\n3\n0 0 0 1.0\n", "too short"},
         {"meed 49 ops", 1, "t\n1\n0 0 0 1.0\n1 1 1 90 90 90\n4 4 4 49 0 1\n", "at most 48"},
         {"meed no ops", 1, "t\n1\n0 0 0 1.0\n1 1 1 90 90 90\n4 4 4 0 0 1\n", "at least one"},
-        {"meed outside", 1, "t\n1\n5 0 0 1.0\n1 1 1 90 90 90\n4 4 4 1 0 1\n1 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n", "outside"},
-        {"meed nan", 1, "t\n1\n0 0 0 nan\n1 1 1 90 90 90\n4 4 4 1 0 1\n1 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n", "cannot be read"},
+        {"meed outside", 1, "t\n1\n5 0 0 1.0\n1 1 1 90 90 90\n1 1 1 1 0 1\n1 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n", "outside"},
+        {"meed nan", 1, "t\n1\n0 0 0 nan\n1 1 1 90 90 90\n1 1 1 1 0 1\n1 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n", "cannot be read"},
         {"empty file", 2, "", "empty"},
     };
     auto ok = write("ok.ked", "t\n1 1 1 90 90 90\n2 2 2\n" + v8);

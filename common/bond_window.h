@@ -1,6 +1,8 @@
 // The distance limits of bonding, as one comparison for every search that
-// uses them: the bond search over the displayed atoms, the crystal builder's
-// neighbour search and the hydrogen-bond marks.
+// uses them: TOKA's bond search over the displayed atoms, its crystal
+// builder's neighbour search and hydrogen-bond marks, and the bonds of RUMA's
+// structure-model overlay, so that both viewers bond the same pairs of one
+// scene file.
 //
 // Their distances come from single-precision positions (display coordinates,
 // or fractional images shifted by whole cells), so the images of one pair,
