@@ -280,31 +280,43 @@ TEST(MeasureCellSu, ACubicCellIsOneParameter)
 
 // What each crystal system leaves free: the s.u. of a distance and of an
 // angle under the ties, against a central difference taken here over the
-// free parameters alone (each moving every cell value tied to it).
+// free parameters alone (each moving every cell value tied to it). A
+// monoclinic setting names its unique axis, whose angle is free even where
+// it is 90 (and then the other two right angles are exact).
 TEST(MeasureCellSu, TiedParametersMoveTogether)
 {
     struct Case {
-        int group;
+        int group, setting;
         float cell[6], su[6];
         std::vector<std::vector<int>> tied;  // the free parameters
         const char *name;
     } cases[] = {
-        {225, {4.1f, 4.1f, 4.1f, 90, 90, 90}, {0.002f, 0.002f, 0.002f, 0, 0, 0}, {{0, 1, 2}}, "cubic"},
-        {123, {4.1f, 4.1f, 6.3f, 90, 90, 90}, {0.002f, 0.002f, 0.004f, 0.01f, 0.01f, 0.01f},
+        {225, 1, {4.1f, 4.1f, 4.1f, 90, 90, 90}, {0.002f, 0.002f, 0.002f, 0, 0, 0}, {{0, 1, 2}}, "cubic"},
+        {123, 1, {4.1f, 4.1f, 6.3f, 90, 90, 90}, {0.002f, 0.002f, 0.004f, 0.01f, 0.01f, 0.01f},
          {{0, 1}, {2}}, "tetragonal, angle s.u. ignored"},
-        {194, {3.2f, 3.2f, 5.2f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0.02f},
+        {194, 1, {3.2f, 3.2f, 5.2f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0.02f},
          {{0, 1}, {2}}, "hexagonal, gamma exact"},
-        {154, {4.9f, 4.9f, 5.4f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0}, {{0, 1}, {2}},
+        {154, 1, {4.9f, 4.9f, 5.4f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0}, {{0, 1}, {2}},
          "trigonal on hexagonal axes"},
-        {166, {4.7f, 4.7f, 4.7f, 57.2f, 57.2f, 57.2f}, {0.002f, 0.002f, 0.002f, 0.03f, 0.03f, 0.03f},
+        {166, 2, {4.7f, 4.7f, 4.7f, 57.2f, 57.2f, 57.2f}, {0.002f, 0.002f, 0.002f, 0.03f, 0.03f, 0.03f},
          {{0, 1, 2}, {3, 4, 5}}, "rhombohedral axes"},
-        {62, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0, 0}, {{0}, {1}, {2}},
+        {62, 1, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0, 0}, {{0}, {1}, {2}},
          "orthorhombic, angles exact"},
-        {14, {5.1f, 6.2f, 7.3f, 90, 104.5f, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.01f},
+        {14, 1, {5.1f, 6.2f, 7.3f, 90, 104.5f, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.01f},
          {{0}, {1}, {2}, {4}}, "monoclinic, unique b"},
-        {14, {5.1f, 6.2f, 7.3f, 90, 90, 104.5f}, {0.001f, 0.002f, 0.003f, 0.01f, 0.01f, 0.02f},
+        {14, 1, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0.05f, 0.01f},
+         {{0}, {1}, {2}, {4}}, "monoclinic, unique b, beta 90"},
+        {3, 1, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0, 0.05f, 0}, {{0}, {1}, {2}, {4}},
+         "P 1 2 1, beta 90"},
+        {14, 6, {5.1f, 6.2f, 7.3f, 90, 90, 104.5f}, {0.001f, 0.002f, 0.003f, 0.01f, 0.01f, 0.02f},
          {{0}, {1}, {2}, {5}}, "monoclinic, unique c"},
-        {2, {5.1f, 6.2f, 7.3f, 81, 84.5f, 73}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.03f},
+        {14, 6, {7.123f, 8.456f, 9.789f, 90, 90, 90}, {0.002f, 0.003f, 0.004f, 0, 0, 0.05f},
+         {{0}, {1}, {2}, {5}}, "P 1 1 21/b, gamma 90"},
+        {15, 4, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0.03f, 0.05f},
+         {{0}, {1}, {2}, {5}}, "A 1 1 2/a, gamma 90, beta's s.u. not free"},
+        {4, 2, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0, 0, 0.05f}, {{0}, {1}, {2}, {5}},
+         "P 1 1 21, gamma 90"},
+        {2, 1, {5.1f, 6.2f, 7.3f, 81, 84.5f, 73}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.03f},
          {{0}, {1}, {2}, {3}, {4}, {5}}, "triclinic"},
     };
     const double f[3][3] = {{0.11, 0.23, 0.31}, {0.42, 0.05, 0.17}, {0.29, 0.61, 0.47}};
@@ -320,7 +332,7 @@ TEST(MeasureCellSu, TiedParametersMoveTogether)
         for (QuantityKind kind : {QUANTITY_DISTANCE, QUANTITY_ANGLE}) {
             const int n = kind == QUANTITY_DISTANCE ? 2 : 3;
             double value, su;
-            quantity_with_su(kind, at, n, c.cell, c.su, c.group, value, su);
+            quantity_with_su(kind, at, n, c.cell, c.su, c.group, c.setting, value, su);
             double var = 0.0;
             for (const auto &t : c.tied) {
                 const double h = 1e-4;
@@ -332,8 +344,8 @@ TEST(MeasureCellSu, TiedParametersMoveTogether)
                 }
                 const float none[6] = {0, 0, 0, 0, 0, 0};
                 double vp, vm, s0;
-                quantity_with_su(kind, at, n, plus, none, c.group, vp, s0);
-                quantity_with_su(kind, at, n, minus, none, c.group, vm, s0);
+                quantity_with_su(kind, at, n, plus, none, c.group, c.setting, vp, s0);
+                quantity_with_su(kind, at, n, minus, none, c.group, c.setting, vm, s0);
                 const double g = (vp - vm) / (double(plus[t[0]]) - double(minus[t[0]]));
                 var += g * g * double(c.su[t[0]]) * double(c.su[t[0]]);
             }

@@ -11,6 +11,7 @@
 #include "cell_frame.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
+#include "space_groups.h"
 #include "symmetry_text.h"
 
 namespace {
@@ -199,12 +200,20 @@ void print_atom_lines(std::initializer_list<int> atoms)
     for (int i : atoms) std::fputs(atom_line(i).c_str(), stdout);
 }
 
+// quantity_with_su in the space group and setting of cCellX.
+void quantity_in_group_of_cell(QuantityKind kind, const SuAtom *atoms, int n, const float *cell,
+                               const float *cell_su, double &value, double &su)
+{
+    quantity_with_su(kind, atoms, n, cell, cell_su, cCellX.SGnum, cCellX.SGset, value, su);
+}
+
 }  // namespace
 
 std::string distance_with_su(double d, double su) { return with_su(distance_form(su), d); }
 std::string angle_with_su(double angle, double su) { return with_su(angle_form(su), angle); }
 
-int cell_free_parameters(int group, const float *cell, const float *cell_su, CellFreeParameter out[6])
+int cell_free_parameters(int group, int setting, const float *cell, const float *cell_su,
+                         CellFreeParameter out[6])
 {
     // Parameter p of the six alone, or the parameters in `tied` moving
     // together, each with the s.u. of the first of them.
@@ -237,12 +246,19 @@ int cell_free_parameters(int group, const float *cell, const float *cell_su, Cel
         add({A});
         add({B});
         add({C});
-        if (right(ALPHA) && right(BETA) && !right(GAMMA))
-            add({GAMMA});
-        else if (right(BETA) && right(GAMMA) && !right(ALPHA))
-            add({ALPHA});
-        else
-            add({BETA});
+        // The setting names the unique axis, also when its angle is 90; only
+        // a setting the group does not have leaves it to the cell's angles.
+        switch (monoclinic_unique_axis(group, setting)) {
+        case 1: add({BETA}); break;
+        case 2: add({GAMMA}); break;
+        default:
+            if (right(ALPHA) && right(BETA) && !right(GAMMA))
+                add({GAMMA});
+            else if (right(BETA) && right(GAMMA) && !right(ALPHA))
+                add({ALPHA});
+            else
+                add({BETA});
+        }
     } else {  // triclinic, or a group not known: six independent parameters
         for (int p = 0; p < 6; ++p) add({p});
     }
@@ -250,7 +266,7 @@ int cell_free_parameters(int group, const float *cell, const float *cell_su, Cel
 }
 
 void quantity_with_su(QuantityKind kind, const SuAtom *atoms, int n, const float *cell,
-                      const float *cell_su, int group, double &value, double &su)
+                      const float *cell_su, int group, int setting, double &value, double &su)
 {
     std::vector<std::array<double, 3>> f(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
@@ -285,7 +301,7 @@ void quantity_with_su(QuantityKind kind, const SuAtom *atoms, int n, const float
     }
     // The free cell parameters of the crystal system, when they carry s.u.
     CellFreeParameter free[6];
-    const int nfree = cell_free_parameters(group, cell, cell_su, free);
+    const int nfree = cell_free_parameters(group, setting, cell, cell_su, free);
     for (int q = 0; q < nfree; ++q) {
         double size = 1.0;
         for (int p = 0; p < 6; ++p)
@@ -307,7 +323,7 @@ void calc_D2_esd2(vectorftag p1, vectorftag p2, vectorftag s1, vectorftag s2, fl
 {
     const SuAtom a[2] = {free_atom(p1, s1, cell, scale, 0), free_atom(p2, s2, cell, scale, 1)};
     double d, su;
-    quantity_with_su(QUANTITY_DISTANCE, a, 2, cell, cell_su, cCellX.SGnum, d, su);
+    quantity_in_group_of_cell(QUANTITY_DISTANCE, a, 2, cell, cell_su, d, su);
     d2 = d * d;
     var = su * su;
 }
@@ -317,7 +333,7 @@ void calc_angle_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag s1,
 {
     const SuAtom a[3] = {free_atom(p1, s1, cell, scale, 0), free_atom(p2, s2, cell, scale, 1),
                          free_atom(p3, s3, cell, scale, 2)};
-    quantity_with_su(QUANTITY_ANGLE, a, 3, cell, cell_su, cCellX.SGnum, angle, su);
+    quantity_in_group_of_cell(QUANTITY_ANGLE, a, 3, cell, cell_su, angle, su);
 }
 
 void calc_tors_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag p4, vectorftag s1,
@@ -326,7 +342,7 @@ void calc_tors_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag p4, 
 {
     const SuAtom a[4] = {free_atom(p1, s1, cell, scale, 0), free_atom(p2, s2, cell, scale, 1),
                          free_atom(p3, s3, cell, scale, 2), free_atom(p4, s4, cell, scale, 3)};
-    quantity_with_su(QUANTITY_TORSION, a, 4, cell, cell_su, cCellX.SGnum, angle, su);
+    quantity_in_group_of_cell(QUANTITY_TORSION, a, 4, cell, cell_su, angle, su);
 }
 
 std::string atom_line(int i, const char *gap)
@@ -350,7 +366,7 @@ MeasureResult measure_distance(int i, int j, DistanceKind kind)
     const SuAtom a[2] = {su_atom(i), su_atom(j)};
     MeasureResult r;
     double value;
-    quantity_with_su(QUANTITY_DISTANCE, a, 2, cell_values(), cell_sus(), cCellX.SGnum, value, r.su);
+    quantity_in_group_of_cell(QUANTITY_DISTANCE, a, 2, cell_values(), cell_sus(), value, r.su);
     // The distance itself from the displayed positions.
     const double s = cCellX.scale;
     const double d[3] = {(m[i].x - m[j].x) * s, (m[i].y - m[j].y) * s, (m[i].z - m[j].z) * s};
@@ -375,7 +391,7 @@ MeasureResult measure_angle(int i, int j, int k)
 {
     const SuAtom a[3] = {su_atom(i), su_atom(j), su_atom(k)};
     MeasureResult r;
-    quantity_with_su(QUANTITY_ANGLE, a, 3, cell_values(), cell_sus(), cCellX.SGnum, r.value, r.su);
+    quantity_in_group_of_cell(QUANTITY_ANGLE, a, 3, cell_values(), cell_sus(), r.value, r.su);
     r.status = "phi(" + label_of(m[i].site) + "-" + label_of(m[j].site) + "-" + label_of(m[k].site) +
                ") =" + angle_with_su(r.value, r.su) + " deg";
     r.show_status = true;
@@ -388,7 +404,7 @@ MeasureResult measure_torsion(int i, int j, int k, int l)
 {
     const SuAtom a[4] = {su_atom(i), su_atom(j), su_atom(k), su_atom(l)};
     MeasureResult r;
-    quantity_with_su(QUANTITY_TORSION, a, 4, cell_values(), cell_sus(), cCellX.SGnum, r.value, r.su);
+    quantity_in_group_of_cell(QUANTITY_TORSION, a, 4, cell_values(), cell_sus(), r.value, r.su);
     r.status = "omega(" + label_of(m[i].site) + "-" + label_of(m[j].site) + "-" + label_of(m[k].site) +
                "-" + label_of(m[l].site) + ") =" + angle_with_su(r.value, r.su) + " deg";
     r.show_status = true;

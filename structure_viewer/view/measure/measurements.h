@@ -54,9 +54,11 @@ struct CellFreeParameter {
     double su;      // s.u. of the parameter (Å or degrees)
 };
 // The free parameters with a non-zero s.u. of cell[6] with cell_su[6] in
-// space group `group` (1 to 230; any other number: all six independent).
-// Returns their count (at most 6).
-int cell_free_parameters(int group, const float *cell, const float *cell_su, CellFreeParameter out[6]);
+// space group `group` (1 to 230; any other number: all six independent) in
+// its setting `setting` (as cCellX.SGset), which names a monoclinic group's
+// unique axis. Returns their count (at most 6).
+int cell_free_parameters(int group, int setting, const float *cell, const float *cell_su,
+                         CellFreeParameter out[6]);
 
 struct SuAtom {
     double f[3];       // fractional position
@@ -67,13 +69,13 @@ struct SuAtom {
 enum QuantityKind { QUANTITY_DISTANCE, QUANTITY_ANGLE, QUANTITY_TORSION };
 // Value (Å or degrees; a torsion angle without its sign) and s.u. of the
 // quantity of n = 2, 3 or 4 atoms for cell[6] (Å, degrees) with cell_su[6]
-// in space group `group`.
+// in space group `group` and setting `setting`.
 void quantity_with_su(QuantityKind kind, const SuAtom *atoms, int n, const float *cell,
-                      const float *cell_su, int group, double &value, double &su);
+                      const float *cell_su, int group, int setting, double &value, double &su);
 
 // The same for model positions p (display units: Cartesian Å / scale) of
 // independent atoms with fractional s.u. s (no symmetry images), in the
-// space group of cCellX.
+// space group and setting of cCellX.
 void calc_D2_esd2(vectorftag p1, vectorftag p2, vectorftag s1, vectorftag s2, float *cell,
                   float *cell_su, float scale, double &d2, double &var);
 void calc_angle_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag s1, vectorftag s2,
