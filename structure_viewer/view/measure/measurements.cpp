@@ -145,51 +145,44 @@ SuAtom free_atom(vectorftag p, vectorftag s, const float *cell, float scale, int
 }
 
 // ---- printed forms ----
+// The s.u. is printed in units of the value's last decimal, with the form
+// chosen from the s.u. as it will print: the form with the most decimals
+// (at most `finest`) at which the s.u., rounded to that decimal, is 14 units
+// or less. An s.u. that rounds to 15 or more moves one decimal up, where it
+// is rounded again (a 15 is 2 there, never 1). An s.u. that rounds to
+// nothing at `finest` decimals prints "(0)", one that reaches 1.0 at one
+// decimal "(>1.0)".
 struct Form {
-    const char *number;  // printf format of the value
-    int digits;          // s.u. digits, or one of the two specials below
+    int decimals;  // decimals of the value
+    int digits;    // s.u. digits, or one of the two specials below
 };
 constexpr int SU_ZERO = -1;  // "(0)"
 constexpr int SU_OVER = -2;  // "(>1.0)"
 
-// The s.u. in units of the last printed decimal, rounded to the nearest
-// unit: 0.00035 A is 4 in the fourth decimal, as a crystallographer reads it.
-int su_in_last_decimal(double su, double unit) { return int(std::floor(su / unit + 0.5)); }
+// The s.u. rounded half up to units of the d-th decimal, a half as written
+// in decimals counting as a half (0.00035 is 4 in the fourth decimal though
+// its binary value lies a hair below).
+double su_in_decimal(double su, int d) { return std::floor(su * std::pow(10.0, d) * (1.0 + 1e-12) + 0.5); }
 
-Form distance_form(double su)
+Form su_form(double su, int finest)
 {
-    if (!(su >= 0.00001)) return {"%8.5f", SU_ZERO};  // NaN included
-    if (su < 0.00015) return {"%8.5f", su_in_last_decimal(su, 0.00001)};
-    if (su <= 0.0002) return {"%7.4f", 2};
-    if (su < 0.0015) return {"%7.4f", su_in_last_decimal(su, 0.0001)};
-    if (su <= 0.002) return {"%6.3f", 2};
-    if (su < 0.015) return {"%6.3f", su_in_last_decimal(su, 0.001)};
-    if (su <= 0.02) return {"%5.2f", 2};
-    if (su < 0.1) return {"%5.2f", su_in_last_decimal(su, 0.01)};
-    if (su < 1.0) return {"%4.1f", su_in_last_decimal(su, 0.1)};  // one decimal
-    return {"%4.1f", SU_OVER};
-}
-
-Form angle_form(double su)
-{
-    if (su >= 0.0005 && su <= 0.001) su = 0.001;
-    if (!(su >= 0.001)) return {"%8.3f", SU_ZERO};
-    if (su < 0.015) return {"%8.3f", su_in_last_decimal(su, 0.001)};
-    if (su < 0.095) return {"%7.2f", su_in_last_decimal(su, 0.01)};
-    if (su < 0.1) return {"%7.2f", 10};
-    if (su < 0.15) return {"%7.2f", su_in_last_decimal(su, 0.01)};
-    if (su < 0.999) {
-        int d = su_in_last_decimal(su, 0.1);
-        return {"%6.1f", d > 9 ? 9 : d};
+    if (!(su >= 0.0) || su_in_decimal(su, finest) == 0.0) return {finest, SU_ZERO};  // NaN included
+    for (int d = finest; d >= 1; --d) {
+        const double n = su_in_decimal(su, d);
+        if (n > 14.0) continue;
+        if (d == 1 && n >= 10.0) break;
+        return {d, d < finest && n < 2.0 ? 2 : int(n)};
     }
-    return {"%6.1f", SU_OVER};
+    return {1, SU_OVER};
 }
 
-std::string with_su(const Form &f, double value)
+// A family's value is printed `width` characters wider than its decimals.
+std::string with_su(double value, double su, int finest, int width)
 {
+    const Form f = su_form(su, finest);
     char num[64];
-    std::snprintf(num, sizeof num, f.number, value);
-    std::string s = num;
+    std::snprintf(num, sizeof num, "%*.*f", f.decimals + width, f.decimals, value);
+    const std::string s = num;
     if (f.digits == SU_ZERO) return s + "(0)";
     if (f.digits == SU_OVER) return s + "(>1.0)";
     return s + "(" + std::to_string(f.digits) + ")";
@@ -209,8 +202,9 @@ void quantity_in_group_of_cell(QuantityKind kind, const SuAtom *atoms, int n, co
 
 }  // namespace
 
-std::string distance_with_su(double d, double su) { return with_su(distance_form(su), d); }
-std::string angle_with_su(double angle, double su) { return with_su(angle_form(su), angle); }
+// Distances from "%8.5f" to "%4.1f", angles from "%8.3f" to "%6.1f".
+std::string distance_with_su(double d, double su) { return with_su(d, su, 5, 3); }
+std::string angle_with_su(double angle, double su) { return with_su(angle, su, 3, 5); }
 
 int cell_free_parameters(int group, int setting, const float *cell, const float *cell_su,
                          CellFreeParameter out[6])

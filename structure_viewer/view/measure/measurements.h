@@ -85,9 +85,12 @@ void calc_tors_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag p4, 
                     double &angle, double &su);
 
 // ---- printed forms ----
-// A value with its s.u. in parentheses in units of the last decimal, by the
-// digit-selection tables: "%8.5f" ... "%4.1f" for distances (s.u. in Å),
-// "%8.3f" ... "%6.1f" for angles (s.u. in degrees); "(0)" below the
-// smallest step, "(>1.0)" above the largest.
+// A value with its s.u. in parentheses in units of the last decimal:
+// "%8.5f" ... "%4.1f" for distances (s.u. in Å), "%8.3f" ... "%6.1f" for
+// angles (s.u. in degrees). The form is chosen from the s.u. as it will
+// print: the most decimals at which the rounded s.u. is at most 14 units;
+// one that rounds to 15 or more is rounded again one decimal up, where a 15
+// reads 2. "(0)" when the s.u. rounds to nothing at the most decimals,
+// "(>1.0)" when it reaches 1.0 at one decimal.
 std::string distance_with_su(double d, double su);
 std::string angle_with_su(double angle, double su);
