@@ -473,6 +473,15 @@ int find_ortho_column(const char *wanted, int &group, char &lattice)
 
 }  // namespace
 
+int monoclinic_unique_axis(int group, int setting)
+{
+    const int low = first_unique_c_setting(group);
+    if (low == 0) return 0;
+    const int count = low == 2 ? 2 : 6;  // unique b and c; with three cell choices each
+    if (setting < 1 || setting > count) return 0;
+    return setting >= low ? 2 : 1;
+}
+
 int get_group_number_and_XYZ()
 {
     const Table t(39);

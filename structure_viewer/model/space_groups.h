@@ -30,6 +30,12 @@ int get_non_standart_ortho();
 void load_spgra();
 void load_ortho_group();
 
+// The unique axis of monoclinic group `group` (3 to 15) in setting `setting`
+// of "spgra.dat": 1 for b (setting 1 of groups 3, 4, 6, 10, 11; settings 1
+// to 3, the three cell choices, of the others), 2 for c (setting 2; settings
+// 4 to 6). 0 for any other group and for a setting the group does not have.
+int monoclinic_unique_axis(int group, int setting);
+
 // ---- matching a file's own operations against the tables ----
 struct symmpostag;
 

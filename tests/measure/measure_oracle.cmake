@@ -1,7 +1,10 @@
 # Distances, angles and torsion angles with s.u. against gemmi and numpy, in
-# each crystal system (the cell parameters it ties move together).
+# each crystal system (the cell parameters it ties move together); a
+# monoclinic cell whose unique angle is 90 with an s.u. keeps that s.u.
 foreach(case "triclinic|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/triclinic_p-1.cif"
              "monoclinic|${CMAKE_SOURCE_DIR}/tests/fixtures/cif/p21c_molecule.cif"
+             "monoclinic_b_at_90|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/monoclinic_p121n1_right.cif"
+             "monoclinic_c_at_90|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/monoclinic_p1121b_right.cif"
              "cubic|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/rock_salt_fm-3m.cif"
              "hexagonal|${CMAKE_SOURCE_DIR}/tests/fixtures/measure/hexagonal_p63mc.cif"
              "trigonal|${CMAKE_SOURCE_DIR}/tests/fixtures/cif/quartz.cif"

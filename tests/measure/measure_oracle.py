@@ -13,13 +13,14 @@ system): a cubic cell has a alone, tetragonal and hexagonal axes a and c,
 rhombohedral axes a and alpha, each moving every cell value tied to it;
 angles the system fixes are exact.
 The printed value must agree to its last decimal, and the printed s.u.
-digits must be those of the digit-selection tables.
+digits must be those of the crystallographers' rule stated in printed_su.
 """
 import itertools
 import math
 import re
 import subprocess
 import sys
+from decimal import Decimal, ROUND_HALF_UP
 
 import gemmi
 import numpy as np
@@ -113,33 +114,44 @@ def change(kind, a, b):
     return d - 360.0 * math.floor((d + 180.0) / 360.0) if kind == 4 else d
 
 
-def last(su, unit):
-    # The s.u. in units of the last printed decimal, rounded to the nearest.
-    return str(int(math.floor(su / unit + 0.5)))
+def printed_su(su, finest):
+    """Decimals of the value and the s.u. text by the crystallographers' rule.
+
+    The s.u. keeps two significant digits when they read 10 to 14, else one
+    (rounded half up; a one digit 1 stands for a rounded 15 and reads 2); the
+    value takes the decimals of the s.u.'s last digit, at most `finest` (an
+    s.u. needing more is rounded there; one rounding to nothing reads 0), and
+    an s.u. reading 1.0 or more at one decimal is ">1.0".
+    """
+    s = Decimal(repr(su))
+    def at(k):
+        return int(s.quantize(Decimal(1).scaleb(-k), rounding=ROUND_HALF_UP).scaleb(k))
+    if s == 0 or at(finest) == 0:
+        return finest, "0"
+    first = -s.adjusted()          # decimal of the first significant digit
+    if first <= 0:
+        return 1, ">1.0"
+    last = first + 1
+    two = at(last)
+    if two == 100:
+        two, last = 10, last - 1
+    if last > finest:
+        decimals, shown = finest, at(finest)
+    elif two <= 14:
+        decimals, shown = last, two
+    else:
+        decimals, shown = last - 1, max(at(last - 1), 2)
+    if decimals < 1 or (decimals == 1 and shown >= 10):
+        return 1, ">1.0"
+    return decimals, str(shown)
 
 
 def distance_digits(su):
-    if su < 0.00001: return 5, "0"
-    if su < 0.00015: return 5, last(su, 0.00001)
-    if su <= 0.0002: return 4, "2"
-    if su < 0.0015: return 4, last(su, 0.0001)
-    if su <= 0.002: return 3, "2"
-    if su < 0.015: return 3, last(su, 0.001)
-    if su <= 0.02: return 2, "2"
-    if su < 0.1: return 2, last(su, 0.01)
-    if su < 1.0: return 1, last(su, 0.1)
-    return 1, ">1.0"
+    return printed_su(su, 5)
 
 
 def angle_digits(su):
-    if 0.0005 <= su <= 0.001: su = 0.001
-    if su < 0.001: return 3, "0"
-    if su < 0.015: return 3, last(su, 0.001)
-    if su < 0.095: return 2, last(su, 0.01)
-    if su < 0.1: return 2, "10"
-    if su < 0.15: return 2, last(su, 0.01)
-    if su < 0.999: return 1, str(min(9, int(math.floor(su * 10 + 0.5))))
-    return 1, ">1.0"
+    return printed_su(su, 3)
 
 
 failures = []

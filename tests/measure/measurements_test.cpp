@@ -3,6 +3,7 @@
 // gemmi and numpy by measure_oracle.py.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ TEST(MeasureForms, DistanceDigitsFollowTheTable)
         double su;
         const char *text;
     } cases[] = {
-        {0.0, " 1.23457(0)"},       {0.000005, " 1.23457(0)"},  {0.00012, " 1.23457(12)"},
+        {0.0, " 1.23457(0)"},       {0.0000049, " 1.23457(0)"}, {0.000005, " 1.23457(1)"},
+        {0.00012, " 1.23457(12)"},
         {0.00018, " 1.2346(2)"},    {0.0002, " 1.2346(2)"},     {0.00027, " 1.2346(3)"},
         {0.0014, " 1.2346(14)"},    {0.0017, " 1.235(2)"},      {0.0123, " 1.235(12)"},
         {0.018, " 1.23(2)"},        {0.057, " 1.23(6)"},        {0.36, " 1.2(4)"},
@@ -48,6 +50,129 @@ TEST(MeasureForms, AngleDigitsFollowTheTable)
         {0.9995, " 109.5(>1.0)"},
     };
     for (const auto &c : cases) EXPECT_EQ(angle_with_su(109.4712, c.su), c.text) << c.su;
+}
+
+// ---- the printed form by the crystallographers' rule, from the digits ----
+// An s.u. is written with two significant digits when they read 10 to 14,
+// otherwise with one significant digit, rounded half up on the decimal text;
+// a one-digit s.u. that comes out as 1 stands for a rounded 15 and reads 2.
+// The value takes the decimals of the s.u.'s last digit. A family prints at
+// most `finest` decimals (an s.u. needing more is rounded there, and one
+// that rounds to nothing prints "(0)"); an s.u. that reads 1.0 or more at
+// one decimal prints "(>1.0)". Worked here on the decimal text of the s.u.
+struct DecimalText {
+    long long digits = 0;  // the s.u. is digits * 10^-places
+    int places = 0;
+};
+
+DecimalText decimal_text(const char *text)
+{
+    DecimalText t;
+    bool point = false;
+    for (const char *p = text; *p; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        t.digits = t.digits * 10 + (*p - '0');
+        if (point) ++t.places;
+    }
+    return t;
+}
+
+long long power10(int k)
+{
+    long long p = 1;
+    while (k-- > 0) p *= 10;
+    return p;
+}
+
+// The s.u. rounded half up to k decimals, in units of the k-th decimal.
+long long rounded_to(const DecimalText &t, int k)
+{
+    if (k >= t.places) return t.digits * power10(k - t.places);
+    const long long unit = power10(t.places - k);
+    return t.digits / unit + (2 * (t.digits % unit) >= unit ? 1 : 0);
+}
+
+std::string rule_text(double value, const char *su, int finest, int width_beyond_decimals)
+{
+    const DecimalText t = decimal_text(su);
+    auto with = [&](int decimals, const std::string &digits) {
+        char num[64];
+        std::snprintf(num, sizeof num, "%*.*f", decimals + width_beyond_decimals, decimals, value);
+        return std::string(num) + "(" + digits + ")";
+    };
+    // Decimal of the first significant digit (1 for tenths).
+    int first = t.places;
+    for (long long d = t.digits; d >= 10; d /= 10) --first;
+    if (t.digits == 0 || rounded_to(t, finest) == 0) return with(finest, "0");
+    if (first <= 0) return with(1, ">1.0");
+    int last = first + 1;  // two significant digits
+    long long two = rounded_to(t, last);
+    if (two == 100) {  // 0.0996 is 0.010: two digits one decimal up
+        two = 10;
+        --last;
+    }
+    int decimals;
+    long long shown;
+    if (last > finest) {
+        decimals = finest;
+        shown = rounded_to(t, finest);
+    } else if (two <= 14) {
+        decimals = last;
+        shown = two;
+    } else {
+        decimals = last - 1;
+        shown = rounded_to(t, decimals);
+        if (shown == 1) shown = 2;
+    }
+    if (decimals < 1 || (decimals == 1 && shown >= 10)) return with(1, ">1.0");
+    return with(decimals, std::to_string(shown));
+}
+
+// Each step between two forms from both sides, the halves on the step
+// itself, and the ends of each family.
+TEST(MeasureForms, EveryStepFollowsOneRule)
+{
+    const char *distance_su[] = {
+        "0",        "0.0000049", "0.000005", "0.0000051", "0.0000096", "0.0000146", "0.0000149",
+        "0.000095", "0.0000996", "0.00014",  "0.0001449", "0.000145",  "0.0001451", "0.000146",
+        "0.000149", "0.00015",   "0.0001501", "0.0002",   "0.000204",  "0.000205",  "0.000246",
+        "0.000249", "0.00025",   "0.00035",  "0.000354",  "0.00095",   "0.000996",  "0.001",
+        "0.00144",  "0.001449",  "0.00145",  "0.00146",   "0.0015",    "0.00151",   "0.0095",
+        "0.01",     "0.0144",    "0.01449",  "0.0145",    "0.0146",    "0.015",     "0.0151",
+        "0.0949",   "0.095",     "0.0999",   "0.1",       "0.12",      "0.1449",    "0.145",
+        "0.146",    "0.15",      "0.2",      "0.36",      "0.849",     "0.9",       "0.9449",
+        "0.9499",   "0.95",      "0.96",     "0.999",     "1",         "1.2",       "1.45",
+        "7",        "12",
+    };
+    for (const char *su : distance_su)
+        EXPECT_EQ(distance_with_su(1.234567, std::atof(su)), rule_text(1.234567, su, 5, 3)) << su;
+    const char *angle_su[] = {
+        "0",      "0.0004",  "0.00049", "0.0005", "0.0007", "0.001",  "0.0019", "0.0095",
+        "0.0123", "0.0144",  "0.01449", "0.0145", "0.0146", "0.015",  "0.0151", "0.02",
+        "0.0246", "0.025",   "0.0849",  "0.085",  "0.0949", "0.095",  "0.097",  "0.0999",
+        "0.1",    "0.12",    "0.128",   "0.1449", "0.145",  "0.146",  "0.15",   "0.151",
+        "0.2",    "0.849",   "0.85",    "0.9",    "0.9449", "0.9499", "0.95",   "0.97",
+        "0.999",  "0.9995",  "1",       "1.2",    "30",
+    };
+    for (const char *su : angle_su)
+        EXPECT_EQ(angle_with_su(109.4712, std::atof(su)), rule_text(109.4712, su, 3, 5)) << su;
+    // Every s.u. of three significant digits from 0.00000100 to 9.99.
+    for (int places = 2; places <= 8; ++places)  // m * 10^-places
+        for (int m = 100; m <= 999; ++m) {
+            char su[32];
+            if (places == 2)
+                std::snprintf(su, sizeof su, "%d.%02d", m / 100, m % 100);
+            else
+                std::snprintf(su, sizeof su, "0.%0*d", places, m);
+            EXPECT_EQ(distance_with_su(1.234567, std::atof(su)), rule_text(1.234567, su, 5, 3)) << su;
+            EXPECT_EQ(angle_with_su(109.4712, std::atof(su)), rule_text(109.4712, su, 3, 5)) << su;
+        }
+    // An s.u. that is not a number prints the zero form.
+    EXPECT_EQ(distance_with_su(1.234567, NAN), " 1.23457(0)");
+    EXPECT_EQ(angle_with_su(109.4712, NAN), " 109.471(0)");
 }
 
 // One operation in sPos[0] with rotation rows and translation as given.
@@ -271,7 +396,7 @@ TEST(MeasureCellSu, ACubicCellIsOneParameter)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NEAR(d.value, 3.98823, 1e-5);
     EXPECT_NEAR(d.su, 5.6402 / std::sqrt(2.0) * 0.0005 / 5.6402, 1e-7);
-    // Four decimals, the s.u. digit truncated as the distance table does.
+    // Four decimals, the s.u. 0.000354 rounded to the fourth decimal.
     EXPECT_THAT(out, HasSubstr("l(Na1-Na1) =  3.9882(4) Angstrom\n"));
     EXPECT_NEAR(phi.value, 60.0, 1e-4);
     EXPECT_LT(phi.su, 1e-6);
@@ -280,31 +405,43 @@ TEST(MeasureCellSu, ACubicCellIsOneParameter)
 
 // What each crystal system leaves free: the s.u. of a distance and of an
 // angle under the ties, against a central difference taken here over the
-// free parameters alone (each moving every cell value tied to it).
+// free parameters alone (each moving every cell value tied to it). A
+// monoclinic setting names its unique axis, whose angle is free even where
+// it is 90 (and then the other two right angles are exact).
 TEST(MeasureCellSu, TiedParametersMoveTogether)
 {
     struct Case {
-        int group;
+        int group, setting;
         float cell[6], su[6];
         std::vector<std::vector<int>> tied;  // the free parameters
         const char *name;
     } cases[] = {
-        {225, {4.1f, 4.1f, 4.1f, 90, 90, 90}, {0.002f, 0.002f, 0.002f, 0, 0, 0}, {{0, 1, 2}}, "cubic"},
-        {123, {4.1f, 4.1f, 6.3f, 90, 90, 90}, {0.002f, 0.002f, 0.004f, 0.01f, 0.01f, 0.01f},
+        {225, 1, {4.1f, 4.1f, 4.1f, 90, 90, 90}, {0.002f, 0.002f, 0.002f, 0, 0, 0}, {{0, 1, 2}}, "cubic"},
+        {123, 1, {4.1f, 4.1f, 6.3f, 90, 90, 90}, {0.002f, 0.002f, 0.004f, 0.01f, 0.01f, 0.01f},
          {{0, 1}, {2}}, "tetragonal, angle s.u. ignored"},
-        {194, {3.2f, 3.2f, 5.2f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0.02f},
+        {194, 1, {3.2f, 3.2f, 5.2f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0.02f},
          {{0, 1}, {2}}, "hexagonal, gamma exact"},
-        {154, {4.9f, 4.9f, 5.4f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0}, {{0, 1}, {2}},
+        {154, 1, {4.9f, 4.9f, 5.4f, 90, 90, 120}, {0.001f, 0.001f, 0.003f, 0, 0, 0}, {{0, 1}, {2}},
          "trigonal on hexagonal axes"},
-        {166, {4.7f, 4.7f, 4.7f, 57.2f, 57.2f, 57.2f}, {0.002f, 0.002f, 0.002f, 0.03f, 0.03f, 0.03f},
+        {166, 2, {4.7f, 4.7f, 4.7f, 57.2f, 57.2f, 57.2f}, {0.002f, 0.002f, 0.002f, 0.03f, 0.03f, 0.03f},
          {{0, 1, 2}, {3, 4, 5}}, "rhombohedral axes"},
-        {62, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0, 0}, {{0}, {1}, {2}},
+        {62, 1, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0, 0}, {{0}, {1}, {2}},
          "orthorhombic, angles exact"},
-        {14, {5.1f, 6.2f, 7.3f, 90, 104.5f, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.01f},
+        {14, 1, {5.1f, 6.2f, 7.3f, 90, 104.5f, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.01f},
          {{0}, {1}, {2}, {4}}, "monoclinic, unique b"},
-        {14, {5.1f, 6.2f, 7.3f, 90, 90, 104.5f}, {0.001f, 0.002f, 0.003f, 0.01f, 0.01f, 0.02f},
+        {14, 1, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0.05f, 0.01f},
+         {{0}, {1}, {2}, {4}}, "monoclinic, unique b, beta 90"},
+        {3, 1, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0, 0.05f, 0}, {{0}, {1}, {2}, {4}},
+         "P 1 2 1, beta 90"},
+        {14, 6, {5.1f, 6.2f, 7.3f, 90, 90, 104.5f}, {0.001f, 0.002f, 0.003f, 0.01f, 0.01f, 0.02f},
          {{0}, {1}, {2}, {5}}, "monoclinic, unique c"},
-        {2, {5.1f, 6.2f, 7.3f, 81, 84.5f, 73}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.03f},
+        {14, 6, {7.123f, 8.456f, 9.789f, 90, 90, 90}, {0.002f, 0.003f, 0.004f, 0, 0, 0.05f},
+         {{0}, {1}, {2}, {5}}, "P 1 1 21/b, gamma 90"},
+        {15, 4, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0.01f, 0.03f, 0.05f},
+         {{0}, {1}, {2}, {5}}, "A 1 1 2/a, gamma 90, beta's s.u. not free"},
+        {4, 2, {5.1f, 6.2f, 7.3f, 90, 90, 90}, {0.001f, 0.002f, 0.003f, 0, 0, 0.05f}, {{0}, {1}, {2}, {5}},
+         "P 1 1 21, gamma 90"},
+        {2, 1, {5.1f, 6.2f, 7.3f, 81, 84.5f, 73}, {0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.03f},
          {{0}, {1}, {2}, {3}, {4}, {5}}, "triclinic"},
     };
     const double f[3][3] = {{0.11, 0.23, 0.31}, {0.42, 0.05, 0.17}, {0.29, 0.61, 0.47}};
@@ -320,7 +457,7 @@ TEST(MeasureCellSu, TiedParametersMoveTogether)
         for (QuantityKind kind : {QUANTITY_DISTANCE, QUANTITY_ANGLE}) {
             const int n = kind == QUANTITY_DISTANCE ? 2 : 3;
             double value, su;
-            quantity_with_su(kind, at, n, c.cell, c.su, c.group, value, su);
+            quantity_with_su(kind, at, n, c.cell, c.su, c.group, c.setting, value, su);
             double var = 0.0;
             for (const auto &t : c.tied) {
                 const double h = 1e-4;
@@ -332,8 +469,8 @@ TEST(MeasureCellSu, TiedParametersMoveTogether)
                 }
                 const float none[6] = {0, 0, 0, 0, 0, 0};
                 double vp, vm, s0;
-                quantity_with_su(kind, at, n, plus, none, c.group, vp, s0);
-                quantity_with_su(kind, at, n, minus, none, c.group, vm, s0);
+                quantity_with_su(kind, at, n, plus, none, c.group, c.setting, vp, s0);
+                quantity_with_su(kind, at, n, minus, none, c.group, c.setting, vm, s0);
                 const double g = (vp - vm) / (double(plus[t[0]]) - double(minus[t[0]]));
                 var += g * g * double(c.su[t[0]]) * double(c.su[t[0]]);
             }

@@ -11,6 +11,7 @@
 #include "cell_frame.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
+#include "space_groups.h"
 #include "symmetry_text.h"
 
 namespace {
@@ -144,51 +145,44 @@ SuAtom free_atom(vectorftag p, vectorftag s, const float *cell, float scale, int
 }
 
 // ---- printed forms ----
+// The s.u. is printed in units of the value's last decimal, with the form
+// chosen from the s.u. as it will print: the form with the most decimals
+// (at most `finest`) at which the s.u., rounded to that decimal, is 14 units
+// or less. An s.u. that rounds to 15 or more moves one decimal up, where it
+// is rounded again (a 15 is 2 there, never 1). An s.u. that rounds to
+// nothing at `finest` decimals prints "(0)", one that reaches 1.0 at one
+// decimal "(>1.0)".
 struct Form {
-    const char *number;  // printf format of the value
-    int digits;          // s.u. digits, or one of the two specials below
+    int decimals;  // decimals of the value
+    int digits;    // s.u. digits, or one of the two specials below
 };
 constexpr int SU_ZERO = -1;  // "(0)"
 constexpr int SU_OVER = -2;  // "(>1.0)"
 
-// The s.u. in units of the last printed decimal, rounded to the nearest
-// unit: 0.00035 A is 4 in the fourth decimal, as a crystallographer reads it.
-int su_in_last_decimal(double su, double unit) { return int(std::floor(su / unit + 0.5)); }
+// The s.u. rounded half up to units of the d-th decimal, a half as written
+// in decimals counting as a half (0.00035 is 4 in the fourth decimal though
+// its binary value lies a hair below).
+double su_in_decimal(double su, int d) { return std::floor(su * std::pow(10.0, d) * (1.0 + 1e-12) + 0.5); }
 
-Form distance_form(double su)
+Form su_form(double su, int finest)
 {
-    if (!(su >= 0.00001)) return {"%8.5f", SU_ZERO};  // NaN included
-    if (su < 0.00015) return {"%8.5f", su_in_last_decimal(su, 0.00001)};
-    if (su <= 0.0002) return {"%7.4f", 2};
-    if (su < 0.0015) return {"%7.4f", su_in_last_decimal(su, 0.0001)};
-    if (su <= 0.002) return {"%6.3f", 2};
-    if (su < 0.015) return {"%6.3f", su_in_last_decimal(su, 0.001)};
-    if (su <= 0.02) return {"%5.2f", 2};
-    if (su < 0.1) return {"%5.2f", su_in_last_decimal(su, 0.01)};
-    if (su < 1.0) return {"%4.1f", su_in_last_decimal(su, 0.1)};  // one decimal
-    return {"%4.1f", SU_OVER};
-}
-
-Form angle_form(double su)
-{
-    if (su >= 0.0005 && su <= 0.001) su = 0.001;
-    if (!(su >= 0.001)) return {"%8.3f", SU_ZERO};
-    if (su < 0.015) return {"%8.3f", su_in_last_decimal(su, 0.001)};
-    if (su < 0.095) return {"%7.2f", su_in_last_decimal(su, 0.01)};
-    if (su < 0.1) return {"%7.2f", 10};
-    if (su < 0.15) return {"%7.2f", su_in_last_decimal(su, 0.01)};
-    if (su < 0.999) {
-        int d = su_in_last_decimal(su, 0.1);
-        return {"%6.1f", d > 9 ? 9 : d};
+    if (!(su >= 0.0) || su_in_decimal(su, finest) == 0.0) return {finest, SU_ZERO};  // NaN included
+    for (int d = finest; d >= 1; --d) {
+        const double n = su_in_decimal(su, d);
+        if (n > 14.0) continue;
+        if (d == 1 && n >= 10.0) break;
+        return {d, d < finest && n < 2.0 ? 2 : int(n)};
     }
-    return {"%6.1f", SU_OVER};
+    return {1, SU_OVER};
 }
 
-std::string with_su(const Form &f, double value)
+// A family's value is printed `width` characters wider than its decimals.
+std::string with_su(double value, double su, int finest, int width)
 {
+    const Form f = su_form(su, finest);
     char num[64];
-    std::snprintf(num, sizeof num, f.number, value);
-    std::string s = num;
+    std::snprintf(num, sizeof num, "%*.*f", f.decimals + width, f.decimals, value);
+    const std::string s = num;
     if (f.digits == SU_ZERO) return s + "(0)";
     if (f.digits == SU_OVER) return s + "(>1.0)";
     return s + "(" + std::to_string(f.digits) + ")";
@@ -199,12 +193,21 @@ void print_atom_lines(std::initializer_list<int> atoms)
     for (int i : atoms) std::fputs(atom_line(i).c_str(), stdout);
 }
 
+// quantity_with_su in the space group and setting of cCellX.
+void quantity_in_group_of_cell(QuantityKind kind, const SuAtom *atoms, int n, const float *cell,
+                               const float *cell_su, double &value, double &su)
+{
+    quantity_with_su(kind, atoms, n, cell, cell_su, cCellX.SGnum, cCellX.SGset, value, su);
+}
+
 }  // namespace
 
-std::string distance_with_su(double d, double su) { return with_su(distance_form(su), d); }
-std::string angle_with_su(double angle, double su) { return with_su(angle_form(su), angle); }
+// Distances from "%8.5f" to "%4.1f", angles from "%8.3f" to "%6.1f".
+std::string distance_with_su(double d, double su) { return with_su(d, su, 5, 3); }
+std::string angle_with_su(double angle, double su) { return with_su(angle, su, 3, 5); }
 
-int cell_free_parameters(int group, const float *cell, const float *cell_su, CellFreeParameter out[6])
+int cell_free_parameters(int group, int setting, const float *cell, const float *cell_su,
+                         CellFreeParameter out[6])
 {
     // Parameter p of the six alone, or the parameters in `tied` moving
     // together, each with the s.u. of the first of them.
@@ -237,12 +240,19 @@ int cell_free_parameters(int group, const float *cell, const float *cell_su, Cel
         add({A});
         add({B});
         add({C});
-        if (right(ALPHA) && right(BETA) && !right(GAMMA))
-            add({GAMMA});
-        else if (right(BETA) && right(GAMMA) && !right(ALPHA))
-            add({ALPHA});
-        else
-            add({BETA});
+        // The setting names the unique axis, also when its angle is 90; only
+        // a setting the group does not have leaves it to the cell's angles.
+        switch (monoclinic_unique_axis(group, setting)) {
+        case 1: add({BETA}); break;
+        case 2: add({GAMMA}); break;
+        default:
+            if (right(ALPHA) && right(BETA) && !right(GAMMA))
+                add({GAMMA});
+            else if (right(BETA) && right(GAMMA) && !right(ALPHA))
+                add({ALPHA});
+            else
+                add({BETA});
+        }
     } else {  // triclinic, or a group not known: six independent parameters
         for (int p = 0; p < 6; ++p) add({p});
     }
@@ -250,7 +260,7 @@ int cell_free_parameters(int group, const float *cell, const float *cell_su, Cel
 }
 
 void quantity_with_su(QuantityKind kind, const SuAtom *atoms, int n, const float *cell,
-                      const float *cell_su, int group, double &value, double &su)
+                      const float *cell_su, int group, int setting, double &value, double &su)
 {
     std::vector<std::array<double, 3>> f(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
@@ -285,7 +295,7 @@ void quantity_with_su(QuantityKind kind, const SuAtom *atoms, int n, const float
     }
     // The free cell parameters of the crystal system, when they carry s.u.
     CellFreeParameter free[6];
-    const int nfree = cell_free_parameters(group, cell, cell_su, free);
+    const int nfree = cell_free_parameters(group, setting, cell, cell_su, free);
     for (int q = 0; q < nfree; ++q) {
         double size = 1.0;
         for (int p = 0; p < 6; ++p)
@@ -307,7 +317,7 @@ void calc_D2_esd2(vectorftag p1, vectorftag p2, vectorftag s1, vectorftag s2, fl
 {
     const SuAtom a[2] = {free_atom(p1, s1, cell, scale, 0), free_atom(p2, s2, cell, scale, 1)};
     double d, su;
-    quantity_with_su(QUANTITY_DISTANCE, a, 2, cell, cell_su, cCellX.SGnum, d, su);
+    quantity_in_group_of_cell(QUANTITY_DISTANCE, a, 2, cell, cell_su, d, su);
     d2 = d * d;
     var = su * su;
 }
@@ -317,7 +327,7 @@ void calc_angle_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag s1,
 {
     const SuAtom a[3] = {free_atom(p1, s1, cell, scale, 0), free_atom(p2, s2, cell, scale, 1),
                          free_atom(p3, s3, cell, scale, 2)};
-    quantity_with_su(QUANTITY_ANGLE, a, 3, cell, cell_su, cCellX.SGnum, angle, su);
+    quantity_in_group_of_cell(QUANTITY_ANGLE, a, 3, cell, cell_su, angle, su);
 }
 
 void calc_tors_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag p4, vectorftag s1,
@@ -326,7 +336,7 @@ void calc_tors_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag p4, 
 {
     const SuAtom a[4] = {free_atom(p1, s1, cell, scale, 0), free_atom(p2, s2, cell, scale, 1),
                          free_atom(p3, s3, cell, scale, 2), free_atom(p4, s4, cell, scale, 3)};
-    quantity_with_su(QUANTITY_TORSION, a, 4, cell, cell_su, cCellX.SGnum, angle, su);
+    quantity_in_group_of_cell(QUANTITY_TORSION, a, 4, cell, cell_su, angle, su);
 }
 
 std::string atom_line(int i, const char *gap)
@@ -350,7 +360,7 @@ MeasureResult measure_distance(int i, int j, DistanceKind kind)
     const SuAtom a[2] = {su_atom(i), su_atom(j)};
     MeasureResult r;
     double value;
-    quantity_with_su(QUANTITY_DISTANCE, a, 2, cell_values(), cell_sus(), cCellX.SGnum, value, r.su);
+    quantity_in_group_of_cell(QUANTITY_DISTANCE, a, 2, cell_values(), cell_sus(), value, r.su);
     // The distance itself from the displayed positions.
     const double s = cCellX.scale;
     const double d[3] = {(m[i].x - m[j].x) * s, (m[i].y - m[j].y) * s, (m[i].z - m[j].z) * s};
@@ -375,7 +385,7 @@ MeasureResult measure_angle(int i, int j, int k)
 {
     const SuAtom a[3] = {su_atom(i), su_atom(j), su_atom(k)};
     MeasureResult r;
-    quantity_with_su(QUANTITY_ANGLE, a, 3, cell_values(), cell_sus(), cCellX.SGnum, r.value, r.su);
+    quantity_in_group_of_cell(QUANTITY_ANGLE, a, 3, cell_values(), cell_sus(), r.value, r.su);
     r.status = "phi(" + label_of(m[i].site) + "-" + label_of(m[j].site) + "-" + label_of(m[k].site) +
                ") =" + angle_with_su(r.value, r.su) + " deg";
     r.show_status = true;
@@ -388,7 +398,7 @@ MeasureResult measure_torsion(int i, int j, int k, int l)
 {
     const SuAtom a[4] = {su_atom(i), su_atom(j), su_atom(k), su_atom(l)};
     MeasureResult r;
-    quantity_with_su(QUANTITY_TORSION, a, 4, cell_values(), cell_sus(), cCellX.SGnum, r.value, r.su);
+    quantity_in_group_of_cell(QUANTITY_TORSION, a, 4, cell_values(), cell_sus(), r.value, r.su);
     r.status = "omega(" + label_of(m[i].site) + "-" + label_of(m[j].site) + "-" + label_of(m[k].site) +
                "-" + label_of(m[l].site) + ") =" + angle_with_su(r.value, r.su) + " deg";
     r.show_status = true;

@@ -54,9 +54,11 @@ struct CellFreeParameter {
     double su;      // s.u. of the parameter (Å or degrees)
 };
 // The free parameters with a non-zero s.u. of cell[6] with cell_su[6] in
-// space group `group` (1 to 230; any other number: all six independent).
-// Returns their count (at most 6).
-int cell_free_parameters(int group, const float *cell, const float *cell_su, CellFreeParameter out[6]);
+// space group `group` (1 to 230; any other number: all six independent) in
+// its setting `setting` (as cCellX.SGset), which names a monoclinic group's
+// unique axis. Returns their count (at most 6).
+int cell_free_parameters(int group, int setting, const float *cell, const float *cell_su,
+                         CellFreeParameter out[6]);
 
 struct SuAtom {
     double f[3];       // fractional position
@@ -67,13 +69,13 @@ struct SuAtom {
 enum QuantityKind { QUANTITY_DISTANCE, QUANTITY_ANGLE, QUANTITY_TORSION };
 // Value (Å or degrees; a torsion angle without its sign) and s.u. of the
 // quantity of n = 2, 3 or 4 atoms for cell[6] (Å, degrees) with cell_su[6]
-// in space group `group`.
+// in space group `group` and setting `setting`.
 void quantity_with_su(QuantityKind kind, const SuAtom *atoms, int n, const float *cell,
-                      const float *cell_su, int group, double &value, double &su);
+                      const float *cell_su, int group, int setting, double &value, double &su);
 
 // The same for model positions p (display units: Cartesian Å / scale) of
 // independent atoms with fractional s.u. s (no symmetry images), in the
-// space group of cCellX.
+// space group and setting of cCellX.
 void calc_D2_esd2(vectorftag p1, vectorftag p2, vectorftag s1, vectorftag s2, float *cell,
                   float *cell_su, float scale, double &d2, double &var);
 void calc_angle_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag s1, vectorftag s2,
@@ -83,9 +85,12 @@ void calc_tors_esd2(vectorftag p1, vectorftag p2, vectorftag p3, vectorftag p4, 
                     double &angle, double &su);
 
 // ---- printed forms ----
-// A value with its s.u. in parentheses in units of the last decimal, by the
-// digit-selection tables: "%8.5f" ... "%4.1f" for distances (s.u. in Å),
-// "%8.3f" ... "%6.1f" for angles (s.u. in degrees); "(0)" below the
-// smallest step, "(>1.0)" above the largest.
+// A value with its s.u. in parentheses in units of the last decimal:
+// "%8.5f" ... "%4.1f" for distances (s.u. in Å), "%8.3f" ... "%6.1f" for
+// angles (s.u. in degrees). The form is chosen from the s.u. as it will
+// print: the most decimals at which the rounded s.u. is at most 14 units;
+// one that rounds to 15 or more is rounded again one decimal up, where a 15
+// reads 2. "(0)" when the s.u. rounds to nothing at the most decimals,
+// "(>1.0)" when it reaches 1.0 at one decimal.
 std::string distance_with_su(double d, double su);
 std::string angle_with_su(double angle, double su);
