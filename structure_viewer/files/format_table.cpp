@@ -191,10 +191,12 @@ int check_format(char *name, int kind, int sub)
 int readdata(int type, char *path, int phase)
 {
     // A folder, a named pipe or a device is refused before anything opens
-    // it, as a missing file is: a folder reads as an empty file, a pipe
-    // would be drained by the first of the opens below and a device never
-    // ends.
-    if (!regular_file_or_report(path)) return -1;
+    // it: a folder reads as an empty file, a pipe would be drained by the
+    // first of the opens below and a device never ends.
+    if (!regular_file_or_report(path)) {
+        leave_empty_model();
+        return -1;
+    }
     FILE *probe = std::fopen(path, "r");
     if (probe == nullptr) {
         std::printf("The file (%s) was not opened\n", path);

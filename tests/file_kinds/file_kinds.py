@@ -123,6 +123,12 @@ structure = {'mol': fixture('molecules', 'paracetamol.mol'), 'cif': fixture('cif
              'ins': fixture('holmar', 'two_phase.ins'), 'xyz': fixture('molecules', 'paracetamol.xyz'),
              'cssr': fixture('readers', 'water.cssr')}
 cases = [('toka', 'k.' + ext, sound, lambda p: [toka, 'read', p], toka_line) for ext, sound in structure.items()]
+# The grid file a GAMESS input is read with (a sound input, its companion
+# not a file).
+shutil.copy(fixture('molecules', 'paracetamol_c1.inp'), os.path.join(work, 'g.inp'))
+cases.append(('toka', 'g.mmp', fixture('molecules', 'paracetamol_c1.mmp'),
+              lambda p: [toka, 'read', os.path.join(work, 'g.inp')],
+              r'(?m)^The file \({path}\) could not be read: it is {what}\n'))
 # Every grid format RUMA tells by its extension, fed with a cube (only the
 # file's kind is at stake) and a scene file of its own.
 for ext in ('dlt', 'den', 'cube', 'mmp', 'scat', 'vasp', 'ked', 'rho', 'xsf', 'eb', 'grd', 'rmq'):
