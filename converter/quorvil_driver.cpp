@@ -15,12 +15,23 @@
 #include "listing_lines.h"
 #include "parameter_file.h"
 #include "quorvil_state.h"
+#include "file_kind.h"
 #include "reflection_writer.h"
 #include "same_file.h"
 
 namespace {
 
 [[noreturn]] void cannot_open(const std::string& name) { throw QuorvilError(" Cannot open file: " + name); }
+
+// A file the run reads is a regular file, looked up before it is opened: a
+// folder reads as an empty file (its end would be the first thing met), a
+// named pipe can be drained by another reader and a device never ends.
+void refuse_unless_regular(const std::string& name)
+{
+    const std::string kind = fortran_io::not_a_regular_file(name);
+    if (!kind.empty())
+        throw QuorvilError(" Cannot open file: " + name + " (" + kind + ")");
+}
 
 // The reflection file must not replace what the run reads: the parameter
 // file, the listing or the second FullProf file, however the name is spelt.
@@ -71,6 +82,7 @@ void run_quorvil(const std::string& parameter_file)
     reset_run_state();
     RunParameters& rp = run_parameters;
 
+    refuse_unless_regular(parameter_file);
     std::ifstream param_stream(parameter_file);
     if (parameter_file.empty() || !param_stream)
         cannot_open(parameter_file);
@@ -92,6 +104,9 @@ void run_quorvil(const std::string& parameter_file)
         rp.second_name = trim_right(params.readline(512));
     rp.output_name = trim_right(params.readline(512));
     refuse_output_over_inputs(parameter_file);
+    refuse_unless_regular(rp.listing_name);
+    if (rp.listing_kind == 'F')
+        refuse_unless_regular(rp.second_name);
 
     float s = 0;
     if (rp.listing_kind == 'R') {

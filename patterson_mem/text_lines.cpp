@@ -1,12 +1,11 @@
 #include "text_lines.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
+#include "file_kind.h"
 #include "pero.h"
 
 std::string rtrim(const std::string& s)
@@ -40,24 +39,34 @@ std::string file_fault(const std::string& path, int error)
 {
     if (error == ENOENT || error == ENOTDIR || path.empty())
         return "File " + path + " not found";
-    if (error == EISDIR)
-        return "File " + path + " can not be read (it is a directory)";
     return "File " + path + " can not be read (" + std::strerror(error) + ")";
 }
 
-// The file opened to read, or null with errno set; a directory, which the C
-// library opens as well, is refused.
-std::FILE* open_to_read(const std::string& path)
+// Why path is not a file to read, in the words of the fatal stop ("File
+// NAME can not be read (it is a directory)", a named pipe, a device); empty
+// for a regular file or a name that does not exist.
+std::string kind_fault(const std::string& path)
 {
+    std::string kind = fortran_io::not_a_regular_file(path);
+    if (kind.empty())
+        return kind;
+    if (kind == "it is a folder")
+        kind = "it is a directory";
+    return "File " + path + " can not be read (" + kind + ")";
+}
+
+// The file opened to read, or null with the reason in fault. Only a regular
+// file is opened: a directory reads as nothing, a named pipe can be read
+// once only (and a run reads its files more than once) and a device never
+// ends.
+std::FILE* open_to_read(const std::string& path, std::string& fault)
+{
+    fault = kind_fault(path);
+    if (!fault.empty())
+        return nullptr;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return nullptr;
-    struct stat st {};
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        errno = EISDIR;
-        return nullptr;
-    }
+        fault = file_fault(path, errno);
     return f;
 }
 
@@ -65,11 +74,10 @@ std::FILE* open_to_read(const std::string& path)
 
 std::string unreadable_file(const std::string& path)
 {
-    std::FILE* f = open_to_read(path);
-    if (!f)
-        return file_fault(path, errno);
-    std::fclose(f);
-    return std::string();
+    std::string fault;
+    if (std::FILE* f = open_to_read(path, fault))
+        std::fclose(f);
+    return fault;
 }
 
 void read_lines_or_stop(const std::string& path, std::vector<std::string>& out)
@@ -88,10 +96,11 @@ void require_readable(const std::string& path)
 
 bool read_lines(const std::string& path, std::vector<std::string>& out, std::string* fault)
 {
-    std::FILE* f = open_to_read(path);
+    std::string why;
+    std::FILE* f = open_to_read(path, why);
     if (!f) {
         if (fault)
-            *fault = file_fault(path, errno);
+            *fault = why;
         return false;
     }
     out.clear();

@@ -16,13 +16,13 @@ std::string trim(const std::string& s);
 std::string file_name_of(const std::string& line);
 
 // Every line of a text file, without line ends (LF, CR LF or CR); false
-// when the file cannot be opened or read (a directory cannot), and then
-// `fault`, when given, says why in the words of the fatal stop.
+// when the file cannot be opened or read (only a regular file is opened),
+// and then `fault`, when given, says why in the words of the fatal stop.
 bool read_lines(const std::string& path, std::vector<std::string>& out, std::string* fault = nullptr);
 
 // Empty when path opens as a file to read; else why not, in the words of the
 // fatal stop: "File NAME not found" for a missing file, "File NAME can not be
-// read (it is a directory)", or the system's reason.
+// read (it is a directory)" (a named pipe, a device), or the system's reason.
 std::string unreadable_file(const std::string& path);
 
 // read_lines, or the fatal stop with its reason.

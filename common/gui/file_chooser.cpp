@@ -23,15 +23,12 @@ GtkWidget *chooser_dialog = nullptr;
 
 // Whether the confirmed path can be used: read access for an open chooser;
 // for a save chooser, write access to an existing file or to the folder that
-// would hold a new one. Nothing is created or changed.
+// would hold a new one. Nothing is opened, created or changed: an open would
+// drain a named pipe before the reader comes to it (the reader refuses what
+// is not a regular file, with its reason).
 bool path_usable(const char *path)
 {
-    if (chooser_mode == 0) {
-        FILE *f = std::fopen(path, "r");
-        if (f == nullptr) return false;
-        std::fclose(f);
-        return true;
-    }
+    if (chooser_mode == 0) return access(path, R_OK) == 0;
     if (access(path, F_OK) == 0) return access(path, W_OK) == 0;
     std::string dir(path);
     const std::size_t slash = dir.find_last_of('/');

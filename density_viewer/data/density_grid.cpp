@@ -11,6 +11,7 @@
 
 #include "density_scene_file.h"
 #include "density_services.h"
+#include "file_kind.h"
 #include "grid_resolution.h"
 
 float *DELC = nullptr;
@@ -189,6 +190,20 @@ int report_failure(const char *path, const std::string &why)
     return -1;
 }
 
+// Why a folder, a named pipe or a device is refused as a data file, as the
+// message box says it ("It is a folder."); empty for a regular file or a
+// name that does not exist. It is only looked up: a pipe opened here would
+// be drained before its reader, and a device never ends.
+std::string not_a_data_file(const std::string &path)
+{
+    std::string why = fortran_io::not_a_regular_file(path);
+    if (!why.empty()) {
+        why[0] = 'I';
+        why += '.';
+    }
+    return why;
+}
+
 void commit(DensityGrid &g, int id, const char *path)
 {
     std::free(DELC);
@@ -220,6 +235,8 @@ void commit(DensityGrid &g, int id, const char *path)
 
 int read_data_from_file(int id, const char *path)
 {
+    const std::string refused = not_a_data_file(path);
+    if (!refused.empty()) return report_failure(path, refused);
     FILE *probe = std::fopen(path, "r");
     if (!probe) {
         std::printf("The file (%s) was not opened\n", path);
@@ -242,6 +259,8 @@ int read_data_from_file(int id, const char *path)
         id = scene.file_id;
         data_path = scene.file_name;
         g.objlev = scene.objlev;
+        const std::string data_refused = not_a_data_file(data_path);
+        if (!data_refused.empty()) return report_failure(data_path.c_str(), data_refused);
         FILE *f = std::fopen(data_path.c_str(), "r");
         if (!f) {
             std::printf("The file (%s) was not opened\n", data_path.c_str());

@@ -6,6 +6,7 @@
 
 #include "bond_window.h"
 #include "density_grid.h"
+#include "file_kind.h"
 #include "line_reader.h"
 #include "model_overlay.h"
 #include "surface_geometry.h"
@@ -111,6 +112,11 @@ int readModelfile(const char *path)
 {
     set_initital_model_parameters();
     mcCell = modelcelltag();
+    const std::string kind = path ? fortran_io::not_a_regular_file(path) : std::string();
+    if (!kind.empty()) {
+        std::printf("The file (%s) could not be read: %s\n", path, kind.c_str());
+        return -1;
+    }
     FILE *f = path && *path ? std::fopen(path, "r") : nullptr;
     if (!f) {
         std::printf("The file (%s) was not opened\n", path ? path : "");

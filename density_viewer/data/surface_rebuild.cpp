@@ -6,6 +6,7 @@
 #include <new>
 
 #include "density_grid.h"
+#include "file_kind.h"
 #include "isosurface_builder.h"
 #include "surface_geometry.h"
 
@@ -64,6 +65,8 @@ namespace {
 
 int read_colour_grid(int format, const char *path, DensityGrid &g)
 {
+    const std::string kind = fortran_io::not_a_regular_file(path);
+    if (!kind.empty()) return g.fail("%s", kind.c_str());
     switch (format) {
     case 0: return readCUBEfile(path, g);
     case 1: return readMMPfile(path, g);

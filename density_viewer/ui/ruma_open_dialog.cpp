@@ -1,5 +1,7 @@
 // The dialog "Open": a file name typed or picked with "Browse...", its
 // format from the list and the initial isosurface level.
+#include <unistd.h>
+
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -68,12 +70,12 @@ void open_control(int id)
             break;
         }
         store_values();
-        FILE *f = std::fopen(name_text, "r");
-        if (f == nullptr) {
+        // Only looked up: the read refuses a folder, a pipe or a device with
+        // its reason, and an open here would drain a pipe before it.
+        if (access(name_text, R_OK) != 0) {
             openfile_dialog_ID = 3;  // the timer shows the message; the dialog stays
             break;
         }
-        std::fclose(f);
         ok_button->disable();
         cancel_button->disable();
         browse_button->disable();

@@ -1,13 +1,12 @@
 // Format table, extension test and read dispatch.
 #include "format_table.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "cell_frame.h"
+#include "file_kind.h"
 #include "image_format.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
@@ -103,14 +102,10 @@ void print_no_symmetry_warning()
     std::printf("%s\n", rule);
 }
 
-// The message of a file whose reading failed: a folder is named as one,
-// since its name is what the user typed or picked.
-void report_read_error(const char *path)
+// The message of a file that could not be read, and why.
+void report_read_error(const char *path, const char *why)
 {
-    struct stat st;
-    const bool folder = stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-    std::printf("The file (%s) could not be read: %s\n", path,
-                folder ? "it is a folder" : "a read failed before its end");
+    std::printf("The file (%s) could not be read: %s\n", path, why);
 }
 
 // Fractional coordinates beyond this many cells are no position a file can
@@ -161,6 +156,14 @@ void leave_empty_model()
 }
 }  // namespace
 
+bool regular_file_or_report(const char *path)
+{
+    const std::string kind = fortran_io::not_a_regular_file(path);
+    if (kind.empty()) return true;
+    report_read_error(path, kind.c_str());
+    return false;
+}
+
 int check_format(char *name, int kind, int sub)
 {
     if (kind == 1 && sub == 0) return 0;
@@ -187,6 +190,13 @@ int check_format(char *name, int kind, int sub)
 
 int readdata(int type, char *path, int phase)
 {
+    // A folder, a named pipe or a device is refused before anything opens
+    // it: a folder reads as an empty file, a pipe would be drained by the
+    // first of the opens below and a device never ends.
+    if (!regular_file_or_report(path)) {
+        leave_empty_model();
+        return -1;
+    }
     FILE *probe = std::fopen(path, "r");
     if (probe == nullptr) {
         std::printf("The file (%s) was not opened\n", path);
@@ -217,7 +227,7 @@ int readdata(int type, char *path, int phase)
     close_structure_file(0);  // a stream the reader left open, its read error noted
     if (result != 0 && result != -2) result = -1;
     if (structure_read_error) {
-        report_read_error(path);
+        report_read_error(path, "a read failed before its end");
         result = -1;
     }
 

@@ -28,6 +28,12 @@ int check_format(char *name, int kind, int sub);
 // number); -1 failed. A failed read leaves an empty, consistent model.
 int readdata(int type, char *path, int phase);
 
+// True when path names a regular file or nothing that exists (the opener
+// reports a missing file); otherwise prints "The file (PATH) could not be
+// read: it is a folder" (a named pipe, a device) and returns false. The
+// name is only looked up, never opened.
+bool regular_file_or_report(const char *path);
+
 // The readers, one per format (0 is the scene file).
 int readTOKAfile(char *path);
 int readAMCfile(char *path);

@@ -14,6 +14,7 @@
 
 #include "export_data.h"
 #include "file_writer.h"
+#include "format_table.h"
 #include "line_reader.h"
 #include "model_globals.h"
 #include "shell_services.h"
@@ -27,6 +28,7 @@ bool contains(const std::string &s, const char *w) { return s.find(w) != std::st
 
 bool read_template(const char *path, std::vector<std::string> &lines)
 {
+    if (!regular_file_or_report(path)) return false;
     FILE *f = std::fopen(path, "r");
     if (!f) return false;
     char buf[kTemplateLineCap];

@@ -34,6 +34,10 @@ bool read_companion(const char *path, float cell[3], float shift[3], bool &bad)
     if (len < 3) return false;
     std::string name(path, len - 3);
     name += "C04D";
+    if (!regular_file_or_report(name.c_str())) {
+        bad = true;
+        return false;
+    }
     FILE *mfile = std::fopen(name.c_str(), "r");
     if (!mfile) return false;
     int unused[3];

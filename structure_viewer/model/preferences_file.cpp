@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data_files.h"
+#include "file_kind.h"
 #include "scene_settings.h"
 #include "shell_services.h"
 #include "window_layout.h"
@@ -167,7 +168,8 @@ bool load_default_pref_from(const char *path)
     if (keep >= 0) t_FileName[n] = '\0';
     std::fclose(f);
 
-    FILE *t = std::fopen(t_FileName, "r");
+    // The template is only looked up: a folder, a pipe or a device is none.
+    FILE *t = fortran_io::not_a_regular_file(t_FileName).empty() ? std::fopen(t_FileName, "r") : nullptr;
     if (t != nullptr)
         std::fclose(t);
     else

@@ -6,7 +6,8 @@
 1. `ruma nacl.dlt -l0.5` prints the load report and the triangle count line
    by line while its window stays open, and its picture shows the cell
    (pixel statistics of the PNG, kept in WORK_DIR).
-2. A file that does not exist shows the message box; RUMA keeps running.
+2. A file that does not exist, a named pipe and a device show the message
+   box, the console says why; RUMA keeps running.
 3. A picture run ends with status 0 on a good file and 1 on a missing one.
 """
 import os
@@ -85,31 +86,45 @@ finally:
     p.kill()
     p.wait()
 
-# 2. A missing file: the message box, and RUMA goes on.
+# 2. A file that cannot be read: a missing one, a named pipe with a writer
+# and a device. The console says why, the message box opens, RUMA goes on.
 missing = os.path.join(work, 'missing.dlt')
-p = subprocess.Popen([ruma, missing], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                     stdin=subprocess.DEVNULL, env=env)
+pipe = os.path.join(work, 'pipe.dlt')
+zero = os.path.join(work, 'zero.cube')
+for name in (pipe, zero):
+    if os.path.lexists(name):
+        os.remove(name)
+os.mkfifo(pipe)
+os.symlink('/dev/zero', zero)
+writer = subprocess.Popen(['sh', '-c', 'cat "$0" > "$1"', density, pipe])
 try:
-    out = read_until(p, 'was not opened', 60)
-    box = ''
-    for _ in range(100):
-        r = subprocess.run(['xdotool', 'search', '--pid', str(p.pid), '--name', '^RUMA message$'],
-                           capture_output=True, text=True)
-        box = r.stdout.strip()
-        if box:
-            break
-        time.sleep(0.2)
-    if not box:
-        fail('no message box', '\n'.join(out))
-    if not subprocess.run(['xdotool', 'search', '--pid', str(p.pid), '--name', '^Graphics$'],
-                          capture_output=True).stdout.strip():
-        fail('no Graphics window')
-    time.sleep(2)
-    if p.poll() is not None:
-        fail('RUMA ended after the message box')
+    for path, says in [(missing, 'was not opened'), (pipe, 'It is a named pipe.'), (zero, 'It is a device.')]:
+        p = subprocess.Popen([ruma, path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             stdin=subprocess.DEVNULL, env=env)
+        try:
+            out = read_until(p, says, 60)
+            box = ''
+            for _ in range(100):
+                r = subprocess.run(['xdotool', 'search', '--pid', str(p.pid), '--name', '^RUMA message$'],
+                                   capture_output=True, text=True)
+                box = r.stdout.strip()
+                if box:
+                    break
+                time.sleep(0.2)
+            if not box:
+                fail('no message box for %s' % path, '\n'.join(out))
+            if not subprocess.run(['xdotool', 'search', '--pid', str(p.pid), '--name', '^Graphics$'],
+                                  capture_output=True).stdout.strip():
+                fail('no Graphics window for %s' % path)
+            time.sleep(2)
+            if p.poll() is not None:
+                fail('RUMA ended after the message box for %s' % path)
+        finally:
+            p.kill()
+            p.wait()
 finally:
-    p.kill()
-    p.wait()
+    writer.kill()
+    writer.wait()
 
 # 3. Picture runs report by their status.
 for path, status in [(density, 0), (missing, 1)]:

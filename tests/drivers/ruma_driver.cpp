@@ -37,6 +37,7 @@
 #include "density_scene_file.h"
 #include "density_settings.h"
 #include "model_overlay.h"
+#include "output_guard.h"
 #include "program_beside.h"
 #include "surface_geometry.h"
 
@@ -104,7 +105,8 @@ int dump_cmd(const char *path, const char *format)
 
 int save_cmd(const char *in, const char *out)
 {
-    if (!load(in, nullptr)) return 1;
+    // A scene is read with the data file it names (FileName after the read).
+    if (output_is_an_input(out, {in}) || !load(in, nullptr) || output_is_an_input(out, {FileName})) return 1;
     const char *dot = std::strrchr(out, '.');
     int r;
     if (dot && (!std::strcmp(dot, ".grd") || !std::strcmp(dot, ".GRD"))) r = saveGSASfile(out);

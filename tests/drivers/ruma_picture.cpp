@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "density_grid.h"
 #include "file_chooser.h"
 #include "glui.h"
 #include "glui_test.h"
+#include "output_guard.h"
 #include "picture_run.h"
 #include "ruma_picture_export.h"
 #include "ruma_shell.h"
@@ -54,6 +56,8 @@ int main(int argc, char **argv)
     char path[CHOOSER_PATH_SIZE];
     std::snprintf(path, sizeof path, "%s", argv[3]);
     check_file_ext_exist(type, path, 1);
+    // The file shown and, for a scene, the data file it names (FileName).
+    if (output_is_an_input(path, {argv[1], FileName})) finish(1);
     std::snprintf(img_fName, sizeof img_fName, "%s", path);
     img_format = type;
     std::remove(img_fName);

@@ -17,6 +17,7 @@
 #include "editor_working_copy.h"
 #include "export_data.h"
 #include "model_globals.h"
+#include "output_guard.h"
 #include "rebuild_pipeline.h"
 #include "shell_services.h"
 
@@ -55,7 +56,7 @@ int setting_cmd(int argc, char **argv)
         std::fprintf(stderr, "setting needs IN SETTING OUT.cif with SETTING 1 to 12\n");
         return 2;
     }
-    if (!open_editor_on(argv[1])) return 1;
+    if (output_is_an_input(argv[3], {argv[1]}) || !open_editor_on(argv[1])) return 1;
     int spinner = int(wanted);
     if (edit_system == 2) {
         if ((spinner - 1) / 6 != edit_origin) {
@@ -80,7 +81,7 @@ int origin_cmd(int argc, char **argv)
         std::fprintf(stderr, "origin needs IN OUT.cif\n");
         return 2;
     }
-    if (!open_editor_on(argv[1])) return 1;
+    if (output_is_an_input(argv[2], {argv[1]}) || !open_editor_on(argv[1])) return 1;
     if (!is_two_origin_group(edit_group)) {
         std::printf("Group %d has one origin choice\n", edit_group);
         return 1;

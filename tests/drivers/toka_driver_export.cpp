@@ -12,6 +12,7 @@
 #include "export_data.h"
 #include "format_table.h"
 #include "model_globals.h"
+#include "output_guard.h"
 #include "rebuild_pipeline.h"
 #include "shell_services.h"
 
@@ -44,7 +45,7 @@ int export_cmd(int argc, char **argv)
         std::fprintf(stderr, "export needs IN OUT TYPE [iso|aniso] with TYPE cif, pdb, ins or xyz\n");
         return 2;
     }
-    if (!open_structure(argv[1], nullptr)) return 1;
+    if (output_is_an_input(argv[2], {argv[1]}) || !open_structure(argv[1], nullptr)) return 1;
     // The model as the shell has it before the user exports: rebuilt.
     const bool aniso = use_aniso == 1 || has_aniso();
     load_data(2);

@@ -18,6 +18,7 @@
 #include "driver_commands.h"
 #include "format_table.h"
 #include "model_globals.h"
+#include "output_guard.h"
 #include "reader_helpers.h"
 #include "rebuild_pipeline.h"
 #include "scene_file.h"
@@ -128,7 +129,7 @@ int save_cmd(int argc, char **argv)
         std::fprintf(stderr, "save needs IN OUT [--bond A1 A2 MAX]\n");
         return 2;
     }
-    if (!open_structure(in, nullptr)) return 1;
+    if (output_is_an_input(out_name, {in}) || !open_structure(in, nullptr)) return 1;
     add_bond_spec(bond);
     rebuild();
     char out[512];

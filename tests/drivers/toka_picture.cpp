@@ -17,6 +17,7 @@
 #include "graphics_window.h"
 #include "model_globals.h"
 #include "mouse_tools.h"
+#include "output_guard.h"
 #include "picture_export.h"
 #include "picture_run.h"
 #include "rebuild_pipeline.h"
@@ -51,6 +52,7 @@ int picture_cmd(int argc, char **argv)
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (output_is_an_input(argv[2], {argv[1]})) return 1;
     int glut_argc = 1;
     char *glut_argv[] = {argv[0], nullptr};
     glutInit(&glut_argc, glut_argv);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A file on the command line that cannot be read shows the error box; TOKA
 # keeps its windows and goes on running, and waits for nothing on stdin. The
-# console says why before the box opens: a folder is refused as one (it is
-# read as the Open command reads a chosen path, and must not hang), a file
-# that is no structure names what it lacks and gets no space-group warning.
+# console says why before the box opens: a folder, a named pipe (with a
+# writer) and a device are refused as what they are (each is read as the
+# Open command reads a chosen path, and must not hang), a file that is no
+# structure names what it lacks and gets no space-group warning.
 # Usage: bad_file_keeps_window.sh TOKA WORKDIR
 set -u
 toka=$1
@@ -13,6 +14,7 @@ export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
 printf 'data_broken\n_cell_length_a 5\n' > "$work/broken.cif"
 printf 'garbage\n' > "$work/garbage.cif"
 rm -rf "$work/folder.cmt" && mkdir "$work/folder.cmt"
+rm -f "$work/pipe.cif" "$work/zero.mol" && mkfifo "$work/pipe.cif" && ln -s /dev/zero "$work/zero.mol"
 
 pid=""
 fail() { echo "FAIL: $*"; cat "$work/out.txt"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
@@ -55,6 +57,12 @@ expect_box() {
 
 expect_box "$work/broken.cif" "The CIF file ($work/broken.cif) holds no atom sites"
 expect_box "$work/folder.cmt" "The file ($work/folder.cmt) could not be read: it is a folder"
+cat "$work/broken.cif" > "$work/pipe.cif" &
+writer=$!
+expect_box "$work/pipe.cif" "The file ($work/pipe.cif) could not be read: it is a named pipe"
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
+expect_box "$work/zero.mol" "The file ($work/zero.mol) could not be read: it is a device"
 expect_box "$work/garbage.cif" "holds no data block, no cell and no atom sites" "Change the space group name"
 
 # A picture run on the same file reports the failure by its status.

@@ -1,6 +1,8 @@
 // The appliers the shell's timer calls while a dialog's flag is not 0: each
 // acts on its own codes, rebuilds what the code asks for and leaves the flag
 // -1 (open) or 0 (closed).
+#include <unistd.h>
+
 #include <GL/glut.h>
 
 #include <cstdio>
@@ -46,12 +48,12 @@ void set_isosurface_properties()
     case 80: {
         isosurface_dialog_ID = -1;
         if (!open_file_dialog(tfileID, tex_fName, 2)) break;  // cancelled: nothing changes
-        FILE *f = std::fopen(tex_fName, "r");
-        if (!f) {
+        // Only looked up: the colouring grid's read refuses what is not a
+        // regular file, with its reason.
+        if (access(tex_fName, R_OK) != 0) {
             tstartID = 0;
             break;
         }
-        std::fclose(f);
         tstartID = 1;
         upd_iso_tex_param(1, tfileID);
         break;
