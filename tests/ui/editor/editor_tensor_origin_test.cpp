@@ -6,13 +6,10 @@
 // and none for a row whose tensor the program derived from its Uiso.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -25,9 +22,9 @@
 #include "export_data.h"
 #include "format_table.h"
 #include "model_globals.h"
+#include "reader_test.h"
 #include "rebuild_pipeline.h"
 #include "shell_services.h"
-#include "test_env.h"
 #include "test_files.h"
 
 namespace {
@@ -107,30 +104,21 @@ Written read_holmar(const std::string &text)
     return w;
 }
 
-class TensorOrigin : public ::testing::Test {
+// The reader tests' fixture: a private folder for the exports, readdata
+// with its console text kept.
+class TensorOrigin : public ReaderTest {
 public:
-    void SetUp() override
-    {
-        use_bundled_data();
-        char tmpl[] = "/tmp/editor_tensor_origin.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     // Reads the fixture as Open does and opens the editor on it as Edit
     // does, with "Update parameters with current settings" checked.
     void open_and_edit()
     {
         std::snprintf(FileName, sizeof FileName, "%s", TEST_FIXTURES_DIR "cif/p1_tensor_origins.cif");
-        fileID = 3;
+        ASSERT_EQ(read(3, FileName), 0) << out_;
+        ASSERT_EQ(nAtom, 3) << out_;
+        ASSERT_EQ(use_aniso, 1) << out_;
         testing::internal::CaptureStdout();
-        const int r = readdata(3, FileName, 0);
         load_data(2);
-        const std::string log = testing::internal::GetCapturedStdout();
-        ASSERT_EQ(r, 0) << log;
-        ASSERT_EQ(nAtom, 3) << log;
-        ASSERT_EQ(use_aniso, 1) << log;
+        testing::internal::GetCapturedStdout();
         fill_working_copy_from_model();
         edit_mode = 1;
         ASSERT_TRUE(init_working_copy_for_dialog());
@@ -196,8 +184,6 @@ public:
         EXPECT_EQ(r, 0) << out;
         return slurp(p);
     }
-
-    std::string dir_;
 };
 
 struct Case {
@@ -297,8 +283,7 @@ TEST_F(TensorOrigin, EveryTensorOfTheTableIsExportedAfterEveryEditorPath)
 
         export_mode = 2;
         const Written cif = read_cif(export_text(0, "out.cif"));
-        std::string tpl = dir_ + "/template.ins";
-        std::ofstream(tpl) << "# Title\nx\nCELLQ 1 1 1 90 90 90\n}\n";
+        const std::string tpl = write("template.ins", "# Title\nx\nCELLQ 1 1 1 90 90 90\n}\n");
         std::snprintf(t_FileName, sizeof t_FileName, "%s", tpl.c_str());
         const Written ins = read_holmar(export_text(2, "out.ins"));
 
