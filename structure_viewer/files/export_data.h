@@ -53,7 +53,7 @@ double iso_as_u_value(int i);
 
 // True when the tensor of atom i is only the image of its isotropic value
 // (filled in by the rebuild for atoms that had no tensor of their own). A
-// tensor the structure file gave is never derived, however isotropic; one
-// of unknown origin (scene file, structure editor) counts as derived when
-// it equals the image of the isotropic value.
+// tensor the structure file gave or the structure editor's user typed is
+// never derived, however isotropic; one of unknown origin (a scene file's)
+// counts as derived when it equals the image of the isotropic value.
 bool aniso_is_derived(int i);

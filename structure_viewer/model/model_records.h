@@ -64,8 +64,9 @@ struct atomtypetag {
     char aniso_origin;   // where the tensor came from (ANISO_...)
 };
 
-// Origins of an atom's anisotropic tensor. A zeroed record (the structure
-// editor's, a scene file's) does not know it.
+// Origins of an atom's anisotropic tensor. The origin belongs to the atom's
+// record and travels with it wherever records are copied (the structure
+// editor's rows and back); a zeroed record (a scene file's) does not know it.
 enum : char {
     ANISO_UNKNOWN = 0,  // not known
     ANISO_GIVEN = 1,    // given by the structure file

@@ -15,9 +15,30 @@ constexpr float kInvEightPi2 = 0.012665147f;  // B to U
 
 bool has_rows() { return edit_atom_count > 0; }
 
+// Where the tensor in the current-atom fields came from. While it stands as
+// the row the fields show holds it, it keeps that row's origin (Add from the
+// fields of a row copies the row's tensor and what it is); a tensor typed
+// or changed is the user's own, given as a file gives one; fields without a
+// tensor give none to know (the rebuild derives one from the isotropic
+// value).
+char origin_of_fields()
+{
+    bool none = true;
+    for (float v : edit_uij) none = none && v == 0.0f;
+    if (none) return ANISO_UNKNOWN;
+    if (has_rows() && edit_cur_atom >= 0 && edit_cur_atom < edit_atom_count) {
+        const atomtypetag &shown = edit_atoms[edit_cur_atom];
+        bool same = true;
+        for (int k = 0; k < 6; ++k) same = same && shown.aniso[k] == edit_uij[k];
+        if (same) return shown.aniso_origin;
+    }
+    return ANISO_GIVEN;
+}
+
 // The current-atom fields into row i (label and element cut to their sizes).
 void store_fields(int i)
 {
+    const char origin = origin_of_fields();
     atomtypetag &r = edit_atoms[i];
     std::memset(&r, 0, sizeof r);
     char label[EDIT_LABEL_CHARS + 1], element[EDIT_ELEMENT_CHARS + 1];
@@ -34,6 +55,7 @@ void store_fields(int i)
     r.sz = edit_xyz_su[2];
     r.Biso = edit_biso;
     for (int k = 0; k < 6; ++k) r.aniso[k] = edit_uij[k];
+    r.aniso_origin = origin;
     r.pcolor[0] = r.pcolor[1] = r.pcolor[2] = -1.0f;
 }
 

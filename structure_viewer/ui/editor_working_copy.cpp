@@ -200,7 +200,7 @@ void set_new_edit_file_dialog_param(const char *title, int number, int setting, 
 }
 
 void set_struc_param(int i, const char *label, const char *element, float occ, float x, float y, float z, float sx,
-                     float sy, float sz, const float *uij, float iso)
+                     float sy, float sz, const float *uij, float iso, char origin)
 {
     if (i < 0 || i >= MAX_ATOMS_IN_ASYMM) return;
     atomtypetag &r = edit_atoms[i];
@@ -215,6 +215,7 @@ void set_struc_param(int i, const char *label, const char *element, float occ, f
     r.sy = sy;
     r.sz = sz;
     for (int k = 0; k < 6; ++k) r.aniso[k] = edit_aniso == 1 ? uij[k] : 0.0f;
+    r.aniso_origin = edit_aniso == 1 ? origin : char(ANISO_UNKNOWN);
     r.Biso = iso;
     r.pcolor[0] = r.pcolor[1] = r.pcolor[2] = -1.0f;
 }
@@ -230,7 +231,8 @@ void fill_working_copy_from_model()
                                    progvar, use_iso);
     for (int i = 0; i < edit_atom_count; ++i) {
         const atomtypetag &a = lAtom[i];
-        set_struc_param(i, a.label, a.element, a.occ, a.x, a.y, a.z, a.sx, a.sy, a.sz, a.aniso, a.Biso);
+        set_struc_param(i, a.label, a.element, a.occ, a.x, a.y, a.z, a.sx, a.sy, a.sz, a.aniso, a.Biso,
+                        a.aniso_origin);
     }
     edit_group_locked = fileID == 17 ? 1 : 0;
 }
@@ -282,7 +284,7 @@ void get_new_edit_file_dialog_param(char *title, int &number, int &setting, char
 }
 
 void get_struc_param(int i, char *label, char *element, float &occ, float &x, float &y, float &z, float &sx,
-                     float &sy, float &sz, float *uij, float &iso)
+                     float &sy, float &sz, float *uij, float &iso, char &origin)
 {
     const atomtypetag &r = edit_atoms[i];
     copy_field(label, sizeof r.label, r.label);
@@ -296,6 +298,7 @@ void get_struc_param(int i, char *label, char *element, float &occ, float &x, fl
     sz = r.sz;
     for (int k = 0; k < 6; ++k) uij[k] = r.aniso[k];
     iso = r.Biso;
+    origin = r.aniso_origin;
 }
 
 void get_cur_origin(int &group, int &origin)
@@ -545,9 +548,13 @@ void edit_copy_into_model(bool is_new)
     for (int k = 0; k < 6; ++k) range[k] = edit_range[k];
     edit_use_iso = edit_use_b ? 0 : 1;
     use_iso = edit_use_iso;
+    // Every field of a row the model keeps comes from the row, the origin
+    // of its tensor too: a row deleted or added moves the others, so the
+    // record at an index is not the atom that held it before.
     for (int i = 0; i < edit_atom_count; ++i) {
         atomtypetag &a = lAtom[i];
-        get_struc_param(i, a.label, a.element, a.occ, a.x, a.y, a.z, a.sx, a.sy, a.sz, a.aniso, a.Biso);
+        get_struc_param(i, a.label, a.element, a.occ, a.x, a.y, a.z, a.sx, a.sy, a.sz, a.aniso, a.Biso,
+                        a.aniso_origin);
     }
 }
 

@@ -75,8 +75,11 @@ void initial_new_edit_file_settings(const char *dir);
 void set_new_edit_file_dialog_param(const char *title, int number, int setting, const float *cell, const float *su,
                                     int count, int btype, int aniso, const float *range, const char *dir,
                                     int use_iso);
+// Row i of the atom table; `origin` says where the tensor came from
+// (ANISO_...), as the atom record keeps it. Without anisotropic values the
+// row holds no tensor, so neither origin.
 void set_struc_param(int i, const char *label, const char *element, float occ, float x, float y, float z, float sx,
-                     float sy, float sz, const float *uij, float iso);
+                     float sy, float sz, const float *uij, float iso, char origin);
 // initial_new_edit_file_settings then set_new_edit_file_dialog_param and
 // set_struc_param from cCellX, lAtom, Title, range, Btype, use_aniso, use_iso.
 void fill_working_copy_from_model();
@@ -89,8 +92,9 @@ bool init_working_copy_for_dialog();
 // ---- reading out ----
 void get_new_edit_file_dialog_param(char *title, int &number, int &setting, char *symbol, float *cell, float *su,
                                     int &count, int &btype, int &aniso, float *range, int &use_iso);
+// Row i of the atom table, the origin of its tensor with it.
 void get_struc_param(int i, char *label, char *element, float &occ, float &x, float &y, float &z, float &sx,
-                     float &sy, float &sz, float *uij, float &iso);
+                     float &sy, float &sz, float *uij, float &iso, char &origin);
 void get_cur_origin(int &group, int &origin);
 
 // ---- group, setting and system ----
@@ -128,7 +132,8 @@ void set_cur_origin(int choice);
 // ---- confirming ----
 // Copies the working copy into the model records (New: after resetting the
 // scene settings and the model to an empty structure; Apply: the symmetry
-// operations of a WIEN2k structure stay).
+// operations of a WIEN2k structure stay). Atom i of the model takes row i
+// whole, the origin of its tensor included.
 void edit_copy_into_model(bool is_new);
 // The model-side build after the copy: the group's operations (kept for a
 // WIEN2k structure), atom types and the rebuild. mode is load_data's mode.
