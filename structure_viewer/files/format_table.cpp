@@ -258,7 +258,12 @@ int readdata(int type, char *path, int phase)
         fog_color[2] = BKCL[2];
         fog_color[3] = 1.0f;
         if (type != 0) atom_type = 0;
-        if (nPos <= 0) {
+        // A file that gives no atom is no structure, whatever else it gave:
+        // the shown structure stays, as after any failed read.
+        if (nAtom <= 0) {
+            std::printf("The file (%s) holds no atoms: there is no structure to show\n", path);
+            result = -1;
+        } else if (nPos <= 0) {
             print_no_symmetry_warning();
             result = -1;
         } else if (!check_cell_or_report() || !coordinates_or_report() || !displacements_or_report()) {
