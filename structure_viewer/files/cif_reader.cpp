@@ -187,11 +187,14 @@ void read_coordinate(const char *w, float *value, float *su)
     cif_value_su(w, value, su);
 }
 
+// An occupancy or displacement value. One that is not finite (beyond the
+// float range) is stored as read, for readdata to refuse with its atom and
+// field rather than put a default in its place.
 void read_float(const char *w, float *value)
 {
     if (is_placeholder(w)) return;
     float v;
-    if (scan_float(w, &v) && std::isfinite(v)) *value = v;
+    if (scan_float(w, &v)) *value = v;
 }
 
 // ---- the space-group table, scanned for settings the name lookups skip ----

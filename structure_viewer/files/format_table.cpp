@@ -129,6 +129,37 @@ bool coordinates_or_report()
     return true;
 }
 
+// Every atom read has a finite occupancy and finite isotropic and
+// anisotropic displacement values; otherwise prints the first value that is
+// not, naming its atom and field, and returns false. The values are checked
+// as stored, after the reader's conversions: a number beyond the float range
+// is read as an infinity, and a B turned into U (or back) may overflow.
+bool displacements_or_report()
+{
+    static const char *const kTensor[2][6] = {{"U11", "U22", "U33", "U12", "U13", "U23"},
+                                              {"beta11", "beta22", "beta33", "beta12", "beta13", "beta23"}};
+    const int atoms = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    for (int i = 0; i < atoms; ++i) {
+        const atomtypetag &a = lAtom[i];
+        const char *what = nullptr, *field = nullptr;
+        float value = 0.0f;
+        if (!std::isfinite(a.occ)) {
+            what = "occupancy", field = "occ", value = a.occ;
+        } else if (!std::isfinite(a.Biso)) {
+            what = "isotropic displacement", field = use_iso == 1 ? "Uiso" : "Biso", value = a.Biso;
+        } else {
+            for (int k = 0; k < 6 && what == nullptr; ++k)
+                if (!std::isfinite(a.aniso[k]))
+                    what = "anisotropic displacement", field = kTensor[Btype == 0 ? 0 : 1][k], value = a.aniso[k];
+        }
+        if (what == nullptr) continue;
+        std::printf("Atom %i (%.*s) has no finite %s: %s=%g\n", i + 1, static_cast<int>(sizeof a.label), a.label,
+                    what, field, value);
+        return false;
+    }
+    return true;
+}
+
 // After a failed read the viewer goes on with an empty structure: every
 // count 0, the settings at their defaults and a unit cube as the cell, so
 // that a rebuild of it gives a sound frame and no atoms.
@@ -237,10 +268,15 @@ int readdata(int type, char *path, int phase)
         fog_color[2] = BKCL[2];
         fog_color[3] = 1.0f;
         if (type != 0) atom_type = 0;
-        if (nPos <= 0) {
+        // A file that gives no atom is no structure, whatever else it gave:
+        // the shown structure stays, as after any failed read.
+        if (nAtom <= 0) {
+            std::printf("The file (%s) holds no atoms: there is no structure to show\n", path);
+            result = -1;
+        } else if (nPos <= 0) {
             print_no_symmetry_warning();
             result = -1;
-        } else if (!check_cell_or_report() || !coordinates_or_report()) {
+        } else if (!check_cell_or_report() || !coordinates_or_report() || !displacements_or_report()) {
             result = -1;
         }
     }

@@ -1,8 +1,10 @@
 // MDL molfile (V2000 layout): three header lines, the counts line, the atom
-// block in fixed columns (x 1-10, y 11-20, z 21-30, symbol 32-34) and the
-// bond block, whose pairs name each bond once. Only the first molecule of
+// block in fixed columns (x 1-10, y 11-20, z 21-30, symbol 32-34) or, in
+// files written without them, in words, and the bond block, whose pairs name each bond once. Only the first molecule of
 // the file is read.
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -27,22 +29,67 @@ int column_number(const char *line, int column)
     return static_cast<int>(v);
 }
 
-// One line of the atom block into atom record i. The fields are columns, not
-// words: a coordinate may fill its ten columns, so that a minus sign or a
-// digit of one field touches the next ("    0.7500-1234.0000").
+// The text is one number and nothing else (blanks around it allowed).
+bool one_number(const char *text, float &value)
+{
+    char *end = nullptr;
+    const float v = std::strtof(text, &end);
+    if (end == text) return false;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0') return false;
+    value = v;
+    return true;
+}
+
+// The text is one element symbol (a word that begins with a letter) and
+// nothing else; the symbol goes into `out`.
+bool one_symbol(const char *text, char *out, std::size_t cap)
+{
+    char word[kLineCap];
+    int used = 0;
+    if (std::sscanf(text, "%89s%n", word, &used) != 1 || !std::isalpha(static_cast<unsigned char>(word[0])))
+        return false;
+    for (const char *p = text + used; *p != '\0'; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+    copy_field(out, cap, word);
+    return true;
+}
+
+// One line of the atom block into the coordinates and element of atom
+// record `a`; false when the line holds no atom. The fields are columns
+// when they hold one (a number in each of columns 1-10, 11-20 and 21-30,
+// column 31 blank, a symbol in 32-34): a coordinate may fill its ten
+// columns, so that a minus sign or a digit of one field touches the next
+// ("    0.7500-1234.0000"). A line written without the columns (" 0.0 0.0
+// 0.0 O") is read by its words: three numbers and a symbol.
 // A coordinate that is not finite is stored as read, for the molecule box
 // to refuse with its message.
-void read_atom_line(const char *line, atomtypetag &a)
+bool read_atom_line(const char *line, atomtypetag &a)
 {
-    float *xyz[3] = {&a.x, &a.y, &a.z};
-    char field[11];
-    for (int k = 0; k < 3; ++k) {
+    float xyz[3];
+    char field[kLineCap], symbol[4];
+    bool columns = true;
+    for (int k = 0; k < 3 && columns; ++k) {
         column_text(line, 1 + 10 * k, 10 + 10 * k, field, sizeof field);
-        std::sscanf(field, "%f", xyz[k]);
+        columns = one_number(field, xyz[k]);
     }
-    char symbol[4] = "";
-    column_text(line, 32, 34, field, sizeof field);
-    if (std::sscanf(field, "%3s", symbol) == 1) copy_field(a.element, sizeof a.element, symbol);
+    if (columns) {
+        column_text(line, 31, 31, field, sizeof field);
+        column_text(line, 32, 34, field + 1, sizeof field - 1);
+        columns = (field[0] == '\0' || field[0] == ' ') && one_symbol(field + 1, symbol, sizeof symbol);
+    }
+    if (!columns) {
+        char words[4][kLineCap];
+        if (std::sscanf(line, "%89s %89s %89s %89s", words[0], words[1], words[2], words[3]) != 4) return false;
+        for (int k = 0; k < 3; ++k)
+            if (!one_number(words[k], xyz[k])) return false;
+        if (!one_symbol(words[3], symbol, sizeof symbol)) return false;
+    }
+    a.x = xyz[0];
+    a.y = xyz[1];
+    a.z = xyz[2];
+    copy_field(a.element, sizeof a.element, symbol);
+    return true;
 }
 }  // namespace
 
@@ -58,11 +105,13 @@ int readMDLfile(char *path)
         if (std::sscanf(line, "%89s", word) == 1) copy_field(Title, sizeof Title, word);
     }
     skipLines(WinStream, 2);
+    int line_no = 3;  // the lines read so far, for the messages
 
     int atoms = 0, bonds = 0;
     bool counts = false;
     while (!lines_ended(WinStream)) {
         get_line(line, kLineCap, WinStream);
+        ++line_no;
         if (checkEmptyLine(line) == 1) continue;
         counts = true;
         break;
@@ -89,11 +138,17 @@ int readMDLfile(char *path)
     for (int i = 0; i < atoms; ++i) {
         if (lines_ended(WinStream)) return refuse_truncated("atoms", i, atoms);
         get_line(line, kLineCap, WinStream);
+        ++line_no;
         char word[2];
         if (std::sscanf(line, "%1s", word) != 1) return refuse_truncated("atoms", i, atoms);
         begin_molecule_atom(i);
         atomtypetag &a = lAtom[i];
-        read_atom_line(line, a);
+        if (!read_atom_line(line, a)) {
+            std::printf("Line %i of the molfile is no atom line: it holds neither three coordinates and a symbol "
+                        "in their columns nor three numbers and a symbol as words\n",
+                        line_no);
+            return close_structure_file(-1);
+        }
         nAtom = i + 1;
         extent.note(a.x, a.y, a.z);
     }

@@ -71,19 +71,25 @@ void open_command()
         return;
     }
 
+    open_chosen_file(type, path);
+}
+
+int open_chosen_file(int type, const char *path)
+{
     glutSetWindow(main_window);
     rotation_type = 0;
     if (rotation_tipe_radio != nullptr) rotation_tipe_radio->set_int_val(0);
     updateStatusBar();
 
     const int result = read_structure_file(type, path, (type == 3 || type == 15) ? 1 : 0);
-    if (result == -1) return;
+    if (result == -1) return result;
     if (result == -2) {
         message_dialog_ID3 = -1;
         open_message_dialog3(main_window, 0, "");
     }
     if (fileID == 0) new_TOKA = 1;
     show_read_structure();
+    return result;
 }
 
 void save_command()

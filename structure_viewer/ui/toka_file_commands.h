@@ -16,6 +16,10 @@ void show_read_structure();
 
 // The Open, Save, Export and Image commands.
 void open_command();
+// The part of Open after the chooser: reads `path` as format `type` and
+// shows it (with the notice of a group taken from its number), or shows the
+// error box and keeps the structure shown. readdata's result.
+int open_chosen_file(int type, const char *path);
 void save_command();
 void export_command();
 // Image: the picture chooser gives img_fName and img_format, then the

@@ -348,6 +348,54 @@ TEST_F(CrystalReaders, DisplacementValuesAreKeptInTheModelsConvention)
     EXPECT_FLOAT_EQ(lAtom[0].aniso[0], 0.0050f);
 }
 
+// An occupancy or a displacement value that is not finite refuses the file,
+// naming the atom and the field, as a coordinate that is not finite does.
+// 1e39 and 1e308 lie beyond the float range and are read as infinities.
+TEST_F(CrystalReaders, NonFiniteOccupancyAndDisplacementRefuseTheFile)
+{
+    const struct {
+        const char *file;
+        int format;
+        const char *find, *replace;
+        const char *message;
+    } cases[] = {
+        // file (below the readers' fixtures), format, text replaced, message
+        {"rutile.cry", 5, "1210 B 0.40 0 1.0", "1210 B 0.40 0 inf", "Atom 1 (Ti1) has no finite occupancy: occ=inf"},
+        {"rutile.cry", 5, "1210 B 0.55 0 1.0", "1210 B nan 0 1.0", "Atom 2 (O1) has no finite isotropic"},
+        {"rutile.cry", 5, "1500 Ti 1 0.0060", "1500 Ti 1 1e308",
+         "Atom 1 (Ti1) has no finite anisotropic displacement: U11=inf"},
+        {"rutile.cry", 5, "1510 0.0002", "1510 -1e39", "Atom 1 (Ti1) has no finite anisotropic displacement: U12=-inf"},
+        {"rutile.amc", 1, "1.000  0.0050", "inf    0.0050", "Atom 1 (Ti) has no finite occupancy: occ=inf"},
+        {"rutile.amc", 1, "0.0070", "1e308", "Atom 2 (O) has no finite isotropic displacement"},
+        {"nacl_new.ics", 10, "1.       0  1.23(2)", "inf      0  1.23(2)",
+         "Atom 1 (Na1) has no finite occupancy: occ=inf"},
+        {"nacl_new.ics", 10, "1.45(3)", "1e308(3)", "Atom 2 (Cl1) has no finite isotropic displacement"},
+        {"nacl_new.ics", 10, "0.0156(1)   0.0156(1)   0.0156(1)", "0.0156(1)   nan   0.0156(1)",
+         "Atom 1 (Na1) has no finite anisotropic displacement: U22=nan"},
+        {"nacl_old.ics", 10, "B=1.45", "B=1e39", "Atom 2 (Cl1) has no finite isotropic displacement"},
+        {"nacl_old.ics", 10, "1.2336  1.2336  1.2336", "1.2336  1.2336  1e308",
+         "Atom 1 (Na1) has no finite anisotropic displacement: U33=inf"},
+        {"rutile.min", 12, "0.40  Ti", "nan  Ti", "Atom 1 (Ti1) has no finite isotropic displacement"},
+        {"../cif/nacl.cif", 3, "Na1 Na+ 0 0 0 1 ", "Na1 Na+ 0 0 0 1e39 ",
+         "Atom 1 (Na1) has no finite occupancy: occ=inf"},
+        {"../cif/nacl.cif", 3, "0.0105(2)", "1e39(2)", "Atom 2 (Cl1) has no finite isotropic displacement: Uiso=inf"},
+        {"../molecules/paracetamol.pdb", 14, "0.146  1.00", "0.146   inf", "Atom 1 (C1) has no finite occupancy: occ=inf"},
+        {"../cif/srtio3_isotropic_uani.cif", 3, "O1 0.0060 0.0100 0.0100 0 0 0", "O1 0.0060 0.0100 0.0100 0 0 1e39",
+         "Atom 3 (O1) has no finite anisotropic displacement: U23=inf"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.replace);
+        std::string text = slurp(fixture(c.file));
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.find), c.replace);
+        fileID = c.format;
+        EXPECT_EQ(read(write("nonfinite", text), c.format), -1);
+        EXPECT_NE(console_.find(c.message), std::string::npos) << console_;
+        EXPECT_EQ(nAtom, 0) << "a refused read leaves no half-filled model";
+    }
+}
+
 TEST_F(CrystalReaders, CrystinCardsOutOfOrderAreIgnored)
 {
     std::string cry = slurp(fixture("rutile.cry"));

@@ -68,7 +68,8 @@ TEST_F(DftReaders, XsfSectionsFollowTheKeywords)
          1, 4.0f, 0.25f},
         // CONVVEC and CONVCOORD alone
         {"CONVVEC\n8 0 0\n0 10 0\n0 0 12\nCONVCOORD\n1 1\n8 2.0 0 0\n", 1, 8.0f, 0.25f},
-        // PRIMVEC with CONVCOORD only: no section qualifies
+        // PRIMVEC with CONVCOORD only: no section qualifies, so no atom is
+        // read and the file is refused
         {"PRIMVEC\n4 0 0\n0 5 0\n0 0 6\nCONVCOORD\n1 1\n8 2.0 0 0\n", 0, 4.0f, 0.0f},
         // an animated file gives its first step
         {"ANIMSTEPS 2\nPRIMVEC 1\n4 0 0\n0 5 0\n0 0 6\nPRIMCOORD 1\n1 1\n8 2.0 0 0\n"
@@ -77,14 +78,18 @@ TEST_F(DftReaders, XsfSectionsFollowTheKeywords)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
+        if (c.atoms == 0) {
+            EXPECT_EQ(read(18, write("s.xsf", c.text)), -1);
+            EXPECT_NE(out_.find("holds no atoms"), std::string::npos) << out_;
+            EXPECT_EQ(nAtom, 0);
+            continue;
+        }
         ASSERT_EQ(read(18, write("s.xsf", c.text)), 0) << out_;
         EXPECT_EQ(nAtom, c.atoms);
         EXPECT_NEAR(cCellX.a, c.a, 1e-5);
         EXPECT_FLOAT_EQ(cCellX.alpha, 90.0f);
-        if (c.atoms > 0) {
-            EXPECT_NEAR(lAtom[0].x, c.x, 1e-6);
-            EXPECT_STREQ(lAtom[0].element, "O");
-        }
+        EXPECT_NEAR(lAtom[0].x, c.x, 1e-6);
+        EXPECT_STREQ(lAtom[0].element, "O");
         EXPECT_EQ(nPos, 1);
     }
     ASSERT_EQ(read(18, write("s.xsf", "PRIMVEC\n4 0 0\n0 5 0\n0 0 6\nPRIMCOORD\n1 1\n8 2.0 2.5 3.0\n")), 0);
@@ -122,14 +127,20 @@ TEST_F(DftReaders, XsfSymbolLinesAndDegenerateMolecules)
     EXPECT_STREQ(lAtom[2].element, "H2");
     ASSERT_EQ(read(18, write("s.xsf", "PRIMVEC\n4 0 0\n0 5 0\n0 0 6\nPRIMCOORD\n2 1\nC 0 0 0\n8 1 0 0\n")), 0);
     EXPECT_STREQ(lAtom[1].element, "O");
-    // one atom at the origin and an empty file: a finite box, no NaN
-    for (const char *text : {"ATOMS\n6 0 0 0\n", "", "ANIMSTEPS 3\n"}) {
+    // one atom at the origin: a finite box, no NaN
+    ASSERT_EQ(read(18, write("s.xsf", "ATOMS\n6 0 0 0\n")), 0) << out_;
+    EXPECT_GT(cCellX.a, 0.0f);
+    EXPECT_TRUE(std::isfinite(cCellX.a));
+    EXPECT_TRUE(inside_open_box(lAtom[0]));
+    rebuild();
+    // a file without atoms is refused, and leaves the empty structure with
+    // its unit cube
+    for (const char *text : {"", "ANIMSTEPS 3\n"}) {
         SCOPED_TRACE(text);
-        ASSERT_EQ(read(18, write("s.xsf", text)), 0) << out_;
-        EXPECT_GT(cCellX.a, 0.0f);
-        EXPECT_TRUE(std::isfinite(cCellX.a));
-        for (int i = 0; i < nAtom; ++i) EXPECT_TRUE(inside_open_box(lAtom[i]));
-        rebuild();
+        EXPECT_EQ(read(18, write("s.xsf", text)), -1);
+        EXPECT_NE(out_.find("holds no atoms"), std::string::npos) << out_;
+        EXPECT_EQ(nAtom, 0);
+        EXPECT_FLOAT_EQ(cCellX.a, 1.0f);
     }
     // an atomic number that no row holds gives an empty element, nothing else
     ASSERT_EQ(read(18, write("s.xsf", "ATOMS\n250 0 0 0\n-7 1 0 0\n")), 0);
@@ -316,8 +327,9 @@ TEST_F(DftReaders, AsseBlocks)
     EXPECT_FLOAT_EQ(sPos[1].t[1], 0.5f);
     EXPECT_EQ(cCellX.lattice, 'P');
 
-    // no atoms block: an empty structure in a valid cell
-    ASSERT_EQ(read(20, write("a.asse", "lattice\n alat 5 5 5\nend\n")), 0);
+    // no atoms block: a cell without atoms is no structure
+    EXPECT_EQ(read(20, write("a.asse", "lattice\n alat 5 5 5\nend\n")), -1);
+    EXPECT_NE(out_.find("holds no atoms"), std::string::npos) << out_;
     EXPECT_EQ(nAtom, 0);
 }
 

@@ -166,6 +166,10 @@ TEST_F(ReadData, FailuresLeaveAnEmptyModel)
          "STRUC\n  1 Ca     Ca1  1.0000    0.10000    0.20000    0.30000\n"
          "                          0.00000    0.00000    0.00000\n  0 0 0 0 0 0 0\n",
          "no cell volume"},
+        // A file that gives no atom is refused whatever its format: an XSF
+        // reader makes a P 1 cell of nothing.
+        {"empty.xsf", 18, "", "holds no atoms: there is no structure to show"},
+        {"garbage.xsf", 18, "garbage\n", "holds no atoms: there is no structure to show"},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(read(3, write_temp("before.cif", kNaCl)), 0);

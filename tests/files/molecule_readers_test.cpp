@@ -209,9 +209,11 @@ TEST_F(MoleculeReaders, MolfileColumnsAndBonds)
 
 // The atom block is read by its columns: x 1-10, y 11-20, z 21-30, symbol
 // 32-34. A coordinate that fills its field touches the one before it, with
-// or without leading blanks of its own field. Each line is read beside an
-// atom at the origin; the difference gives the coordinates read in Å.
-TEST_F(MoleculeReaders, MolfileAtomLinesAreReadByColumns)
+// or without leading blanks of its own field. A line written without the
+// columns (blanks between words, numbers of any width) is read by its
+// words: three numbers and a symbol. Each line is read beside an atom at the
+// origin; the difference gives the coordinates read in Å.
+TEST_F(MoleculeReaders, MolfileAtomLinesAreReadByColumnsOrByWords)
 {
     const struct {
         const char *line;
@@ -223,6 +225,12 @@ TEST_F(MoleculeReaders, MolfileAtomLinesAreReadByColumns)
         {"-1234.5678-2345.6789-3456.7891 Cl  0  0", -1234.5678, -2345.6789, -3456.7891, "Cl"},
         {"   12.3456 9999.9999    0.0001 Br  0  3", 12.3456, 9999.9999, 0.0001, "Br"},
         {"    1.0000    2.0000    3.0000 N   0  0", 1.0, 2.0, 3.0, "N"},
+        // by words
+        {" 0.96 0.0 0.0 H", 0.96, 0.0, 0.0, "H"},
+        {" -0.24 0.93 0.0 H", -0.24, 0.93, 0.0, "H"},
+        {"\t1.5\t-2.25\t3 Cl 0 0", 1.5, -2.25, 3.0, "Cl"},
+        {"1.2345678901 2.0 3.0 O   0  0", 1.2345678901, 2.0, 3.0, "O"},  // wider than its column
+        {"  -12.5  7  0.125  Br", -12.5, 7.0, 0.125, "Br"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -235,6 +243,39 @@ TEST_F(MoleculeReaders, MolfileAtomLinesAreReadByColumns)
         EXPECT_NEAR((lAtom[1].z - lAtom[0].z) * cCellX.c, c.z, 2e-3);
         EXPECT_STREQ(lAtom[1].element, c.element);
         EXPECT_STREQ(lAtom[0].element, "C");
+    }
+}
+
+// Water written loosely (the words of each atom line parted by blanks):
+// O, H, H and two O-H bonds of 0.96 A.
+TEST_F(MoleculeReaders, MolfileWrittenWithoutColumnsKeepsItsElementsAndBonds)
+{
+    ASSERT_EQ(read(kMdl, write("water.mol", "water\n\n\n  3  2\n 0.0 0.0 0.0 O\n 0.96 0.0 0.0 H\n"
+                                            " -0.24 0.93 0.0 H\n  1  2  1\n  1  3  1\n")),
+              0)
+        << out_;
+    ASSERT_EQ(nAtom, 3);
+    EXPECT_STREQ(lAtom[0].element, "O");
+    EXPECT_STREQ(lAtom[1].element, "H");
+    EXPECT_STREQ(lAtom[2].element, "H");
+    rebuild();
+    ASSERT_EQ(nBonds, 2);
+    for (int b = 0; b < nBonds; ++b) EXPECT_NEAR(bAtom[b].length * cCellX.scale, 0.96, 5e-3) << b;
+}
+
+// A line of the atom block that holds neither the columns nor three numbers
+// and a symbol refuses the file, naming its line (the second atom line is
+// line 6).
+TEST_F(MoleculeReaders, MolfileAtomLineOfNeitherFormRefusesTheFile)
+{
+    for (const char *line : {"C 0.0 0.0 0.0", "0.0 0.0 O", "0.0 0.0 0.0 1", "0.0 0.0 0.0",
+                             "    0.0000    0.0000    0.0000 1   0  0", "0.0 0.0x 0.0 O", "garbage"}) {
+        SCOPED_TRACE(line);
+        const std::string text = std::string("t\n\n\n  2  0\n") + kMolC0 + line + "\n";
+        EXPECT_EQ(read(kMdl, write("neither.mol", text)), -1);
+        EXPECT_NE(out_.find("Line 6 of the molfile is no atom line"), std::string::npos) << out_;
+        EXPECT_EQ(nAtom, 0);
+        EXPECT_EQ(WinStream, nullptr);
     }
 }
 
