@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -64,6 +65,17 @@ int main(int argc, char **argv)
         best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
     }
     if (verts < 0) return 1;
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void *p, std::size_t bytes) {
+        const unsigned char *c = static_cast<const unsigned char *>(p);
+        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ c[i]) * 1099511628211ull;
+    };
+    mix(ISO.xyz.data(), ISO.xyz.size() * 4);
+    mix(ISO.t.data(), ISO.t.size() * 4);
+    mix(ISO.tri.data(), ISO.tri.size() * 4);
+    mix(ISO.normal.data(), ISO.normal.size() * 4);
+    mix(ISO.sign.data(), ISO.sign.size());
+    std::printf("mesh hash %016llx\n", static_cast<unsigned long long>(h));
     const double cells = static_cast<double>(n) * n * n;
     std::printf("grid %d^3 level %g\n", n, level);
     std::printf("triangles %zu shared_vertices %zu\n", ISO.triangles(), ISO.vertices());

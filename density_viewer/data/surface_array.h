@@ -2,7 +2,8 @@
 // code (millions of vertices and triangles). It lives in an anonymous
 // mapping that grows in place (mremap moves page tables, not data) and asks
 // for transparent huge pages, so filling it costs few page faults and no
-// copying.
+// copying. Emptying it with reset keeps the mapping, so that the next
+// surface of about the same size writes into pages that are already there.
 #pragma once
 
 #include <sys/mman.h>
@@ -53,6 +54,31 @@ public:
     }
     // Drops the last n values.
     void shrink_by(std::size_t n) { size_ = n > size_ ? 0 : size_ - n; }
+    // Empties the array and keeps its memory for the next fill.
+    void reset() { size_ = 0; }
+    // Sets the size to n; values past the old size are left as they are
+    // (the caller writes every one of them).
+    void resize(std::size_t n)
+    {
+        if (n > cap_) grow(n);
+        size_ = n;
+    }
+    // Returns the memory past the values when it is more than the values
+    // need twice over (a surface much smaller than the one before it).
+    void trim()
+    {
+        const std::size_t keep = round_up(size_ * sizeof(T));
+        if (bytes_ <= 2 * keep + kChunk) return;
+        if (keep == 0) {
+            release();
+            return;
+        }
+        void *p = mremap(data_, bytes_, keep, 0);
+        if (p == MAP_FAILED) return;
+        surface_memory_mapped -= bytes_ - keep;
+        bytes_ = keep;
+        cap_ = keep / sizeof(T);
+    }
     // Empties the array and returns its memory.
     void release()
     {
@@ -69,7 +95,7 @@ private:
     {
         std::size_t cap = cap_ ? cap_ : kChunk / sizeof(T);
         while (cap < need) cap *= 2;
-        std::size_t bytes = (cap * sizeof(T) + kChunk - 1) / kChunk * kChunk;
+        std::size_t bytes = round_up(cap * sizeof(T));
         if (surface_memory_limit && surface_memory_mapped - bytes_ + bytes > surface_memory_limit)
             throw std::bad_alloc();
         void *p;
@@ -85,6 +111,8 @@ private:
         bytes_ = bytes;
         cap_ = bytes / sizeof(T);
     }
+
+    static std::size_t round_up(std::size_t bytes) { return (bytes + kChunk - 1) / kChunk * kChunk; }
 
     static constexpr std::size_t kChunk = std::size_t(2) << 20;
     T *data_ = nullptr;
