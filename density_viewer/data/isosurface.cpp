@@ -642,12 +642,15 @@ int IsoBuilder::run(int mode, const float *colour, int threads)
 {
     mesh_.reset();
     triangle_count = 0;
+    slabs = 0;
     if (empty()) return 0;
     SweepGrid g;
     setup_grid(g, density_, colour, npix_, level_, start_, count_, shift_, m_, mode);
     const int nslab = std::min(threads * kSlabsPerThread, g.nz / kMinSlabLayers);
+    slabs = nslab;
     if (threads > 1 && nslab > 1 && build_slabs(g, mesh_, nslab, threads, triangle_count)) return 0;
     // One slab, the whole range, on this thread.
+    slabs = 1;
     mesh_.reset();
     Workspace work;
     Slab slab;

@@ -50,6 +50,7 @@ public:
     int run(int mode, const float *colour, int threads);
     bool empty() const;
     long long triangle_count = 0;   // all triangles the table gave, degenerate ones included
+    int slabs = 0;                  // slabs the last run built (1: the whole range on one thread)
 
 private:
     const float *density_;

@@ -56,11 +56,11 @@ public:
     void shrink_by(std::size_t n) { size_ = n > size_ ? 0 : size_ - n; }
     // Empties the array and keeps its memory for the next fill.
     void reset() { size_ = 0; }
-    // Sets the size to n; values past the old size are left as they are
-    // (the caller writes every one of them).
+    // Sets the size to n, growing the mapping to just what n needs; values
+    // past the old size are left as they are (the caller writes every one).
     void resize(std::size_t n)
     {
-        if (n > cap_) grow(n);
+        if (n > cap_) grow(n, true);
         size_ = n;
     }
     // Returns the memory past the values when it is more than the values
@@ -68,7 +68,7 @@ public:
     void trim()
     {
         const std::size_t keep = round_up(size_ * sizeof(T));
-        if (bytes_ <= 2 * keep + kChunk) return;
+        if (bytes_ <= 2 * keep) return;
         if (keep == 0) {
             release();
             return;
@@ -91,9 +91,12 @@ public:
     }
 
 private:
-    void grow(std::size_t need)
+    // Room for `need` values: the capacity doubled until it holds them, or
+    // (exact) just the chunks they fill.
+    void grow(std::size_t need, bool exact = false)
     {
         std::size_t cap = cap_ ? cap_ : kChunk / sizeof(T);
+        if (exact) cap = need;
         while (cap < need) cap *= 2;
         std::size_t bytes = round_up(cap * sizeof(T));
         if (surface_memory_limit && surface_memory_mapped - bytes_ + bytes > surface_memory_limit)
