@@ -136,7 +136,6 @@ struct SweepGrid {
 // Caches of one pass (one surface) over two neighbouring layers.
 struct PassCache {
     int mode;                      // 0 |v|, 1 positive surface, 2 negative surface, 3 the values
-    std::vector<float> lo, hi;     // transformed values of the two layers
     std::vector<std::uint8_t> blo, bhi;   // below-the-level flags
     std::vector<int> rowlo, rowhi;        // below-count per row
     std::vector<std::int32_t> xlo, xhi, ylo, yhi, zc;  // vertex caches (-1: none yet)
@@ -152,7 +151,6 @@ struct Workspace {
         for (int p = 0; p < g.npass; ++p) {
             PassCache &s = passes[p];
             s.mode = g.mode == 1 ? p + 1 : g.mode;
-            for (auto *v : {&s.lo, &s.hi}) v->resize(g.layer);
             for (auto *v : {&s.blo, &s.bhi}) v->resize(g.layer);
             for (auto *v : {&s.rowlo, &s.rowhi}) v->resize(g.py);
             for (auto *v : {&s.xlo, &s.xhi, &s.ylo, &s.yhi, &s.zc}) v->resize(g.layer);
@@ -234,14 +232,14 @@ private:
         load(slab_.k0, w_.raw_lo, colour ? &w_.col_lo : nullptr);
         for (int p = 0; p < npass; ++p) {
             PassCache &s = w_.passes[p];
-            classify(w_.raw_lo, s, s.lo, s.blo, s.rowlo);
+            classify(w_.raw_lo, s, s.blo, s.rowlo);
             if (kCount && slab_.owns_bottom) slab_.vertices += layer_crossings(s.blo);
         }
         for (int k = slab_.k0; k < slab_.k1; ++k) {
             load(k + 1, w_.raw_hi, colour ? &w_.col_hi : nullptr);
             for (int p = 0; p < npass; ++p) {
                 PassCache &s = w_.passes[p];
-                classify(w_.raw_hi, s, s.hi, s.bhi, s.rowhi);
+                classify(w_.raw_hi, s, s.bhi, s.rowhi);
                 if (kCount) {
                     count_step(s);
                 } else if (march(p, s, k) < 0) {
@@ -251,7 +249,6 @@ private:
             if (!kCount && k == slab_.k0) slab_.first_layer_kept = slab_.kept;
             for (int p = 0; p < npass; ++p) {
                 PassCache &s = w_.passes[p];
-                s.lo.swap(s.hi);
                 s.blo.swap(s.bhi);
                 s.rowlo.swap(s.rowhi);
                 if (kCount) continue;
@@ -286,8 +283,17 @@ private:
         }
     }
 
-    void classify(const std::vector<float> &raw, const PassCache &s, std::vector<float> &val,
-                  std::vector<std::uint8_t> &below, std::vector<int> &rows) const
+    // The value a pass's surface is drawn through.
+    static float pass_value(int mode, float v)
+    {
+        if (mode == 0) return v > 0 ? v : -v;
+        if (mode == 1) return v >= 0 ? v : -1.0f;
+        if (mode == 2) return v > 0 ? -1.0f : -v;
+        return v;
+    }
+
+    void classify(const std::vector<float> &raw, const PassCache &s, std::vector<std::uint8_t> &below,
+                  std::vector<int> &rows) const
     {
         const float lev = g_.level;
         const int px = g_.px;
@@ -295,13 +301,7 @@ private:
             int cnt = 0;
             const std::size_t o = static_cast<std::size_t>(j) * px;
             for (int i = 0; i < px; ++i) {
-                float v = raw[o + i], w;
-                if (s.mode == 0) w = v > 0 ? v : -v;
-                else if (s.mode == 1) w = v >= 0 ? v : -1.0f;
-                else if (s.mode == 2) w = v > 0 ? -1.0f : -v;
-                else w = v;
-                val[o + i] = w;
-                std::uint8_t b = w < lev;
+                std::uint8_t b = pass_value(s.mode, raw[o + i]) < lev;
                 below[o + i] = b;
                 cnt += b;
             }
@@ -375,16 +375,18 @@ private:
     std::int32_t put_vertex(const float v[4])
     {
         const std::size_t i = slab_.vbase + slab_.made;
+        // A plain surface's colour values are all zero: the array is
+        // zero-filled once the mesh is complete.
         if (append_) {
             mesh_.xyz.push3(v[0], v[1], v[2]);
-            mesh_.t.push_back(v[3]);
+            if (g_.colour) mesh_.t.push_back(v[3]);
         } else {
             if (slab_.made >= slab_.vertices) throw std::logic_error("slab vertex count");
             float *p = mesh_.xyz.data() + 3 * i;
             p[0] = v[0];
             p[1] = v[1];
             p[2] = v[2];
-            mesh_.t.data()[i] = v[3];
+            if (g_.colour) mesh_.t.data()[i] = v[3];
         }
         ++slab_.made;
         return static_cast<std::int32_t>(i);
@@ -443,7 +445,8 @@ private:
                                            static_cast<float>(k + kc[a][2])};
                             float pb[3] = {static_cast<float>(x + kc[b][0]), static_cast<float>(y + kc[b][1]),
                                            static_cast<float>(k + kc[b][2])};
-                            float wa = a < 4 ? s.lo[off[a]] : s.hi[off[a]], wb = b < 4 ? s.lo[off[b]] : s.hi[off[b]];
+                            float wa = pass_value(s.mode, a < 4 ? rlo[off[a]] : rhi[off[a]]);
+                            float wb = pass_value(s.mode, b < 4 ? rlo[off[b]] : rhi[off[b]]);
                             float ca = 0, cb = 0;
                             if (clo) {
                                 ca = a < 4 ? clo[off[a]] : chi[off[a]];
@@ -579,7 +582,8 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int nslab, int threads, long
         return false;
     mesh.reset();
     mesh.xyz.resize(3 * vertices);
-    mesh.t.resize(vertices);
+    if (g.colour) mesh.t.resize(vertices);
+    else mesh.t.zero_fill(vertices);
     mesh.tri.resize(3 * bound);
     mesh.normal.resize(3 * bound);
     mesh.sign.resize(bound);
@@ -656,6 +660,7 @@ int IsoBuilder::run(int mode, const float *colour, int threads)
     Slab slab;
     slab.k1 = g.nz;
     int r = SlabSweep(g, work, mesh_, slab, true).build();
+    if (!colour) mesh_.t.zero_fill(mesh_.vertices());
     triangle_count = slab.table_triangles;
     return r;
 }

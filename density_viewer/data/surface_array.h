@@ -30,11 +30,12 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    T *data() { return data_; }
+    // Access that may write marks the array as written (see zero_fill).
+    T *data() { return dirty_ = true, data_; }
     const T *data() const { return data_; }
-    T &operator[](std::size_t i) { return data_[i]; }
+    T &operator[](std::size_t i) { return dirty_ = true, data_[i]; }
     const T &operator[](std::size_t i) const { return data_[i]; }
-    T *begin() { return data_; }
+    T *begin() { return dirty_ = true, data_; }
     T *end() { return data_ + size_; }
     const T *begin() const { return data_; }
     const T *end() const { return data_ + size_; }
@@ -42,11 +43,13 @@ public:
     void push_back(T v)
     {
         if (size_ == cap_) grow(size_ + 1);
+        dirty_ = true;
         data_[size_++] = v;
     }
     void push3(T a, T b, T c)
     {
         if (size_ + 3 > cap_) grow(size_ + 3);
+        dirty_ = true;
         data_[size_] = a;
         data_[size_ + 1] = b;
         data_[size_ + 2] = c;
@@ -60,6 +63,17 @@ public:
     // past the old size are left as they are (the caller writes every one).
     void resize(std::size_t n)
     {
+        if (n > cap_) grow(n, true);
+        size_ = n;
+        dirty_ = true;
+    }
+    // Sets the size to n values that are all zero. Pages never written since
+    // they were mapped read as zero without being stored; written ones are
+    // handed back to the system first, so that they read as zero again.
+    void zero_fill(std::size_t n)
+    {
+        if (dirty_ && data_) madvise(data_, bytes_, MADV_DONTNEED);
+        dirty_ = false;
         if (n > cap_) grow(n, true);
         size_ = n;
     }
@@ -88,6 +102,7 @@ public:
         }
         data_ = nullptr;
         size_ = cap_ = bytes_ = 0;
+        dirty_ = false;
     }
 
 private:
@@ -120,4 +135,5 @@ private:
     static constexpr std::size_t kChunk = std::size_t(2) << 20;
     T *data_ = nullptr;
     std::size_t size_ = 0, cap_ = 0, bytes_ = 0;
+    bool dirty_ = false;   // values may have been written since the mapping was made or last zeroed
 };

@@ -541,5 +541,15 @@ TEST_F(SurfaceTest, ANewLevelReusesTheMeshMemoryAndASmallSurfaceGivesItBack)
         ASSERT_GT(quiet_shape(0.99f), 0);
         EXPECT_LT(ISO.triangles() * 20, triangles);
         EXPECT_LT(surface_memory_mapped * 2, mapped);
+        // A plain surface after a coloured one in the same memory: every
+        // colour value is zero again.
+        std::vector<float> colour(DELC, DELC + 97 * 97 * 97);
+        for (float &v : colour) v = 0.5f + v;
+        const int start[3] = {0, 0, 0}, count[3] = {97, 97, 97}, none[3] = {0, 0, 0};
+        IsoBuilder coloured(DELC, NPIX, 0.2f, start, count, none, cell_matrix, ISO);
+        ASSERT_EQ(coloured.run(3, colour.data(), threads), 0);
+        ASSERT_GT(std::count_if(ISO.t.begin(), ISO.t.end(), [](float t) { return t != 0; }), 1000);
+        ASSERT_GT(quiet_shape(0.2f), 0);
+        EXPECT_EQ(std::count(ISO.t.begin(), ISO.t.end(), 0.0f), static_cast<long>(ISO.vertices()));
     }
 }
