@@ -7,20 +7,27 @@
 // refined grids of both counts must be the same (exit status 1 otherwise).
 //
 //   grid_resolution_bench [N] [repeats]      (N 256, 3 repeats by default)
+//   grid_resolution_bench FILE.dlt STEPS
+//
+// The second form loads a DELTO file and presses More STEPS times, each
+// followed by the surface rebuild the window waits for (the display lists
+// left out), timing each step and the whole.
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "density_grid.h"
 #include "grid_resolution.h"
+#include "surface_geometry.h"
 #include "worker_threads.h"
 
 namespace {
@@ -54,8 +61,37 @@ void fill(int n)
 
 }  // namespace
 
+// More pressed `steps` times on a loaded DELTO file, each step with its
+// surface rebuild.
+int press_more(const char *path, int steps)
+{
+    std::FILE *quiet = std::freopen("/dev/null", "w", stdout);
+    std::FILE *report = fdopen(dup(2), "w");
+    (void)quiet;
+    if (read_data_from_file(FMT_DELTO, path) != 1) {
+        std::fprintf(report, "cannot read %s\n", path);
+        return 1;
+    }
+    for (int a = 0; a < 6; a += 2) range[a] = 0, range[a + 1] = 1;
+    rebuild_surface_geometry();
+    const Clock::time_point all = Clock::now();
+    for (int s = 0; s < steps; ++s) {
+        const Clock::time_point t0 = Clock::now();
+        if (!increase_resolution(2)) return 1;
+        const double more = seconds_since(t0);
+        const Clock::time_point t1 = Clock::now();
+        rebuild_surface_geometry();
+        std::fprintf(report, "More to %d x %d x %d: refinement %.3f s, surface %.3f s (%zu triangles)\n", NPIX[0],
+                     NPIX[1], NPIX[2], more, seconds_since(t1), ISO.triangles());
+    }
+    std::fprintf(report, "%d steps on %d threads: %.3f s; peak resident %.1f MB\n", steps, worker_thread_count(),
+                 seconds_since(all), peak_mb());
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strchr(argv[1], '.')) return press_more(argv[1], std::atoi(argv[2]));
     const int n = argc > 1 ? std::atoi(argv[1]) : 256;
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
     if (n < 2 || repeats < 1) {

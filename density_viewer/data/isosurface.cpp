@@ -129,6 +129,7 @@ struct SweepGrid {
     std::size_t plane;       // stored points per z layer of the grid
     int row;                 // stored points per row of the grid
     std::vector<long long> ix, iy, iz;   // periodic index tables
+    bool rows_in_order;      // ix runs through consecutive stored points (a row is one copy)
     double origin[3];        // start + shift per axis (grid units)
     double m[3][3];          // grid units -> Å
 };
@@ -143,7 +144,7 @@ struct PassCache {
 
 // The layer buffers of one worker thread, sized once per build and reused
 // for every slab the thread sweeps.
-struct Workspace {
+struct alignas(64) Workspace {
     PassCache passes[2];
     std::vector<float> raw_lo, raw_hi, col_lo, col_hi;
     void prepare(const SweepGrid &g)
@@ -190,14 +191,32 @@ struct Slab {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> top;  // vertices of layer k1 by slot, sorted
 };
 
+// The mesh arrays of a parallel build, sized before the slabs are built
+// (taken once on the calling thread, so that the workers only write values).
+struct MeshParts {
+    float *xyz, *t, *normal;
+    std::uint32_t *tri;
+    char *sign;
+};
+
 // The sweep of one slab: layer by layer, each pass in turn, as one thread
-// runs it. `append` (the one-slab build) grows the mesh arrays; otherwise
-// the slab writes into the places its counts reserved.
+// runs it. Without `parts` (the one-slab build) it grows the mesh arrays;
+// with them the slab writes into the places its counts reserved.
 class SlabSweep {
 public:
-    SlabSweep(const SweepGrid &g, Workspace &w, IsoMesh &mesh, Slab &slab, bool append)
-        : g_(g), w_(w), mesh_(mesh), slab_(slab), append_(append)
+    // The sweep counts into a copy of the slab on its own thread's stack
+    // (slabs side by side in memory would share cache lines between the
+    // threads) and hands it back when done.
+    SlabSweep(const SweepGrid &g, Workspace &w, IsoMesh &mesh, Slab &slab, const MeshParts *parts)
+        : g_(g), w_(w), mesh_(mesh), result_(slab), parts_(parts), append_(parts == nullptr)
     {
+        slab_.k0 = slab.k0;
+        slab_.k1 = slab.k1;
+        slab_.owns_bottom = slab.owns_bottom;
+        slab_.vertices = slab.vertices;
+        slab_.triangle_bound = slab.triangle_bound;
+        slab_.vbase = slab.vbase;
+        slab_.tbase = slab.tbase;
     }
 
     // Vertices and table triangles of the slab, without building them.
@@ -205,16 +224,20 @@ public:
     {
         slab_.vertices = slab_.triangle_bound = 0;
         sweep<true>();
+        result_.vertices = slab_.vertices;
+        result_.triangle_bound = slab_.triangle_bound;
     }
     // 0, or -1 after the triangle limit (append only; the block printed).
     int build()
     {
-        slab_.made = slab_.kept = slab_.first_layer_kept = 0;
-        slab_.table_triangles = 0;
-        slab_.ghosts.clear();
-        slab_.top.clear();
         int r = sweep<false>();
         std::sort(slab_.top.begin(), slab_.top.end());
+        result_.made = slab_.made;
+        result_.kept = slab_.kept;
+        result_.first_layer_kept = slab_.first_layer_kept;
+        result_.table_triangles = slab_.table_triangles;
+        result_.ghosts = std::move(slab_.ghosts);
+        result_.top = std::move(slab_.top);
         return r;
     }
 
@@ -274,10 +297,15 @@ private:
             const std::size_t roff = static_cast<std::size_t>(g_.iy[j]) * g_.row;
             const float *row = base + roff;
             float *out = raw.data() + static_cast<std::size_t>(j) * g_.px;
+            float *cout = cbase ? col->data() + static_cast<std::size_t>(j) * g_.px : nullptr;
+            if (g_.rows_in_order) {
+                std::memcpy(out, row + ix[0], g_.px * sizeof(float));
+                if (cbase) std::memcpy(cout, cbase + roff + ix[0], g_.px * sizeof(float));
+                continue;
+            }
             for (int i = 0; i < g_.px; ++i) out[i] = row[ix[i]];
             if (cbase) {
                 const float *crow = cbase + roff;
-                float *cout = col->data() + static_cast<std::size_t>(j) * g_.px;
                 for (int i = 0; i < g_.px; ++i) cout[i] = crow[ix[i]];
             }
         }
@@ -382,11 +410,11 @@ private:
             if (g_.colour) mesh_.t.push_back(v[3]);
         } else {
             if (slab_.made >= slab_.vertices) throw std::logic_error("slab vertex count");
-            float *p = mesh_.xyz.data() + 3 * i;
+            float *p = parts_->xyz + 3 * i;
             p[0] = v[0];
             p[1] = v[1];
             p[2] = v[2];
-            if (g_.colour) mesh_.t.data()[i] = v[3];
+            if (g_.colour) parts_->t[i] = v[3];
         }
         ++slab_.made;
         return static_cast<std::int32_t>(i);
@@ -394,7 +422,9 @@ private:
 
     const float *position(std::int32_t v) const
     {
-        return v >= 0 ? mesh_.xyz.data() + 3 * static_cast<std::size_t>(v) : slab_.ghosts[-2 - v].xyz;
+        if (v < 0) return slab_.ghosts[-2 - v].xyz;
+        const float *xyz = parts_ ? parts_->xyz : static_cast<const IsoMesh &>(mesh_).xyz.data();
+        return xyz + 3 * static_cast<std::size_t>(v);
     }
 
     int march(int pass, PassCache &s, int k)
@@ -504,9 +534,9 @@ private:
         } else {
             if (slab_.kept >= slab_.triangle_bound) throw std::logic_error("slab triangle count");
             const std::size_t t = slab_.tbase + slab_.kept;
-            std::copy(idx, idx + 3, mesh_.tri.data() + 3 * t);
-            std::copy(nf, nf + 3, mesh_.normal.data() + 3 * t);
-            mesh_.sign.data()[t] = sgn;
+            std::copy(idx, idx + 3, parts_->tri + 3 * t);
+            std::copy(nf, nf + 3, parts_->normal + 3 * t);
+            parts_->sign[t] = sgn;
         }
         ++slab_.kept;
         return true;
@@ -515,7 +545,9 @@ private:
     const SweepGrid &g_;
     Workspace &w_;
     IsoMesh &mesh_;
-    Slab &slab_;
+    Slab slab_;
+    Slab &result_;
+    const MeshParts *parts_;
     bool append_;
 };
 
@@ -542,6 +574,10 @@ void setup_grid(SweepGrid &g, const float *density, const float *colour, const i
         for (int i = 0; i < count[a]; ++i)
             (*tables[a])[i] = wrap_index(static_cast<long long>(start[a]) + shift[a] + i, npix[a]);
         g.origin[a] = static_cast<double>(start[a]) + shift[a];
+        if (a == 0) {
+            g.rows_in_order = true;
+            for (int i = 1; i < count[0]; ++i) g.rows_in_order &= g.ix[i] == g.ix[0] + i;
+        }
         for (int b = 0; b < 3; ++b) g.m[a][b] = M[a][b] / (npix[b] > 0 ? npix[b] : 1);
     }
 }
@@ -568,7 +604,7 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int nslab, int threads, long
     }
     threads = std::min(threads, nslab);
     std::vector<Workspace> work(threads);
-    run_jobs(nslab, threads, [&](int s, int w) { SlabSweep(g, work[w], mesh, slabs[s], false).count(); });
+    run_jobs(nslab, threads, [&](int s, int w) { SlabSweep(g, work[w], mesh, slabs[s], nullptr).count(); });
     std::size_t vertices = 0, bound = 0;
     for (Slab &s : slabs) {
         s.vbase = vertices;
@@ -587,8 +623,10 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int nslab, int threads, long
     mesh.tri.resize(3 * bound);
     mesh.normal.resize(3 * bound);
     mesh.sign.resize(bound);
+    const MeshParts parts{mesh.xyz.data(), g.colour ? mesh.t.data() : nullptr, mesh.normal.data(), mesh.tri.data(),
+                          mesh.sign.data()};
     try {
-        run_jobs(nslab, threads, [&](int s, int w) { SlabSweep(g, work[w], mesh, slabs[s], false).build(); });
+        run_jobs(nslab, threads, [&](int s, int w) { SlabSweep(g, work[w], mesh, slabs[s], &parts).build(); });
     } catch (const std::logic_error &) {
         return false;
     }
@@ -659,7 +697,7 @@ int IsoBuilder::run(int mode, const float *colour, int threads)
     Workspace work;
     Slab slab;
     slab.k1 = g.nz;
-    int r = SlabSweep(g, work, mesh_, slab, true).build();
+    int r = SlabSweep(g, work, mesh_, slab, nullptr).build();
     if (!colour) mesh_.t.zero_fill(mesh_.vertices());
     triangle_count = slab.table_triangles;
     return r;
