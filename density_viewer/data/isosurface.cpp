@@ -208,15 +208,8 @@ public:
     // (slabs side by side in memory would share cache lines between the
     // threads) and hands it back when done.
     SlabSweep(const SweepGrid &g, Workspace &w, IsoMesh &mesh, Slab &slab, const MeshParts *parts)
-        : g_(g), w_(w), mesh_(mesh), result_(slab), parts_(parts), append_(parts == nullptr)
+        : g_(g), w_(w), mesh_(mesh), slab_(slab), result_(slab), parts_(parts), append_(parts == nullptr)
     {
-        slab_.k0 = slab.k0;
-        slab_.k1 = slab.k1;
-        slab_.owns_bottom = slab.owns_bottom;
-        slab_.vertices = slab.vertices;
-        slab_.triangle_bound = slab.triangle_bound;
-        slab_.vbase = slab.vbase;
-        slab_.tbase = slab.tbase;
     }
 
     // Vertices and table triangles of the slab, without building them.
@@ -224,20 +217,18 @@ public:
     {
         slab_.vertices = slab_.triangle_bound = 0;
         sweep<true>();
-        result_.vertices = slab_.vertices;
-        result_.triangle_bound = slab_.triangle_bound;
+        result_ = std::move(slab_);
     }
     // 0, or -1 after the triangle limit (append only; the block printed).
     int build()
     {
+        slab_.made = slab_.kept = slab_.first_layer_kept = 0;
+        slab_.table_triangles = 0;
+        slab_.ghosts.clear();
+        slab_.top.clear();
         int r = sweep<false>();
         std::sort(slab_.top.begin(), slab_.top.end());
-        result_.made = slab_.made;
-        result_.kept = slab_.kept;
-        result_.first_layer_kept = slab_.first_layer_kept;
-        result_.table_triangles = slab_.table_triangles;
-        result_.ghosts = std::move(slab_.ghosts);
-        result_.top = std::move(slab_.top);
+        result_ = std::move(slab_);
         return r;
     }
 
