@@ -1,31 +1,63 @@
 // Marching-cubes throughput of RUMA's isosurface on an N^3 grid of a sum of
-// Gaussians (a body-centred lattice of blobs, 16 per axis), at a level that
-// gives millions of triangles.
+// Gaussians (a body-centred lattice of blobs, 16 per axis), at levels that
+// give millions of triangles.
 //
-//   isosurface_bench N LEVEL [RAW]
+//   isosurface_bench N LEVEL LEVEL2 [RAW]
 //
-// Prints the grid, the triangle and vertex counts and the best of three
-// timed runs of shape over the whole cell (cells per second, triangles per
-// second). With RAW the closed grid ((N+1)^3 float32, x fastest) is written
-// there first, for the comparison script to run other implementations on
-// the very same values.
+// For one thread and for the thread count RUMA uses (every core, or
+// RUMA_THREADS), prints the best of three timed runs of shape over the whole
+// cell for
+//   first    a build at LEVEL on a mesh whose memory was given back (what a
+//            new data set costs),
+//   rebuild  a build at LEVEL2 right after one at LEVEL (what changing the
+//            level costs),
+// the triangle and vertex counts and a hash of every mesh array, which must
+// be the same for both thread counts (exit status 1 otherwise). Then the
+// peak resident memory of the process. With RAW the closed grid ((N+1)^3
+// float32, x fastest) is written there first, for compare_isosurface.py to
+// run other implementations on the very same values.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "density_grid.h"
 #include "surface_geometry.h"
+#include "worker_threads.h"
+
+namespace {
+
+std::uint64_t mesh_hash()
+{
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void *p, std::size_t bytes) {
+        const unsigned char *c = static_cast<const unsigned char *>(p);
+        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ c[i]) * 1099511628211ull;
+    };
+    mix(ISO.xyz.data(), ISO.xyz.size() * sizeof(float));
+    mix(ISO.t.data(), ISO.t.size() * sizeof(float));
+    mix(ISO.tri.data(), ISO.tri.size() * sizeof(std::uint32_t));
+    mix(ISO.normal.data(), ISO.normal.size() * sizeof(float));
+    mix(ISO.sign.data(), ISO.sign.size());
+    return h;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: isosurface_bench N LEVEL [RAW]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: isosurface_bench N LEVEL LEVEL2 [RAW]\n");
         return 2;
     }
     const int n = std::atoi(argv[1]);
-    const float level = static_cast<float>(std::atof(argv[2]));
+    const float level = static_cast<float>(std::atof(argv[2])), level2 = static_cast<float>(std::atof(argv[3]));
     if (n < 16) return 2;
     const int blobs = 16;
     const double spacing = static_cast<double>(n) / blobs, sigma = spacing / 6;
@@ -45,30 +77,60 @@ int main(int argc, char **argv)
         for (std::size_t j = 0; j < d; ++j)
             for (std::size_t i = 0; i < d; ++i)
                 grid[i + d * (j + d * k)] = static_cast<float>(g0[i] * g0[j] * g0[k] + g1[i] * g1[j] * g1[k]);
-    if (argc > 3) {
-        FILE *f = std::fopen(argv[3], "wb");
+    if (argc > 4) {
+        FILE *f = std::fopen(argv[4], "wb");
         if (!f || std::fwrite(grid, sizeof(float), d * d * d, f) != d * d * d || std::fclose(f) != 0) {
-            std::fprintf(stderr, "cannot write %s\n", argv[3]);
+            std::fprintf(stderr, "cannot write %s\n", argv[4]);
             return 1;
         }
     }
     const float cell[6] = {static_cast<float>(n), static_cast<float>(n), static_cast<float>(n), 90, 90, 90};
     const float shift[3] = {0, 0, 0};
     const int npix[3] = {n, n, n};
-    double best = 1e30;
-    int verts = 0;
-    for (int run = 0; run < 3; ++run) {
+    // shape prints its triangle count on every run: keep it off the report.
+    std::FILE *quiet = std::freopen("/dev/null", "w", stdout);
+    std::FILE *report = fdopen(dup(2), "w");
+    (void)quiet;
+    auto timed = [&](float lev) {
         auto t0 = std::chrono::steady_clock::now();
-        verts = shape(cell, grid, shift, level, npix, 0, 0, 0, n, n, n, 0);
+        int verts = shape(cell, grid, shift, lev, npix, 0, 0, 0, n, n, n, 0);
         auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+        if (verts < 0) std::exit(1);
+        return std::chrono::duration<double>(t1 - t0).count();
+    };
+    const int all = worker_thread_count();
+    std::fprintf(report, "grid %d^3 levels %g %g, %d threads for all cores\n", n, level, level2, all);
+    std::uint64_t first_hash[2] = {0, 0}, second_hash[2] = {0, 0};
+    int row = 0;
+    for (int threads : {1, all}) {
+        setenv("RUMA_THREADS", std::to_string(threads).c_str(), 1);
+        double first = 1e30, rebuild = 1e30;
+        std::size_t tris[2] = {0, 0}, verts[2] = {0, 0};
+        for (int run = 0; run < 3; ++run) {
+            ISO.clear();
+            first = std::min(first, timed(level));
+            tris[0] = ISO.triangles();
+            verts[0] = ISO.vertices();
+            first_hash[row] = mesh_hash();
+            rebuild = std::min(rebuild, timed(level2));
+            tris[1] = ISO.triangles();
+            verts[1] = ISO.vertices();
+            second_hash[row] = mesh_hash();
+        }
+        std::fprintf(report, "ruma threads %d first %.4f triangles %zu vertices %zu hash %016llx\n", threads, first,
+                     tris[0], verts[0], static_cast<unsigned long long>(first_hash[row]));
+        std::fprintf(report, "ruma threads %d rebuild %.4f triangles %zu vertices %zu hash %016llx\n", threads,
+                     rebuild, tris[1], verts[1], static_cast<unsigned long long>(second_hash[row]));
+        ++row;
     }
-    if (verts < 0) return 1;
-    const double cells = static_cast<double>(n) * n * n;
-    std::printf("grid %d^3 level %g\n", n, level);
-    std::printf("triangles %zu shared_vertices %zu\n", ISO.triangles(), ISO.vertices());
-    std::printf("ruma seconds %.4f cells_per_s %.4g triangles_per_s %.4g\n", best, cells / best,
-                ISO.triangles() / best);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::fprintf(report, "peak resident %.1f MB (grid %.1f MB)\n", u.ru_maxrss / 1024.0,
+                 d * d * d * sizeof(float) / 1048576.0);
     std::free(grid);
+    if (first_hash[0] != first_hash[1] || second_hash[0] != second_hash[1]) {
+        std::fprintf(report, "the meshes of one thread and of %d threads differ\n", all);
+        return 1;
+    }
     return 0;
 }

@@ -51,7 +51,7 @@ bool DensityGrid::fits(long long n0, long long n1, long long n2)
     return true;
 }
 
-bool DensityGrid::allocate(long long n0, long long n1, long long n2)
+bool DensityGrid::allocate(long long n0, long long n1, long long n2, bool zeroed)
 {
     if (!fits(n0, n1, n2)) return false;
     std::size_t n = static_cast<std::size_t>(n0) * n1 * n2;
@@ -63,11 +63,11 @@ bool DensityGrid::allocate(long long n0, long long n1, long long n2)
         void *p = nullptr;
         if (posix_memalign(&p, HUGE_PAGE, bytes) == 0) {
             madvise(p, bytes, MADV_HUGEPAGE);
-            std::memset(p, 0, bytes);
+            if (zeroed) std::memset(p, 0, bytes);
             values.reset(static_cast<float *>(p));
         }
     } else {
-        values.reset(static_cast<float *>(std::calloc(n, sizeof(float))));
+        values.reset(static_cast<float *>(zeroed ? std::calloc(n, sizeof(float)) : std::malloc(bytes)));
     }
     if (!values) {
         fail("Insufficient memory to read data from the file (%zu values).", n);

@@ -78,10 +78,11 @@ struct DensityGrid {
     int isub[3][MAX_CENTRINGS] = {};
     std::string error;        // why the read failed
 
-    // Allocates n0*n1*n2 zeroed values (the stored points). False, with the
-    // error set, when a count is not positive, the grid is too large or memory
-    // is short.
-    bool allocate(long long n0, long long n1, long long n2);
+    // Allocates n0*n1*n2 zeroed values (the stored points), or values left
+    // as they are when `zeroed` is false (for a caller that writes every
+    // one). False, with the error set, when a count is not positive, the
+    // grid is too large or memory is short.
+    bool allocate(long long n0, long long n1, long long n2, bool zeroed = true);
     // The count checks of allocate alone.
     bool fits(long long n0, long long n1, long long n2);
     float *data() { return values.get(); }

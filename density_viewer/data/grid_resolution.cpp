@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "density_grid.h"
+#include "worker_threads.h"
 
 int total_resolution_increase = 0;
 int old_total_resolution_increase = 0;
@@ -75,46 +77,81 @@ void refine_periodic_line(float *line, int n, int f)
     interpolate_layers(line, 1, n, f, 1);
 }
 
+namespace {
+
+// Jobs per thread: more jobs than threads even out threads that the system
+// runs less often.
+constexpr int kJobsPerThread = 4;
+
+// Runs body(lo, hi) over the ranges that split 0..n into jobs, on the
+// worker threads. Every value is computed by the same sum whichever thread
+// takes it, so the grid is the same for every thread count.
+template <class Body>
+void split_range(long long n, Body &&body)
+{
+    const int threads = worker_thread_count();
+    const int jobs = static_cast<int>(std::min<long long>(n, static_cast<long long>(threads) * kJobsPerThread));
+    if (jobs <= 0) return;
+    run_jobs(jobs, threads, [&](int j, int) { body(split_bound(n, jobs, j), split_bound(n, jobs, j + 1)); });
+}
+
+void progress(const char *text)
+{
+    std::printf("%s", text);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 void refine_grid(const float *grid, const int npix[3], int f, float *out)
 {
     const int nx = npix[0], ny = npix[1], nz = npix[2];
-    const std::size_t X = static_cast<std::size_t>(f) * nx, Y = static_cast<std::size_t>(f) * ny,
-                      Z = static_cast<std::size_t>(f) * nz;
+    const std::size_t X = static_cast<std::size_t>(f) * nx, Y = static_cast<std::size_t>(f) * ny;
     const std::size_t row = X + 1, plane = row * (Y + 1);
     // Every value is written below: the old points, then the passes.
     const std::size_t old_row = nx + 1, old_plane = old_row * (ny + 1);
-    for (int k = 0; k <= nz; ++k)
-        for (int j = 0; j <= ny; ++j)
-            for (int i = 0; i <= nx; ++i)
-                out[f * static_cast<std::size_t>(i) + row * f * j + plane * f * k] =
-                    grid[i + old_row * j + old_plane * k];
-    std::printf("\n");
-    std::printf("Interpolation has started ");
-    std::fflush(stdout);
+    split_range(nz + 1, [&](long long k0, long long k1) {
+        for (long long k = k0; k < k1; ++k)
+            for (int j = 0; j <= ny; ++j)
+                for (int i = 0; i <= nx; ++i)
+                    out[f * static_cast<std::size_t>(i) + row * f * j + plane * f * k] =
+                        grid[i + old_row * j + old_plane * k];
+    });
+    progress("\nInterpolation has started ");
     // x: the lines whose y and z are multiples of f.
-    for (std::size_t z = 0; z <= Z; z += f)
-        for (std::size_t y = 0; y <= Y; y += f) interpolate_layers(out + row * y + plane * z, 1, nx, f, 1);
-    std::printf(" . ");
-    std::fflush(stdout);
+    split_range(nz + 1, [&](long long k0, long long k1) {
+        for (long long k = k0; k < k1; ++k)
+            for (std::size_t y = 0; y <= Y; y += f)
+                interpolate_layers(out + row * y + plane * f * k, 1, nx, f, 1);
+    });
+    progress(" . ");
     // y: whole rows (every x) of the planes whose z is a multiple of f.
-    for (std::size_t z = 0; z <= Z; z += f) interpolate_layers(out + plane * z, row, ny, f, row);
-    std::printf(" . ");
-    std::fflush(stdout);
-    // z: whole planes.
-    interpolate_layers(out, plane, nz, f, plane);
-    std::printf(" . ");
-    std::fflush(stdout);
+    split_range(nz + 1, [&](long long k0, long long k1) {
+        for (long long k = k0; k < k1; ++k) interpolate_layers(out + plane * f * k, row, ny, f, row);
+    });
+    progress(" . ");
+    // z: whole planes, each thread a part of every plane (in blocks of 64
+    // bytes, so that no two threads write into one cache line).
+    const std::size_t blocks = (plane + 15) / 16;
+    split_range(static_cast<long long>(blocks), [&](long long b0, long long b1) {
+        const std::size_t e0 = 16 * static_cast<std::size_t>(b0), e1 = std::min(plane, 16 * static_cast<std::size_t>(b1));
+        interpolate_layers(out + e0, plane, nz, f, e1 - e0);
+    });
+    progress(" . ");
 }
 
 void coarsen_grid(const float *grid, const int npix[3], int f, float *out)
 {
     const int mx = npix[0] / f, my = npix[1] / f, mz = npix[2] / f;
     const std::size_t row = npix[0] + 1, plane = row * (npix[1] + 1);
-    std::size_t o = 0;
-    for (int k = 0; k <= mz; ++k)
-        for (int j = 0; j <= my; ++j)
-            for (int i = 0; i <= mx; ++i)
-                out[o++] = grid[static_cast<std::size_t>(f) * i + row * f * j + plane * f * k];
+    const std::size_t out_plane = static_cast<std::size_t>(mx + 1) * (my + 1);
+    split_range(mz + 1, [&](long long k0, long long k1) {
+        for (long long k = k0; k < k1; ++k) {
+            float *o = out + out_plane * k;
+            for (int j = 0; j <= my; ++j)
+                for (int i = 0; i <= mx; ++i) *o++ = grid[static_cast<std::size_t>(f) * i + row * f * j + plane * f * k];
+        }
+    });
 }
 
 bool grid_divisible_by(const int npix[3], int factor)
@@ -178,9 +215,11 @@ bool increase_resolution_within(int factor, std::size_t memory_bytes)
         std::fflush(stdout);
         return false;
     }
+    // Not cleared: refine_grid writes every value, on the worker threads,
+    // so that the pages are first touched in parallel.
     DensityGrid fresh;
     if (!fresh.allocate(static_cast<long long>(factor) * NPIX[0] + 1, static_cast<long long>(factor) * NPIX[1] + 1,
-                        static_cast<long long>(factor) * NPIX[2] + 1))
+                        static_cast<long long>(factor) * NPIX[2] + 1, false))
         return no_memory();
     refine_grid(DELC, NPIX, factor, fresh.data());
     std::free(DELC);
@@ -203,7 +242,7 @@ bool decrease_resolution(int factor)
         return false;
     }
     DensityGrid fresh;
-    if (!fresh.allocate(NPIX[0] / factor + 1, NPIX[1] / factor + 1, NPIX[2] / factor + 1)) return no_memory();
+    if (!fresh.allocate(NPIX[0] / factor + 1, NPIX[1] / factor + 1, NPIX[2] / factor + 1, false)) return no_memory();
     coarsen_grid(DELC, NPIX, factor, fresh.data());
     std::free(DELC);
     for (int &n : NPIX) n /= factor;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "worker_threads.h"
+
 #include "surface_geometry.h"
 
 // Grid index of position p along an axis of n divisions: p itself within
@@ -32,6 +34,9 @@ void print_polygon_limit_block();
 long long build_into_iso(const float *density, const int *npix, float level, const int start[3], const int count[3],
                          const int shift[3], int mode, const float *colour);
 
+// The shared-vertex sweep over a drawing range. The range is cut into slabs
+// of z layers that worker threads build at once; the mesh is the same for
+// every thread count, one thread building the whole range as one slab.
 class IsoBuilder {
 public:
     // start: lower corner of the first cell, count: grid points per axis
@@ -41,29 +46,16 @@ public:
     // Mode 0 one surface of |v|, 1 two signed surfaces, 3 one surface of
     // the values as they are. With `colour` (a grid
     // of the density's layout) each vertex takes its interpolated value.
-    // 0, or -1 after the vertex limit.
-    int run(int mode, const float *colour);
+    // Replaces the mesh; 0, or -1 after the vertex limit.
+    int run(int mode, const float *colour, int threads);
     bool empty() const;
     long long triangle_count = 0;   // all triangles the table gave, degenerate ones included
+    int slabs = 0;                  // slabs the last run built (1: the whole range on one thread)
 
 private:
-    struct Slab {
-        const float *lo, *hi;
-        const std::uint8_t *blo, *bhi;
-        const int *rowlo, *rowhi;
-        std::int32_t *xlo, *xhi, *ylo, *yhi, *zc;
-        const float *rlo, *rhi;
-        const float *clo, *chi;
-        int k;
-        int mode;
-    };
-    int march_slab(const Slab &s);
-    std::int32_t vertex(const float pa[3], const float pb[3], float wa, float wb, float ca, float cb);
-    bool add_triangle(const std::int32_t v[3], char sgn);
-
     const float *density_;
     float level_;
     IsoMesh &mesh_;
-    int n_[3], dim_[3], start_[3], cells_[3], shift_[3];
-    double m_[3][3];   // cell_matrix with each column divided by N: grid units -> Å
+    int npix_[3], start_[3], count_[3], shift_[3];
+    float m_[3][3];
 };

@@ -30,6 +30,11 @@ struct IsoMesh {
 
     std::size_t vertices() const { return xyz.size() / 3; }
     std::size_t triangles() const { return tri.size() / 3; }
+    // Empties the mesh and keeps its memory for the next surface.
+    void reset();
+    // Returns the memory of arrays that hold much less than they could.
+    void trim();
+    // Empties the mesh and returns its memory.
     void clear();
 };
 extern IsoMesh ISO;

@@ -85,7 +85,7 @@ int shape1(const float *cell, const float *density, const float *origin_shift, f
 {
     (void)origin_shift;
     make_cell_matrix(cell, cell_matrix);
-    ISO.clear();
+    ISO.reset();
     DensityGrid g;
     g.objlev = level;
     if (!path || read_colour_grid(format, path, g) != 1) {

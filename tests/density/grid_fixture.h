@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "density_grid.h"
 #include "surface_geometry.h"
@@ -33,3 +34,25 @@ inline void fill_grid(int n0, int n1, int n2, const float cell[6],
     set_orthoMatrix();
     set_Ortho_ABC();
 }
+
+// RUMA_THREADS set to n for the lifetime of the object, then put back as it
+// was.
+class ScopedThreads {
+public:
+    explicit ScopedThreads(int n)
+    {
+        if (const char *v = std::getenv("RUMA_THREADS")) had_ = true, old_ = v;
+        setenv("RUMA_THREADS", std::to_string(n).c_str(), 1);
+    }
+    ~ScopedThreads()
+    {
+        if (had_) setenv("RUMA_THREADS", old_.c_str(), 1);
+        else unsetenv("RUMA_THREADS");
+    }
+    ScopedThreads(const ScopedThreads &) = delete;
+    ScopedThreads &operator=(const ScopedThreads &) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};

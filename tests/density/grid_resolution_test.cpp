@@ -223,3 +223,42 @@ TEST_F(GridResolution, ALoadResetsTheRefinementCount)
     EXPECT_EQ(total_resolution_increase, 1);
     total_resolution_increase = old_total_resolution_increase = 0;
 }
+
+TEST_F(GridResolution, RefinementAndCoarseningOnSeveralThreadsGiveTheOneThreadGrid)
+{
+    // Divisions that split unevenly over the threads, factors 2 and 3, and
+    // a grid whose last layers are data of their own.
+    struct Case {
+        int n[3], factor;
+        bool periodic;
+    };
+    const Case cases[] = {{{13, 7, 11}, 2, true}, {{5, 9, 17}, 3, false}, {{31, 3, 2}, 2, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n[0] << "x" << c.n[1] << "x" << c.n[2] << " by " << c.factor);
+        random_periodic_grid(c.n[0], c.n[1], c.n[2], 11);
+        if (!c.periodic)
+            for (std::size_t i = 0; i < grid_copy().size(); i += 3) DELC[i] = std::sin(0.37f * i);
+        const std::vector<float> start = grid_copy();
+        std::vector<float> fine, coarse;
+        for (int threads : {1, 2, 3, 7, 8}) {
+            SCOPED_TRACE(threads);
+            ScopedThreads use(threads);
+            ASSERT_TRUE(increase_resolution(c.factor));
+            if (threads == 1) fine = grid_copy();
+            else ASSERT_EQ(0, std::memcmp(fine.data(), DELC, fine.size() * sizeof(float)));
+            ASSERT_EQ(grid_copy().size(), fine.size());
+            ASSERT_TRUE(decrease_resolution(c.factor));
+            ASSERT_EQ(grid_copy(), start);
+            // Coarsening a grid that is not a refinement (points changed).
+            ASSERT_TRUE(increase_resolution(c.factor));
+            for (std::size_t i = 0; i < fine.size(); i += 5) DELC[i] += 1.0f;
+            ASSERT_TRUE(decrease_resolution(c.factor));
+            if (threads == 1) coarse = grid_copy();
+            else ASSERT_EQ(grid_copy(), coarse);
+            std::free(DELC);
+            DELC = static_cast<float *>(std::malloc(start.size() * sizeof(float)));
+            std::copy(start.begin(), start.end(), DELC);
+            for (int a = 0; a < 3; ++a) NPIX[a] = c.n[a];
+        }
+    }
+}

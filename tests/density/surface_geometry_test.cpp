@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "density_grid.h"
 #include "grid_fixture.h"
+#include "isosurface_builder.h"
 #include "surface_geometry.h"
 
 namespace {
@@ -385,4 +387,169 @@ TEST_F(SurfaceTest, ColouringByAnAllPositiveGridSpreadsItsColoursAtEveryScale)
     }
     std::remove(path.c_str());
     rmdir(dir);
+}
+
+namespace {
+
+// Every array of a mesh, and the table's triangle count, to compare builds.
+struct MeshCopy {
+    std::vector<float> xyz, t, normal;
+    std::vector<std::uint32_t> tri;
+    std::vector<char> sign;
+    long long table_triangles = 0;
+    explicit MeshCopy(const IsoMesh &m, long long table)
+        : xyz(m.xyz.begin(), m.xyz.end()), t(m.t.begin(), m.t.end()), normal(m.normal.begin(), m.normal.end()),
+          tri(m.tri.begin(), m.tri.end()), sign(m.sign.begin(), m.sign.end()), table_triangles(table)
+    {
+    }
+};
+
+// Bit for bit: the floats compared as their bytes.
+void expect_same_mesh(const MeshCopy &a, const MeshCopy &b)
+{
+    EXPECT_EQ(a.table_triangles, b.table_triangles);
+    auto same = [](const std::vector<float> &x, const std::vector<float> &y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(float)) == 0;
+    };
+    EXPECT_TRUE(same(a.xyz, b.xyz)) << a.xyz.size() << " vs " << b.xyz.size() << " vertex coordinates";
+    EXPECT_TRUE(same(a.t, b.t)) << "colour values";
+    EXPECT_TRUE(same(a.normal, b.normal)) << "normals";
+    EXPECT_EQ(a.tri, b.tri);
+    EXPECT_EQ(a.sign, b.sign);
+}
+
+}  // namespace
+
+TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
+{
+    // Layer counts that split into slabs of unequal sizes, surfaces that
+    // cross every slab boundary, both signs, a range that starts inside the
+    // grid and wraps past its end, a coloured surface, and a grid of whole
+    // numbers at a whole level, whose snapped vertices drop triangles.
+    struct Case {
+        const char *name;
+        int n[3];
+        std::function<double(double, double, double)> f;
+        float level;
+        int mode;
+        int start[3], count[3], shift[3];
+        bool colour;
+    };
+    const auto shells = [](double x, double y, double z) { return 2.5 - radius(x, y, z); };
+    const auto waves = [](double x, double y, double z) {
+        return std::cos(9 * x) * std::cos(7 * y + 0.3) * std::cos(11 * z + 0.2);
+    };
+    const auto steps = [](double x, double y, double z) {
+        return std::floor(4 * (std::sin(6 * x) + std::cos(5 * y) * std::sin(4 * z)));
+    };
+    const Case cases[] = {
+        {"two signs", {40, 36, 37}, shells, 0.5f, 1, {0, 0, 0}, {41, 37, 38}, {0, 0, 0}, false},
+        {"|v| range inside, wrapping", {30, 20, 29}, waves, 0.3f, 0, {3, 2, 5}, {25, 30, 40}, {7, -3, 11}, false},
+        {"coloured", {33, 31, 35}, shells, 0.7f, 3, {0, 0, 0}, {34, 32, 36}, {0, 0, 0}, true},
+        {"snapped", {26, 22, 31}, steps, 1.0f, 1, {1, 0, 4}, {24, 23, 26}, {0, 0, 0}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fill_grid(c.n[0], c.n[1], c.n[2], kCube10, c.f);
+        std::vector<float> colour;
+        if (c.colour) {
+            colour.assign(DELC, DELC + std::size_t(c.n[0] + 1) * (c.n[1] + 1) * (c.n[2] + 1));
+            for (std::size_t i = 0; i < colour.size(); ++i) colour[i] = std::sin(0.01f * i);
+        }
+        auto build = [&](int threads) {
+            IsoBuilder b(DELC, NPIX, c.level, c.start, c.count, c.shift, cell_matrix, ISO);
+            EXPECT_EQ(b.run(c.mode, c.colour ? colour.data() : nullptr, threads), 0);
+            EXPECT_EQ(b.slabs > 1, threads > 1) << threads << " threads, " << b.slabs << " slabs";
+            return MeshCopy(ISO, b.triangle_count);
+        };
+        const MeshCopy one = build(1);
+        ASSERT_GT(one.tri.size(), 3000u);
+        if (c.mode == 1) {
+            EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '+'), 0);
+            EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '-'), 0);
+        }
+        if (std::string(c.name) == "snapped") {
+            EXPECT_GT(one.table_triangles, static_cast<long long>(one.tri.size() / 3));
+        }
+        for (int threads : {2, 3, 7, 8}) {
+            SCOPED_TRACE(threads);
+            expect_same_mesh(build(threads), one);
+        }
+    }
+    // Through shape, with the count from RUMA_THREADS.
+    fill_grid(24, 20, 27, kCube10, waves);
+    MeshCopy serial = [&] {
+        ScopedThreads use(1);
+        testing::internal::CaptureStdout();
+        EXPECT_GT(full_shape(0.2f, 1), 0);
+        testing::internal::GetCapturedStdout();
+        return MeshCopy(ISO, 0);
+    }();
+    ScopedThreads use(5);
+    testing::internal::CaptureStdout();
+    EXPECT_GT(full_shape(0.2f, 1), 0);
+    testing::internal::GetCapturedStdout();
+    expect_same_mesh(MeshCopy(ISO, 0), serial);
+}
+
+TEST(WorkerThreads, RumaThreadsSetsTheCountAndAnythingElseGivesEveryCore)
+{
+    int cores;
+    {
+        ScopedThreads use(1);
+        unsetenv("RUMA_THREADS");
+        cores = worker_thread_count();
+    }
+    EXPECT_GE(cores, 1);
+    struct Case {
+        const char *value;
+        int expected;
+    };
+    const Case cases[] = {{"1", 1}, {"3", 3}, {"12", 12}, {"0", cores}, {"-2", cores}, {"two", cores},
+                          {"4x", cores}, {"", cores}};
+    ScopedThreads keep(1);
+    for (const Case &c : cases) {
+        setenv("RUMA_THREADS", c.value, 1);
+        EXPECT_EQ(worker_thread_count(), c.expected) << "'" << c.value << "'";
+    }
+}
+
+TEST_F(SurfaceTest, ANewLevelReusesTheMeshMemoryAndASmallSurfaceGivesItBack)
+{
+    // Tens of megabytes of mesh, past the few chunks every array keeps.
+    fill_grid(96, 96, 96, kCube10, [](double x, double y, double z) {
+        return std::cos(30 * x) * std::cos(30 * y) * std::cos(30 * z);
+    });
+    auto quiet_shape = [&](float level) {
+        testing::internal::CaptureStdout();
+        int n = full_shape(level, 1);
+        testing::internal::GetCapturedStdout();
+        return n;
+    };
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        ScopedThreads use(threads);
+        ASSERT_GT(quiet_shape(0.2f), 0);
+        const std::size_t mapped = surface_memory_mapped, triangles = ISO.triangles();
+        const void *where = ISO.normal.data();
+        // A nearby level: the same mapping, no new memory.
+        ASSERT_GT(quiet_shape(0.21f), 0);
+        EXPECT_NE(ISO.triangles(), triangles);
+        EXPECT_EQ(ISO.normal.data(), where);
+        EXPECT_EQ(surface_memory_mapped, mapped);
+        // A level that leaves a few triangles: most of the memory goes back.
+        ASSERT_GT(quiet_shape(0.99f), 0);
+        EXPECT_LT(ISO.triangles() * 20, triangles);
+        EXPECT_LT(surface_memory_mapped * 2, mapped);
+        // A plain surface after a coloured one in the same memory: every
+        // colour value is zero again.
+        std::vector<float> colour(DELC, DELC + 97 * 97 * 97);
+        for (float &v : colour) v = 0.5f + v;
+        const int start[3] = {0, 0, 0}, count[3] = {97, 97, 97}, none[3] = {0, 0, 0};
+        IsoBuilder coloured(DELC, NPIX, 0.2f, start, count, none, cell_matrix, ISO);
+        ASSERT_EQ(coloured.run(3, colour.data(), threads), 0);
+        ASSERT_GT(std::count_if(ISO.t.begin(), ISO.t.end(), [](float t) { return t != 0; }), 1000);
+        ASSERT_GT(quiet_shape(0.2f), 0);
+        EXPECT_EQ(std::count(ISO.t.begin(), ISO.t.end(), 0.0f), static_cast<long>(ISO.vertices()));
+    }
 }
