@@ -268,8 +268,7 @@ bool is_monoclinic(int g)
 
 bool unique_c_setting(int g, int s)
 {
-    if (g == 3 || g == 4 || g == 6 || g == 10 || g == 11) return s == 2;
-    return s >= 4 && s <= 6;
+    return monoclinic_unique_axis(g, s) == 2;
 }
 
 // ---- reading state of one call ----
