@@ -1,7 +1,7 @@
 // MDL molfile (V2000 layout): three header lines, the counts line, the atom
 // block in fixed columns (x 1-10, y 11-20, z 21-30, symbol 32-34) or, in
-// files written without them, in words, and the bond block, whose pairs name each bond once. Only the first molecule of
-// the file is read.
+// files written without them, in words, and the bond block, whose pairs name
+// each bond once. Only the first molecule of the file is read.
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
