@@ -32,7 +32,9 @@ int readChem3Dfile(char *path)
         atomtypetag &a = lAtom[i];
         copy_field(a.element, sizeof a.element, f[0]);
         float *xyz[3] = {&a.x, &a.y, &a.z};
-        for (int k = 0; k < 3 && 2 + k < nf; ++k) std::sscanf(f[2 + k], "%f", xyz[k]);
+        int coordinates = 0;
+        for (int k = 0; k < 3 && 2 + k < nf; ++k) coordinates += std::sscanf(f[2 + k], "%f", xyz[k]) == 1 ? 1 : 0;
+        if (coordinates < 3) return refuse_short_atom_line("Chem3D file");
         nAtom = i + 1;
         for (int k = 6; k < nf; ++k) {
             int serial;

@@ -268,9 +268,11 @@ int readdata(int type, char *path, int phase)
         fog_color[2] = BKCL[2];
         fog_color[3] = 1.0f;
         if (type != 0) atom_type = 0;
-        // A file that gives no atom is no structure, whatever else it gave:
-        // the shown structure stays, as after any failed read.
-        if (nAtom <= 0) {
+        // A foreign file that gives no atom is no structure, whatever else
+        // it gave: the shown structure stays, as after any failed read. A
+        // scene file is the program's own record, and a cell without atoms
+        // (typed in New Data and saved) is a structure to show.
+        if (nAtom <= 0 && type != 0) {
             std::printf("The file (%s) holds no atoms: there is no structure to show\n", path);
             result = -1;
         } else if (nPos <= 0) {
@@ -292,10 +294,14 @@ int readdata(int type, char *path, int phase)
         a.pcolor[0] = a.pcolor[1] = a.pcolor[2] = -1.0f;
         // A tensor read from a structure file is the file's own. A scene
         // file also holds the tensors the program derived for isotropic
-        // atoms, so there the origin stays unknown.
+        // atoms: it names the origin of each (a scene written without the
+        // names leaves them unknown).
         bool tensor = false;
         for (float v : a.aniso) tensor = tensor || v != 0.0f;
-        a.aniso_origin = type != 0 && use_aniso != 0 && tensor ? ANISO_GIVEN : ANISO_UNKNOWN;
+        if (type != 0)
+            a.aniso_origin = use_aniso != 0 && tensor ? ANISO_GIVEN : ANISO_UNKNOWN;
+        else if (use_aniso == 0 || !tensor)
+            a.aniso_origin = ANISO_UNKNOWN;
     }
     const int ops = nPos < MAX_SYMM_POS ? nPos : MAX_SYMM_POS;
     for (int i = 0; i < ops; ++i)

@@ -8,6 +8,7 @@
 #include "atom_kinds.h"
 #include "format_table.h"
 #include "model_globals.h"
+#include "molecule_box.h"
 #include "reader_helpers.h"
 
 namespace {
@@ -33,12 +34,12 @@ std::string companion_name(const char *path)
 }
 
 // Reads one atom line "NAME CHARGE X Y Z" into the next atom; false when the
-// line holds no atom.
+// line holds no atom of three coordinates.
 bool read_atom_line(const char *line)
 {
     char name[kLineCap];
     float charge, x = 0.0f, y = 0.0f, z = 0.0f;
-    if (std::sscanf(line, "%79s %f %f %f %f", name, &charge, &x, &y, &z) < 1) return false;
+    if (std::sscanf(line, "%79s %f %f %f %f", name, &charge, &x, &y, &z) < 5) return false;
     const int i = nAtom;
     reset_atom_record(i);
     atomtypetag &a = lAtom[i];
@@ -86,7 +87,7 @@ int readGAM_MMPfile(char *path)
             report_atoms_out_of_range(nAtom + 1);
             return close_structure_file(-1);
         }
-        read_atom_line(line);
+        if (!read_atom_line(line)) return refuse_short_atom_line("GAMESS input");
     }
     set_atoms_name();
     close_structure_file(0);

@@ -41,14 +41,17 @@ bool one_number(const char *text, float &value)
     return true;
 }
 
-// The text is one element symbol (a word that begins with a letter) and
-// nothing else; the symbol goes into `out`.
+// The text is one atom symbol and nothing else; the symbol goes into `out`.
+// The symbol field holds an element symbol or one of the query and pseudo
+// symbols the format allows there (A, Q, L, LP, R#, D, T, all beginning with
+// a letter, and '*', the unspecified atom); a symbol the element table does
+// not know is left to the rule for unknown elements.
 bool one_symbol(const char *text, char *out, std::size_t cap)
 {
     char word[kLineCap];
     int used = 0;
-    if (std::sscanf(text, "%89s%n", word, &used) != 1 || !std::isalpha(static_cast<unsigned char>(word[0])))
-        return false;
+    if (std::sscanf(text, "%89s%n", word, &used) != 1) return false;
+    if (!std::isalpha(static_cast<unsigned char>(word[0])) && std::strcmp(word, "*") != 0) return false;
     for (const char *p = text + used; *p != '\0'; ++p)
         if (!std::isspace(static_cast<unsigned char>(*p))) return false;
     copy_field(out, cap, word);

@@ -42,7 +42,9 @@ int readMOLDAfile(char *path)
         begin_molecule_atom(i);
         atomtypetag &a = lAtom[i];
         float *xyz[3] = {&a.x, &a.y, &a.z};
-        for (int k = 0; k < 3 && k < nf; ++k) std::sscanf(f[k], "%f", xyz[k]);
+        int coordinates = 0;
+        for (int k = 0; k < 3 && k < nf; ++k) coordinates += std::sscanf(f[k], "%f", xyz[k]) == 1 ? 1 : 0;
+        if (coordinates < 3) return refuse_short_atom_line("MOLDA file");
         if (nf >= 4 && std::sscanf(f[3], "%i", &z) == 1 && z == 0) z = 6;
         if (z < 1 || z > NUM_ELEMENTS) {
             std::printf("Atom %i has the atomic number %i, outside the element table (1 to %i)\n", i + 1, z,

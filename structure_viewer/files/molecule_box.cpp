@@ -80,6 +80,35 @@ int refuse_truncated(const char *what, int read, int announced)
     return close_structure_file(-1);
 }
 
+int line_number_read(FILE *f)
+{
+    const long end = f != nullptr ? std::ftell(f) : -1;
+    if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) return 0;
+    int lines = 0, last = EOF;
+    for (long k = 0; k < end; ++k) {
+        const int c = std::fgetc(f);
+        if (c == EOF) break;
+        if (c == '\n' || (c == '\r' && k + 1 == end)) ++lines;
+        else if (c == '\r') {
+            const int next = std::fgetc(f);
+            if (next != '\n') ++lines;
+            if (next != EOF) std::ungetc(next, f);
+        }
+        last = c;
+    }
+    std::fseek(f, end, SEEK_SET);
+    // A last line that the end of the file closed has no line end.
+    if (end > 0 && last != '\n' && last != '\r') ++lines;
+    return lines;
+}
+
+int refuse_short_atom_line(const char *file_kind)
+{
+    std::printf("Line %i of the %s is an atom line of fewer than three coordinates\n", line_number_read(WinStream),
+                file_kind);
+    return close_structure_file(-1);
+}
+
 int place_molecule_in_box(const MoleculeExtent &extent, float max_start, float factor, float margin)
 {
     const int n = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;

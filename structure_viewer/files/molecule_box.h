@@ -52,6 +52,16 @@ int add_molecule_neighbour(int first, int second, int count, bool skip_duplicate
 // closes WinStream; returns -1.
 int refuse_truncated(const char *what, int read, int announced);
 
+// The number (from 1) of the line that was read last from `f`, counted from
+// the line ends (LF, CR or CR LF) before the stream's position; the
+// position is kept. 0 when the position is not known.
+int line_number_read(FILE *f);
+
+// Prints that the line just read from WinStream, an atom line of a
+// `file_kind` ("MOLDA file"), holds fewer than three coordinates, closes
+// WinStream and returns -1: an atom is not placed with a made-up value.
+int refuse_short_atom_line(const char *file_kind);
+
 // The box steps common to the molecule readers: refuses a structure without
 // atoms; shifts every axis by the absolute value of its minimum; makes the
 // cubic edge `factor` times the largest absolute shifted coordinate (at least

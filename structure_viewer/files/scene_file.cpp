@@ -18,10 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "export_data.h"
 #include "line_reader.h"
 #include "model_globals.h"
+#include "molecule_box.h"
+#include "rebuild_pipeline.h"
 #include "reader_helpers.h"
 #include "scene_settings.h"
 #include "shell_services.h"
@@ -208,6 +212,12 @@ struct SceneReader {
     FILE *f;
     Items in;
     char line[kLineCap];
+    // The MOLEC block: the molecule's format (0 when the scene holds a
+    // crystal), the file-bond flag and the neighbour pairs, put into the
+    // displayed atoms once every block is read.
+    int molecule = 0;
+    int molecule_bonds = 0;
+    std::vector<std::pair<int, int>> neighbours;
 
     explicit SceneReader(FILE *file) : f(file), in(file) { line[0] = '\0'; }
 
@@ -360,6 +370,75 @@ struct SceneReader {
                 a.Biso = v[0];
         }
         if (aniso) use_aniso = rows > 0 ? 1 : 0;
+    }
+
+    // THERO: where the tensor of each atom came from, row i for atom i.
+    // Codes other than "given" and "derived" leave the origin unknown.
+    void origins()
+    {
+        for (int rows = 0;; ++rows) {
+            int number, origin;
+            if (!in.integer(number)) {
+                report_incomplete("THERO", rows + 1);
+                return;
+            }
+            if (number == 0) return;
+            if (!in.integer(origin)) {
+                report_incomplete("THERO", rows + 1);
+                return;
+            }
+            if (rows >= MAX_ATOMS_IN_ASYMM) continue;
+            lAtom[rows].aniso_origin =
+                origin == ANISO_GIVEN || origin == ANISO_DERIVED ? static_cast<char>(origin) : char(ANISO_UNKNOWN);
+        }
+    }
+
+    // MOLEC FORMAT BONDS: the structure is a molecule of that format; when
+    // BONDS is not 0 its bonds came with it, as the neighbour pairs (atom
+    // numbers from 1) that follow, up to a pair of zeros. false: a format
+    // that builds no molecule.
+    bool molec(const char *keyword_line)
+    {
+        int format = 0, bonds = 0;
+        keyword_ints(keyword_line, {&format, &bonds});
+        if (!is_molecule_format(format)) {
+            std::printf("The MOLEC line of the scene names the format %i, which is no molecule format\n", format);
+            return false;
+        }
+        molecule = format;
+        molecule_bonds = bonds;
+        neighbours.clear();
+        if (bonds == 0) return true;
+        for (int row = 1;; ++row) {
+            int first, second;
+            if (!in.integer(first)) return incomplete("MOLEC", row);
+            if (first == 0) return true;
+            if (!in.integer(second)) return incomplete("MOLEC", row);
+            if (neighbours.size() >= static_cast<std::size_t>(MAX_ATOMS_IN_ASYMM) * MAX_NEIGHBOURS) {
+                report_limit("Number of Neighbours out of range", "pairs", row, "MAX_NEIGHBOURS",
+                             MAX_NEIGHBOURS);
+                return false;
+            }
+            neighbours.emplace_back(first, second);
+        }
+    }
+
+    // The molecule's atoms shown as the molecule readers show them, with
+    // the bonds of its file. false after a message: a pair names no atom.
+    bool show_molecule()
+    {
+        scene_molecule = molecule;
+        mol_bond = molecule_bonds;
+        for (int i = 0; i < nAtom; ++i) {
+            show_record_as_displayed_atom(i);
+            m[i].nnb = 0;
+            m[i].partner = 0;
+            m[i].poly = -1;
+        }
+        for (const auto &p : neighbours)
+            if (add_molecule_neighbour(p.first, p.second, nAtom, false) < 0) return false;
+        nXYZ = nAtom;
+        return true;
     }
 
     void atomt()
@@ -641,6 +720,27 @@ void write_scene(SafeFileWriter &w)
                   a.aniso[3], a.aniso[4], a.aniso[5]);
         }
         w.out("  0 0 0 0 0 0 0 0\n");
+        // Where each tensor came from, so that one the program derived from
+        // the isotropic value comes back as derived and one a file or the
+        // user gave as given, whatever the printed precision makes of them.
+        // The rows hold numbers only: a reader that passes over the lines it
+        // does not know finds no keyword in them.
+        w.out("THERO\n");
+        for (int i = 0; i < n_atom; ++i) w.out("%3i %i\n", i + 1, aniso_is_derived(i) ? ANISO_DERIVED : ANISO_GIVEN);
+        w.out("  0 0\n");
+    }
+
+    // A molecule keeps its own atoms and the bonds of its file: without the
+    // block its box would come back as a periodic cell.
+    const int format = rebuild_format();
+    if (is_molecule_format(format)) {
+        w.out("MOLEC %i %i\n", format, mol_bond != 0 ? 1 : 0);
+        if (mol_bond != 0) {
+            for (int i = 0; i < n_xyz && i < n_atom; ++i)
+                for (int k = 0; k < m[i].nnb && k < MAX_NEIGHBOURS; ++k)
+                    w.out("%5i %5i\n", i + 1, m[i].nb[k] + 1);
+            w.out("    0     0\n");
+        }
     }
 
     w.out("ATOMT\n");
@@ -766,6 +866,8 @@ int readTOKAfile(char *path)
         if (std::strstr(ln, "THERI")) r.thermal("THERI", false);
         if (std::strstr(ln, "THERT")) keyword_ints(ln, {&Btype});
         if (std::strstr(ln, "THERM")) r.thermal("THERM", true);
+        if (std::strstr(ln, "THERO")) r.origins();
+        if (std::strstr(ln, "MOLEC") && !r.molec(ln)) return -1;
         if (std::strstr(ln, "ATOMT")) r.atomt();
         if (std::strstr(ln, "MODEL")) {
             int style = MODL;
@@ -806,6 +908,17 @@ int readTOKAfile(char *path)
             r.material(m_plane_ambient, m_plane_diffuse, m_plane_specular, m_plane_shininess);
         if (std::strstr(ln, "DELOB")) r.delob();
     }
+
+    // The group and its setting name an entry of the space-group table, so
+    // that what is written from the scene (a HOLMAR group name among it)
+    // names one too.
+    if (!group_has_setting(cCellX.SGnum, cCellX.SGset)) {
+        std::printf("The GROUP line of the scene names the setting %i of the space group %i, which the "
+                    "space-group table does not hold\n",
+                    cCellX.SGset, cCellX.SGnum);
+        return -1;
+    }
+    if (r.molecule != 0 && !r.show_molecule()) return -1;
 
     // A file without operations takes them from the space-group table by
     // number and setting; operations read from the file stand as they are.

@@ -47,6 +47,7 @@ int use_aniso;
 int radii_type;
 int fileID;
 int CSSR_ID;
+int scene_molecule;
 int mol_bond;
 int hydrogen_bonds_id;
 int MODL = 1;

@@ -21,8 +21,6 @@ namespace {
 bool g_polyhedra_full = false;
 bool g_passed_limits = false;
 
-bool is_molecule_format(int id) { return id == 2 || id == 14 || id == 11 || id == 13 || id == 21; }
-
 int clamp_atoms(int v) { return v < 0 ? 0 : (v > MAX_NUM_OF_ATOMS ? MAX_NUM_OF_ATOMS : v); }
 
 // A cell without volume gets no frame: the displayed crystal is left empty.
@@ -51,7 +49,7 @@ void prepare_molecule_atoms()
         if (a.nnb > MAX_NEIGHBOURS) a.nnb = MAX_NEIGHBOURS;
         a.state = 'y';
     }
-    if (fileID == 21) {
+    if (rebuild_format() == 21) {
         const int na = nAtom < MAX_NUM_OF_ATOMS ? nAtom : MAX_NUM_OF_ATOMS;
         for (int i = 0; i < na && i < MAX_ATOMS_IN_ASYMM; ++i) {
             m[i].x = lAtom[i].x;
@@ -121,6 +119,10 @@ int count_spins()
 }
 
 }  // namespace
+
+bool is_molecule_format(int id) { return id == 2 || id == 14 || id == 11 || id == 13 || id == 21; }
+
+int rebuild_format() { return fileID == 0 && is_molecule_format(scene_molecule) ? scene_molecule : fileID; }
 
 void CalcPolyNum()
 {
@@ -220,7 +222,8 @@ int load_data(int mode)
         get_bond_search_mode();
         set_ortho_cell();
 
-        const bool molecule = is_molecule_format(fileID);
+        const int format = rebuild_format();
+        const bool molecule = is_molecule_format(format);
         if (molecule) {
             prepare_molecule_atoms();
         } else {
@@ -238,7 +241,7 @@ int load_data(int mode)
         setOrthoXYZ();
         setOrigin();
         if (molecule && mol_bond != 0)
-            bonds_for_molecule(fileID == 2 || fileID == 14 ? 1 : 0);
+            bonds_for_molecule(format == 2 || format == 14 ? 1 : 0);
         else
             searchBonds();
 

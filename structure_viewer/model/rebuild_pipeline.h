@@ -8,6 +8,14 @@
 // FileName). Returns the result of set_display_List.
 int load_data(int mode);
 
+// The formats whose readers build the molecule themselves (Chem3D, MDL
+// molfile, MOLDA, PDB, SCAT); the rebuild keeps their atoms and bonds.
+bool is_molecule_format(int id);
+
+// The format whose rules the rebuild follows: fileID, or for a scene file
+// that holds a molecule the molecule's format.
+int rebuild_format();
+
 // True when the last load_data stopped at a capacity: 9000 displayed atoms,
 // 12000 bonds or 2500 polyhedra (what fitted was kept and reported).
 bool load_data_passed_limits();

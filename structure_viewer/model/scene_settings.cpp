@@ -132,6 +132,7 @@ void init_data_settings1()
         range[2 * k + 1] = 1.f;
     }
     CSSR_ID = 0;
+    scene_molecule = 0;
     export_mode = 0;
 
     // Model style, ellipsoids, hydrogen bonds, polyhedra, lattice plane.

@@ -498,6 +498,19 @@ int get_group_number_and_XYZ()
     return 0;
 }
 
+bool group_has_setting(int group, int setting)
+{
+    int wanted = setting;
+    if (group >= 16 && group <= 74) {
+        if (setting < 1 || setting > 12) return false;
+        wanted = setting <= 6 ? 1 : 2;
+    }
+    const Table t(39);
+    for (const IndexedHeader &e : t.entries())
+        if (e.h.ok && e.h.number == group && e.h.setting == wanted) return true;
+    return false;
+}
+
 int get_group_name_and_XYZ()
 {
     int wanted = cCellX.SGset;

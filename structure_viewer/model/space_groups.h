@@ -36,6 +36,11 @@ void load_ortho_group();
 // 4 to 6). 0 for any other group and for a setting the group does not have.
 int monoclinic_unique_axis(int group, int setting);
 
+// Whether "spgra.dat" holds setting `setting` of group `group`. The
+// orthorhombic groups 16 to 74 count their six axis settings per origin
+// choice (1 to 6, and 7 to 12 for a group with a second origin entry).
+bool group_has_setting(int group, int setting);
+
 // ---- matching a file's own operations against the tables ----
 struct symmpostag;
 

@@ -15,7 +15,7 @@ namespace {
 #define TOKA_SNAPSHOT_VALUES(X)                                                                             \
     X(Title) X(cCellX) X(sPos) X(nPos) X(sOperation) X(origID) X(lAtom) X(nAtom) X(AtomT) X(tAtom) X(bini)   \
     X(bond_sNum) X(range) X(Btype) X(use_iso) X(use_aniso) X(radii_type) X(fileID) X(CSSR_ID) X(mol_bond)    \
-    X(hydrogen_bonds_id) X(MODL) X(num_Spin) X(spin_H) X(spin_RGB) X(m) X(nXYZ) X(del_Object)               \
+    X(scene_molecule) X(hydrogen_bonds_id) X(MODL) X(num_Spin) X(spin_H) X(spin_RGB) X(m) X(nXYZ) X(del_Object)               \
     X(FileName) X(export_mode) X(model_mode) X(dot_surf_ID)                                                 \
     X(atom_type) X(bonds_type) X(poly_type) X(hbond_line_type) X(hkl) X(atoms_stack) X(atoms_slice)         \
     X(out_atoms_stack) X(out_atoms_slice) X(TEOL) X(Probability) X(TEOLw) X(bonds_stack) X(bonds_slice)     \

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "atom_glyphs.h"
+#include "cell_frame.h"
 #include "lattice_plane.h"
 #include "model_globals.h"
+#include "rebuild_pipeline.h"
 #include "scene_settings.h"
 #include "shell_services.h"
 #include "view_state.h"
@@ -612,7 +614,9 @@ void emit_polys(const pick_filter* filter)
 void emit_cell()
 {
     glNewList(CELL_LIST, GL_COMPILE);
-    if (SHCL == 1) {
+    // A structure without atoms is its cell alone: its edges are drawn
+    // whatever SHCL says, else the window would show nothing of it.
+    if (SHCL == 1 || nAtom <= 0) {
         static const int pairs[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6},
                                          {6, 7}, {7, 0}, {0, 3}, {2, 5}, {1, 6}, {7, 4}};
         set_lighting(false);
@@ -714,7 +718,7 @@ void emit_hkl(bool immediate)
 
 bool molecule_axes()
 {
-    switch (fileID) {
+    switch (rebuild_format()) {
     case 2: case 8: case 9: case 11: case 13: case 14: case 19: case 21: return true;
     default: return false;
     }
@@ -952,7 +956,11 @@ int set_display_List()
         redisplay_pending = 1;
         return 0;
     }
-    if (nXYZ > 0) {
+    // The cell frame, the compass and the lattice plane belong to the cell:
+    // a structure without displayed atoms (a cell typed in New Data, a
+    // scene of a cell alone) still shows them. Only a rebuild that made no
+    // frame (a cell without volume) leaves them as they were.
+    if (nXYZ > 0 || cell_is_valid(cCellX.a, cCellX.b, cCellX.c, cCellX.alpha, cCellX.beta, cCellX.gamma)) {
         create_Cell_List();
         create_Axis_List();
         create_HKL_list();

@@ -344,16 +344,6 @@ int save_scene_and_reload(const char* path)
     }
     const StructureSnapshot before = take_structure_snapshot();
     std::memcpy(FileName, target, sizeof FileName);
-    // A structure of no atoms (a cell typed in New Data) is written, but a
-    // read of a file without atoms is refused: the shown cell is what the
-    // file holds, so it stays as it is.
-    if (nAtom <= 0) {
-        fileID = 0;
-        new_TOKA = 1;
-        _update__window_title();
-        redisplay();
-        return 0;
-    }
     if (readdata(0, FileName, 0) == -1) {
         show_structure_kept(before);
         open_error_box(2);

@@ -1,8 +1,9 @@
 // toka-driver read FILE [FORMAT] [--bond A1 A2 MAX]: reads a structure file
 // as the shell does (format from the argument or the extension, readdata,
 // load_data(2)), prints the console summary and one line
-// "atoms=N bonds=M polyhedra=P"; a structure that builds no atom (or more than
-// the builder's limit) exits with status 1. --bond adds a bond specification before the
+// "atoms=N bonds=M polyhedra=P"; a structure of atoms that builds none (or
+// more than the builder's limit) exits with status 1 (a scene of a cell
+// alone holds no atom to build). --bond adds a bond specification before the
 // rebuild (so the bonded build can be timed without printing every atom).
 // toka-driver dump FILE [FORMAT] [--bond A1 A2 MAX]: the same steps, then one
 // line per displayed atom "atom INDEX LABEL ELEMENT X Y Z" (fractional), per
@@ -74,7 +75,7 @@ int read_cmd(int argc, char **argv)
     add_bond_spec(bond);
     rebuild();
     std::printf("atoms=%d bonds=%d polyhedra=%d\n", nXYZ, nBonds, nPoly);
-    if (nXYZ <= 0) {
+    if (nXYZ <= 0 && nAtom > 0) {
         std::printf("The structure of %s builds no atom\n", file);
         return 1;
     }

@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <set>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -30,7 +34,7 @@ constexpr float kBohr = 0.52917701f;
 const std::string kMolC0 = "    0.0000    0.0000    0.0000 C   0  0\n";
 const std::string kMolC1 = "    1.0000    0.0000    0.0000 C   0  0\n";
 
-enum Format { kChem3D = 2, kGamess = 8, kCube = 9, kMdl = 11, kMolda = 13, kPdb = 14, kXyz = 19 };
+enum Format { kChem3D = 2, kCssr = 6, kGamess = 8, kCube = 9, kMdl = 11, kMolda = 13, kPdb = 14, kXyz = 19, kScat = 21 };
 
 std::string fixture(const char *name) { return std::string(TEST_FIXTURES_DIR) + "molecules/" + name; }
 
@@ -76,8 +80,30 @@ TEST_F(MoleculeReaders, OpenBabelMoleculeReadsAlikeInEveryFormat)
     }
 }
 
-// Every molecule saved as a scene file reads back with the same atoms.
-TEST_F(MoleculeReaders, SavedMoleculeReadsBackWithTheSameAtoms)
+// What a rebuilt structure shows: each displayed atom (element, Cartesian
+// position in Å) and each bond (its two atoms), in their order.
+struct Shown {
+    std::vector<std::string> elements;
+    std::vector<std::array<double, 3>> positions;
+    std::vector<std::pair<int, int>> bonds;
+};
+
+Shown shown()
+{
+    Shown s;
+    for (int i = 0; i < nXYZ; ++i) {
+        s.elements.push_back(lAtom[m[i].site].element);
+        s.positions.push_back({m[i].x * cCellX.scale, m[i].y * cCellX.scale, m[i].z * cCellX.scale});
+    }
+    for (int b = 0; b < nBonds; ++b) s.bonds.emplace_back(bAtom[b].a1, bAtom[b].a2);
+    return s;
+}
+
+// A molecule of every molecule format saved as a scene file reopens as the
+// same molecule: the same atoms at the same places (to the scene's printed
+// precision) and the same bonds, also where its box is tight (the CSSR
+// molecule, whose periodic images the crystal build would bond).
+TEST_F(MoleculeReaders, SavedMoleculeReopensAsTheSameMolecule)
 {
     const struct {
         int format;
@@ -87,6 +113,10 @@ TEST_F(MoleculeReaders, SavedMoleculeReadsBackWithTheSameAtoms)
         {kMdl, fixture("paracetamol.mol")},
         {kPdb, fixture("paracetamol.pdb")},
         {kXyz, fixture("paracetamol.xyz")},
+        {kCssr, std::string(TEST_FIXTURES_DIR) + "readers/water.cssr"},
+        {kScat, std::string(TEST_FIXTURES_DIR) + "dft/water.f01"},
+        {kMolda, write("water.mld", "water\n3\n0.0 0.0 0.0 8\n0.96 0.0 0.0 1\n-0.24 0.93 0.0 1\n2\n1 2 1\n1 3 1\n")},
+        {kMolda, write("nobonds.mld", "water\n3\n0.0 0.0 0.0 8\n0.96 0.0 0.0 1\n-0.24 0.93 0.0 1\n0\n")},
         {kChem3D, write("one.cc1", "1\nC 1 0.0 0.0 0.0 1\n")},
         {kChem3D, write("pair.cc1", "2\nC 1 -1.0 0.0 0.0 1 2\nC 2 1.0 0.0 0.0 1 1\n")},
         {kXyz, write("water.xyz", "3\nwater\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n")},
@@ -95,9 +125,8 @@ TEST_F(MoleculeReaders, SavedMoleculeReadsBackWithTheSameAtoms)
         SCOPED_TRACE(c.path);
         ASSERT_EQ(read(c.format, c.path), 0) << out_;
         rebuild();
-        const int before = nXYZ;
-        const int bonds = nBonds;
-        EXPECT_EQ(before, nAtom);
+        const Shown before = shown();
+        EXPECT_EQ(nXYZ, nAtom);
         char p[512];
         std::snprintf(p, sizeof p, "%s/saved.tko", dir_.c_str());
         testing::internal::CaptureStdout();
@@ -105,9 +134,51 @@ TEST_F(MoleculeReaders, SavedMoleculeReadsBackWithTheSameAtoms)
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(read(0, p), 0) << out_;
         rebuild();
-        EXPECT_EQ(nXYZ, before);
-        EXPECT_EQ(nBonds, bonds);
+        const Shown after = shown();
+        ASSERT_EQ(after.elements, before.elements);
+        for (std::size_t i = 0; i < before.positions.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(after.positions[i][k], before.positions[i][k], 1e-4 * cCellX.a) << "atom " << i;
+        EXPECT_EQ(after.bonds, before.bonds);
     }
+}
+
+// The molecule's block is one a reader that passes over the lines it does
+// not know can skip: its rows hold no keyword of the scene's blocks, and
+// without the block (a scene written before it) the file reads as before,
+// as the crystal of its box.
+TEST_F(MoleculeReaders, MoleculeBlockIsPassedOverByAReaderThatDoesNotKnowIt)
+{
+    ASSERT_EQ(read(kMdl, fixture("paracetamol.mol")), 0) << out_;
+    rebuild();
+    const std::string p = dir_ + "/saved.tko";
+    char name[512];
+    std::snprintf(name, sizeof name, "%s", p.c_str());
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(save_data(name), 0);
+    testing::internal::GetCapturedStdout();
+    std::ifstream in(p);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("MOLEC 11 1\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t end = text.find("    0     0\n", at);
+    ASSERT_NE(end, std::string::npos);
+    static const char *const keywords[] = {
+        "TITLE", "GROUP", "SYMOP", "CELLP", "STRUC", "THERI", "THERT", "THERM", "THERO", "ATOMT", "MODEL", "RADII",
+        "BOUND", "SBOND", "HBOND", "PLANE", "ATOMS", "BONDS", "POLYS", "ATOMP", "BONDP", "POLYP", "HKLPP",
+        "UCOLP", "BKGRC", "PROJT", "COMPS", "DEPTH", "SCENE", "LIGHT", "ATOMM", "BONDM", "POLYM", "HKLPM",
+        "DELOB", "VECTA"};
+    const std::string rows = text.substr(at + 11, end - at - 11);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 20) << "one row per bond end of the file";
+    for (const char *k : keywords) EXPECT_EQ(rows.find(k), std::string::npos) << k;
+
+    text.replace(at, 5, "XXXXX");  // a keyword the reader does not know
+    std::ofstream(p, std::ios::binary) << text;
+    ASSERT_EQ(read(0, p), 0) << out_;
+    EXPECT_EQ(scene_molecule, 0);
+    EXPECT_EQ(nAtom, 20);
+    rebuild();
+    EXPECT_EQ(nXYZ, 20);  // the box keeps the molecule off its faces
 }
 
 // The box leaves every atom off the faces, also for a single atom at the
@@ -231,6 +302,17 @@ TEST_F(MoleculeReaders, MolfileAtomLinesAreReadByColumnsOrByWords)
         {"\t1.5\t-2.25\t3 Cl 0 0", 1.5, -2.25, 3.0, "Cl"},
         {"1.2345678901 2.0 3.0 O   0  0", 1.2345678901, 2.0, 3.0, "O"},  // wider than its column
         {"  -12.5  7  0.125  Br", -12.5, 7.0, 0.125, "Br"},
+        // The symbol field takes the format's query and pseudo symbols: the
+        // unspecified atom, an R group, atom lists, a lone pair, isotopes.
+        {"   -0.2400    0.9300    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0", -0.24, 0.93, 0.0, "*"},
+        {"    1.0000    0.0000    0.0000 R#  0  0", 1.0, 0.0, 0.0, "R#"},
+        {"    1.0000    0.0000    0.0000 A   0  0", 1.0, 0.0, 0.0, "A"},
+        {"    1.0000    0.0000    0.0000 Q   0  0", 1.0, 0.0, 0.0, "Q"},
+        {"    1.0000    0.0000    0.0000 L   0  0", 1.0, 0.0, 0.0, "L"},
+        {"    1.0000    0.0000    0.0000 LP  0  0", 1.0, 0.0, 0.0, "LP"},
+        {"    1.0000    0.0000    0.0000 D   0  0", 1.0, 0.0, 0.0, "D"},
+        {"    1.0000    0.0000    0.0000 T   0  0", 1.0, 0.0, 0.0, "T"},
+        {" -0.24 0.93 0.0 *", -0.24, 0.93, 0.0, "*"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -261,6 +343,23 @@ TEST_F(MoleculeReaders, MolfileWrittenWithoutColumnsKeepsItsElementsAndBonds)
     rebuild();
     ASSERT_EQ(nBonds, 2);
     for (int b = 0; b < nBonds; ++b) EXPECT_NEAR(bAtom[b].length * cCellX.scale, 0.96, 5e-3) << b;
+}
+
+// Water with its second hydrogen given as the unspecified atom '*': three
+// atoms and the two bonds of the file.
+TEST_F(MoleculeReaders, MolfileUnspecifiedAtomIsAnAtom)
+{
+    const std::string text = "star\n  test\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+                             "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                             "    0.9600    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                             "   -0.2400    0.9300    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                             "  1  2  1  0  0  0  0\n  1  3  1  0  0  0  0\nM  END\n";
+    ASSERT_EQ(read(kMdl, write("star.mol", text)), 0) << out_;
+    ASSERT_EQ(nAtom, 3);
+    EXPECT_STREQ(lAtom[2].element, "*");
+    rebuild();
+    EXPECT_EQ(nXYZ, 3);
+    EXPECT_EQ(nBonds, 2);
 }
 
 // A line of the atom block that holds neither the columns nor three numbers
@@ -500,6 +599,19 @@ TEST_F(MoleculeReaders, HostileFilesAreRefusedWithAMessage)
         {kCube, "axes.cube", "t\nc\n 1 0 0 0\n 2 1 0 0\n", "no grid axis 2"},
         {kCube, "flat.cube", "t\nc\n 1 0 0 0\n 0 1 0 0\n 2 0 1 0\n 2 0 0 1\n 6 0 0 0 0\n", "without volume"},
         {kGamess, "nodata.inp", " $CONTRL $END\n", "no $DATA"},
+        // An atom line of fewer than three coordinates is not taken with a
+        // made-up value; its line is named.
+        {kMolda, "short.mld", "nonsense here\n1 2 3\n", "Line 2 of the MOLDA file is an atom line of fewer than three"},
+        {kMolda, "word.mld", "t\n2\n0 0 0 6\n1 x 0 6\n0\n", "Line 4 of the MOLDA file is an atom line"},
+        {kMolda, "crlf.mld", "t\r\n\r\n2\r\n0 0 0 6\r\n1 0\r\n", "Line 5 of the MOLDA file is an atom line"},
+        {kMolda, "cr.mld", "t\r2\r0 0 0 6\r1 0\r", "Line 4 of the MOLDA file is an atom line"},
+        {kXyz, "short.xyz", "2\nt\nC 0 0 0\nC 1.0 2.0\n", "Line 4 of the XYZ file is an atom line of fewer"},
+        {kXyz, "alone.xyz", "1\nt\nC\n", "Line 3 of the XYZ file is an atom line"},
+        {kChem3D, "short.cc1", "1\nC 1 1.0 2.0\n", "Line 2 of the Chem3D file is an atom line of fewer"},
+        {kChem3D, "word.cc1", "2\nC 1 0 0 0 1\nC 2 1.0 y 0 1\n", "Line 3 of the Chem3D file is an atom line"},
+        {kGamess, "short.inp", " $DATA\nt\nC1\nC 6.0 0 0 0\nC 6.0 1.0 2.0\n $END\n",
+         "Line 5 of the GAMESS input is an atom line of fewer"},
+        {kGamess, "name.inp", " $DATA\nt\nC1\nC\n $END\n", "Line 4 of the GAMESS input is an atom line"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

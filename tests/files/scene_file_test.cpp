@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "export_data.h"
 #include "format_table.h"
 #include "model_globals.h"
 #include "rebuild_pipeline.h"
@@ -437,6 +438,124 @@ TEST_F(SceneFile, ARefusedFileLeavesAnEmptyModel)
     EXPECT_EQ(nAtom, 0);
     EXPECT_EQ(bond_sNum, 0);
     EXPECT_EQ(tAtom, 0);
+}
+
+
+// A scene of a cell without atoms (New Data, a cell, OK, Save) is the
+// program's own record: it reads, with its cell and no atoms, and so does the
+// scene written from it. A file without a cell still gives no structure.
+TEST_F(SceneFile, ACellWithoutAtomsIsAStructureToShow)
+{
+    const std::string text = "TITLE\nempty cell\nGROUP\n1 1 P 1\nSYMOP\n -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n"
+                             "CELLP\n   4.50000    5.50000    6.50000   90.00000   90.00000  100.00000\n"
+                             "   0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+                             "STRUC\n  0 0 0 0 0 0 0\nTHERI\n  0 0 0\n";
+    const std::string first = path("empty_cell.tko"), second = path("again.tko");
+    spill(first, text);
+    for (const std::string &p : {first, second}) {
+        SCOPED_TRACE(p);
+        std::vector<char> buf(p.begin(), p.end());
+        buf.push_back('\0');
+        fileID = 0;
+        testing::internal::CaptureStdout();
+        const int r = readdata(0, buf.data(), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(r, 0) << out;
+        EXPECT_EQ(nAtom, 0);
+        EXPECT_FLOAT_EQ(cCellX.b, 5.5f);
+        EXPECT_FLOAT_EQ(cCellX.gamma, 100.0f);
+        EXPECT_EQ(nPos, 1);
+        testing::internal::CaptureStdout();
+        load_data(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nXYZ, 0);
+        ASSERT_EQ(save(second), 0);
+    }
+    spill(first, "TITLE\nno cell\nSTRUC\n  0 0 0 0 0 0 0\n");
+    std::vector<char> buf(first.begin(), first.end());
+    buf.push_back('\0');
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readdata(0, buf.data(), 0), -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("no cell volume"), std::string::npos) << out;
+}
+
+// A tensor the program derived from an isotropic value comes back from the
+// scene as derived, one the file gave as given, whatever the scene's
+// printed precision makes of them (B has three decimals, the tensor five).
+// A scene written without the origins reads as before: origins unknown.
+TEST_F(SceneFile, TensorOriginsComeBackFromTheScene)
+{
+    const struct {
+        const char *cif;
+        const char *labels[3];
+        bool derived[3];
+    } cases[] = {
+        {"cif/p1_tensor_origins.cif", {"A1", "B1", "C1"}, {true, false, true}},
+        // Ti1's tensor is the image of its Uiso, but the file gave it.
+        {"cif/srtio3_isotropic_uani.cif", {"Sr1", "Ti1", "O1"}, {true, false, false}},
+    };
+    auto read_file = [](int format, const std::string &p) {
+        std::vector<char> buf(p.begin(), p.end());
+        buf.push_back('\0');
+        fileID = format;
+        testing::internal::CaptureStdout();
+        const int r = readdata(format, buf.data(), 0);
+        load_data(1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, 0) << out;
+        return r;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cif);
+        ASSERT_EQ(read_file(3, std::string(TEST_FIXTURES_DIR) + c.cif), 0);
+        const std::string scene = path("t.tko");
+        ASSERT_EQ(save(scene), 0);
+        ASSERT_EQ(read_file(0, scene), 0);
+        ASSERT_EQ(nAtom, 3);
+        EXPECT_EQ(use_aniso, 1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_STREQ(lAtom[i].label, c.labels[i]);
+            EXPECT_EQ(aniso_is_derived(i), c.derived[i]) << c.labels[i];
+        }
+
+        // The same scene without its THERO block, as written before it.
+        std::string text = slurp(scene);
+        const std::size_t from = text.find("THERO\n"), to = text.find("ATOMT\n");
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        text.erase(from, to - from);
+        const std::string old = path("old.tko");
+        spill(old, text);
+        ASSERT_EQ(read_file(0, old), 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(int(lAtom[i].aniso_origin), int(ANISO_UNKNOWN)) << c.labels[i];
+    }
+}
+
+// The GROUP line's setting must be one the space-group table holds for the
+// group (the orthorhombic groups count six axis settings per origin
+// choice), or what is written from the scene names no group: the scene is
+// refused, naming both.
+TEST_F(SceneFile, AGroupSettingOutsideTheTableRefusesTheScene)
+{
+    const struct {
+        int group, setting;
+        bool read;
+    } cases[] = {{154, 2000, false}, {154, 1, true}, {154, 0, false}, {3, 2, true},  {3, 3, false},
+                 {62, 6, true},      {62, 8, false}, {59, 8, true},   {59, 13, false}, {166, 2, true},
+                 {230, 2, false},    {231, 1, false}, {-1, 1, false}};
+    for (const auto &c : cases) {
+        const std::string text = "GROUP\n" + std::to_string(c.group) + " " + std::to_string(c.setting) +
+                                 " P 1\nSYMOP\n 0.0 0.0 0.0  1 0 0  0 1 0  0 0 1\n"
+                                 " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n";
+        SCOPED_TRACE(text);
+        int r = 0;
+        const std::string out = read_text(text, &r);
+        EXPECT_EQ(r, c.read ? 0 : -1) << out;
+        const std::string named = "names the setting " + std::to_string(c.setting) + " of the space group " +
+                                  std::to_string(c.group);
+        EXPECT_EQ(out.find(named) != std::string::npos, !c.read) << out;
+    }
 }
 
 }  // namespace
