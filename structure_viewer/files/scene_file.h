@@ -19,7 +19,13 @@ constexpr int MAX_BOND_A2_LENGTH = 4;        // second element of a bond specifi
 // the model).
 int readTOKAfile(char *path);
 
-// Writes the scene file of the current model and scene settings. The file is
+// Writes the scene file of the current model and scene settings. Beside the
+// blocks of the fixed layout it writes two whose rows hold numbers only, so
+// that a reader passing over the lines it does not know skips them: THERO
+// after THERM (per atom its number and where its tensor came from: 1 given,
+// 2 derived from the isotropic value) and, for a molecule, MOLEC FORMAT
+// BONDS (the molecule format; when BONDS is 1, the neighbour pairs of its
+// file's bonds, atom numbers from 1, up to a pair of zeros). The file is
 // written beside `path` under a temporary name and renamed over `path` only
 // when every write succeeded, so a failure leaves any earlier file intact.
 // 0 written; -1 failed (reported on the console).

@@ -619,6 +619,11 @@ TEST_F(MoleculeReaders, HostileFilesAreRefusedWithAMessage)
         EXPECT_NE(out_.find(c.message), std::string::npos) << out_;
         EXPECT_EQ(WinStream, nullptr);
     }
+    // With its grid header beside it the GAMESS input is still refused for
+    // its short atom line, not read with a made-up z.
+    write("short.mmp", "h\n10 10 10\n0 0 0\n1 1 1\n");
+    EXPECT_EQ(read(kGamess, dir_ + "/short.inp"), -1);
+    EXPECT_NE(out_.find("Line 5 of the GAMESS input is an atom line of fewer"), std::string::npos) << out_;
 }
 
 // A neighbour list beyond its 70 entries keeps 70, with the named limit.
