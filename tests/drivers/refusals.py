@@ -2,7 +2,7 @@
 """Arguments the drivers refuse, each with a line that names it and says why.
 
     refusals.py ruma RUMA_DRIVER SOURCE_DIR
-    refusals.py sg TOKA_DRIVER SOURCE_DIR
+    refusals.py toka TOKA_DRIVER SOURCE_DIR
 
 Every refused case must end with status 1 and print its reason; the
 accepted cases beside them (the same commands with sound values) end with
@@ -49,8 +49,10 @@ else:
         (['sg', 'abc', '1'], group % 'abc'),
         (['sg', '99999999999', '1'], group % '99999999999'),
         (['sg', '14', '1x'], r'The setting "1x" is not a whole number'),
+        (['frame', 'abc', '5', '5', '90', '90', '90'], r'The cell parameter "abc" is not a number\n'),
+        (['frame', '5', '5', '5', '90', '90', '90x'], r'The cell parameter "90x" is not a number\n'),
     ]
-    accepted = [['sg', '230', '1'], ['sg', '48', '12'], ['sg', '3', '2']]
+    accepted = [['sg', '230', '1'], ['sg', '48', '12'], ['sg', '3', '2'], ['frame', '5', '6', '7', '90', '95', '120']]
 
 failures = []
 for args, reason in refused:
