@@ -673,6 +673,22 @@ bool IsoBuilder::empty() const { return count_[0] <= 1 || count_[1] <= 1 || coun
 
 int IsoBuilder::run(int mode, const float *colour, int threads)
 {
+    if (threads > 1) {
+        try {
+            return build(mode, colour, threads);
+        } catch (const std::bad_alloc &) {
+            // Memory ran out on the threaded path (a thread, a slab's
+            // buffers, the mesh sized to the counts); its memory is given
+            // back as the exception leaves it, and the one-thread build does
+            // the work again, so that the surface does not depend on the
+            // thread count.
+        }
+    }
+    return build(mode, colour, 1);
+}
+
+int IsoBuilder::build(int mode, const float *colour, int threads)
+{
     mesh_.reset();
     triangle_count = 0;
     slabs = 0;

@@ -46,13 +46,18 @@ public:
     // Mode 0 one surface of |v|, 1 two signed surfaces, 3 one surface of
     // the values as they are. With `colour` (a grid
     // of the density's layout) each vertex takes its interpolated value.
-    // Replaces the mesh; 0, or -1 after the vertex limit.
+    // Replaces the mesh; 0, or -1 after the vertex limit. A threaded build
+    // that runs out of memory is done again on one thread; std::bad_alloc
+    // leaves only when that one runs out too.
     int run(int mode, const float *colour, int threads);
     bool empty() const;
     long long triangle_count = 0;   // all triangles the table gave, degenerate ones included
     int slabs = 0;                  // slabs the last run built (1: the whole range on one thread)
 
 private:
+    // The build on `threads` threads (1: the whole range as one slab).
+    int build(int mode, const float *colour, int threads);
+
     const float *density_;
     float level_;
     IsoMesh &mesh_;

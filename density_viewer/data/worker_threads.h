@@ -3,16 +3,20 @@
 // joined before it returns; GL and the window system stay on the main thread.
 //
 // The count is every core the process may run on, or RUMA_THREADS when it
-// holds a positive number (1 runs everything on the calling thread).
+// holds a positive number (1 runs everything on the calling thread); a
+// number above 256 means 256.
 #pragma once
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
-#include <system_error>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -33,10 +37,98 @@ inline int worker_thread_count()
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
+namespace worker_detail {
+
+// Stack of a worker thread. The work of a job is shallow (no recursion past
+// a sort), so a fraction of the 8 MB a thread gets by default is enough.
+constexpr std::size_t kStackBytes = std::size_t(1) << 20;
+
+// Threads started on stacks mapped here and unmapped when they are joined:
+// the C library keeps the stacks it makes itself for later threads, which
+// under a limit on the process's memory would leave the one-thread work
+// that follows a failed threaded attempt without the memory it needs.
+class Pool {
+public:
+    Pool() = default;
+    Pool(const Pool &) = delete;
+    Pool &operator=(const Pool &) = delete;
+    ~Pool() { join(); }
+
+    // Room for n threads; false when even that record cannot be had.
+    bool reserve(int n)
+    {
+        try {
+            threads_.reserve(n);
+            return true;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+    // Starts body(arg) on a new thread; false (nothing started) when the
+    // stack cannot be mapped or the system starts no more threads.
+    bool start(void *(*body)(void *), void *arg)
+    {
+        if (threads_.size() == threads_.capacity()) return false;
+        void *stack = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
+                           -1, 0);
+        if (stack == MAP_FAILED) return false;
+        // The lowest page stays unmapped for use: an overflow faults there.
+        mprotect(stack, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), PROT_NONE);
+        pthread_attr_t attr;
+        bool started = false;
+        pthread_t id;
+        if (pthread_attr_init(&attr) == 0) {
+            started = pthread_attr_setstack(&attr, stack, kStackBytes) == 0 &&
+                      pthread_create(&id, &attr, body, arg) == 0;
+            pthread_attr_destroy(&attr);
+        }
+        if (!started) {
+            munmap(stack, kStackBytes);
+            return false;
+        }
+        threads_.push_back({id, stack});
+        return true;
+    }
+    // Waits for every thread and gives its stack back.
+    void join()
+    {
+        for (const Thread &t : threads_) {
+            pthread_join(t.id, nullptr);
+            munmap(t.stack, kStackBytes);
+        }
+        threads_.clear();
+    }
+
+private:
+    struct Thread {
+        pthread_t id;
+        void *stack;
+    };
+    std::vector<Thread> threads_;
+};
+
+template <class Work>
+struct Start {
+    Work *work;
+    int w;
+    static void *run(void *arg)
+    {
+        const Start *s = static_cast<const Start *>(arg);
+        (*s->work)(s->w);
+        return nullptr;
+    }
+};
+
+}  // namespace worker_detail
+
 // Calls job(i, w) for every i in 0..jobs-1 on up to `threads` threads, the
 // calling thread among them (w: the thread's number, 0..threads-1, for
-// buffers of its own); each thread takes the next job when it is free. The first exception a job throws is rethrown here once every thread
-// has stopped (the jobs not yet started are then skipped).
+// buffers of its own); each thread takes the next job when it is free. The
+// first exception a job throws is rethrown here once every thread has
+// stopped (the jobs not yet started are then skipped). A thread that cannot
+// be started (the system's limit on threads, or no memory for its stack or
+// its record) leaves the jobs to the threads already running and the
+// calling thread: none is lost, and every job is done as on one thread.
 template <class Job>
 void run_jobs(int jobs, int threads, Job &&job)
 {
@@ -63,17 +155,20 @@ void run_jobs(int jobs, int threads, Job &&job)
             }
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(work, t);
-        } catch (const std::system_error &) {
-            break;   // no more threads to be had: the others share the jobs
-        }
+    using Start = worker_detail::Start<decltype(work)>;
+    std::vector<Start> starts;
+    worker_detail::Pool pool;
+    try {
+        starts.reserve(threads - 1);
+    } catch (const std::bad_alloc &) {
     }
+    if (starts.capacity() > 0 && pool.reserve(threads - 1))
+        for (int t = 1; t < threads; ++t) {
+            starts.push_back({&work, t});
+            if (!pool.start(&Start::run, &starts.back())) break;
+        }
     work(0);
-    for (std::thread &t : pool) t.join();
+    pool.join();
     if (error) std::rethrow_exception(error);
 }
 

@@ -1,4 +1,5 @@
 // RUMA's command line and installation directory.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +21,20 @@ void take_installation_directory()
 
 namespace {
 
-// "%c%c%f": two characters skipped, then the level.
+// "%c%c%f": two characters skipped, then the level. An argument without a
+// number, or with one that is not finite (nan, inf, past the float range),
+// is refused with a line that says so, and the level stays as it was.
 void read_level(const char *arg)
 {
     char c1, c2;
     float level;
-    if (std::sscanf(arg, "%c%c%f", &c1, &c2, &level) == 3) OBJLEV = level;
+    if (std::sscanf(arg, "%c%c%f", &c1, &c2, &level) != 3) {
+        std::printf("The level argument %s holds no number: the level %g is used\n", arg, OBJLEV);
+    } else if (!std::isfinite(level)) {
+        std::printf("The level of the argument %s is not a finite number: the level %g is used\n", arg, OBJLEV);
+    } else {
+        OBJLEV = level;
+    }
 }
 
 }  // namespace

@@ -14,3 +14,8 @@ add_output_test(spacegroup_driver_p21c
   "^symbol: P 21/c  \nlattice: P\noperations: 4\nx,y,z\n-x,y\\+1/2,-z\\+1/2\n-x,-y,-z\nx,-y\\+1/2,z\\+1/2\n$"
   $<TARGET_FILE:toka-driver> sg 14 1)
 set_tests_properties(spacegroup_driver_p21c PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+# Groups and settings the table does not hold, and words that are no
+# numbers, refused by toka-driver sg and frame with the reason.
+add_test(NAME toka_driver_refusals
+  COMMAND ${SUITE_PYTHON} ${CMAKE_SOURCE_DIR}/tests/drivers/refusals.py toka $<TARGET_FILE:toka-driver>
+          ${CMAKE_SOURCE_DIR})

@@ -492,7 +492,7 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     expect_same_mesh(MeshCopy(ISO, 0), serial);
 }
 
-TEST(WorkerThreads, RumaThreadsSetsTheCountAndAnythingElseGivesEveryCore)
+TEST(WorkerThreads, RumaThreadsSetsTheCountUpTo256AndAnythingElseGivesEveryCore)
 {
     int cores;
     {
@@ -505,8 +505,10 @@ TEST(WorkerThreads, RumaThreadsSetsTheCountAndAnythingElseGivesEveryCore)
         const char *value;
         int expected;
     };
-    const Case cases[] = {{"1", 1}, {"3", 3}, {"12", 12}, {"0", cores}, {"-2", cores}, {"two", cores},
-                          {"4x", cores}, {"", cores}};
+    const Case cases[] = {{"1", 1},           {"3", 3},          {"12", 12},       {"256", 256},
+                          {"257", 256},       {"100000", 256},   {"99999999999999999999", 256},
+                          {"0", cores},       {"-2", cores},     {"two", cores},   {"4x", cores},
+                          {"", cores}};
     ScopedThreads keep(1);
     for (const Case &c : cases) {
         setenv("RUMA_THREADS", c.value, 1);

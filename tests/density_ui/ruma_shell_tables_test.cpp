@@ -128,6 +128,37 @@ TEST(CommandLine, FormatAndLevelPositions)
     }
 }
 
+TEST(CommandLine, ALevelThatIsNoFiniteNumberIsRefusedWithItsReason)
+{
+    struct Case {
+        const char *arg, *line;
+    } cases[] = {
+        {"-lnan", "The level of the argument -lnan is not a finite number: the level 1 is used\n"},
+        {"-L-inf", "The level of the argument -L-inf is not a finite number: the level 1 is used\n"},
+        {"-l1e39", "The level of the argument -l1e39 is not a finite number: the level 1 is used\n"},
+        {"-lx", "The level argument -lx holds no number: the level 1 is used\n"},
+        {"-l", "The level argument -l holds no number: the level 1 is used\n"},
+    };
+    for (const Case &c : cases) {
+        for (int argc : {3, 4}) {
+            std::vector<char *> argv = {const_cast<char *>("ruma"), const_cast<char *>("map.den")};
+            if (argc == 4) argv.push_back(const_cast<char *>("1"));
+            argv.push_back(const_cast<char *>(c.arg));
+            OBJLEV = 1.0f;
+            arg_openfile_ID = 0;
+            const std::string out = captured([&] { take_command_line(argc, argv.data()); });
+            EXPECT_EQ(out, c.line) << c.arg << " as argument " << argc - 1;
+            EXPECT_EQ(OBJLEV, 1.0f) << c.arg;
+            EXPECT_EQ(arg_openfile_ID, -1) << "the file is opened all the same";
+        }
+    }
+    // A finite level prints nothing.
+    std::vector<char *> argv = {const_cast<char *>("ruma"), const_cast<char *>("map.den"),
+                                const_cast<char *>("-l-0.25")};
+    EXPECT_EQ(captured([&] { take_command_line(3, argv.data()); }), "");
+    EXPECT_EQ(OBJLEV, -0.25f);
+}
+
 TEST(CommandLine, OverLongNamesAreRefused)
 {
     std::string name(600, 'a');

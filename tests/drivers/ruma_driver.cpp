@@ -26,6 +26,7 @@
 //                                    (under a display) RUMA shows FILE at LEVEL
 //                                    and exports OUT as picture type TYPE 0..9
 //                                    through the Image path: runs ruma-picture
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,11 +126,29 @@ bool number(const char *text, double &v)
     return true;
 }
 
+// A level or a position: a number that is finite as the float it is kept
+// in (a level of "nan" or "1e39" would give an empty result as if it were
+// one).
+bool finite_number(const char *what, const char *text, double &v)
+{
+    if (!number(text, v)) return false;
+    if (!(std::fabs(v) <= FLT_MAX)) {
+        std::printf("The %s \"%s\" is not a finite single-precision number\n", what, text);
+        return false;
+    }
+    return true;
+}
+
+// H K L as the slices keep them (short integers).
 bool indices(char **argv, short hkl[3])
 {
     for (int i = 0; i < 3; ++i) {
         double v;
-        if (!number(argv[i], v) || v != static_cast<short>(v)) return false;
+        if (!number(argv[i], v)) return false;
+        if (!(v == std::trunc(v) && v >= -32768 && v <= 32767)) {
+            std::printf("The index \"%s\" of (H K L) is not a whole number from -32768 to 32767\n", argv[i]);
+            return false;
+        }
         hkl[i] = static_cast<short>(v);
     }
     return true;
@@ -138,7 +157,7 @@ bool indices(char **argv, short hkl[3])
 int iso_cmd(const char *path, const char *level)
 {
     double lev;
-    if (!number(level, lev) || !load(path, nullptr)) return 1;
+    if (!finite_number("level", level, lev) || !load(path, nullptr)) return 1;
     OBJLEV = static_cast<float>(lev);
     if (rebuild_surface_geometry() < 0) return 1;
     std::printf("triangles %zu\n", ISO.triangles());
@@ -155,7 +174,9 @@ int slice_cmd(char **argv, int argc)
 {
     short hkl[3];
     double pos = 0.5;
-    if (!indices(argv + 3, hkl) || (argc == 7 && !number(argv[6], pos)) || !load(argv[2], nullptr)) return 1;
+    if (!indices(argv + 3, hkl) || (argc == 7 && !finite_number("position", argv[6], pos)) ||
+        !load(argv[2], nullptr))
+        return 1;
     make_cell_matrix(cCell, cell_matrix);
     float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
     int kind = plane_axis_kind(hkl);
@@ -172,7 +193,9 @@ int map_cmd(char **argv, int argc)
 {
     short hkl[3];
     double single = 0;
-    if (!indices(argv + 3, hkl) || (argc == 7 && !number(argv[6], single)) || !load(argv[2], nullptr)) return 1;
+    if (!indices(argv + 3, hkl) || (argc == 7 && !finite_number("contour level", argv[6], single)) ||
+        !load(argv[2], nullptr))
+        return 1;
     set_orthoMatrix();
     set_Ortho_ABC();
     int kind = plane_axis_kind(hkl);

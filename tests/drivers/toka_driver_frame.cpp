@@ -15,7 +15,15 @@ int frame(int argc, char **argv)
         return 2;
     }
     float v[6];
-    for (int i = 0; i < 6; ++i) v[i] = static_cast<float>(std::atof(argv[i + 1]));
+    for (int i = 0; i < 6; ++i) {
+        char *end = nullptr;
+        const double d = std::strtod(argv[i + 1], &end);
+        if (end == argv[i + 1] || *end != '\0') {
+            std::printf("The cell parameter \"%s\" is not a number\n", argv[i + 1]);
+            return 1;
+        }
+        v[i] = static_cast<float>(d);
+    }
     if (!cell_is_valid(v[0], v[1], v[2], v[3], v[4], v[5])) {
         std::printf("The cell parameters give no cell volume\n");
         return 1;

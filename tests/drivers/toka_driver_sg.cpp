@@ -1,10 +1,16 @@
-// toka-driver sg NUMBER SETTING: the operation table of one group setting.
+// toka-driver sg NUMBER SETTING: the operation table of one group setting
+// (a number or setting that "spgra.dat" does not hold is refused, with the
+// settings it holds for the group).
 // toka-driver sg-all: the same for every entry of "spgra.dat", each block
 // headed by "entry NUMBER SETTING".
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "data_files.h"
 #include "driver_commands.h"
@@ -92,14 +98,84 @@ void print_group(int g, int s)
     for (int i = 0; i < nPos; ++i) std::printf("%s\n", op_text(sPos[i]).c_str());
 }
 
+// A whole number of the command line, or false with the reason printed.
+bool whole_number(const char *what, const char *text, int &out)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+        std::printf("The %s \"%s\" is not a whole number from %d to %d\n", what, text, INT_MIN, INT_MAX);
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+// The settings of "spgra.dat" for group g, as print_group takes them: an
+// orthorhombic group's file setting 1 is asked for as 1 to 6 (its axis
+// settings), file setting 2 as 7 to 12 (origin choice 2).
+std::vector<int> settings_of(int g)
+{
+    std::vector<int> out;
+    FILE *f = open_data_file("spgra.dat");
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        int number = 0, setting = 0, laue = 0, flag = 0, n = 0;
+        if (std::sscanf(line, "%3d%3d%3d%3d%3d", &number, &setting, &laue, &flag, &n) != 5) break;
+        for (int i = 0; i <= n; ++i)
+            if (!std::fgets(line, sizeof line, f)) break;
+        if (number != g) continue;
+        if (g >= 16 && g <= 74 && (setting == 1 || setting == 2))
+            for (int k = 1; k <= 6; ++k) out.push_back(6 * (setting - 1) + k);
+        else
+            out.push_back(setting);
+    }
+    std::fclose(f);
+    return out;
+}
+
+// "1", "1, 2 and 3", "1 to 6".
+std::string listed(const std::vector<int> &v)
+{
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        std::size_t j = i;
+        while (j + 1 < v.size() && v[j + 1] == v[j] + 1) ++j;
+        std::string part = std::to_string(v[i]);
+        if (j >= i + 2) part += " to " + std::to_string(v[j]), i = j;
+        if (!out.empty()) out += i + 1 == v.size() ? " and " : ", ";
+        out += part;
+    }
+    return out;
+}
+
 int sg(int argc, char **argv)
 {
     if (argc != 3) {
         std::fprintf(stderr, "sg needs a group number and a setting\n");
         return 2;
     }
-    print_group(std::atoi(argv[1]), std::atoi(argv[2]));
-    return nPos > 0 ? 0 : 1;
+    int g, s;
+    if (!whole_number("group number", argv[1], g) || !whole_number("setting", argv[2], s)) return 1;
+    const std::vector<int> settings = settings_of(g);
+    const std::string table = data_file_path("spgra.dat");
+    if (settings.empty()) {
+        std::printf("The file (%s) holds no group %d\n", table.c_str(), g);
+        return 1;
+    }
+    if (std::find(settings.begin(), settings.end(), s) == settings.end()) {
+        std::printf("Group %d has no setting %d in the file (%s): its settings are %s\n", g, s, table.c_str(),
+                    listed(settings).c_str());
+        return 1;
+    }
+    print_group(g, s);
+    if (nPos == 0) {
+        std::printf("The operations of group %d setting %d could not be read from the file (%s)\n", g, s,
+                    table.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // Every (number, setting) of "spgra.dat"; a file setting 2 of an
@@ -121,6 +197,7 @@ int sg_all(int, char **)
         int setting = (g >= 16 && g <= 74 && s == 2) ? 7 : s;
         std::printf("entry %d %d\n", g, s);
         print_group(g, setting);
+        if (nPos == 0) std::printf("The operations of this entry could not be read\n");
         if (nPos == 0 || symm_parse_errors) ++failures;
     }
     std::fclose(f);
