@@ -152,7 +152,13 @@ void build_window(int gfx_window, int x, int y)
     GLUI_Panel *planes = add_left_panel(w, first, "Planes");
     GLUI_Panel *indices = add_left_panel(w, planes, "", GLUI_PANEL_NONE);
     static const char *const names[3] = {"h: ", "k: ", "l: "};
-    for (int a = 0; a < 3; ++a) ui.hkl[a] = w->add_edittext_to_panel(indices, names[a], GLUI_EDITTEXT_INT);
+    // The indices are kept as shorts: a field keeps to their range, so that
+    // an index typed beyond it is held at its end rather than wrapped round
+    // to another plane.
+    for (int a = 0; a < 3; ++a) {
+        ui.hkl[a] = w->add_edittext_to_panel(indices, names[a], GLUI_EDITTEXT_INT);
+        ui.hkl[a]->set_int_limits(-32768, 32767, GLUI_LIMIT_CLAMP);
+    }
     w->add_column_to_panel(indices);
     w->add_button_to_panel(indices, "Show planes", 10, slice_control);
     ui.add = w->add_button_to_panel(indices, add_label, 11, slice_control);

@@ -287,6 +287,16 @@ TEST(RumaSlices, ListShortcutsPreviewAndOk)
     EXPECT_EQ(get_slice_mode_id(), 0);
     EXPECT_GT(TOTAL_P[0], 0);
 
+    // An index beyond the range of the stored plane is held at its end, not
+    // wrapped round to another plane.
+    ASSERT_TRUE(type_text(control(w, "h: "), "100000"));
+    ASSERT_TRUE(type_text(control(w, "l: "), "-100000"));
+    ASSERT_TRUE(click(control(w, "Show planes")));
+    EXPECT_EQ(control(w, "h: ")->get_int_val(), 32767);
+    EXPECT_EQ(c_index_hkl[0], 32767);
+    EXPECT_EQ(c_index_hkl[2], -32768);
+    ASSERT_TRUE(applied(slice_dialog_ID));
+
     // "Preview" off: the opacity stays in the dialog.
     ASSERT_TRUE(click(control(w, "Preview")));
     ASSERT_TRUE(type_text(control(w, "Opacity (%): "), "40"));
