@@ -108,13 +108,8 @@ void reset_to_empty_structure()
 
 bool data_file_readable(const char *name)
 {
-    const std::string path = data_file_path(name);
-    FILE *f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        std::printf("The file (%s) was not opened\n", path.c_str());
-        std::fflush(stdout);
-        return false;
-    }
+    FILE *f = try_open_data_file(name);
+    if (!f) return false;
     std::fclose(f);
     return true;
 }
