@@ -9,6 +9,7 @@
 #include "atom_kinds.h"
 #include "data_files.h"
 #include "editor_atom_table.h"
+#include "files_read.h"
 #include "hidden_objects.h"
 #include "reader_helpers.h"
 #include "rebuild_pipeline.h"
@@ -513,6 +514,7 @@ void edit_copy_into_model(bool is_new)
         // format (a molecule's atoms, WIEN2k operations) carries over.
         fileID = 0;
         FileName[0] = '\0';
+        fortran_io::replace_companions_read({});  // nor are its companions read
     } else {
         reset_all_deleted_objects();
         if (fileID != 17) reset_to_empty_structure();
