@@ -17,8 +17,8 @@
 
 #include "dialog_drive.h"
 #include "glui_test.h"
-#include "output_guard.h"
 #include "model_globals.h"
+#include "output_guard.h"
 #include "preferences_file.h"
 #include "scene_settings.h"
 #include "settings_copy.h"
