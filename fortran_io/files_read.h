@@ -1,24 +1,57 @@
 // The files a run reads, each with its role, so that no program writes over
 // one of them: the input, its companion files, a scene's data file and the
 // installation files (space-group table, elements, preferences, templates).
+//
+// Two kinds are kept apart. A file noted with note_file_read stays noted for
+// the whole run (the input of a driver, the installation files). A companion
+// (noted with note_companion_read) belongs to what a window shows: a GAMESS
+// input's grid file, a RUMA scene's data file. When the window shows another
+// structure or grid, the companions of the one before are no longer read and
+// are forgotten.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace fortran_io {
 
 struct FileRead {
-    std::string path;  // the name it was read under
-    std::string role;  // "input", "companion grid", "space-group table", ...
+    std::string path;        // the name it was read under
+    std::string role;        // "input", "grid file of the input", "space-group table", ...
+    bool companion = false;  // read with the structure or grid shown
 };
 
-// Notes that this run reads `path` in `role`. Noting a file twice keeps the
-// first role. An empty name is not noted.
+// Notes that this run reads `path` in `role`, for the whole run. Noting a
+// file twice keeps the first role. An empty name is not noted.
 void note_file_read(const std::string& path, const std::string& role);
 
-// Forgets every file noted in `role` (a window that shows another structure
-// forgets the companions of the one before).
+// Notes `path` as a companion of the structure or grid being read.
+void note_companion_read(const std::string& path, const std::string& role);
+
+// Forgets every file noted in `role` (a file that is saved by design, the
+// preferences saved as the default, is forgotten while it is written).
 void forget_files_read(const std::string& role);
+
+// The companions noted, in the order they were noted.
+std::vector<FileRead> companions_read();
+
+// Forgets every companion noted and notes `companions` in their place: a
+// read that fails gives back the companions of what is still shown.
+void replace_companions_read(const std::vector<FileRead>& companions);
+
+// While it lives, the file that `path` names, noted in `role`, does not
+// count as read: a file whose job is to be written over (the preferences
+// saved as the default) passes the check every writer makes.
+class WrittenOverByDesign {
+public:
+    WrittenOverByDesign(const std::string& path, const std::string& role);
+    ~WrittenOverByDesign();
+    WrittenOverByDesign(const WrittenOverByDesign&) = delete;
+    WrittenOverByDesign& operator=(const WrittenOverByDesign&) = delete;
+
+private:
+    FileRead lifted_;  // empty path when nothing was lifted
+};
 
 // The noted file that `out` names (under any spelling or link), or a FileRead
 // with an empty path when none is.

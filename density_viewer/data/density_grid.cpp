@@ -12,6 +12,7 @@
 #include "density_scene_file.h"
 #include "density_services.h"
 #include "file_kind.h"
+#include "files_read.h"
 #include "grid_resolution.h"
 
 float *DELC = nullptr;
@@ -278,5 +279,9 @@ int read_data_from_file(int id, const char *path)
     set_initital_parameters();
     if (with_scene) apply_scene(scene);
     commit(g, id, data_path.c_str());
+    // The files read with the grid shown before (its scene's data file, its
+    // model, its colouring grid) are no longer read; a scene's own is.
+    fortran_io::replace_companions_read({});
+    if (with_scene) fortran_io::note_companion_read(data_path, "data file of the scene");
     return 1;
 }

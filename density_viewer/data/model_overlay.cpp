@@ -7,6 +7,7 @@
 #include "bond_window.h"
 #include "density_grid.h"
 #include "file_kind.h"
+#include "files_read.h"
 #include "line_reader.h"
 #include "model_overlay.h"
 #include "surface_geometry.h"
@@ -98,6 +99,8 @@ int count_tokens(const char *s)
     return n;
 }
 
+const char MODEL_ROLE[] = "structure model";
+
 int keyword_int(const char *line)
 {
     char word[16];
@@ -117,11 +120,14 @@ int readModelfile(const char *path)
         std::printf("The file (%s) could not be read: %s\n", path, kind.c_str());
         return -1;
     }
+    // The model read before is replaced, read or not.
+    fortran_io::forget_files_read(MODEL_ROLE);
     FILE *f = path && *path ? std::fopen(path, "r") : nullptr;
     if (!f) {
         std::printf("The file (%s) was not opened\n", path ? path : "");
         return -1;
     }
+    fortran_io::note_companion_read(path, MODEL_ROLE);
     Reader r{f, {}};
     int style = 1;
     int result = 0;

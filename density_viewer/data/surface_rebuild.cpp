@@ -1,5 +1,7 @@
 // The cell frame of the scene, the isosurface coloured by a second grid, and
 // the display-free steps of the surface rebuild.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,7 @@
 
 #include "density_grid.h"
 #include "file_kind.h"
+#include "files_read.h"
 #include "isosurface_builder.h"
 #include "surface_geometry.h"
 
@@ -63,10 +66,14 @@ void set_isosurface_origin()
 
 namespace {
 
+const char COLOURING_ROLE[] = "colouring grid";
+
 int read_colour_grid(int format, const char *path, DensityGrid &g)
 {
     const std::string kind = fortran_io::not_a_regular_file(path);
     if (!kind.empty()) return g.fail("%s", kind.c_str());
+    fortran_io::forget_files_read(COLOURING_ROLE);
+    if (::access(path, F_OK) == 0) fortran_io::note_companion_read(path, COLOURING_ROLE);
     switch (format) {
     case 0: return readCUBEfile(path, g);
     case 1: return readMMPfile(path, g);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "density_grid.h"
 #include "density_scene_file.h"
@@ -10,6 +11,7 @@
 #include "file_chooser.h"
 #include "isosurfaces_dialog.h"
 #include "map_dialogs.h"
+#include "output_check.h"
 #include "ruma_general_dialog.h"
 #include "ruma_model_dialog.h"
 #include "ruma_picture_export.h"
@@ -44,6 +46,16 @@ bool choose_file_to_write(int kind, int &type, char (&path)[CHOOSER_PATH_SIZE])
         return false;
     }
     check_file_ext_exist(type, path, kind);
+    // No file the run reads is replaced (a scene's data file, the model, the
+    // colouring grid, the preferences and the palette), nor is a name that
+    // is not a regular file.
+    const std::string refused = fortran_io::output_refusal(path);
+    if (!refused.empty()) {
+        std::printf("%s\n", refused.c_str());
+        std::fflush(stdout);
+        open_message_dialog(main_window, 3, path);
+        return false;
+    }
     return true;
 }
 

@@ -7,7 +7,9 @@
 #include "density_grid.h"
 #include "density_services.h"
 #include "density_settings.h"
+#include "file_kind.h"
 #include "file_writer.h"
+#include "files_read.h"
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 #include "view_handlers.h"
@@ -38,6 +40,8 @@ namespace {
 
 const char PREFERENCES_FILE[] = "preferences_RUMA.ini";
 const char PALETTE_FILE[] = "palette.ini";
+const char PREFERENCES_ROLE[] = "preferences file";
+const char PALETTE_ROLE[] = "palette file";
 
 void identity(float m[16])
 {
@@ -201,7 +205,16 @@ void load_preferency()
 {
     const std::string path = installation_path(PREFERENCES_FILE);
     set_builtin_preferences();
+    // A named pipe or a device is only looked up: a pipe would wait for a
+    // writer and a device never ends.
+    const std::string kind = fortran_io::not_a_regular_file(path);
+    if (!kind.empty()) {
+        std::printf("The preferences file (%s) was not read: %s; RUMA starts with its built-in preferences.\n",
+                    path.c_str(), kind.c_str());
+        return;
+    }
     const int lines = read_preferences_file(path.c_str());
+    if (lines >= 0) fortran_io::note_file_read(path, PREFERENCES_ROLE);
     if (lines < 0)
         std::printf("The preferences file (%s) was not found; RUMA starts with its built-in preferences.\n",
                     path.c_str());
@@ -215,7 +228,14 @@ void load_palette()
 {
     const std::string path = installation_path(PALETTE_FILE);
     set_builtin_palette();
+    const std::string kind = fortran_io::not_a_regular_file(path);
+    if (!kind.empty()) {
+        std::printf("The palette file (%s) was not read: %s; RUMA uses its built-in palette.\n", path.c_str(),
+                    kind.c_str());
+        return;
+    }
     const int rows = read_palette_file(path.c_str());
+    if (rows >= 0) fortran_io::note_file_read(path, PALETTE_ROLE);
     if (rows < 0)
         std::printf("The palette file (%s) was not found; RUMA uses its built-in palette.\n", path.c_str());
     else if (rows < 100)
@@ -227,6 +247,9 @@ void load_palette()
 int save_preferency()
 {
     const std::string path = installation_path(PREFERENCES_FILE);
+    // "Save as default" writes over the file the preferences were read
+    // from: that is what it is for.
+    const fortran_io::WrittenOverByDesign saved(path, PREFERENCES_ROLE);
     return write_preferences_file(path.c_str());
 }
 

@@ -1,12 +1,15 @@
 // Format table, extension test and read dispatch.
 #include "format_table.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "cell_frame.h"
 #include "file_kind.h"
+#include "files_read.h"
 #include "image_format.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
@@ -195,6 +198,15 @@ bool regular_file_or_report(const char *path)
     return false;
 }
 
+bool companion_file_or_report(const char *path, const char *role)
+{
+    if (!regular_file_or_report(path)) return false;
+    // A missing companion is the reader's to report; only a file that is
+    // there is read.
+    if (::access(path, F_OK) == 0) fortran_io::note_companion_read(path, role);
+    return true;
+}
+
 int check_format(char *name, int kind, int sub)
 {
     if (kind == 1 && sub == 0) return 0;
@@ -254,6 +266,10 @@ int readdata(int type, char *path, int phase)
     // worth showing. A file whose reading failed part-way is not the file,
     // whatever the reader made of the lines it got.
     structure_read_error = false;
+    // The reader notes the companions of the new structure in place of the
+    // ones shown so far; a failed read gives those back with the structure.
+    const std::vector<fortran_io::FileRead> shown_companions = fortran_io::companions_read();
+    fortran_io::replace_companions_read({});
     int result = call_reader(type, path, phase);
     close_structure_file(0);  // a stream the reader left open, its read error noted
     if (result != 0 && result != -2) result = -1;
@@ -283,6 +299,7 @@ int readdata(int type, char *path, int phase)
         }
     }
     if (result == -1) {
+        fortran_io::replace_companions_read(shown_companions);
         leave_empty_model();
         return -1;
     }

@@ -34,6 +34,11 @@ int readdata(int type, char *path, int phase);
 // name is only looked up, never opened.
 bool regular_file_or_report(const char *path);
 
+// The same for a file a reader opens beside its input (a GAMESS input's
+// grid file): when it passes and the file is there, it is noted as a
+// companion of the structure read, in `role`, so that no output replaces it.
+bool companion_file_or_report(const char *path, const char *role);
+
 // The readers, one per format (0 is the scene file).
 int readTOKAfile(char *path);
 int readAMCfile(char *path);

@@ -97,7 +97,7 @@ int readGAM_MMPfile(char *path)
     }
 
     const std::string grid = companion_name(path);
-    if (!regular_file_or_report(grid.c_str())) return -1;
+    if (!companion_file_or_report(grid.c_str(), "grid file of the input")) return -1;
     FILE *g = std::fopen(grid.c_str(), "r");
     if (!g) {
         std::printf("The file (%s) was not opened\n", grid.c_str());

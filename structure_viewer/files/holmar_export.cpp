@@ -14,9 +14,11 @@
 
 #include "export_data.h"
 #include "file_writer.h"
+#include "files_read.h"
 #include "format_table.h"
 #include "line_reader.h"
 #include "model_globals.h"
+#include "preferences_file.h"
 #include "shell_services.h"
 #include "thermal_params.h"
 
@@ -31,6 +33,7 @@ bool read_template(const char *path, std::vector<std::string> &lines)
     if (!regular_file_or_report(path)) return false;
     FILE *f = std::fopen(path, "r");
     if (!f) return false;
+    fortran_io::note_file_read(path, TEMPLATE_ROLE);
     char buf[kTemplateLineCap];
     for (;;) {
         int c = std::fgetc(f);

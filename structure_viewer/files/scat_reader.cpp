@@ -34,7 +34,7 @@ bool read_companion(const char *path, float cell[3], float shift[3], bool &bad)
     if (len < 3) return false;
     std::string name(path, len - 3);
     name += "C04D";
-    if (!regular_file_or_report(name.c_str())) {
+    if (!companion_file_or_report(name.c_str(), "cell file of the input")) {
         bad = true;
         return false;
     }

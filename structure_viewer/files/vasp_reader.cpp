@@ -70,7 +70,7 @@ bool add_kind(std::vector<Symbol> &kinds, const Symbol &s)
 // when the companion cannot be opened or names none.
 int read_potcar_kinds(const std::string &name, std::vector<Symbol> &kinds)
 {
-    if (!regular_file_or_report(name.c_str())) return -1;
+    if (!companion_file_or_report(name.c_str(), "POTCAR listing of the input")) return -1;
     FILE *f = std::fopen(name.c_str(), "r");
     if (!f) {
         std::printf("The file (%s) was not opened\n", name.c_str());

@@ -2,23 +2,57 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "file_kind.h"
+#include "files_read.h"
 #include "shell_services.h"
+
+namespace {
+
+// The role a data file is read in, for the refusal to write over it.
+const char *role_of(const char *name)
+{
+    static const struct {
+        const char *name, *role;
+    } roles[] = {{"spgra.dat", "space-group table"},
+                 {"spgro.dat", "orthorhombic setting table"},
+                 {"elements.ini", "element table"}};
+    for (const auto &r : roles)
+        if (std::strcmp(name, r.name) == 0) return r.role;
+    return "installation file";
+}
+
+}  // namespace
 
 std::string data_file_path(const char *name)
 {
     return std::string(progvar) + name;
 }
 
-FILE *open_data_file(const char *name)
+FILE *try_open_data_file(const char *name)
 {
     const std::string path = data_file_path(name);
-    FILE *f = std::fopen(path.c_str(), "r");
+    // A named pipe or a device is only looked up: opening a pipe waits for
+    // a writer, and a device never ends.
+    const std::string kind = fortran_io::not_a_regular_file(path);
+    FILE *f = kind.empty() ? std::fopen(path.c_str(), "r") : nullptr;
     if (!f) {
-        std::printf("The file (%s) was not opened\n", path.c_str());
+        if (kind.empty())
+            std::printf("The file (%s) was not opened\n", path.c_str());
+        else
+            std::printf("The file (%s) was not opened: %s\n", path.c_str(), kind.c_str());
         std::fflush(stdout);
-        std::exit(1);
+        return nullptr;
     }
+    fortran_io::note_file_read(path, role_of(name));
+    return f;
+}
+
+FILE *open_data_file(const char *name)
+{
+    FILE *f = try_open_data_file(name);
+    if (!f) std::exit(1);
     return f;
 }
 

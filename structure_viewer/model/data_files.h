@@ -8,9 +8,14 @@
 // directly by the name.
 std::string data_file_path(const char *name);
 
-// Opens a data file read-only. When it cannot be opened, the full path is
-// reported as "The file (%s) was not opened" and the program ends with status
-// 1; it never waits for input.
+// Opens a data file read-only and notes it as read (no output may replace
+// it). A folder, a named pipe or a device is not opened. When it is not
+// opened, the full path is reported as "The file (%s) was not opened", with
+// ": it is a named pipe" (a folder, a device) after it, and the result is
+// null; it never waits for input.
+FILE *try_open_data_file(const char *name);
+
+// The same, but a file that is not opened ends the program with status 1.
 FILE *open_data_file(const char *name);
 
 // Readers of plainly written numbers in data-file lines, for the common forms

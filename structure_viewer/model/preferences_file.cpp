@@ -12,6 +12,7 @@
 
 #include "data_files.h"
 #include "file_kind.h"
+#include "files_read.h"
 #include "scene_settings.h"
 #include "shell_services.h"
 #include "window_layout.h"
@@ -119,12 +120,29 @@ void clamp_preferences()
     clamp(graph_h, 40, 16384);
 }
 
-bool load_default_pref() { return load_default_pref_from(data_file_path(PREFERENCES_NAME).c_str()); }
+bool load_default_pref()
+{
+    const bool read = load_default_pref_from(data_file_path(PREFERENCES_NAME).c_str());
+    // The template the HOLMAR export reads, whether the file named it or
+    // not: no export of this run may replace it.
+    fortran_io::note_file_read(t_FileName, TEMPLATE_ROLE);
+    return read;
+}
 
 bool load_default_pref_from(const char *path)
 {
+    // A named pipe or a device is only looked up (a pipe would wait for a
+    // writer, a device never ends): the built-in values stand, as they do
+    // without the file.
+    const std::string kind = fortran_io::not_a_regular_file(path);
+    if (!kind.empty()) {
+        std::printf("The preferences file (%s) was not read: %s; TOKA starts with its built-in preferences\n", path,
+                    kind.c_str());
+        return false;
+    }
     FILE *f = std::fopen(path, "rb");
     if (f == nullptr) return false;
+    fortran_io::note_file_read(path, PREFERENCES_ROLE);
 
     // Lines 1 to 15; white space (line ends of any kind, blank lines)
     // between the numbers is skipped.
@@ -182,6 +200,9 @@ bool save_default_pref() { return save_default_pref_to(data_file_path(PREFERENCE
 
 bool save_default_pref_to(const char *path)
 {
+    // Saving the preferences as the default writes over the file they were
+    // read from: that is what it is for.
+    const fortran_io::WrittenOverByDesign saved(path, PREFERENCES_ROLE);
     // Written beside the target and renamed over it only when complete, so a
     // failed write leaves the previous file.
     std::string tmp = std::string(path) + ".XXXXXX";

@@ -20,6 +20,11 @@ extern int def_file_format_ID;   // default-extension choice of the Preferences 
 extern int save_pos_ID;          // "Save bar/window positions" ticked
 extern int save_dpos_ID;         // "Save dialog bar positions" ticked
 
+// The roles the preferences file and the HOLMAR template are read in, for
+// the refusal to write over them.
+constexpr const char *PREFERENCES_ROLE = "preferences file";
+constexpr const char *TEMPLATE_ROLE = "HOLMAR template";
+
 // Window layout, dialog positions and template path before the file is read.
 void init_window_layout();
 

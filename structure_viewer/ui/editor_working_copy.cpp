@@ -9,6 +9,7 @@
 #include "atom_kinds.h"
 #include "data_files.h"
 #include "editor_atom_table.h"
+#include "files_read.h"
 #include "hidden_objects.h"
 #include "reader_helpers.h"
 #include "rebuild_pipeline.h"
@@ -108,13 +109,8 @@ void reset_to_empty_structure()
 
 bool data_file_readable(const char *name)
 {
-    const std::string path = data_file_path(name);
-    FILE *f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        std::printf("The file (%s) was not opened\n", path.c_str());
-        std::fflush(stdout);
-        return false;
-    }
+    FILE *f = try_open_data_file(name);
+    if (!f) return false;
     std::fclose(f);
     return true;
 }
@@ -518,6 +514,7 @@ void edit_copy_into_model(bool is_new)
         // format (a molecule's atoms, WIEN2k operations) carries over.
         fileID = 0;
         FileName[0] = '\0';
+        fortran_io::replace_companions_read({});  // nor are its companions read
     } else {
         reset_all_deleted_objects();
         if (fileID != 17) reset_to_empty_structure();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "export_data.h"
 #include "export_graphics_dialog.h"
@@ -9,6 +10,7 @@
 #include "format_table.h"
 #include "message_boxes.h"
 #include "model_globals.h"
+#include "output_check.h"
 #include "rebuild_pipeline.h"
 #include "scene_file.h"
 #include "scene_settings.h"
@@ -23,6 +25,18 @@ namespace {
 void copy_path(char (&dst)[512], const char *src)
 {
     if (dst != src) std::snprintf(dst, sizeof dst, "%s", src);
+}
+
+// True, after the console line that says why, when `path` may not be
+// written: it names a file the run reads (the companions of the shown
+// structure, an installation file) or is not a regular file.
+bool output_refused_in_window(const char *path)
+{
+    const std::string why = fortran_io::output_refusal(path);
+    if (why.empty()) return false;
+    std::printf("%s\n", why.c_str());
+    std::fflush(stdout);
+    return true;
 }
 
 }  // namespace
@@ -143,7 +157,7 @@ void export_command()
 void finish_pending_export(int mode)
 {
     export_mode = mode;
-    if (export_data(e_fileID, e_FileName) != 0) open_error_box(2);
+    if (output_refused_in_window(e_FileName) || export_data(e_fileID, e_FileName) != 0) open_error_box(2);
 }
 
 void image_command()
@@ -152,6 +166,10 @@ void image_command()
     if (save_file_dialog(img_format, img_fName, 2) == 0) return;
     glutSetWindow(main_window);
     check_file_ext_exist(img_format, img_fName, 2);
+    if (output_refused_in_window(img_fName)) {
+        open_error_box(2);
+        return;
+    }
     set_Export_param(img_fName, img_format);
     set_Export_param2(EPS_line_width, EPS_point_size, EPS_line_smooth, EPS_threshold, EPS_tri_aria, model_mode);
     Export_Dialog(main_window);

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,81 @@ TEST(RumaSave, ACancelledChoiceWritesNothing)
     EXPECT_EQ(window("RUMA message"), nullptr);
     EXPECT_EQ(sfileID, 0);
     EXPECT_STREQ(sFileName, "");
+}
+
+namespace {
+
+std::string bytes_of(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// Save given a file the run reads: the data file of the shown scene, and
+// (through links that carry the chooser's extension) the palette and the
+// preferences are refused with the console line and the message box, and
+// keep their bytes; the shown scene itself may be saved over.
+TEST(RumaSave, NoChoiceReplacesAFileTheRunReads)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    // A GSAS grid (a name the GSAS filter keeps) and a scene that names it,
+    // shown.
+    const std::string grid = work_dir() + "data.grd", scene = work_dir() + "shown.rmq";
+    for (const std::string *written : {&grid, &scene}) {
+        ChooserAnswer a{written == &grid ? "GSAS 3D (*.grd)" : "RUMA (*.rmq)", *written};
+        command_with_chooser(2, a);
+        ASSERT_TRUE(exists(*written));
+        start_RUMA = 0;
+        ASSERT_TRUE(click(control(menu_glui, "Open")));
+        ASSERT_TRUE(pump_until([] { return window("Open") != nullptr; }, 5000));
+        GLUI *open = window("Open");
+        ASSERT_TRUE(type_text(control(open, "File name :"), written->c_str(), false));
+        ASSERT_TRUE(choose_item_id(control(open, "    Format :"), written == &grid ? 6 : 10));
+        ASSERT_TRUE(click(control(open, "OK")));
+        ASSERT_TRUE(pump_until(load_done, 20000));
+    }
+    ASSERT_EQ(grid, FileName) << "the scene shows its data file";
+    const std::string palette = work_dir() + "palette.ini", prefs = work_dir() + "preferences_RUMA.ini";
+    ASSERT_EQ(symlink(palette.c_str(), (work_dir() + "palette.rmq").c_str()), 0);
+    ASSERT_EQ(symlink(prefs.c_str(), (work_dir() + "prefs.grd").c_str()), 0);
+
+    const struct {
+        const char *filter;
+        std::string out, role, read;
+    } refused[] = {
+        {"GSAS 3D (*.grd)", grid, "data file of the scene", grid},
+        {"RUMA (*.rmq)", work_dir() + "palette.rmq", "palette file", palette},
+        {"GSAS 3D (*.grd)", work_dir() + "prefs.grd", "preferences file", prefs},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.out);
+        const std::string before = bytes_of(c.read);
+        ChooserAnswer a{c.filter, c.out};
+        testing::internal::CaptureStdout();
+        command_with_chooser(2, a);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_NE(console.find("The output (" + c.out + ") is the " + c.role + " (" + c.read +
+                               "): it is not written over\n"),
+                  std::string::npos)
+            << console;
+        GLUI *box = window("RUMA message");
+        ASSERT_NE(box, nullptr) << console;
+        EXPECT_NE(find(box, "Error during writing data to the file:"), nullptr);
+        ASSERT_TRUE(click(find(box, "OK")));
+        pump_until([] { return window("RUMA message") == nullptr; }, 3000);
+        EXPECT_EQ(bytes_of(c.read), before) << "written over";
+    }
+
+    const std::string shown = bytes_of(scene);
+    float turned[16];
+    turn_view(turned);
+    ChooserAnswer again{"RUMA (*.rmq)", scene};
+    command_with_chooser(2, again);
+    EXPECT_EQ(window("RUMA message"), nullptr) << "the shown scene is saved over";
+    EXPECT_NE(bytes_of(scene), shown) << "the turned view was not written";
 }
 
 namespace {

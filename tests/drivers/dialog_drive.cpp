@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "glui_test.h"
+#include "output_guard.h"
 #include "window_picture.h"
 
 // Last: the macros of Xlib (None, Bool) would reach the toolkit's headers.
@@ -181,7 +182,7 @@ bool plain_close(const PlainWindow &w)
 bool write_plain_png(const std::string &path, const PlainWindow &w)
 {
     std::vector<unsigned char> rgb;
-    return read_x_pixels(x_display(), w.id, 0, 0, w.width, w.height, rgb) &&
+    return !output_refused(path.c_str()) && read_x_pixels(x_display(), w.id, 0, 0, w.width, w.height, rgb) &&
            write_rgb_png(path.c_str(), rgb, w.width, w.height);
 }
 
@@ -293,6 +294,7 @@ namespace {
 
 bool write_png(const std::string &path, GLUI *w)
 {
+    if (output_refused(path.c_str())) return false;
     int width = 0, height = 0;
     std::vector<unsigned char> rgb = glui_test::screenshot(w, &width, &height);
     return !rgb.empty() && write_rgb_png(path.c_str(), rgb, width, height);

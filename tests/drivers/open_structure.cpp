@@ -6,6 +6,7 @@
 #include "driver_commands.h"
 #include "format_table.h"
 #include "model_globals.h"
+#include "output_guard.h"
 #include "reader_helpers.h"
 #include "shell_services.h"
 
@@ -18,6 +19,7 @@ bool open_structure(const char *path, const char *format)
         return false;
     }
     fileID = type;
+    note_input(path);
     int r = readdata(type, FileName, 0);
     if (r == -1) {
         std::printf("The file (%s) was not read\n", path);

@@ -106,8 +106,9 @@ int dump_cmd(const char *path, const char *format)
 
 int save_cmd(const char *in, const char *out)
 {
-    // A scene is read with the data file it names (FileName after the read).
-    if (output_is_an_input(out, {in}) || !load(in, nullptr) || output_is_an_input(out, {FileName})) return 1;
+    // A scene is read with the data file it names, which the read notes.
+    note_input(in);
+    if (!load(in, nullptr) || output_refused(out)) return 1;
     const char *dot = std::strrchr(out, '.');
     int r;
     if (dot && (!std::strcmp(dot, ".grd") || !std::strcmp(dot, ".GRD"))) r = saveGSASfile(out);

@@ -56,8 +56,10 @@ int main(int argc, char **argv)
     char path[CHOOSER_PATH_SIZE];
     std::snprintf(path, sizeof path, "%s", argv[3]);
     check_file_ext_exist(type, path, 1);
-    // The file shown and, for a scene, the data file it names (FileName).
-    if (output_is_an_input(path, {argv[1], FileName})) finish(1);
+    // The file shown; the window's read noted a scene's data file, the
+    // preferences and the palette.
+    note_input(argv[1]);
+    if (output_refused(path)) finish(1);
     std::snprintf(img_fName, sizeof img_fName, "%s", path);
     img_format = type;
     std::remove(img_fName);

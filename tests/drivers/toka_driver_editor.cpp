@@ -43,6 +43,7 @@ int apply_and_export(const char *out)
     edit_copy_into_model(false);
     edit_build_model(1);
     export_mode = use_aniso > 0 ? 2 : 1;
+    if (output_refused(out)) return 1;
     char path[512];
     std::snprintf(path, sizeof path, "%s", out);
     return exportCIFfile(path) == 0 ? 0 : 1;
@@ -56,7 +57,7 @@ int setting_cmd(int argc, char **argv)
         std::fprintf(stderr, "setting needs IN SETTING OUT.cif with SETTING 1 to 12\n");
         return 2;
     }
-    if (output_is_an_input(argv[3], {argv[1]}) || !open_editor_on(argv[1])) return 1;
+    if (!open_editor_on(argv[1])) return 1;
     int spinner = int(wanted);
     if (edit_system == 2) {
         if ((spinner - 1) / 6 != edit_origin) {
@@ -81,7 +82,7 @@ int origin_cmd(int argc, char **argv)
         std::fprintf(stderr, "origin needs IN OUT.cif\n");
         return 2;
     }
-    if (output_is_an_input(argv[2], {argv[1]}) || !open_editor_on(argv[1])) return 1;
+    if (!open_editor_on(argv[1])) return 1;
     if (!is_two_origin_group(edit_group)) {
         std::printf("Group %d has one origin choice\n", edit_group);
         return 1;

@@ -45,7 +45,7 @@ int export_cmd(int argc, char **argv)
         std::fprintf(stderr, "export needs IN OUT TYPE [iso|aniso] with TYPE cif, pdb, ins or xyz\n");
         return 2;
     }
-    if (output_is_an_input(argv[2], {argv[1]}) || !open_structure(argv[1], nullptr)) return 1;
+    if (!open_structure(argv[1], nullptr)) return 1;
     // The model as the shell has it before the user exports: rebuilt.
     const bool aniso = use_aniso == 1 || has_aniso();
     load_data(2);
@@ -53,6 +53,7 @@ int export_cmd(int argc, char **argv)
         export_mode = 0;
     else
         export_mode = mode > 0 ? mode : (aniso ? 2 : 1);
+    if (output_refused(argv[2])) return 1;
     char out[512];
     std::snprintf(out, sizeof out, "%s", argv[2]);
     return export_data(type, out) == 0 ? 0 : 1;

@@ -130,9 +130,10 @@ int save_cmd(int argc, char **argv)
         std::fprintf(stderr, "save needs IN OUT [--bond A1 A2 MAX]\n");
         return 2;
     }
-    if (output_is_an_input(out_name, {in}) || !open_structure(in, nullptr)) return 1;
+    if (!open_structure(in, nullptr)) return 1;
     add_bond_spec(bond);
     rebuild();
+    if (output_refused(out_name)) return 1;
     char out[512];
     std::snprintf(out, sizeof out, "%s", out_name);
     if (save_data(out) != 0) return 1;

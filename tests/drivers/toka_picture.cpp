@@ -52,7 +52,10 @@ int picture_cmd(int argc, char **argv)
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (output_is_an_input(argv[2], {argv[1]})) return 1;
+    // The input and the files read at the start, before the window opens;
+    // the files the read opens, once it is done.
+    note_input(argv[1]);
+    if (output_refused(argv[2])) return 1;
     int glut_argc = 1;
     char *glut_argv[] = {argv[0], nullptr};
     glutInit(&glut_argc, glut_argv);
@@ -78,6 +81,7 @@ int picture_cmd(int argc, char **argv)
     pump_until([] { return false; }, 100);  // the first frames, as a user sees them
 
     // As Export Graphics' Save and the timer ask for it.
+    if (output_refused(argv[2])) finish(1);
     std::snprintf(img_fName, sizeof img_fName, "%s", argv[2]);
     img_format = type;
     img_scale = scale;

@@ -9,8 +9,8 @@ is given as a folder, as a named pipe that a writer feeds with a sound file,
 and as the device /dev/zero (through a link that carries the extension).
 Each run must end within seconds with status 1 and the program's own line
 that says what the file is, before any other complaint about it. Then the
-drivers are asked to write over their own input: they refuse, with status 1,
-and the input keeps its bytes.
+drivers are asked to write over their own input (or the data file of a
+scene they read): they refuse, with status 1, and the input keeps its bytes.
 """
 import os
 import re
@@ -171,14 +171,14 @@ cif = os.path.join(work, 'own.cif')
 own_cube = os.path.join(work, 'own.cube')
 rmq = os.path.join(work, 'own.rmq')
 over = [
-    ([toka, 'export', cif, './own.cif', 'cif'], cif, './own.cif'),
-    ([toka, 'save', scene, scene], scene, scene),
-    ([toka, 'setting', cif, '1', 'own.cif'], cif, 'own.cif'),
-    ([ruma, 'save', own_cube, './own.cube'], own_cube, './own.cube'),
+    ([toka, 'export', cif, './own.cif', 'cif'], cif, './own.cif', 'input'),
+    ([toka, 'save', scene, scene], scene, scene, 'input'),
+    ([toka, 'setting', cif, '1', 'own.cif'], cif, 'own.cif', 'input'),
+    ([ruma, 'save', own_cube, './own.cube'], own_cube, './own.cube', 'input'),
     # A scene that names the cube as its data: the cube is read too.
-    ([ruma, 'save', rmq, own_cube], own_cube, own_cube),
+    ([ruma, 'save', rmq, own_cube], own_cube, own_cube, 'data file of the scene'),
 ]
-for cmd, victim, out_name in over:
+for cmd, victim, out_name, role in over:
     # Each run starts from the sound files (a run that wrote over one must
     # not change what the next reads).
     shutil.copy(fixture('scene', 'rich.tko'), scene)
@@ -189,7 +189,7 @@ for cmd, victim, out_name in over:
         before = f.read()
     status, out = run(cmd)
     label = ' '.join(os.path.basename(c) for c in cmd)
-    line = r'The output \(%s\) is the input \(.*\): it is not written over\n' % re.escape(out_name)
+    line = r'The output \(%s\) is the %s \(.*\): it is not written over\n' % (re.escape(out_name), role)
     with open(victim, 'rb') as f:
         after = f.read()
     if status != 1:

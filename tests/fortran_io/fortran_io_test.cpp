@@ -1,5 +1,7 @@
 #include "fortran_io.h"
 #include "file_kind.h"
+#include "files_read.h"
+#include "output_check.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -317,5 +319,55 @@ TEST(FileKind, OnlyRegularFilesPass)
     };
     for (const auto& c : cases)
         EXPECT_EQ(not_a_regular_file(c.path), c.reason) << c.path;
+    std::filesystem::remove_all(dir);
+}
+
+// The files a run reads: a file noted for the run is refused as an output
+// under any spelling, with its role; the companions of what is shown are
+// replaced by the next read's and given back after a failed one; a file
+// written over by design is lifted while it is written.
+TEST(FilesRead, OutputsAreCheckedAgainstEveryFileRead)
+{
+    char tmpl[] = "/tmp/files_read_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string input = dir + "/a.inp", grid = dir + "/a.mmp", prefs = dir + "/prefs.ini";
+    for (const std::string& p : {input, grid, prefs})
+        std::ofstream(p) << "x\n";
+    const std::string link = dir + "/link.out";
+    ASSERT_EQ(symlink(grid.c_str(), link.c_str()), 0);
+
+    note_file_read(input, "input");
+    note_file_read(prefs, "preferences file");
+    note_companion_read(grid, "grid file of the input");
+    note_companion_read(input, "grid file of the input");  // noted already: the first role stays
+    EXPECT_EQ(output_refusal(dir + "/./a.inp"),
+              "The output (" + dir + "/./a.inp) is the input (" + input + "): it is not written over");
+    EXPECT_EQ(output_refusal(link),
+              "The output (" + link + ") is the grid file of the input (" + grid + "): it is not written over");
+    EXPECT_EQ(output_refusal(dir + "/new.out"), "");
+
+    // Another structure shown: the grid is no longer read, the input is.
+    const std::vector<FileRead> shown = companions_read();
+    ASSERT_EQ(shown.size(), 1u);
+    replace_companions_read({});
+    EXPECT_EQ(output_refusal(link), "");
+    EXPECT_NE(output_refusal(input), "");
+    // Its read failed: the shown structure's companions come back.
+    replace_companions_read(shown);
+    EXPECT_EQ(file_read_as(grid).role, "grid file of the input");
+
+    {
+        const WrittenOverByDesign saving(prefs, "preferences file");
+        EXPECT_EQ(output_refusal(prefs), "");
+        EXPECT_NE(output_refusal(input), "");
+    }
+    EXPECT_EQ(file_read_as(prefs).role, "preferences file");
+
+    forget_files_read("input");
+    forget_files_read("preferences file");
+    forget_files_read("grid file of the input");
+    EXPECT_EQ(output_refusal(input), "");
+    EXPECT_EQ(output_refusal(grid), "");
     std::filesystem::remove_all(dir);
 }

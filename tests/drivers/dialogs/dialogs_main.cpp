@@ -18,6 +18,7 @@
 #include "dialog_drive.h"
 #include "glui_test.h"
 #include "model_globals.h"
+#include "output_guard.h"
 #include "preferences_file.h"
 #include "scene_settings.h"
 #include "settings_copy.h"
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
     }
     std::error_code made;
     std::filesystem::create_directories(argv[2], made);
+    note_input(argv[1]);  // no picture replaces it
     char program[] = "toka";
     char *toka_argv[] = {program, argv[1], nullptr};
     int toka_argc = 2;

@@ -21,6 +21,7 @@
 #include "dialog_drive.h"
 #include "glui_test.h"
 #include "model_overlay.h"
+#include "output_guard.h"
 #include "ruma_shell.h"
 #include "trackball.h"
 #include "view_handlers.h"
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     }
     std::error_code made;
     std::filesystem::create_directories(argv[2], made);
+    note_input(argv[1]);  // no picture replaces it
     char program[] = "ruma";
     char *ruma_argv[] = {program, argv[1], nullptr};
     ruma_start(2, ruma_argv);
