@@ -16,6 +16,7 @@
 
 #include "block_line_reader.h"
 #include "data_files.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "space_groups.h"
@@ -919,7 +920,9 @@ int readCIFfile(char *path, int /*phase*/)
             const char *name = contains(line, "_symmetry_Int_Tables_number") ? "_symmetry_Int_Tables_number"
                                                                             : "_space_group_IT_number";
             int g;
-            if (std::sscanf(value_after(line, name), "%i", &g) == 1 && g >= 1 && g <= 230) number = g;
+            const int got = read_int_word(value_after(line, name), g, "space-group number", 0);
+            if (got < 0) return finish(-1);
+            if (got == 1 && g >= 1 && g <= 230) number = g;
         } else if (contains(line, "IT_coordinate_system_code")) {
             char code[kWordCap] = "";
             if (std::sscanf(value_after(line, "IT_coordinate_system_code"), "%19s", code) == 1) {
