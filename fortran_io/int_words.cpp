@@ -28,13 +28,19 @@ IntScan scan_int(const char *b, const char *e, long long lo, long long hi, long 
     while (more(p) && is_space(*p)) ++p;
     bool negative = false;
     if (more(p) && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    // The base: 16 after 0x (when a hexadecimal digit follows, as strtol
-    // reads it), 8 after a leading 0, else 10.
+    // The base: 16 after 0x, 8 after a leading 0, else 10. A 0x without a
+    // hexadecimal digit after it is taken whole for 0, as scanf takes it.
     if (base == 0) {
         base = 10;
         if (more(p) && *p == '0') {
             base = 8;
-            if (more(p + 1) && (p[1] == 'x' || p[1] == 'X') && more(p + 2) && digit_value(p[2]) < 16) {
+            if (more(p + 1) && (p[1] == 'x' || p[1] == 'X')) {
+                if (!(more(p + 2) && digit_value(p[2]) < 16)) {
+                    if (end) *end = p + 2;
+                    if (lo > 0 || hi < 0) return IntScan::out_of_range;
+                    out = 0;
+                    return IntScan::ok;
+                }
                 base = 16;
                 p += 2;
             }

@@ -20,7 +20,8 @@ enum class IntScan {
 
 // The number at the start of `text` as "%d" (base 10) or "%i" (base 0: a
 // leading 0x for hexadecimal, a leading 0 for octal) reads it: white space
-// skipped, an optional sign, then the digits. Stored in `out` only when it
+// skipped, an optional sign, then the digits (a 0x with no hexadecimal digit
+// after it is 0, as glibc's scanf takes it). Stored in `out` only when it
 // lies in lo..hi. `end`, when given, is set to the first character after the
 // digits (to `text` for none), so that the caller can read on from there.
 IntScan scan_int(const char *text, long long lo, long long hi, long long &out, const char **end = nullptr,
