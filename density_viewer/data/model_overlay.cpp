@@ -153,7 +153,7 @@ int readModelfile(const char *path)
     Reader r{f, {}};
     int style = 1;
     int result = 0;
-    bool symop_seen = false;
+    bool symop_seen = false, cell_seen = false;
     while (result == 0 && r.next()) {
         const char *ln = r.line;
         if (std::strstr(ln, "GROUP") && r.next()) {
@@ -184,6 +184,7 @@ int readModelfile(const char *path)
         }
         if (result) break;
         if (std::strstr(ln, "CELLP")) {
+            cell_seen = true;
             if (r.next())
                 std::sscanf(r.line, "%f %f %f %f %f %f", &mcCell.a, &mcCell.b, &mcCell.c, &mcCell.alpha,
                             &mcCell.beta, &mcCell.gamma);
@@ -296,8 +297,11 @@ int readModelfile(const char *path)
     }
     std::fclose(f);
     if (result) return -1;
+    // A file without a cell reads; it matches no grid's cell, so the model
+    // is not shown. A cell the file gives must have a shape.
     const std::string fault =
-        cell_shape_fault(mcCell.a, mcCell.b, mcCell.c, mcCell.alpha, mcCell.beta, mcCell.gamma);
+        cell_seen ? cell_shape_fault(mcCell.a, mcCell.b, mcCell.c, mcCell.alpha, mcCell.beta, mcCell.gamma)
+                  : std::string();
     if (!fault.empty()) {
         std::printf("The model file cannot be read: %s\n", fault.c_str());
         return -1;

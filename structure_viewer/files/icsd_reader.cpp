@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "format_table.h"
+#include "int_words.h"
 #include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
@@ -265,10 +266,14 @@ int read_new(FILE *f)
                 }
                 controlID = 0;
             } else if (head_holds(line, "SG Number")) {
+                // The number is the last resort after the symbol; one beyond
+                // the range of int is not taken, as a line without one.
                 int g = 0;
-                const int got = read_int_word(after(line, "SG Number", 1), g, "space-group number");
-                if (got < 0) return -1;
-                if (got == 1) cCellX.SGnum = g;
+                const char *v = after(line, "SG Number", 1);
+                const fortran_io::IntScan got = fortran_io::scan_int(v, g);
+                if (got == fortran_io::IntScan::out_of_range)
+                    std::printf("%s: it is not taken\n", fortran_io::int_range_message("space-group number", v).c_str());
+                if (got == fortran_io::IntScan::ok) cCellX.SGnum = g;
                 controlID = 0;
             } else if (head_holds(line, "Space Group")) {
                 take_space_group_words(after(line, "Space Group", 1));

@@ -107,10 +107,6 @@ TEST_F(FieldRanges, NumbersBeyondTheirFieldRefuseTheFile)
          "The space-group number 4294967355"},
         {15, "a.ins", {"holmar/two_phase.ins", "", "'A-59-2'", "'A-59-4294967298'"},
          "The space-group setting 4294967298"},
-        {3, "a.cif", {"cif/nacl.cif", "", "_symmetry_Int_Tables_number 225", "_symmetry_Int_Tables_number 4294967521"},
-         "The space-group number 4294967521"},
-        {10, "a.ics", {"readers/nacl_new.ics", "", "SG Number         225", "SG Number         4294967521"},
-         "The space-group number 4294967521"},
         {10, "a.ics", {"readers/nacl_new.ics", "", " Na 1        +1", " Na 4294967297        +1"},
          "The atom number 4294967297"},
         {10, "a.ics", {"readers/nacl_new.ics", "", "+1   4    a", "+1   4294967300    a"},
@@ -145,6 +141,39 @@ TEST_F(FieldRanges, NumbersBeyondTheirFieldRefuseTheFile)
         EXPECT_NE(out_.find("lies outside the range of its field (-2147483648 to 2147483647)"), std::string::npos)
             << out_;
         EXPECT_EQ(nAtom, 0) << "a refused read leaves no half-filled model";
+    }
+}
+
+// A group number that the reader passes over when it cannot use it (the
+// symbol decides; CIF takes 1..230 only, ICSD the number as the last resort)
+// is passed over beyond int too, with a note: read modulo 2^32, 4294967521
+// was group 225, and a file without a symbol read as F m -3 m.
+TEST_F(FieldRanges, GroupNumbersBeyondIntAreNotTaken)
+{
+    struct Case {
+        int format;
+        const char *name;
+        Source source;
+        int result;  // with the symbol removed: no group, the file is refused
+    } cases[] = {
+        {3, "a.cif", {"cif/nacl.cif", "", "_symmetry_Int_Tables_number 225", "_symmetry_Int_Tables_number 4294967521"},
+         0},
+        {3, "a.cif", {"cif/nacl.cif", "", "_symmetry_space_group_name_H-M 'F m -3 m'\n_symmetry_Int_Tables_number 225",
+                      "_symmetry_Int_Tables_number 4294967521"},
+         -1},
+        {10, "a.ics", {"readers/nacl_new.ics", "", "SG Number         225", "SG Number         4294967521"}, 0},
+        {10, "a.ics", {"readers/nacl_new.ics", "", "Space Group       F m -3 m\nSG Number         225",
+                       "SG Number         4294967521"},
+         -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.source.find);
+        EXPECT_EQ(read_case(c.source, c.format, c.name), c.result) << out_;
+        EXPECT_NE(out_.find("The space-group number 4294967521 lies outside the range of its field "
+                            "(-2147483648 to 2147483647): it is not taken"),
+                  std::string::npos)
+            << out_;
+        if (c.result == 0) EXPECT_EQ(cCellX.SGnum, 225) << "from the symbol";
     }
 }
 
