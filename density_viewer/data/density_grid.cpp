@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cell_shape.h"
 #include "density_scene_file.h"
 #include "density_services.h"
 #include "file_kind.h"
@@ -274,6 +275,13 @@ int read_data_from_file(int id, const char *path)
         // no reason of its own; the message box must still say why.
         if (g.error.empty()) g.error = "The file ends before the data it must hold.";
         return report_failure(data_path.c_str(), g.error);
+    }
+    // Whatever the format, a grid is drawn and measured in its cell: one
+    // without a shape is refused.
+    std::string fault = cell_shape_fault(g.cell[0], g.cell[1], g.cell[2], g.cell[3], g.cell[4], g.cell[5]);
+    if (!fault.empty()) {
+        fault[0] = 'T';
+        return report_failure(data_path.c_str(), fault + ".");
     }
 
     set_initital_parameters();

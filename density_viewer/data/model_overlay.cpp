@@ -1,13 +1,16 @@
 // The structure-model overlay: a TOKA scene file read into RUMA's model
 // records, the atom instances inside the drawn cells and their bonds.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "bond_window.h"
+#include "cell_shape.h"
 #include "density_grid.h"
 #include "file_kind.h"
 #include "files_read.h"
+#include "int_words.h"
 #include "line_reader.h"
 #include "model_overlay.h"
 #include "surface_geometry.h"
@@ -100,6 +103,30 @@ int count_tokens(const char *s)
 }
 
 const char MODEL_ROLE[] = "structure model";
+// A count or an index of the model file as "%i" reads it, through the
+// shared reader: 1 read (p moved past it), 0 none, -1 beyond the range of
+// int (reported, naming the field).
+int model_int(const char *&p, int &v, const char *field)
+{
+    const char *end = p;
+    switch (fortran_io::scan_int(p, v, &end, 0)) {
+    case fortran_io::IntScan::ok: p = end; return 1;
+    case fortran_io::IntScan::none: return 0;
+    case fortran_io::IntScan::out_of_range: break;
+    }
+    std::printf("The model file cannot be read: %s\n", fortran_io::int_range_message(field, p).c_str());
+    return -1;
+}
+
+// Two counts or indices at the start of a line ("%i %i"): the number read,
+// or -1 after the message of one beyond int.
+int model_int_pair(const char *&p, int &a, int &b, const char *field_a, const char *field_b)
+{
+    const int first = model_int(p, a, field_a);
+    if (first != 1) return first;
+    const int second = model_int(p, b, field_b);
+    return second < 0 ? -1 : 1 + second;
+}
 
 int keyword_int(const char *line)
 {
@@ -131,11 +158,13 @@ int readModelfile(const char *path)
     Reader r{f, {}};
     int style = 1;
     int result = 0;
-    bool symop_seen = false;
+    bool symop_seen = false, cell_seen = false;
     while (result == 0 && r.next()) {
         const char *ln = r.line;
-        if (std::strstr(ln, "GROUP")) {
-            if (r.next()) std::sscanf(r.line, "%i %i", &mcCell.SGnum, &mcCell.SGset);
+        if (std::strstr(ln, "GROUP") && r.next()) {
+            const char *p = r.line;
+            if (model_int_pair(p, mcCell.SGnum, mcCell.SGset, "space-group number", "space-group setting") < 0)
+                result = -1;
         }
         if (std::strstr(ln, "SYMOP")) {
             symop_seen = true;
@@ -160,6 +189,7 @@ int readModelfile(const char *path)
         }
         if (result) break;
         if (std::strstr(ln, "CELLP")) {
+            cell_seen = true;
             if (r.next())
                 std::sscanf(r.line, "%f %f %f %f %f %f", &mcCell.a, &mcCell.b, &mcCell.c, &mcCell.alpha,
                             &mcCell.beta, &mcCell.gamma);
@@ -170,7 +200,13 @@ int readModelfile(const char *path)
                 int idx = 0;
                 char sym[80] = "", lab[80] = "";
                 float occ, x, y, z;
-                int got = std::sscanf(r.line, "%i %79s %79s %f %f %f %f", &idx, sym, lab, &occ, &x, &y, &z);
+                const char *p = r.line;
+                int got = model_int(p, idx, "atom number");
+                if (got < 0) {
+                    result = -1;
+                    break;
+                }
+                if (got == 1) got += std::max(0, std::sscanf(p, "%79s %79s %f %f %f %f", sym, lab, &occ, &x, &y, &z));
                 if (got < 1 || idx == 0) break;
                 r.next();
                 if (got != 7 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
@@ -196,12 +232,17 @@ int readModelfile(const char *path)
                 int idx = 0;
                 char sym[80] = "";
                 float rad = 0, c[3] = {0, 0, 0}, pc[3];
-                int got;
-                if (count_tokens(r.line) == 9)
-                    got = std::sscanf(r.line, "%i %79s %f %f %f %f %f %f %f", &idx, sym, &rad, &c[0], &c[1], &c[2],
-                                      &pc[0], &pc[1], &pc[2]);
-                else
-                    got = std::sscanf(r.line, "%i %79s %f %f %f %f", &idx, sym, &rad, &c[0], &c[1], &c[2]);
+                const char *p = r.line;
+                int got = model_int(p, idx, "atom type number");
+                if (got < 0) {
+                    result = -1;
+                    break;
+                }
+                if (got == 1 && count_tokens(r.line) == 9)
+                    got += std::max(0, std::sscanf(p, "%79s %f %f %f %f %f %f %f", sym, &rad, &c[0], &c[1], &c[2],
+                                                   &pc[0], &pc[1], &pc[2]));
+                else if (got == 1)
+                    got += std::max(0, std::sscanf(p, "%79s %f %f %f %f", sym, &rad, &c[0], &c[1], &c[2]));
                 if (got < 1 || idx == 0) break;
                 if (got < 6 || tAtom == MODEL_MAX_TYPES) continue;
                 modeltypetag &t = AtomT[tAtom++];
@@ -219,7 +260,14 @@ int readModelfile(const char *path)
                 int idx = 0, mode = 0, f1, f2;
                 char a1[80] = "", a2[80] = "";
                 float mx = 0, mn = 0;
-                int got = std::sscanf(r.line, "%i %79s %79s %f %i %i %i %f", &idx, a1, a2, &mx, &mode, &f1, &f2, &mn);
+                const char *p = r.line;
+                int got = model_int(p, idx, "bond specification number");
+                if (got < 0) {
+                    result = -1;
+                    break;
+                }
+                if (got == 1)
+                    got += std::max(0, std::sscanf(p, "%79s %79s %f %i %i %i %f", a1, a2, &mx, &mode, &f1, &f2, &mn));
                 if (got < 1 || idx == 0) break;
                 if (got < 4) continue;
                 if (bond_sNum == MAX_BONDS_SPEC) {
@@ -238,19 +286,31 @@ int readModelfile(const char *path)
         }
         if (result) break;
         if (std::strstr(ln, "BONDS")) bonds_type = keyword_int(ln);
-        if (std::strstr(ln, "ATOMP")) {
-            if (r.next()) std::sscanf(r.line, "%i %i", &atoms_stack, &atoms_slice);
+        if (std::strstr(ln, "ATOMP") && r.next()) {
+            const char *p = r.line;
+            if (model_int_pair(p, atoms_stack, atoms_slice, "atom stack count", "atom slice count") < 0) result = -1;
         }
         if (std::strstr(ln, "BONDP")) {
             if (r.next()) {
                 float lw;
-                std::sscanf(r.line, "%i %i %f %f %f %f %f %f", &bonds_stack, &bonds_slice, &bRadii[0], &bRadii[1],
-                            &lw, &BNCL[0], &BNCL[1], &BNCL[2]);
+                const char *p = r.line;
+                const int got = model_int_pair(p, bonds_stack, bonds_slice, "bond stack count", "bond slice count");
+                if (got < 0) result = -1;
+                if (got == 2) std::sscanf(p, "%f %f %f %f %f %f", &bRadii[0], &bRadii[1], &lw, &BNCL[0], &BNCL[1], &BNCL[2]);
             }
         }
     }
     std::fclose(f);
     if (result) return -1;
+    // A file without a cell reads; it matches no grid's cell, so the model
+    // is not shown. A cell the file gives must have a shape.
+    const std::string fault =
+        cell_seen ? cell_shape_fault(mcCell.a, mcCell.b, mcCell.c, mcCell.alpha, mcCell.beta, mcCell.gamma)
+                  : std::string();
+    if (!fault.empty()) {
+        std::printf("The model file cannot be read: %s\n", fault.c_str());
+        return -1;
+    }
     if (symop_seen && mnPos == 0) {
         std::printf("The model file has no symmetry operations: the identity is used\n");
         symmpostag &op = msPos[mnPos++];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "density_grid.h"
+#include "int_words.h"
 #include "ruma_shell.h"
 
 void take_installation_directory()
@@ -49,8 +50,15 @@ void take_command_line(int argc, char **argv)
         if (std::strstr(argv[2], "-l") != nullptr || std::strstr(argv[2], "-L") != nullptr) {
             read_level(argv[2]);
         } else {
+            // The format number as "%i" reads it; one beyond the range of
+            // int is refused as a number that names no format is: the
+            // extension decides.
             int id;
-            if (std::sscanf(argv[2], "%i", &id) == 1) fileID = id;
+            const fortran_io::IntScan r = fortran_io::scan_int(argv[2], id, nullptr, 0);
+            if (r == fortran_io::IntScan::ok) fileID = id;
+            if (r == fortran_io::IntScan::out_of_range)
+                std::printf("%s: the file name's extension decides\n",
+                            fortran_io::int_range_message("format", argv[2]).c_str());
         }
     } else if (argc >= 4) {
         read_level(argv[3]);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "molecule_box.h"
 #include "reader_helpers.h"
@@ -38,7 +39,9 @@ int readChem3Dfile(char *path)
         nAtom = i + 1;
         for (int k = 6; k < nf; ++k) {
             int serial;
-            if (std::sscanf(f[k], "%i", &serial) != 1) break;
+            const int got = read_int_word(f[k], serial, "bonded atom's serial", 0);
+            if (got < 0) return close_structure_file(-1);
+            if (got == 0) break;
             const int r = add_molecule_neighbour(i + 1, serial, count, false);
             if (r < 0) return close_structure_file(-1);
             mol_bond += r;

@@ -16,6 +16,7 @@
 
 #include "block_line_reader.h"
 #include "data_files.h"
+#include "int_words.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "space_groups.h"
@@ -918,8 +919,15 @@ int readCIFfile(char *path, int /*phase*/)
         } else if (contains(line, "_symmetry_Int_Tables_number") || contains(line, "_space_group_IT_number")) {
             const char *name = contains(line, "_symmetry_Int_Tables_number") ? "_symmetry_Int_Tables_number"
                                                                             : "_space_group_IT_number";
-            int g;
-            if (std::sscanf(value_after(line, name), "%i", &g) == 1 && g >= 1 && g <= 230) number = g;
+            // A number outside 1..230 is not taken (the symbol decides), one
+            // beyond the range of int among them: read modulo 2^32 it could
+            // pass for a group.
+            int g = 0;
+            const char *v = value_after(line, name);
+            const fortran_io::IntScan got = fortran_io::scan_int(v, g, nullptr, 0);
+            if (got == fortran_io::IntScan::out_of_range)
+                std::printf("%s: it is not taken\n", fortran_io::int_range_message("space-group number", v).c_str());
+            if (got == fortran_io::IntScan::ok && g >= 1 && g <= 230) number = g;
         } else if (contains(line, "IT_coordinate_system_code")) {
             char code[kWordCap] = "";
             if (std::sscanf(value_after(line, "IT_coordinate_system_code"), "%19s", code) == 1) {

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "format_table.h"
+#include "int_words.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "scene_settings.h"
@@ -302,8 +304,10 @@ int readCRYfile(char *path)
     bool last_b = false;
     while (!lines_ended(f)) {
         get_line(line, sizeof line, f);
+        // A line that does not begin with a card number (a number beyond
+        // int is none either) is passed over.
         int card = 0;
-        if (std::sscanf(line, "%d", &card) != 1) continue;
+        if (fortran_io::scan_int(line, card) != fortran_io::IntScan::ok) continue;
         switch (card) {
         case 300: {
             char word[128] = "";
@@ -342,11 +346,15 @@ int readCRYfile(char *path)
                 return close_structure_file(f, -1);
             }
             char el[16] = "", unused_word[16] = "";
-            int serial = 0;
+            int serial = 0, used = 0;
             float unused = 0, v[6] = {0, 0, 0, 0, 0, 0};
-            const int got = std::sscanf(line, "%*d %15s %d %f %15s %f %f %f %f %f %f", el, &serial, &unused,
-                                        unused_word, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-            if (got < 2) break;
+            if (std::sscanf(line, "%*d %15s%n", el, &used) < 1) break;
+            const char *rest = line + used;
+            const int got = read_int_word(rest, serial, "atom serial", 10, &rest);
+            if (got < 0) return close_structure_file(f, -1);
+            if (got == 0) break;
+            std::sscanf(rest, "%f %15s %f %f %f %f %f %f", &unused, unused_word, &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5]);
             const int i = nAtom++;
             reset_atom_record(i);
             atomtypetag &a = lAtom[i];

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "shell_services.h"
@@ -90,7 +91,9 @@ int readCSSRfile(char *path)
             const std::size_t col = 55 + 2 * i;
             if (col >= len || line2[col] == ' ') continue;
             int g = -1;
-            if (std::sscanf(line2 + 55 + i, "%d", &g) == 1 && g != -1) {
+            const int got = read_int_word(line2 + 55 + i, g, "space-group number");
+            if (got < 0) return close_structure_file(f, -1);
+            if (got == 1 && g != -1) {
                 cCellX.SGnum = g;
                 cCellX.SGset = 1;
                 by_number = true;
@@ -115,13 +118,18 @@ int readCSSRfile(char *path)
                 copy_field(cCellX.SGname, sizeof cCellX.SGname, sym);
             }
         }
-        if (len > 76) std::sscanf(line2 + 76, "%d", &cCellX.SGset);
+        if (len > 76 && read_int_word(line2 + 76, cCellX.SGset, "space-group setting") < 0)
+            return close_structure_file(f, -1);
         if (std::strstr(cCellX.SGname, "P1")) copy_field(cCellX.SGname, sizeof cCellX.SGname, "P 1");
     }
 
     get_line(line, sizeof line, f);
     int count = 0, orthogonal = 0;
-    if (std::sscanf(line, "%d %d", &count, &orthogonal) < 1 || count < 0) {
+    const char *rest = line;
+    const int got_count = read_int_word(line, count, "atom count", 10, &rest);
+    if (got_count < 0) return close_structure_file(f, -1);
+    if (got_count == 1) std::sscanf(rest, "%d", &orthogonal);
+    if (got_count == 0 || count < 0) {
         std::printf("The CSSR file has no atom count on its third line\n");
         return close_structure_file(f, -1);
     }
@@ -147,7 +155,10 @@ int readCSSRfile(char *path)
         int serial = 0;
         char label[32] = "";
         float x = 0, y = 0, z = 0;
-        if (std::sscanf(line, "%d %31s %f %f %f", &serial, label, &x, &y, &z) != 5) {
+        const char *rest_atom = line;
+        const int got_serial = read_int_word(line, serial, "atom serial", 10, &rest_atom);
+        if (got_serial < 0) return close_structure_file(f, -1);
+        if (got_serial == 0 || std::sscanf(rest_atom, "%31s %f %f %f", label, &x, &y, &z) != 4) {
             std::printf("The atom line %d of the CSSR file was not read\n", i + 1);
             return close_structure_file(f, -1);
         }

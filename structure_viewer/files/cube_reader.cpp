@@ -10,6 +10,7 @@
 
 #include "atom_kinds.h"
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "molecule_box.h"
 #include "reader_helpers.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kLineCap = 256;
 constexpr float kBohr = 0.52917701f;
 
+float coordinate_of(const atomtypetag &a, int k) { return k == 0 ? a.x : (k == 1 ? a.y : a.z); }
 }  // namespace
 
 int readCUBEfile(char *path)
@@ -37,7 +39,10 @@ int readCUBEfile(char *path)
     int count = 0;
     float o[3] = {0.0f, 0.0f, 0.0f};
     get_line(line, kLineCap, mfile);
-    if (std::sscanf(line, "%i %f %f %f", &count, &o[0], &o[1], &o[2]) != 4) {
+    const char *rest = line;
+    int got = read_int_word(line, count, "atom count", 0, &rest);
+    if (got < 0) return close_read_file(mfile, -1);
+    if (got == 0 || std::sscanf(rest, "%f %f %f", &o[0], &o[1], &o[2]) != 3) {
         std::printf("The cube file (%s) gives no atom count and grid origin\n", path);
         return close_read_file(mfile, -1);
     }
@@ -50,7 +55,9 @@ int readCUBEfile(char *path)
     float step[3][3];
     for (int k = 0; k < 3; ++k) {
         get_line(line, kLineCap, mfile);
-        if (std::sscanf(line, "%i %f %f %f", &n[k], &step[k][0], &step[k][1], &step[k][2]) != 4) {
+        got = read_int_word(line, n[k], "grid point count", 0, &rest);
+        if (got < 0) return close_read_file(mfile, -1);
+        if (got == 0 || std::sscanf(rest, "%f %f %f", &step[k][0], &step[k][1], &step[k][2]) != 3) {
             std::printf("The cube file (%s) gives no grid axis %i\n", path, k + 1);
             return close_read_file(mfile, -1);
         }
@@ -68,7 +75,9 @@ int readCUBEfile(char *path)
         get_line(line, kLineCap, mfile);
         int z;
         float charge, x, y, zc;
-        if (std::sscanf(line, "%i %f %f %f %f", &z, &charge, &x, &y, &zc) != 5) {
+        got = read_int_word(line, z, "atomic number", 0, &rest);
+        if (got < 0) return close_read_file(mfile, -1);
+        if (got == 0 || std::sscanf(rest, "%f %f %f %f", &charge, &x, &y, &zc) != 4) {
             std::printf("The file ends after %i of its %i atoms\n", i, count);
             return close_read_file(mfile, -1);
         }
@@ -122,6 +131,18 @@ int readCUBEfile(char *path)
         std::printf("The grid of (%s) gives a box without volume\n", path);
         return -1;
     }
+    // The molecule is centred in the box below: the box's corner lies half
+    // an edge before the middle of the molecule.
+    float corner[3];
+    for (int k = 0; k < 3; ++k) {
+        float lo = coordinate_of(lAtom[0], k), hi = lo;
+        for (int i = 1; i < nAtom; ++i) {
+            lo = std::fmin(lo, coordinate_of(lAtom[i], k));
+            hi = std::fmax(hi, coordinate_of(lAtom[i], k));
+        }
+        corner[k] = 0.5f * (lo + hi) - 0.5f * len[k];
+    }
+    if (!box_holds_atoms_apart(corner, len, path)) return -1;
     set_cell_without_su(len[0], len[1], len[2], 90.0f, 90.0f, 90.0f);
     set_P1_identity("P 1");
     Btype = 0;

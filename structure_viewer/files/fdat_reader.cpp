@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "space_groups.h"
@@ -30,11 +31,12 @@ void field(const char *line, std::size_t from, std::size_t width, char *out)
     out[n] = '\0';
 }
 
+// An integer of at most 7 columns: it always fits an int.
 bool int_field(const char *line, std::size_t from, std::size_t width, int *v)
 {
     char buf[16];
     field(line, from, width, buf);
-    return std::sscanf(buf, "%d", v) == 1;
+    return read_int_word(buf, *v, "fixed-column number") == 1;
 }
 
 // One atom of 27 columns: label, x, y, z (fractions times 100000).

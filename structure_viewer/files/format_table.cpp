@@ -11,6 +11,7 @@
 #include "file_kind.h"
 #include "files_read.h"
 #include "image_format.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "scene_settings.h"
@@ -270,11 +271,16 @@ int readdata(int type, char *path, int phase)
     // ones shown so far; a failed read gives those back with the structure.
     const std::vector<fortran_io::FileRead> shown_companions = fortran_io::companions_read();
     fortran_io::replace_companions_read({});
+    structure_field_out_of_range = false;
     int result = call_reader(type, path, phase);
     close_structure_file(0);  // a stream the reader left open, its read error noted
     if (result != 0 && result != -2) result = -1;
     if (structure_read_error) {
         report_read_error(path, "a read failed before its end");
+        result = -1;
+    } else if (structure_field_out_of_range) {
+        // The reader may have taken the number for none and gone on.
+        report_read_error(path, "a number lies outside the range of its field");
         result = -1;
     }
 

@@ -7,6 +7,7 @@
 
 #include "atom_kinds.h"
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "molecule_box.h"
 #include "reader_helpers.h"
@@ -111,8 +112,14 @@ int readGAM_MMPfile(char *path)
     std::fclose(g);
     int n[3];
     float o[3], s[3];
-    if (std::sscanf(l2, "%i %i %i", &n[0], &n[1], &n[2]) != 3 ||
-        std::sscanf(l3, "%f %f %f", &o[0], &o[1], &o[2]) != 3 ||
+    const char *p = l2;
+    int counts = 0;
+    for (int k = 0; k < 3 && counts == k; ++k) {
+        const int got = read_int_word(p, n[k], "grid point count", 0, &p);
+        if (got < 0) return -1;
+        counts += got;
+    }
+    if (counts != 3 || std::sscanf(l3, "%f %f %f", &o[0], &o[1], &o[2]) != 3 ||
         std::sscanf(l4, "%f %f %f", &s[0], &s[1], &s[2]) != 3) {
         std::printf("The grid header (%s) gives no grid counts, origin and steps\n", grid.c_str());
         return -1;
@@ -123,6 +130,7 @@ int readGAM_MMPfile(char *path)
         std::printf("The grid header (%s) gives a grid box without volume\n", grid.c_str());
         return -1;
     }
+    if (!box_holds_atoms_apart(o, len, grid.c_str())) return -1;
     set_cell_without_su(len[0], len[1], len[2], 90.0f, 90.0f, 90.0f);
     // Fractions of the box whose corner is the grid origin.
     for (int i = 0; i < nAtom; ++i) {

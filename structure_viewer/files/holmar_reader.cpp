@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format_table.h"
+#include "integer_fields.h"
 #include "line_reader.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
@@ -185,11 +186,13 @@ int readINSfile(char *path, int /*phase: the first phase is always read*/)
     const std::string vns = layout[INS_VNS] < n ? lines[layout[INS_VNS]] : std::string();
     const std::size_t a = vns.find("'A-");
     if (a == std::string::npos) return warn("Change the space group volume name from <I> to <A>.\n");
+    // The number, one character of any kind, the setting. Without a number
+    // the group stays 0: the lookup finds nothing and the read is refused.
     int group = 0, setting = 1;
-    char sep = 0;
-    const int got = std::sscanf(vns.c_str() + a + 3, "%i%c%i", &group, &sep, &setting);
-    if (got < 3) setting = 1;
-    if (got < 1) group = 0;  // no number: the lookup finds nothing and the read is refused
+    const char *p = vns.c_str() + a + 3;
+    const int got = read_int_word(p, group, "space-group number", 0, &p);
+    if (got < 0) return -1;
+    if (got == 1 && *p != '\0' && read_int_word(p + 1, setting, "space-group setting", 0) < 0) return -1;
     cCellX.SGnum = group;
     cCellX.SGset = setting;
 

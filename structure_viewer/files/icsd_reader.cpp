@@ -3,12 +3,15 @@
 // PARM, ITF, TF). Both fill title, cell, space-group words and atoms; the
 // space group is then resolved by symbol, by orthorhombic axis setting, and
 // last by the group number in its standard setting (result -2).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "format_table.h"
+#include "int_words.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "space_groups.h"
@@ -263,8 +266,14 @@ int read_new(FILE *f)
                 }
                 controlID = 0;
             } else if (head_holds(line, "SG Number")) {
+                // The number is the last resort after the symbol; one beyond
+                // the range of int is not taken, as a line without one.
                 int g = 0;
-                if (std::sscanf(after(line, "SG Number", 1), "%d", &g) == 1) cCellX.SGnum = g;
+                const char *v = after(line, "SG Number", 1);
+                const fortran_io::IntScan got = fortran_io::scan_int(v, g);
+                if (got == fortran_io::IntScan::out_of_range)
+                    std::printf("%s: it is not taken\n", fortran_io::int_range_message("space-group number", v).c_str());
+                if (got == fortran_io::IntScan::ok) cCellX.SGnum = g;
                 controlID = 0;
             } else if (head_holds(line, "Space Group")) {
                 take_space_group_words(after(line, "Space Group", 1));
@@ -322,8 +331,27 @@ int read_new(FILE *f)
             char el[3] = "", ox[16] = "", wy = 0, xs[16] = "", ys[16] = "", zs[16] = "", occ[16] = "",
                  iso[16] = "";
             int num = 0, mult = 0, hyd = 0;
-            int got = std::sscanf(line, "%2s %d %15s %d %c %15s %15s %15s %15s %d %15s", el, &num, ox, &mult,
-                                  &wy, xs, ys, zs, occ, &hyd, iso);
+            // "%2s %d %15s %d %c ...": the atom number and the multiplicity
+            // through the range-checked reader.
+            int got = 0, used = 0;
+            const char *p = line;
+            if (std::sscanf(p, "%2s%n", el, &used) == 1) {
+                got = 1;
+                p += used;
+                int r = read_int_word(p, num, "atom number", 10, &p);
+                if (r < 0) return -1;
+                used = 0;
+                if (r == 1 && std::sscanf(p, "%15s%n", ox, &used) == 1) {
+                    got = 3;
+                    r = read_int_word(p + used, mult, "multiplicity", 10, &p);
+                    if (r < 0) return -1;
+                    if (r == 1)
+                        got = 4 + std::max(0, std::sscanf(p, " %c %15s %15s %15s %15s %d %15s", &wy, xs, ys, zs, occ,
+                                                          &hyd, iso));
+                } else if (r == 1) {
+                    got = 2;
+                }
+            }
             if (got < 8) continue;  // no atom row: a note or a wrapped line
             atomtypetag &a = next_atom_row(el, num, xs, ys, zs);
             if (got >= 9) coordinate(occ, &a.occ, nullptr);
@@ -450,7 +478,15 @@ int read_old(FILE *f)
             char el[3] = "", wy[5] = "", xs[16] = "", ys[16] = "", zs[16] = "", occ[16] = "";
             int num = 0;
             float ox = 0.0f;
-            int got = std::sscanf(line, "%2s %d %f %4s %15s %15s %15s %15s", el, &num, &ox, wy, xs, ys, zs, occ);
+            // "%2s %d %f ...": the atom number through the range-checked reader.
+            int got = 0, used = 0;
+            const char *p = line;
+            if (std::sscanf(p, "%2s%n", el, &used) == 1) {
+                got = 1;
+                const int r = read_int_word(p + used, num, "atom number", 10, &p);
+                if (r < 0) return -1;
+                if (r == 1) got = 2 + std::max(0, std::sscanf(p, "%f %4s %15s %15s %15s %15s", &ox, wy, xs, ys, zs, occ));
+            }
             if (got < 7) continue;
             atomtypetag &a = next_atom_row(el, num, xs, ys, zs);
             if (got >= 8) coordinate(occ, &a.occ, nullptr);

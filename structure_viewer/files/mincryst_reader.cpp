@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "space_groups.h"
@@ -114,7 +115,10 @@ int readMINCRfile(char *path)
         int serial = 0;
         float x = 0, y = 0, z = 0, iso = 0;
         char el[32] = "";
-        if (std::sscanf(line, "%d %f %f %f %f %31s", &serial, &x, &y, &z, &iso, el) != 6) break;
+        const char *rest = line;
+        const int got = read_int_word(line, serial, "atom serial", 10, &rest);
+        if (got < 0) return close_structure_file(f, -1);
+        if (got == 0 || std::sscanf(rest, "%f %f %f %f %31s", &x, &y, &z, &iso, el) != 5) break;
         const int i = nAtom++;
         reset_atom_record(i);
         atomtypetag &a = lAtom[i];

@@ -1,11 +1,13 @@
 // MOLDA molecule file: a title line, the atom count, one line per atom with
 // x y z in Å and the atomic number, the bond count and one line per bond
 // (first atom, second atom, bond order). Each bond is listed once.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "bond_search.h"
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "molecule_box.h"
 #include "reader_helpers.h"
@@ -13,6 +15,19 @@
 namespace {
 constexpr int kLineCap = 90;
 constexpr int kMaxFields = 8;
+
+// A count as fscanf's "%i\n" reads it: the number, then the white space and
+// line ends after it. 1 read, 0 none, -1 beyond int (reported).
+int read_count(FILE *f, int &count, const char *field)
+{
+    const int got = read_int_word(f, count, field, 0);
+    if (got != 1) return got;
+    int c;
+    while ((c = std::fgetc(f)) != EOF && std::isspace(c)) {
+    }
+    if (c != EOF) std::ungetc(c, f);
+    return 1;
+}
 }  // namespace
 
 int readMOLDAfile(char *path)
@@ -25,7 +40,9 @@ int readMOLDAfile(char *path)
     copy_field(Title, sizeof Title, line);
 
     int atoms = 0;
-    if (std::fscanf(WinStream, "%i\n", &atoms) != 1 || atoms < 0) atoms = 0;
+    const int got_atoms = read_count(WinStream, atoms, "atom count");
+    if (got_atoms < 0) return close_structure_file(-1);
+    if (got_atoms == 0 || atoms < 0) atoms = 0;
     if (atoms > MAX_ATOMS_IN_ASYMM) {
         nAtom = atoms;
         report_atoms_out_of_range(atoms);
@@ -45,7 +62,9 @@ int readMOLDAfile(char *path)
         int coordinates = 0;
         for (int k = 0; k < 3 && k < nf; ++k) coordinates += std::sscanf(f[k], "%f", xyz[k]) == 1 ? 1 : 0;
         if (coordinates < 3) return refuse_short_atom_line("MOLDA file");
-        if (nf >= 4 && std::sscanf(f[3], "%i", &z) == 1 && z == 0) z = 6;
+        const int got_z = nf >= 4 ? read_int_word(f[3], z, "atomic number", 0) : 0;
+        if (got_z < 0) return close_structure_file(-1);
+        if (got_z == 1 && z == 0) z = 6;
         if (z < 1 || z > NUM_ELEMENTS) {
             std::printf("Atom %i has the atomic number %i, outside the element table (1 to %i)\n", i + 1, z,
                         NUM_ELEMENTS);
@@ -58,7 +77,9 @@ int readMOLDAfile(char *path)
     }
 
     int bonds = 0;
-    if (std::fscanf(WinStream, "%i\n", &bonds) != 1 || bonds < 0) bonds = 0;
+    const int got_bonds = read_count(WinStream, bonds, "bond count");
+    if (got_bonds < 0) return close_structure_file(-1);
+    if (got_bonds == 0 || bonds < 0) bonds = 0;
     if (bonds > MAX_NUM_OF_BONDS) {
         report_named_limit("Number of Bonds out of range", "mol_bond", bonds, "MAX_NUM_OF_BONDS",
                            MAX_NUM_OF_BONDS);
@@ -72,7 +93,10 @@ int readMOLDAfile(char *path)
         int first = 0, second = 0;
         const int nf = split_molecule_fields(line, f, kMaxFields);
         if (nf == 0) return refuse_truncated("bonds", b, bonds);
-        if (nf < 2 || std::sscanf(f[0], "%i", &first) != 1 || std::sscanf(f[1], "%i", &second) != 1) {
+        const int got_first = nf < 2 ? 0 : read_int_word(f[0], first, "bonded atom number", 0);
+        const int got_second = got_first != 1 ? 0 : read_int_word(f[1], second, "bonded atom number", 0);
+        if (got_first < 0 || got_second < 0) return close_structure_file(-1);
+        if (got_second != 1) {
             std::printf("Bond line %i of the file names no two atoms\n", b + 1);
             return close_structure_file(-1);
         }

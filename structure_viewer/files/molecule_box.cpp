@@ -6,6 +6,8 @@
 
 #include "atom_kinds.h"
 #include "bond_search.h"
+#include "crystal_builder.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "shell_services.h"
@@ -223,10 +225,56 @@ int read_atom_count_line(char *line, int cap)
 {
     get_line(line, cap, WinStream);
     int count = 0;
-    if (std::sscanf(line, "%i", &count) != 1 || count < 0) count = 0;
+    const int got = read_int_word(line, count, "atom count", 0);
+    if (got < 0) return close_structure_file(-1);
+    if (got == 0 || count < 0) count = 0;
     if (count > MAX_ATOMS_IN_ASYMM) {
         report_atoms_out_of_range(count);
         return close_structure_file(-1);
     }
     return count;
+}
+
+bool box_holds_atoms_apart(const float corner[3], const float len[3], const char *grid_file)
+{
+    const int atoms = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    auto refuse = [&]() {
+        std::printf("The grid box (%g x %g x %g Angstrom) of (%s) is too large to hold the atoms apart:\n",
+                    static_cast<double>(len[0]), static_cast<double>(len[1]), static_cast<double>(len[2]),
+                    grid_file);
+        return false;
+    };
+    const char axes[] = "xyz";
+    for (int i = 0; i < atoms; ++i) {
+        const atomtypetag &a = lAtom[i];
+        const double r[3] = {a.x, a.y, a.z};
+        for (int k = 0; k < 3; ++k) {
+            // Off a face in the file, on it for the builder.
+            const double d = r[k] - corner[k], f = d / len[k];
+            const bool near_low = d != 0.0 && std::fabs(f) <= BUILDER_BOX_TOL;
+            const bool near_high = d != static_cast<double>(len[k]) && std::fabs(f - 1.0) <= BUILDER_BOX_TOL;
+            if (!near_low && !near_high) continue;
+            refuse();
+            std::printf(" atom %i (%.*s) lies %g Angstrom off a face on %c, within %g of an edge of it\n", i + 1,
+                        static_cast<int>(sizeof a.label), a.label, near_low ? std::fabs(d) : std::fabs(d - len[k]),
+                        axes[k], BUILDER_BOX_TOL);
+            return false;
+        }
+    }
+    for (int i = 0; i < atoms; ++i)
+        for (int j = i + 1; j < atoms; ++j) {
+            const atomtypetag &p = lAtom[i], &q = lAtom[j];
+            const double d[3] = {static_cast<double>(p.x) - q.x, static_cast<double>(p.y) - q.y,
+                                 static_cast<double>(p.z) - q.z};
+            if (d[0] == 0.0 && d[1] == 0.0 && d[2] == 0.0) continue;  // one position in the file too
+            bool apart = false;
+            for (int k = 0; k < 3 && !apart; ++k) apart = std::fabs(d[k] / len[k]) > BUILDER_LOOSE_TOL;
+            if (apart) continue;
+            refuse();
+            std::printf(" atoms %i (%.*s) and %i (%.*s), %g Angstrom apart, lie within %g of an edge of each other\n",
+                        i + 1, static_cast<int>(sizeof p.label), p.label, j + 1, static_cast<int>(sizeof q.label),
+                        q.label, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), BUILDER_LOOSE_TOL);
+            return false;
+        }
+    return true;
 }

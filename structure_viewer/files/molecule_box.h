@@ -84,5 +84,18 @@ int split_molecule_fields(char *line, char **fields, int cap);
 
 // The leading count line of a molecule file, read from WinStream into
 // `line`: its number, 0 when it gives none or a negative one. A count above
-// MAX_ATOMS_IN_ASYMM is reported and closes WinStream; the result is then -1.
+// MAX_ATOMS_IN_ASYMM or beyond the range of int is reported and closes
+// WinStream; the result is then -1.
 int read_atom_count_line(char *line, int cap);
+
+// Whether the box of a grid holds apart what the file places apart, checked
+// on the Cartesian positions of lAtom (Å) before they become fractions of
+// the box whose corner is `corner` and whose edges are `len` (Å). The crystal
+// builder tells positions apart only to BUILDER_LOOSE_TOL of an edge on some
+// axis (it neither bonds nor tells apart two atoms closer than that in every
+// fraction), and takes a position within BUILDER_BOX_TOL of a face for one on
+// it, with images on the opposite faces. A box so large that two atoms apart
+// in the file, or an atom off a face, fall within those tolerances would
+// show the molecule as one point or on the corners of its cell; it is
+// refused with a message naming the box, the file it came from and the atoms.
+bool box_holds_atoms_apart(const float corner[3], const float len[3], const char *grid_file);

@@ -9,6 +9,7 @@
 
 #include "bond_search.h"
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "molecule_box.h"
 #include "reader_helpers.h"
@@ -66,13 +67,16 @@ void read_atom_record(const char *record, int i, MoleculeExtent &extent)
 
 // A CONECT record: the central atom, then the atoms bonded to it. A later
 // record for the same atom continues its list; a partner it already holds
-// is not added again. -1 after a message when a serial names no atom.
+// is not added again. -1 after a message when a serial names no atom or
+// lies beyond the range of int.
 int read_connect_record(char *line)
 {
     char *f[kMaxFields];
     const int nf = split_molecule_fields(line, f, kMaxFields);
     int serial;
-    if (nf < 2 || std::sscanf(f[1], "%i", &serial) != 1) return 0;
+    if (nf < 2) return 0;
+    const int got = read_int_word(f[1], serial, "CONECT serial", 0);
+    if (got <= 0) return got;
     const int k = _get_shift_num(serial);
     if (k < 1 || k > nAtom) {
         std::printf("CONECT record of serial %i names no atom of the file\n", serial);
@@ -80,7 +84,9 @@ int read_connect_record(char *line)
     }
     for (int t = 2; t < nf; ++t) {
         int other;
-        if (std::sscanf(f[t], "%i", &other) != 1) break;
+        const int got_other = read_int_word(f[t], other, "CONECT serial", 0);
+        if (got_other < 0) return -1;
+        if (got_other == 0) break;
         const int j = _get_shift_num(other);
         if (add_molecule_neighbour(k, j, nAtom, true) < 0) {
             std::printf("CONECT record of serial %i names serial %i\n", serial, other);
@@ -122,7 +128,10 @@ int readPDBfile(char *path)
         if (rec) {
             int serial;
             // A TER record without a serial number takes none.
-            if (std::strlen(rec) <= 6 || std::sscanf(rec + 6, "%i", &serial) != 1) continue;
+            if (std::strlen(rec) <= 6) continue;
+            const int got = read_int_word(rec + 6, serial, "TER serial", 0);
+            if (got < 0) return close_structure_file(-1);
+            if (got == 0) continue;
             if (num_shift >= MAX_CHAIN_TERMINATORS) {
                 report_named_limit("Number of Chain Terminators out of range", "num_shift", num_shift + 1,
                                    "MAX_CHAIN_TERMINATORS", MAX_CHAIN_TERMINATORS);

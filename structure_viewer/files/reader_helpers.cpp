@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cell_frame.h"
+#include "cell_shape.h"
 #include "model_globals.h"
 #include "shell_services.h"
 #include "space_groups.h"
@@ -279,9 +281,10 @@ void set_model_style(int style)
 
 bool check_cell_or_report()
 {
-    if (cell_is_valid(cCellX.a, cCellX.b, cCellX.c, cCellX.alpha, cCellX.beta, cCellX.gamma))
-        return true;
-    std::printf("The cell parameters give no cell volume\n");
+    const std::string fault =
+        cell_shape_fault(cCellX.a, cCellX.b, cCellX.c, cCellX.alpha, cCellX.beta, cCellX.gamma);
+    if (fault.empty()) return true;
+    std::printf("The cell parameters give no cell volume: %s\n", fault.c_str());
     std::printf(" a=%g b=%g c=%g alpha=%g beta=%g gamma=%g\n", cCellX.a, cCellX.b, cCellX.c,
                 cCellX.alpha, cCellX.beta, cCellX.gamma);
     return false;

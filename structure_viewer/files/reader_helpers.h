@@ -77,7 +77,8 @@ void set_P1_identity(const char *symbol);
 // When def_search_bond is 1: one bond specification XX-XX of search mode 2
 // from 0 to def_mol_bond.
 void add_default_bond_spec();
-// The cell of cCellX has a volume; otherwise prints why and returns false.
+// The cell of cCellX has a shape (cell_shape_fault, the test both viewers
+// make); otherwise prints why, naming the values, and returns false.
 bool check_cell_or_report();
 
 // Opens `path` for reading into WinStream. When it cannot, prints "The file

@@ -11,6 +11,7 @@
 
 #include "atom_kinds.h"
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "shell_services.h"
@@ -139,7 +140,13 @@ int readSCATfile(char *path)
         }
         int z = 0, unused = 0;
         float r[3];
-        if (std::sscanf(line, "%i %i %f %f %f", &z, &unused, &r[0], &r[1], &r[2]) != 5 || !std::isfinite(r[0]) ||
+        const char *rest = line;
+        const int got = read_int_word(line, z, "atomic number", 0, &rest);
+        if (got < 0) {
+            nAtom = count;
+            return close_structure_file(-1);
+        }
+        if (got == 0 || std::sscanf(rest, "%i %f %f %f", &unused, &r[0], &r[1], &r[2]) != 4 || !std::isfinite(r[0]) ||
             !std::isfinite(r[1]) || !std::isfinite(r[2])) {
             std::printf("Line %i of the SCAT file is no atom line\n", line_no);
             nAtom = count;
@@ -247,8 +254,12 @@ int readMXDfile(char *path)
     copy_field(Title, sizeof Title, line);
 
     int atoms = 0, kinds = 0;
-    if (!next_line(line, sizeof line) || std::sscanf(line, "%i %i", &atoms, &kinds) != 2 || atoms < 0 ||
-        kinds < 0) {
+    const bool counts_line = next_line(line, sizeof line);
+    const char *rest = line;
+    const int got_atoms = counts_line ? read_int_word(line, atoms, "atom count", 0, &rest) : 0;
+    const int got_kinds = got_atoms == 1 ? read_int_word(rest, kinds, "atom kind count", 0) : 0;
+    if (got_atoms < 0 || got_kinds < 0) return close_structure_file(-1);
+    if (got_kinds != 1 || atoms < 0 || kinds < 0) {
         std::printf("Line 2 of the MXDORTO file gives no atom and kind counts\n");
         return close_structure_file(-1);
     }
@@ -284,7 +295,9 @@ int readMXDfile(char *path)
     if (!next_line(line, sizeof line)) line[0] = '\0';
     tok = std::strtok(line, sep);
     for (int k = 0; k < kinds; ++k, tok = std::strtok(nullptr, sep)) {
-        if (!tok || std::sscanf(tok, "%i", &per_kind[k]) != 1 || per_kind[k] < 0 ||
+        const int got = tok ? read_int_word(tok, per_kind[k], "atom count of a kind", 0) : 0;
+        if (got < 0) return close_structure_file(-1);
+        if (got == 0 || per_kind[k] < 0 ||
             per_kind[k] > MAX_ATOMS_IN_ASYMM) {
             std::printf("Line 4 of the MXDORTO file gives no atom count for kind %i\n", k + 1);
             return close_structure_file(-1);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "export_data.h"
+#include "int_words.h"
 #include "line_reader.h"
 #include "model_globals.h"
 #include "molecule_box.h"
@@ -85,12 +86,7 @@ void report_incomplete(const char *block, int row)
 bool parse_int(const char *s, int &v)
 {
     if (!s || !*s) return false;
-    errno = 0;
-    char *end = nullptr;
-    long x = std::strtol(s, &end, 10);
-    if (end == s || *end != '\0' || errno == ERANGE || x < INT_MIN || x > INT_MAX) return false;
-    v = static_cast<int>(x);
-    return true;
+    return fortran_io::whole_int(s, v) == fortran_io::IntScan::ok;
 }
 
 bool parse_float(const char *s, float &v)

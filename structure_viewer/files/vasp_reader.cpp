@@ -13,6 +13,7 @@
 
 #include "atom_kinds.h"
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 
@@ -198,8 +199,10 @@ int readVASPfile(char *path)
     std::vector<int> counts;
     for (const std::string &w : words(line)) {
         int n = 0;
-        char rest = 0;
-        if (std::sscanf(w.c_str(), "%i%c", &n, &rest) != 1 || n < 0) {
+        const char *rest = nullptr;
+        const int got = read_int_word(w.c_str(), n, "species count", 0, &rest);
+        if (got < 0) return close_structure_file(-1);
+        if (got == 0 || *rest != '\0' || n < 0) {
             std::printf("Line of atom counts of the VASP file holds \"%s\", which is no atom count\n", w.c_str());
             return close_structure_file(-1);
         }

@@ -12,6 +12,7 @@
 
 #include "atom_kinds.h"
 #include "format_table.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
 #include "symmetry_ops.h"
@@ -22,10 +23,12 @@ constexpr float kBohr = 0.52917701f;
 constexpr int kStructLineCap = 128;
 constexpr int kAsseLineCap = 256;
 
-bool read_int_from(const char *line, int col, int *value)
+// The number from column `col` on (counted from 1), as read_int_word gives
+// it: 1 read, 0 none (also for a line short of the column), -1 beyond int.
+int read_int_from(const char *line, int col, int *value, const char *field)
 {
-    if (std::strlen(line) < static_cast<std::size_t>(col)) return false;
-    return std::sscanf(line + col - 1, "%i", value) == 1;
+    if (std::strlen(line) < static_cast<std::size_t>(col)) return 0;
+    return read_int_word(line + col - 1, *value, field, 0);
 }
 
 void new_atom(int i)
@@ -130,7 +133,7 @@ int readWIENfile(char *path)
     char field[4];
     // The count is an I3 field in columns 28 to 30 ("NONEQUIV.ATOMS:100").
     column_text(line, 28, 30, field, sizeof field);
-    if (std::sscanf(field, "%i", &count) != 1 || count < 0) count = 0;
+    if (read_int_word(field, count, "atom count", 0) != 1 || count < 0) count = 0;
 
     skipLines(WinStream, 1);
     if (!struct_line(line)) {
@@ -157,7 +160,10 @@ int readWIENfile(char *path)
     for (int k = 0; k < count; ++k) {
         char first[kStructLineCap];
         int mult = 0;
-        if (!struct_line(first) || !struct_line(line) || !read_int_from(line, 16, &mult)) {
+        const bool lines = struct_line(first) && struct_line(line);
+        const int got = lines ? read_int_from(line, 16, &mult, "multiplicity") : 0;
+        if (got < 0) return close_structure_file(-1);
+        if (got == 0) {
             std::printf("The struct file (%s) ends inside the block of atom %i\n", path, k + 1);
             return close_structure_file(-1);
         }
@@ -185,7 +191,9 @@ int readWIENfile(char *path)
         }
         int z = 0;
         char element[4] = "";
-        if (read_int_from(line, 56, &z) && z >= 1 && z <= NUM_ELEMENTS) {
+        const int got_z = read_int_from(line, 56, &z, "atomic number");
+        if (got_z < 0) return close_structure_file(-1);
+        if (got_z == 1 && z >= 1 && z <= NUM_ELEMENTS) {
             copy_field(element, sizeof element, dPar[z - 1].symbol);
         } else {
             std::printf("Atom %i of the struct file has no atomic number of the element table\n", k + 1);

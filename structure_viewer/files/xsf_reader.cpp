@@ -12,6 +12,7 @@
 
 #include "atom_kinds.h"
 #include "format_table.h"
+#include "integer_fields.h"
 #include "matrix3.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
@@ -106,7 +107,10 @@ bool read_atom_line(const std::string &line, bool &symbols, char *element, std::
         copy_field(element, cap, word);
     } else {
         int z = 0;
-        if (std::sscanf(line.c_str(), "%i %f %f %f", &z, &r[0], &r[1], &r[2]) != 4) return false;
+        const char *rest = nullptr;
+        if (read_int_word(line.c_str(), z, "atomic number", 0, &rest) != 1 ||
+            std::sscanf(rest, "%f %f %f", &r[0], &r[1], &r[2]) != 3)
+            return false;
         element_of_number(z, element, cap);
     }
     return std::isfinite(r[0]) && std::isfinite(r[1]) && std::isfinite(r[2]);
@@ -175,9 +179,12 @@ bool read_vectors(const Copy &copy, int start, matrtag &M)
 bool read_coord_section(const Copy &copy, int start, const matrtag &inv)
 {
     const std::size_t n_lines = copy.lines.size();
-    int count = 0, unused = 0;
-    if (static_cast<std::size_t>(start) >= n_lines ||
-        std::sscanf(copy.lines[start].c_str(), "%i %i", &count, &unused) < 1 || count < 0) {
+    int count = 0;
+    const int got = static_cast<std::size_t>(start) < n_lines
+                        ? read_int_word(copy.lines[start].c_str(), count, "atom count", 0)
+                        : 0;
+    if (got < 0) return false;
+    if (got == 0 || count < 0) {
         std::printf("The atom count of the XSF file cannot be read\n");
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cell_shape.h"
 #include "model_globals.h"
 
 namespace {
@@ -45,15 +46,7 @@ bool ortho_matrix_for(double alpha, double beta, double gamma, double M[3][3])
 
 bool cell_is_valid(double a, double b, double c, double alpha, double beta, double gamma)
 {
-    if (!(a > 0.0) || !(b > 0.0) || !(c > 0.0)) return false;
-    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) return false;
-    // A cell angle lies between 0 and 180 degrees; -90 has the cosine of 90
-    // but no cell.
-    for (double angle : {alpha, beta, gamma})
-        if (!(angle > 0.0 && angle < 180.0)) return false;
-    double M[3][3];
-    if (!ortho_matrix_for(alpha, beta, gamma, M)) return false;
-    return M[1][1] * M[2][2] > 1e-6;
+    return cell_shape_fault(a, b, c, alpha, beta, gamma).empty();
 }
 
 void setOrthoMatrix()

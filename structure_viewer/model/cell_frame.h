@@ -22,5 +22,6 @@ float minf(float a, float b, float c);
 // no volume (an angle of 0 or 180 degrees, or angles that admit no cell).
 bool ortho_matrix_for(double alpha, double beta, double gamma, double M[3][3]);
 
-// True when the six cell parameters describe a cell with a volume.
+// True when the six cell parameters describe a cell with a shape: the test
+// of cell_shape_fault (common), which the readers of both viewers make.
 bool cell_is_valid(double a, double b, double c, double alpha, double beta, double gamma);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "format_table.h"
+#include "int_words.h"
 #include "model_globals.h"
 #include "toka_shell.h"
 
@@ -17,7 +18,15 @@ void take_command_line(int argc, char **argv)
         std::printf("The file name is longer than 511 characters: %.40s...\n", arg_fname);
         return;
     }
-    if (argc == 3 && std::sscanf(argv[2], "%i", &fileID) != 1) fileID = -1;
+    // The format number as "%i" reads it; one beyond the range of int is
+    // refused as a number that names no format is: the extension decides.
+    if (argc == 3) {
+        const fortran_io::IntScan r = fortran_io::scan_int(argv[2], fileID, nullptr, 0);
+        if (r == fortran_io::IntScan::out_of_range)
+            std::printf("%s: the file name's extension decides\n",
+                        fortran_io::int_range_message("format", argv[2]).c_str());
+        if (r != fortran_io::IntScan::ok) fileID = -1;
+    }
     if (fileID < 0 || fileID > 22) fileID = check_format(arg_fname, 0, 0);
     if (fileID >= 0) arg_openfile_ID = -1;
 }

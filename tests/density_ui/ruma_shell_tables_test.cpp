@@ -109,6 +109,7 @@ TEST(CommandLine, FormatAndLevelPositions)
         {{"ruma", "noextension"}, -1, 1.0f, 0},
         {{"ruma", "map.den", "-lx"}, 1, 1.0f, -1},
         {{"ruma", "map.den", "x"}, 1, 1.0f, -1},
+        {{"ruma", "map.den", "4294967296"}, 1, 1.0f, -1},  // beyond int: not format 0
     };
     for (const Case &c : cases) {
         fileID = 0;

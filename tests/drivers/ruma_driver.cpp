@@ -37,6 +37,7 @@
 #include "density_maps.h"
 #include "density_scene_file.h"
 #include "density_settings.h"
+#include "int_words.h"
 #include "model_overlay.h"
 #include "output_guard.h"
 #include "program_beside.h"
@@ -59,13 +60,15 @@ bool load(const char *path, const char *format)
 {
     int id;
     if (format) {
-        char *end;
-        long v = std::strtol(format, &end, 10);
-        if (*end || end == format) {
+        const fortran_io::IntScan r = fortran_io::whole_int(format, id);
+        if (r == fortran_io::IntScan::none) {
             std::printf("The format \"%s\" is not a number\n", format);
             return false;
         }
-        id = static_cast<int>(v);
+        if (r == fortran_io::IntScan::out_of_range) {
+            std::printf("%s\n", fortran_io::int_range_message("format", format).c_str());
+            return false;
+        }
     } else {
         id = density_format_of_name(path);
         if (id < 0) {

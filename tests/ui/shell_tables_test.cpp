@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"a.vasp", "0x10"}, 16, true, nullptr},
         CommandLineCase{{"a.pdb", "010"}, 8, true, nullptr},   // octal
         CommandLineCase{{"a.pdb", "08"}, 0, true, nullptr},    // reads as 0: the scene file
+        // beyond int (as %i read it, 0: the scene file): the extension decides
+        CommandLineCase{{"a.cif", "4294967296"}, 3, true,
+                        "The format 4294967296 lies outside the range of its field"},
         CommandLineCase{{"a.cif", "5", "extra"}, 3, true, nullptr},
         CommandLineCase{{"a.qqq"}, -1, false, " Nothing appropriate for your selection !!!"},
         CommandLineCase{{std::string(600, 'a') + ".cif"}, -1, false, "longer than 511"}));
