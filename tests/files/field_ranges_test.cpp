@@ -173,7 +173,9 @@ TEST_F(FieldRanges, GroupNumbersBeyondIntAreNotTaken)
                             "(-2147483648 to 2147483647): it is not taken"),
                   std::string::npos)
             << out_;
-        if (c.result == 0) EXPECT_EQ(cCellX.SGnum, 225) << "from the symbol";
+        if (c.result == 0) {
+            EXPECT_EQ(cCellX.SGnum, 225) << "from the symbol";
+        }
     }
 }
 
