@@ -5,7 +5,7 @@
 
 #include "driver_commands.h"
 #include "format_table.h"
-#include "int_words.h"
+#include "format_argument.h"
 #include "model_globals.h"
 #include "output_guard.h"
 #include "reader_helpers.h"
@@ -16,15 +16,7 @@ bool open_structure(const char *path, const char *format)
     std::snprintf(FileName, sizeof FileName, "%s", path);
     int type = -1;
     if (format) {
-        const fortran_io::IntScan r = fortran_io::whole_int(format, type);
-        if (r == fortran_io::IntScan::none) {
-            std::printf("The format \"%s\" is not a number\n", format);
-            return false;
-        }
-        if (r == fortran_io::IntScan::out_of_range) {
-            std::printf("%s\n", fortran_io::int_range_message("format", format).c_str());
-            return false;
-        }
+        if (!format_argument(format, type)) return false;
     } else {
         type = check_format(FileName, 0, 0);
     }

@@ -37,7 +37,7 @@
 #include "density_maps.h"
 #include "density_scene_file.h"
 #include "density_settings.h"
-#include "int_words.h"
+#include "format_argument.h"
 #include "model_overlay.h"
 #include "output_guard.h"
 #include "program_beside.h"
@@ -60,15 +60,7 @@ bool load(const char *path, const char *format)
 {
     int id;
     if (format) {
-        const fortran_io::IntScan r = fortran_io::whole_int(format, id);
-        if (r == fortran_io::IntScan::none) {
-            std::printf("The format \"%s\" is not a number\n", format);
-            return false;
-        }
-        if (r == fortran_io::IntScan::out_of_range) {
-            std::printf("%s\n", fortran_io::int_range_message("format", format).c_str());
-            return false;
-        }
+        if (!format_argument(format, id)) return false;
     } else {
         id = density_format_of_name(path);
         if (id < 0) {
