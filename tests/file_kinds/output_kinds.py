@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Every writer given an output name that is not a plain new file.
 
-    output_kinds.py TOKA_DRIVER RUMA_DRIVER TOKA_PICTURE RUMA_PICTURE PERO QUORVIL SOURCE_DIR WORK_DIR
+    output_kinds.py TOKA_DRIVER RUMA_DRIVER TOKA_PICTURE RUMA_PICTURE PERO QUORVIL SOURCE_DIR WORK_DIR [pictures|files]
 
 One table: each writer (TOKA's scene and exports, RUMA's saves, both
 viewers' picture export of every type, PERO's listing and result files,
@@ -20,7 +20,8 @@ puts something at the name, expect(case) gives the status and the line
 of what stands there afterwards. New rows are appended to ROWS.
 
 Device rows need mknod; where it is not permitted they are skipped with a
-line that says so.
+line that says so. With "pictures" only the picture drivers run (they need
+the display), with "files" only the others.
 """
 import errno
 import hashlib
@@ -153,6 +154,9 @@ for base, results, inp, data in (('sound', ['out', 'dlt', 'rai'], 'sound.inp', '
                               first_fails=r'!!!!! ERROR : The .* could not be written: {why} !!!!!'))
 WRITERS.append(Writer('quorvil', 'q.hkl', [quorvil, 'q.par'], ['q.par', 'gsas_two_phases.lst'],
                       r'^ Cannot write file: {name} \({why}\)$'))
+if len(sys.argv) > 9:
+    pictures = sys.argv[9] == 'pictures'
+    WRITERS = [w for w in WRITERS if ('picture' in w.label) == pictures]
 
 # ---- one case: a writer and a row in a folder of their own ----------------
 

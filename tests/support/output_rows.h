@@ -139,7 +139,11 @@ inline void release_reader(const std::string &path)
 inline std::string pipe_kept(Case &c)
 {
     std::string faults = kind_at(c.path()) == "named pipe" ? "" : "the named pipe is now " + kind_at(c.path()) + "; ";
-    if (c.reader) {
+    if (c.reader && !faults.empty()) {
+        // The pipe was replaced: its reader waits on it for ever.
+        c.reader->detach();
+        c.reader.reset();
+    } else if (c.reader) {
         // The reader has read whatever the write put in the pipe.
         release_reader(c.path());
         c.reader->join();
