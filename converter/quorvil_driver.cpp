@@ -1,18 +1,14 @@
 #include "quorvil_driver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <vector>
 
 #include "fullprof_listing.h"
 #include "gsas_listing.h"
 #include "holmar_reflections.h"
 #include "listing_lines.h"
+#include "output_check.h"
+#include "output_file.h"
 #include "parameter_file.h"
 #include "quorvil_state.h"
 #include "file_kind.h"
@@ -41,40 +37,21 @@ void refuse_output_over_inputs(const std::string& parameter_file)
     for (const std::string* input : {&parameter_file, &rp.listing_name, &rp.second_name})
         if (fortran_io::same_file(rp.output_name, *input))
             throw QuorvilError(" The output file " + rp.output_name + " would replace the input file " + *input);
+    // Nor a folder, a named pipe or a device: refused before the listing is read.
+    const std::string refusal = fortran_io::output_refusal(rp.output_name);
+    if (!refusal.empty())
+        throw QuorvilError(" " + refusal);
 }
 
 }  // namespace
 
 void write_file_whole(const std::string& path, const std::string& text)
 {
-    std::vector<char> temp_name(path.begin(), path.end());
-    for (char c : std::string(".XXXXXX"))
-        temp_name.push_back(c);
-    temp_name.push_back('\0');
-    const int fd = mkstemp(temp_name.data());
-    if (fd < 0)
-        throw QuorvilError(" Cannot write file: " + path);
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && std::rename(temp_name.data(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        std::remove(temp_name.data());
-        throw QuorvilError(" Cannot write file: " + path);
-    }
+    fortran_io::OutputFile out(path);
+    if (out.refused())
+        throw QuorvilError(" " + out.reason());
+    if (!out.put(text) || !out.commit())
+        throw QuorvilError(" Cannot write file: " + path + " (" + out.reason() + ")");
 }
 
 void run_quorvil(const std::string& parameter_file)

@@ -53,6 +53,16 @@ std::string result_replacing_an_input(const std::string& fileffo);
 // Lines on the console and the same lines on the listing.
 void both(const std::string& text);
 
+// The listing: written beside the file its name leads to and renamed onto it
+// by close_listing (a fatal stop keeps what was written up to it). A name
+// that must not be written, or a file that cannot be made, stops the run.
+void open_listing(const std::string& path);
+// Stops the run when a write to the listing has failed (its buffer is
+// written first).
+void check_listing();
+// Puts the whole listing in place; stops the run when that fails.
+void close_listing();
+
 // CPU seconds (user plus system) of the process; fills param::ta.
 float cpu_seconds();
 
@@ -129,5 +139,7 @@ int thread_count();
 // --- output/ -----------------------------------------------------------------
 
 void save_data();
-// The binary 3-D data file; false when it could not be written.
-bool save_bin_pat(const std::string& path);
+// The binary 3-D data file. Empty when written; else the refusal line of a
+// name that must not be written, or ": " and the system's text of the
+// failure.
+std::string save_bin_pat(const std::string& path);

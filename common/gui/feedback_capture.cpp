@@ -51,5 +51,8 @@ int save_vector_eps(const char *path, const std::function<int(FILE *)> &write)
         // tells that the vector data did not fit.
         return file.commit() == 0 ? VECTOR_EPS_NO_MEMORY : VECTOR_EPS_NOT_WRITTEN;
     }
-    return (w == 0 && file.commit() == 0) ? VECTOR_EPS_WRITTEN : VECTOR_EPS_NOT_WRITTEN;
+    if (w != 0 && !std::ferror(file.stream())) return VECTOR_EPS_NOT_WRITTEN;
+    // A page that failed in a write is told by the commit, with the reason.
+    const bool written = file.commit() == 0;
+    return w == 0 && written ? VECTOR_EPS_WRITTEN : VECTOR_EPS_NOT_WRITTEN;
 }

@@ -448,7 +448,8 @@ int write_JPEG2000_file(const char *name, FILE *raw, int width, int height)
         } catch (const std::bad_alloc &) {
             std::fprintf(stderr, "error: insufficient memory\n");
         }
-        if (!encoded) return 1;
+        // A failed write is told by the commit below, with its reason.
+        if (!encoded && !std::ferror(file.stream())) return 1;
     }
     if (file.commit() != 0) {
         std::fprintf(stderr, "error: cannot close output image file\n");

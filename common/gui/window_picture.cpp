@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "glui.h"
+#include "output_file.h"
 
 bool read_x_pixels(_XDisplay *display, unsigned long drawable, int x, int y, int w, int h,
                    std::vector<unsigned char> &rgb)
@@ -67,13 +68,24 @@ bool write_rgb_png(const char *path, std::vector<unsigned char> &rgb, int w, int
     }
     GdkPixbuf *pixbuf = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, w, h, w * 3,
                                                  nullptr, nullptr);
+    // Encoded in memory and written by the writer every file goes through.
     GError *error = nullptr;
-    const bool ok = gdk_pixbuf_save(pixbuf, path, "png", &error, nullptr) != FALSE;
-    if (!ok) {
+    gchar *png = nullptr;
+    gsize size = 0;
+    const bool encoded = gdk_pixbuf_save_to_buffer(pixbuf, &png, &size, "png", &error, nullptr) != FALSE;
+    g_object_unref(pixbuf);
+    if (!encoded) {
         std::printf("The picture (%s) was not written: %s\n", path, error ? error->message : "");
         if (error) g_error_free(error);
+        return false;
     }
-    g_object_unref(pixbuf);
+    fortran_io::OutputFile out(path);
+    const bool ok = out.write(png, size) && out.commit();
+    g_free(png);
+    if (!ok && out.refused())
+        std::printf("%s\n", out.reason().c_str());
+    else if (!ok)
+        std::printf("The picture (%s) was not written: %s\n", path, out.reason().c_str());
     return ok;
 }
 

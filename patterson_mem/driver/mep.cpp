@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "output_check.h"
 #include "pero.h"
 #include "same_file.h"
 #include "text_lines.h"
@@ -62,6 +63,26 @@ std::string result_replacing_an_input(const std::string& fileffo)
 
 namespace {
 
+// The refusal of the first result file this run writes (in the order it is
+// written) whose name must not be written: a folder, a named pipe, a device
+// or a file the run reads. Empty when every one may be written.
+std::string result_refused(const std::string& base)
+{
+    std::vector<std::string> extensions = {"out"};
+    if (check.FTYPE != 2 && check.IRAD != 1)
+        extensions.push_back("wil");
+    extensions.push_back("dlt");
+    extensions.push_back(check.FTYPE == 0 ? "ffi" : check.FTYPE == 1 ? "hki" : "rai");
+    if (check.FTYPE != 2 && coord.NGSW != 1)
+        extensions.push_back("ovr");
+    for (const std::string& extension : extensions) {
+        const std::string refusal = fortran_io::output_refusal(base + extension);
+        if (!refusal.empty())
+            return refusal;
+    }
+    return std::string();
+}
+
 void copy_or_stop(const std::string& name)
 {
     std::string fault;
@@ -114,10 +135,11 @@ int mep(int argc, char** argv)
     const std::string clash = result_replacing_an_input(param::fileffo);
     if (!clash.empty())
         proend(clash);
+    const std::string refused = result_refused(base);
+    if (!refused.empty())
+        proend(refused);
     param::fileout = base + "out";
-    param::listing = std::fopen(param::fileout.c_str(), "w");
-    if (!param::listing)
-        proend("The listing " + param::fileout + " can not be created");
+    open_listing(param::fileout);
     precalc();
     writedoc1();
     rdspg(0);
@@ -196,10 +218,7 @@ int mep(int argc, char** argv)
                param::listing);
 
     save_data();
-    const bool write_failed = std::fclose(param::listing) != 0;
-    param::listing = nullptr;
-    if (write_failed)
-        proend("The listing " + param::fileout + " could not be written");
+    close_listing();
     deallocate_all();
     return param::diverged ? 2 : 0;
 }

@@ -2,10 +2,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <memory>
 
+#include "output_file.h"
 #include "pero.h"
 #include "text_lines.h"
 
@@ -88,6 +92,48 @@ void getenvironment()
 
 namespace {
 FatalHandler g_fatal_handler = nullptr;
+// The listing's file while it is written (param::listing is its stream).
+std::unique_ptr<fortran_io::OutputFile> g_listing;
+
+[[noreturn]] void listing_not_written()
+{
+    const std::string why = g_listing ? g_listing->reason() : std::string(std::strerror(errno ? errno : EIO));
+    proend("The listing " + param::fileout + " could not be written: " + why);
+}
+}  // namespace
+
+void open_listing(const std::string& path)
+{
+    g_listing = std::make_unique<fortran_io::OutputFile>(path, true);
+    if (g_listing->refused()) {
+        const std::string refusal = g_listing->reason();
+        g_listing.reset();
+        proend(refusal);
+    }
+    if (g_listing->stream() == nullptr) {
+        const std::string why = g_listing->reason();
+        g_listing.reset();
+        proend("The listing " + path + " can not be created: " + why);
+    }
+    param::listing = g_listing->stream();
+}
+
+void check_listing()
+{
+    if (param::listing != nullptr && (std::fflush(param::listing) != 0 || std::ferror(param::listing)))
+        listing_not_written();
+}
+
+void close_listing()
+{
+    check_listing();
+    if (!g_listing)
+        return;
+    const bool written = g_listing->commit();
+    param::listing = nullptr;
+    if (!written)
+        listing_not_written();
+    g_listing.reset();
 }
 
 void set_fatal_handler(FatalHandler handler) { g_fatal_handler = handler; }
@@ -101,8 +147,15 @@ void proend(const std::string& text)
     std::fputs(text.c_str(), stdout);
     std::fputs(" !!!!!\n\n\n \n", stdout);
     std::fflush(stdout);
-    if (param::listing)
+    // The listing keeps what was written up to the stop, unless a write to
+    // it failed (then the file that stood at its name stays).
+    if (g_listing) {
+        param::listing = nullptr;
+        g_listing->commit();
+        g_listing.reset();
+    } else if (param::listing) {
         std::fflush(param::listing);
+    }
     // Wait for the user only where there is one; at the end of the input
     // the wait is over.
     if (isatty(STDIN_FILENO)) {
@@ -125,6 +178,9 @@ float cpu_seconds()
 void both(const std::string& text)
 {
     std::fputs(text.c_str(), stdout);
-    if (param::listing)
+    if (param::listing) {
         std::fputs(text.c_str(), param::listing);
+        if (std::ferror(param::listing))
+            listing_not_written();
+    }
 }

@@ -1,7 +1,5 @@
 // The result files of a run: the reflection table of the listing, the binary
 // 3-D data file and the side file of the calculated values.
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,38 +7,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output_file.h"
 #include "pero.h"
 #include "text_lines.h"
 
 namespace {
 
-// Writes the bytes to a temporary file beside path and renames it into
-// place, so a failed write leaves no partial file.
-bool write_whole_file(const std::string& path, const std::string& bytes)
+// Writes the bytes whole or not at all (a temporary file beside the file the
+// name leads to, put on the disk and renamed onto it). Empty when written;
+// else the refusal line of a name that must not be written, or the system's
+// text of the failure after ": ".
+std::string write_whole_file(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    // mkstemp makes the file private; a result file gets the usual mode.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || std::rename(name.data(), path.c_str()) != 0) {
-        std::remove(name.data());
-        return false;
-    }
-    return true;
+    fortran_io::OutputFile out(path, true);
+    if (out.write(bytes.data(), bytes.size()) && out.commit())
+        return std::string();
+    return out.refused() ? out.reason() : ": " + out.reason();
+}
+
+// Stops the run with `what` (the file's own words) and why, unless `failure`
+// is empty.
+void stop_on_failure(const std::string& what, const std::string& failure)
+{
+    if (failure.empty())
+        return;
+    proend(failure[0] == ':' ? what + " could not be written" + failure : failure);
 }
 
 void put_i32(std::string& out, int32_t v)
@@ -67,7 +58,7 @@ std::string reflection_row(size_t j, double fc, double fo, double sigma)
 
 }  // namespace
 
-bool save_bin_pat(const std::string& path)
+std::string save_bin_pat(const std::string& path)
 {
     std::string out;
     const size_t p = static_cast<size_t>(coord.NASYM);
@@ -186,8 +177,7 @@ std::string ovr_text()
 
 void write_text_or_stop(const std::string& path, const std::string& text)
 {
-    if (!write_whole_file(path, text))
-        proend("The file " + path + " could not be written");
+    stop_on_failure("The file " + path, write_whole_file(path, text));
 }
 
 }  // namespace
@@ -205,11 +195,13 @@ void save_data()
                                 std::sqrt(regl.SCALE * param::sigf[j]));
     }
     std::fputs(table.c_str(), param::listing);
+    // The listing is complete: a failed write to it is told before the
+    // other files are written.
+    check_listing();
 
     const std::string base = base_name(param::fileffo);
     param::filedoc = base + "dlt";
-    if (!save_bin_pat(param::filedoc))
-        proend("The 3D data file " + param::filedoc + " could not be written");
+    stop_on_failure("The 3D data file " + param::filedoc, save_bin_pat(param::filedoc));
     std::fputs(" The 3D data file has been output.\n", stdout);
 
     if (check.FTYPE == 0) {

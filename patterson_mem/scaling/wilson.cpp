@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "output_file.h"
 #include "pero.h"
 #include "text_lines.h"
 
@@ -93,12 +94,13 @@ void wilson(const std::string& wil_path)
     param::aa.clear();
     param::bb.clear();
     param::ccc.clear();
-    std::FILE* f = std::fopen(wil_path.c_str(), "w");
-    if (!f)
-        proend("The Wilson-plot file " + wil_path + " can not be created");
-    const bool ok = std::fputs(table.c_str(), f) >= 0;
-    if (std::fclose(f) != 0 || !ok)
-        proend("The Wilson-plot file " + wil_path + " could not be written");
+    fortran_io::OutputFile wil(wil_path, true);
+    if (wil.refused())
+        proend(wil.reason());
+    if (wil.stream() == nullptr)
+        proend("The Wilson-plot file " + wil_path + " can not be created: " + wil.reason());
+    if (!wil.put(table) || !wil.commit())
+        proend("The Wilson-plot file " + wil_path + " could not be written: " + wil.reason());
 
     const double n = static_cast<double>(xs.size());
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "output_check.h"
 #include "pero.h"
 #include "same_file.h"
 #include "text_lines.h"
@@ -211,8 +212,14 @@ std::string ask_settings_file_name()
         for (const std::string& result : result_files(param::fileffo))
             if (fortran_io::same_file(name, result))
                 clash = result;
-        if (clash.empty())
-            return name;
+        if (clash.empty()) {
+            // A folder, a named pipe or a device is no settings file.
+            const std::string refusal = fortran_io::output_refusal(name);
+            if (refusal.empty())
+                return name;
+            say(" " + refusal + ": type another name.\n");
+            continue;
+        }
         say(" The settings file " + name + " would be replaced by the result file " + clash +
             ": type another name.\n");
     }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "output_file.h"
 #include "pero.h"
 #include "text_lines.h"
 
@@ -200,10 +201,11 @@ void save_setting_file()
     text += spaced_i(coord.MAXIT, 6) + "\n";
 
     const std::string name = rtrim(param::fileinp);
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    if (!f)
-        proend("The settings file " + name + " can not be created");
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !ok)
-        proend("The settings file " + name + " could not be written");
+    fortran_io::OutputFile out(name, true);
+    if (out.refused())
+        proend(out.reason());
+    if (out.stream() == nullptr)
+        proend("The settings file " + name + " can not be created: " + out.reason());
+    if (!out.put(text) || !out.commit())
+        proend("The settings file " + name + " could not be written: " + out.reason());
 }

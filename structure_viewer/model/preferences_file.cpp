@@ -2,8 +2,6 @@
 // fixed order.
 #include "preferences_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "data_files.h"
 #include "file_kind.h"
 #include "files_read.h"
+#include "output_file.h"
 #include "scene_settings.h"
 #include "shell_services.h"
 #include "window_layout.h"
@@ -203,15 +202,15 @@ bool save_default_pref_to(const char *path)
     // Saving the preferences as the default writes over the file they were
     // read from: that is what it is for.
     const fortran_io::WrittenOverByDesign saved(path, PREFERENCES_ROLE);
-    // Written beside the target and renamed over it only when complete, so a
-    // failed write leaves the previous file.
-    std::string tmp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd >= 0) fchmod(fd, 0644);
-    FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    // Written beside the file the name leads to and renamed onto it only
+    // when complete, so a failed write leaves the previous file.
+    fortran_io::OutputFile out(path);
+    FILE *f = out.stream();
     if (f == nullptr) {
-        if (fd >= 0) close(fd);
-        std::printf("The file (%s) was not opened\n", path);
+        if (out.refused())
+            std::printf("%s\n", out.reason().c_str());
+        else
+            std::printf("The file (%s) was not opened: %s\n", path, out.reason().c_str());
         return false;
     }
     std::fprintf(f, "%2i %2i %2i %2i\n", def_atom_s_stick, def_atom_s_slice, def_atom_o_stick, def_atom_o_slice);
@@ -229,11 +228,8 @@ bool save_default_pref_to(const char *path)
     std::fprintf(f, "%2i\n", def_file_format_ID);
     std::fprintf(f, "%s\n", t_FileName);
     write_window_layout(f, cdwp, NUM_DIALOG_SLOTS);
-    const bool written = !std::ferror(f);
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
-        std::printf("The file (%s) was not written\n", path);
+    if (!out.commit()) {
+        std::printf("The file (%s) was not written: %s\n", path, out.reason().c_str());
         return false;
     }
     return true;

@@ -1,6 +1,9 @@
 // Byte layouts of the picture writers, their size limits and their failures.
 #include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -207,6 +210,47 @@ TEST_F(PictureWriters, PicturesBeyondTheSizeFieldsAreRefused)
         }
     }
     EXPECT_TRUE(entries_of(dir_).empty());
+}
+
+// A write that fails part-way (a file-size limit, as a full disk): every
+// type says so with the reason, and the picture that stood there stays,
+// with no temporary file beside it.
+TEST_F(PictureWriters, AFailedWriteIsToldAndKeepsThePreviousPicture)
+{
+    const std::string target = path("kept.out");
+    for (int type = 0; type <= 8; ++type) {
+        SCOPED_TRACE(type);
+        std::ofstream(target, std::ios::binary) << "previous picture\n";
+        FILE *raw = gradient_raw_file(64, 64);
+        int console[2];
+        ASSERT_EQ(pipe(console), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(console[1], 1);
+            dup2(console[1], 2);
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit lim{256, 256};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            const int r = write_picture_file(type, target.c_str(), raw, 64, 64);
+            std::fflush(nullptr);
+            _exit(r != 0 ? 0 : 1);
+        }
+        close(console[1]);
+        std::string out;
+        char buf[512];
+        for (ssize_t n; (n = read(console[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+        close(console[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        std::fclose(raw);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "reported as written\n" << out;
+        EXPECT_NE(out.find("The file (" + target + ") was not written: File too large"), std::string::npos) << out;
+        EXPECT_EQ(slurp(target), "previous picture\n");
+        EXPECT_EQ(entries_of(dir_), std::vector<std::string>{"kept.out"});
+    }
 }
 
 TEST_F(PictureWriters, ExistingPictureIsReplacedWhole)

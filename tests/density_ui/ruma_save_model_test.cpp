@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,6 +24,7 @@
 #include "density_settings.h"
 #include "glui_test.h"
 #include "model_overlay.h"
+#include "output_rows.h"
 #include "ruma_shell.h"
 #include "ruma_window_support.h"
 #include "trackball.h"
@@ -180,6 +182,33 @@ TEST(RumaSave, EachTypeIsWrittenAndOpensAgainWithTheSameDataAndView)
             for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], turned[i], written_view) << "the saved view, " << i;
         }
     }
+}
+
+// Save onto each row of the output table the chooser can name (a folder it
+// opens instead): a link is written through, a device or a named pipe is
+// refused, the message box shown and nothing replaced.
+TEST(RumaSave, WritesThroughLinksAndRefusesWhatIsNotAFile)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    const auto save = [](const std::string &path) {
+        ChooserAnswer a{"RUMA (*.rmq)", path};
+        command_with_chooser(2, a);
+        if (window("RUMA message") == nullptr) return 0;
+        EXPECT_NE(find(window("RUMA message"), "Error during writing data to the file:"), nullptr);
+        EXPECT_TRUE(click(control(window("RUMA message"), "OK")));
+        pump_until([] { return window("RUMA message") == nullptr; }, 5000);
+        return -1;
+    };
+    const std::string fresh = output_rows::fresh_folder(work_dir());
+    testing::internal::CaptureStdout();
+    const int written = save(fresh + "scene.rmq");
+    const std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(written, 0) << console;
+    output_rows::check_every_row(work_dir(), "scene.rmq", output_rows::bytes_of(fresh + "scene.rmq"),
+                                 {FileName}, save, [](const output_rows::Row &row) {
+                                     return row.refused_as == nullptr || std::strcmp(row.refused_as, "a folder");
+                                 });
 }
 
 TEST(RumaSave, ACancelledChoiceWritesNothing)

@@ -7,6 +7,7 @@
 // graphics window's display and the result box. Prints the drawing area and
 // the result; exits 0 only when the file was written.
 #include <GL/freeglut.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -62,7 +63,6 @@ int main(int argc, char **argv)
     if (output_refused(path)) finish(1);
     std::snprintf(img_fName, sizeof img_fName, "%s", path);
     img_format = type;
-    std::remove(img_fName);
     open_export_dialog(main_window);
     GLUI *dialog = glui_test::window("Export Graphics");
     if (dialog == nullptr) {
@@ -88,9 +88,9 @@ int main(int argc, char **argv)
         600000);
     std::printf("export %.3f s from Save to the written file\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - saved).count());
-    FILE *f = std::fopen(img_fName, "rb");
-    const bool present = f != nullptr;
-    if (f) std::fclose(f);
+    // Only looked at: a name refused as a named pipe is not opened.
+    struct stat st {};
+    const bool present = stat(img_fName, &st) == 0 && S_ISREG(st.st_mode);
     const bool written = result == -2 && present;
     std::printf("picture %s type %d scale %d: %s\n", img_fName, type, type == 9 ? 1 : img_scale,
                 written ? "written" : "not written");

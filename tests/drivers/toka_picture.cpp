@@ -5,6 +5,7 @@
 // side and SMOOTHING 1 to 10, as the Export Graphics dialog offers them).
 // Exits 0 only when the picture was written.
 #include <GL/freeglut.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +87,6 @@ int picture_cmd(int argc, char **argv)
     img_format = type;
     img_scale = scale;
     img_smoothing = smoothing;
-    std::remove(img_fName);
     chk_image_ID = 0;
     run_img_export = 1;
     glutSetWindow(main_window);
@@ -95,9 +95,9 @@ int picture_cmd(int argc, char **argv)
         std::printf("The export did not run\n");
         finish(1);
     }
-    FILE *f = std::fopen(img_fName, "rb");
-    const bool present = f != nullptr;
-    if (f) std::fclose(f);
+    // Only looked at: a name refused as a named pipe is not opened.
+    struct stat st {};
+    const bool present = stat(img_fName, &st) == 0 && S_ISREG(st.st_mode);
     std::printf("picture %s type %d scale %d smoothing %d: %s\n", img_fName, type, img_scale, img_smoothing,
                 chk_image_ID == -2 && present ? "written" : "not written");
     finish(chk_image_ID == -2 && present ? 0 : 1);

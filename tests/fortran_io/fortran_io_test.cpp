@@ -2,12 +2,17 @@
 #include "file_kind.h"
 #include "files_read.h"
 #include "output_check.h"
+#include "output_file.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -369,5 +374,122 @@ TEST(FilesRead, OutputsAreCheckedAgainstEveryFileRead)
     forget_files_read("grid file of the input");
     EXPECT_EQ(output_refusal(input), "");
     EXPECT_EQ(output_refusal(grid), "");
+namespace {
+
+std::string bytes_in(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> names_in(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// The name a write replaces: the end of a chain of links, each relative link
+// read from its own folder; the missing file a dangling link names; nothing
+// for links that lead round in a loop.
+TEST(OutputTarget, FollowsTheWholeChainOfLinks)
+{
+    char tmpl[] = "/tmp/output_target_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::ofstream(dir + "/real") << "x\n";
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("real", (dir + "/near").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/real").c_str(), (dir + "/far").c_str()), 0);
+    ASSERT_EQ(symlink("../real", (dir + "/sub/hop").c_str()), 0);
+    ASSERT_EQ(symlink("sub/hop", (dir + "/chain").c_str()), 0);
+    ASSERT_EQ(symlink("new", (dir + "/dangling").c_str()), 0);
+    ASSERT_EQ(symlink("loop2", (dir + "/loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", (dir + "/loop2").c_str()), 0);
+    const struct {
+        std::string name, target;
+    } cases[] = {
+        {dir + "/real", dir + "/real"},
+        {dir + "/absent", dir + "/absent"},
+        {dir + "/near", dir + "/real"},
+        {dir + "/far", dir + "/real"},
+        {dir + "/chain", dir + "/sub/../real"},
+        {dir + "/dangling", dir + "/new"},
+        {dir + "/loop1", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fortran_io::output_target(c.name), c.target) << c.name;
+    std::filesystem::remove_all(dir);
+}
+
+// The one writer: a link is written through (the link stays, its target
+// keeps its mode and gets the content); a name that is not a regular file is
+// refused before anything is made; a failed write or a loop of links is
+// told with the system's reason, and the file that stood there stays.
+TEST(OutputFile, WritesThroughLinksRefusesWhatIsNotAFileAndTellsFailures)
+{
+    char tmpl[] = "/tmp/output_file_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::ofstream(dir + "/real") << "before\n";
+    ASSERT_EQ(chmod((dir + "/real").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real", (dir + "/link").c_str()), 0);
+    {
+        fortran_io::OutputFile out(dir + "/link");
+        ASSERT_TRUE(out.put("after\n"));
+        EXPECT_TRUE(out.commit()) << out.reason();
+    }
+    EXPECT_EQ(bytes_in(dir + "/real"), "after\n");
+    struct stat st {};
+    ASSERT_EQ(lstat((dir + "/link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat((dir + "/real").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    for (const char* name : {"pipe", "folder"}) {
+        fortran_io::OutputFile out(dir + "/" + name);
+        EXPECT_TRUE(out.refused());
+        EXPECT_EQ(out.stream(), nullptr);
+        EXPECT_FALSE(out.put("x"));
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(out.reason(), fortran_io::output_refusal(dir + "/" + name));
+    }
+    ASSERT_EQ(symlink("loop2", (dir + "/loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", (dir + "/loop2").c_str()), 0);
+    {
+        fortran_io::OutputFile out(dir + "/loop1");
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(out.reason(), std::strerror(ELOOP));
+    }
+    const std::vector<std::string> names = {"folder", "link", "loop1", "loop2", "pipe", "real"};
+    EXPECT_EQ(names_in(dir), names);
+
+    // A file-size limit makes the writes fail part-way, as a full disk would.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit lim{16, 16};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        fortran_io::OutputFile out(dir + "/link");
+        out.put(std::string(100000, 'x'));
+        const bool written = out.commit();
+        _exit(!written && out.reason() == std::strerror(EFBIG) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not told with its reason";
+    EXPECT_EQ(bytes_in(dir + "/real"), "after\n");
+    EXPECT_EQ(names_in(dir), names);
     std::filesystem::remove_all(dir);
 }

@@ -1034,7 +1034,11 @@ TEST_F(Pero, DialogueAsksAgainForANameThatWouldReplaceAnInput)
         {"victim.raw", install + "spgra.dat", "would replace the input file " + install + "spgra.dat"},
         {"victim.raw", "victim.out", "The settings file victim.out would be replaced by the result file victim.out"},
         {"other.rai", "good.inp", "The result file other.rai would replace the input file other.rai"},
+        {"victim.raw", "pipe.inp", "The output (pipe.inp) is not written: it is a named pipe"},
+        {"victim.raw", "folder.inp", "The output (folder.inp) is not written: it is a folder"},
     };
+    ASSERT_EQ(mkfifo((dir_ + "/pipe.inp").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir_ + "/folder.inp").c_str(), 0755), 0);
     for (const auto& c : cases) {
         std::remove((dir_ + "/good.inp").c_str());
         // The questions of a raw data file up to the data file, the rest up
@@ -1063,6 +1067,9 @@ TEST_F(Pero, DialogueAsksAgainForANameThatWouldReplaceAnInput)
             EXPECT_EQ(bytes_of(inputs[i]), before[i]) << c.settings_answer << ": " << inputs[i];
         EXPECT_NE(bytes_of(dir_ + "/good.inp").find("\nvictim.raw\n"), std::string::npos) << c.settings_answer;
     }
+    struct stat st {};
+    EXPECT_TRUE(lstat((dir_ + "/pipe.inp").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(lstat((dir_ + "/folder.inp").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 // In a settings-file run a result file that leads to an input, through a

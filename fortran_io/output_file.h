@@ -1,0 +1,63 @@
+// A file written whole or not at all, the one way every program writes its
+// files. The name is checked first (output_refusal: no folder, named pipe or
+// device is written over, nor a file the run reads); the content goes to a
+// temporary file beside the file the name leads to (output_target, so a link
+// is written through and stays) and is renamed onto it only when every
+// write, the flush and the close succeeded. Otherwise the temporary file is
+// removed and whatever stood at the name stays as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace fortran_io {
+
+class OutputFile {
+public:
+    // Checks `out` and, unless it is refused, creates the temporary file.
+    // With `sync` the content is put on the disk before the rename.
+    explicit OutputFile(const std::string& out, bool sync = false);
+    // Removes the temporary file unless commit() renamed it.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // True while nothing has failed: the name was not refused, the
+    // temporary file was made and every write so far was done (after
+    // commit(): the file is written).
+    bool ok() const;
+    // The stream to write to; null when the name was refused or the file not
+    // made. A failed write through it is told by ok() and commit().
+    std::FILE* stream() const { return f_; }
+    // Writes the bytes; false once any write has failed.
+    bool write(const void* data, std::size_t size);
+    bool put(const std::string& text) { return write(text.data(), text.size()); }
+    // Flushes, closes and renames the temporary file onto the target; true
+    // when the file is written. Called once; later calls repeat the result.
+    bool commit();
+
+    // True when the name was refused before anything was made.
+    bool refused() const { return !refusal_.empty(); }
+    // Why the file is not written: the refusal line when the name was
+    // refused, else the system's text of the first call that failed ("No
+    // space left on device"); empty while nothing has failed.
+    std::string reason() const;
+
+    // The descriptor under the stream (its write and seek functions).
+    struct Sink;
+
+private:
+    void fail(int err);
+
+    std::string target_;
+    std::string temp_;
+    std::string refusal_;
+    std::FILE* f_ = nullptr;
+    Sink* sink_ = nullptr;
+    int err_ = 0;
+    bool sync_ = false;
+    bool done_ = false;
+};
+
+}  // namespace fortran_io

@@ -1,0 +1,480 @@
+#!/usr/bin/python3
+"""Every writer given an output name that is not a plain new file.
+
+    output_kinds.py TOKA_DRIVER RUMA_DRIVER TOKA_PICTURE RUMA_PICTURE PERO QUORVIL SOURCE_DIR WORK_DIR [pictures|files]
+
+One table: each writer (TOKA's scene and exports, RUMA's saves, both
+viewers' picture export of every type, PERO's listing and result files,
+quorvil's reflection file) against each row (the name a link, a chain of
+links, a dangling link, a link into a missing folder, a null-like and a
+full-like device, a named pipe with a reader and one without, a folder and
+an empty folder, a write that fails part-way). Each case runs in a folder of
+its own and checks the exit status, the program's line, and what stands at
+the name afterwards: the kind of file, the link kept, the target's content
+(the bytes a run onto a new name writes), no temporary file left, and the
+bytes of every input and installation file unchanged.
+
+A row is a name, the writers it applies to and three functions: make(case)
+puts something at the name, expect(case) gives the status and the line
+(a regular expression) the run must show, and after(case) returns the faults
+of what stands there afterwards. New rows are appended to ROWS.
+
+Device rows need mknod; where it is not permitted they are skipped with a
+line that says so. With "pictures" only the picture drivers run (they need
+the display), with "files" only the others.
+"""
+import errno
+import hashlib
+import os
+import re
+import resource
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import time
+
+(toka, ruma, toka_picture, ruma_picture, pero, quorvil, source, work) = (os.path.abspath(a) for a in sys.argv[1:9])
+fixtures = os.path.join(source, 'tests', 'fixtures')
+LIMIT = 120  # seconds; a run that blocks on a pipe never ends
+PREVIOUS = b'previous content\n'
+
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+data_dir = os.path.join(work, 'data') + '/'
+shutil.copytree(os.path.join(source, 'data'), data_dir)
+home = os.path.join(work, 'home')
+os.makedirs(home)
+env = dict(os.environ, SELKO=data_dir, PERO=data_dir, HOME=home, XDG_DATA_HOME=home)
+
+
+def digest(path):
+    with open(path, 'rb') as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+installation = {name: digest(os.path.join(data_dir, name)) for name in sorted(os.listdir(data_dir))}
+
+# ---- the inputs, made once and copied into every case's folder ----------
+
+inputs = os.path.join(work, 'inputs')
+os.makedirs(inputs)
+shutil.copy(os.path.join(fixtures, 'cif', 'quartz.cif'), os.path.join(inputs, 'in.cif'))
+subprocess.run([sys.executable, os.path.join(source, 'tools', 'gen_ruma_example.py'),
+                os.path.join(inputs, 'in.dlt')], check=True, stdout=subprocess.DEVNULL)
+with open(os.path.join(inputs, 'sound.raw'), 'w') as f:
+    f.write('1 0 0 10 1\n0 1 0 8 1\n0 0 1 6 1\n1 1 0 5 0.5\n')
+with open(os.path.join(inputs, 'sound.inp'), 'w') as f:
+    f.write('Outputs\n5.1 6.2 5.7 90 95 90\n14 1 8 8 8\n0\n1\nCu 4\nsound.raw\n'
+            '1.54\n0\n0.01\n0\n1000\n1\n0.00001\n1 0.1 0\n5\n')
+# X-ray *.hkl data of a cubic crystal whose (300) and (221) overlap: the run
+# writes the Wilson plot, the *.hki values and the overlap report too.
+with open(os.path.join(inputs, 'grp.hkl'), 'w') as f:
+    f.write('1 0 0 10 100\n1 1 0 9 80\n1 1 1 8 70\n2 0 0 7 60\n2 1 0 6 50\n2 1 1 5 40\n'
+            '2 2 0 4 30\n3 0 0 3 20\n2 2 1 3 25\n3 1 0 2 15\n')
+with open(os.path.join(inputs, 'grp.inp'), 'w') as f:
+    f.write('Groups\n4.1 4.1 4.1 90 90 90\n221 1 8 8 8\n0\n1\nCu 1\ngrp.hkl\n'
+            '1.54\n0\n0.01\n0\n1000\n0\n0.00001\n1 0.1 0\n5\n')
+shutil.copy(os.path.join(fixtures, 'quorvil', 'gsas_two_phases.lst'), inputs)
+with open(os.path.join(fixtures, 'quorvil', 'gsas_pnc.par')) as f:
+    par = f.read().replace('gsas_pnc.hkl ', 'q.hkl ')
+with open(os.path.join(inputs, 'q.par'), 'w') as f:
+    f.write(par)
+
+# ---- the writers ----------------------------------------------------------
+
+
+class Writer:
+    """A program's write of one file.
+
+    label: how the table names it; name: the output name the run is given
+    (relative to the case's folder); argv: the command; inputs: the files of
+    `inputs` the case's folder gets; also: the other files the run writes
+    beside it; fails: the writer's own line for a file it could not write
+    ({name} and {why}); first_fails: the line when every write fails (the
+    first file written tells it; by default `fails`); rows: the only rows
+    it takes (None: every row but those in `skip`); same: how a written file
+    is compared with the reference.
+    """
+
+    def __init__(self, label, name, argv, inputs, fails, also=(), rows=None, skip=(), same=None,
+                 first_fails=None):
+        self.label, self.name, self.argv, self.inputs = label, name, argv, inputs
+        self.fails, self.also, self.rows, self.skip = fails, list(also), rows, set(skip)
+        self.first_fails = first_fails or fails
+        self.same = same or (lambda a, b, folder: a == b)
+
+
+def masked_folder(a, b, folder):
+    return a.replace(folder.encode(), b'@') == b.replace(folder.encode(), b'@')
+
+
+def listing_same(a, b, folder):
+    # The listing's CPU times differ from run to run.
+    strip = lambda t: re.sub(rb'=\s+[0-9.]+ s\n', b'= s\n', t)
+    return strip(a) == strip(b)
+
+
+SAVED = r'The file \({name}\) was not written: {why}'
+PICTURE_TYPES = ['bmp', 'eps', 'jpg', 'jp2', 'ppm', 'raw', 'rgb', 'tga', 'tif', 'eps']
+# The rows every picture type takes; type 0 (BMP) takes them all. The
+# window dump of a raster picture goes through a temporary raw image of its
+# own, which a file-size limit stops before the picture writer is reached
+# (the writers' failed writes are tested in picture_writers_test).
+TYPE_ROWS = {'link', 'chain', 'missing folder'}
+WRITERS = [Writer('toka save', 'o.tko', [toka, 'save', 'in.cif', 'o.tko'], ['in.cif'], SAVED)]
+WRITERS += [Writer('toka export ' + t, 'o.' + t, [toka, 'export', 'in.cif', 'o.' + t, t], ['in.cif'], SAVED)
+            for t in ('cif', 'pdb', 'ins', 'xyz')]
+WRITERS += [Writer('ruma save ' + e, 'o.' + e, [ruma, 'save', 'in.dlt', 'o.' + e], ['in.dlt'], SAVED,
+                   same=masked_folder) for e in ('grd', 'rmq', 'ked')]
+for t, ext in enumerate(PICTURE_TYPES):
+    name = 'o.' + ext
+    rows = None if t == 0 else TYPE_ROWS | ({'write fails'} if t == 9 else set())
+    skip = {'write fails'} if t == 0 else set()
+    WRITERS.append(Writer('toka-picture type %d' % t, name, [toka_picture, 'in.cif', name, str(t)], ['in.cif'],
+                          SAVED, rows=rows, skip=skip))
+    WRITERS.append(Writer('ruma-picture type %d' % t, name, [ruma_picture, 'in.dlt', '0.5', name, str(t)],
+                          ['in.dlt'], SAVED, rows=rows, skip=skip))
+PERO_FAILS = {
+    'out': r'!!!!! ERROR : The listing {name} (can not be created|could not be written): {why} !!!!!',
+    'wil': r'!!!!! ERROR : The Wilson-plot file {name} (can not be created|could not be written): {why} !!!!!',
+    'dlt': r'!!!!! ERROR : The 3D data file {name} could not be written: {why} !!!!!',
+}
+for base, results, inp, data in (('sound', ['out', 'dlt', 'rai'], 'sound.inp', 'sound.raw'),
+                                 ('grp', ['out', 'wil', 'dlt', 'hki', 'ovr'], 'grp.inp', 'grp.hkl')):
+    for ext in results:
+        name = base + '.' + ext
+        fails = PERO_FAILS.get(ext, r'!!!!! ERROR : The file {name} could not be written: {why} !!!!!')
+        # With a file-size limit the first file written fails, whichever the
+        # row names; every result must keep what stood there.
+        WRITERS.append(Writer('pero %s' % name, name, [pero, inp], [inp, data], fails,
+                              also=[base + '.' + e for e in results if e != ext],
+                              same=listing_same if ext == 'out' else None,
+                              first_fails=r'!!!!! ERROR : The .* could not be written: {why} !!!!!'))
+WRITERS.append(Writer('quorvil', 'q.hkl', [quorvil, 'q.par'], ['q.par', 'gsas_two_phases.lst'],
+                      r'^ Cannot write file: {name} \({why}\)$'))
+if len(sys.argv) > 9:
+    pictures = sys.argv[9] == 'pictures'
+    WRITERS = [w for w in WRITERS if ('picture' in w.label) == pictures]
+
+# ---- one case: a writer and a row in a folder of their own ----------------
+
+
+class Case:
+    def __init__(self, writer, row):
+        self.writer, self.row = writer, row
+        self.folder = os.path.join(work, 'cases', re.sub(r'\W+', '_', writer.label + ' ' + row.name))
+        os.makedirs(self.folder)
+        for name in writer.inputs:
+            shutil.copy(os.path.join(inputs, name), self.folder)
+        self.name = writer.name
+        self.path = os.path.join(self.folder, self.name)
+        self.made = set()  # names beside the output that the row made
+        self.reader = None
+        self.limit = None  # a file-size limit for the run
+
+    def at(self, name):
+        return os.path.join(self.folder, name)
+
+    def reference(self):
+        return REFERENCE[self.writer.label]
+
+
+def run(argv, folder, limit=None):
+    """Exit status (None when the run did not end in time) and output."""
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    try:
+        r = subprocess.run(argv, cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=LIMIT, preexec_fn=limited if limit else None)
+    except subprocess.TimeoutExpired as e:
+        return None, e.output.decode(errors='replace') if e.output else ''
+    return r.returncode, r.stdout.decode(errors='replace')
+
+
+def read(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def kind(path):
+    """What stands at the name, links not followed."""
+    try:
+        st = os.lstat(path)
+    except FileNotFoundError:
+        return 'nothing'
+    for test, what in ((stat.S_ISLNK, 'link'), (stat.S_ISREG, 'file'), (stat.S_ISDIR, 'folder'),
+                       (stat.S_ISFIFO, 'named pipe'), (stat.S_ISCHR, 'device')):
+        if test(st.st_mode):
+            return what
+    return 'other'
+
+
+def written_as_reference(case, path):
+    if kind(path) != 'file':
+        return ['%s is a %s, not the written file' % (os.path.relpath(path, case.folder), kind(path))]
+    if not case.writer.same(read(path), case.reference(), case.folder):
+        return ['%s does not hold what a write onto a new name holds' % os.path.relpath(path, case.folder)]
+    return []
+
+
+def link_kept(case, name, target):
+    path = case.at(name)
+    if kind(path) != 'link':
+        return ['%s is a %s, no longer the link' % (name, kind(path))]
+    if os.readlink(path) != target:
+        return ['%s now leads to %s, not %s' % (name, os.readlink(path), target)]
+    return []
+
+
+# ---- the rows -------------------------------------------------------------
+
+
+class Row:
+    """needs: 'mknod' for a row that makes a device; stops_late: the run may
+    stop after other files were written (a failed write, not a refusal)."""
+
+    def __init__(self, name, make, expect, after, needs=None, stops_late=False):
+        self.name, self.make, self.expect, self.after, self.needs = name, make, expect, after, needs
+        self.stops_late = stops_late
+
+
+WRITTEN = (0, None)
+
+
+def refused(what):
+    return lambda case: (1, r'The output \(%s\) is not written: it is %s' % (re.escape(case.name), what))
+
+
+def failed(why, first=False):
+    def expect(case):
+        line = case.writer.first_fails if first else case.writer.fails
+        return 1, line.format(name=re.escape(case.name), why=re.escape(why))
+    return expect
+
+
+def make_link(case):
+    with open(case.at('real.' + case.name), 'wb') as f:
+        f.write(PREVIOUS)
+    os.symlink('real.' + case.name, case.path)
+    case.made.add('real.' + case.name)
+
+
+def after_link(case):
+    return link_kept(case, case.name, 'real.' + case.name) + written_as_reference(case, case.at('real.' + case.name))
+
+
+def make_chain(case):
+    # Through a second link in a subfolder whose own target is relative to it.
+    os.mkdir(case.at('sub'))
+    with open(case.at('real.' + case.name), 'wb') as f:
+        f.write(PREVIOUS)
+    os.symlink('../real.' + case.name, case.at('sub/hop'))
+    os.symlink('sub/hop', case.path)
+    case.made |= {'sub', 'real.' + case.name}
+
+
+def after_chain(case):
+    faults = link_kept(case, case.name, 'sub/hop') + link_kept(case, 'sub/hop', '../real.' + case.name)
+    if os.listdir(case.at('sub')) != ['hop']:
+        faults.append('sub holds %s' % sorted(os.listdir(case.at('sub'))))
+    return faults + written_as_reference(case, case.at('real.' + case.name))
+
+
+def make_dangling(case):
+    os.symlink('new.' + case.name, case.path)
+    case.made.add('new.' + case.name)
+
+
+def after_dangling(case):
+    return link_kept(case, case.name, 'new.' + case.name) + written_as_reference(case, case.at('new.' + case.name))
+
+
+def make_missing_folder(case):
+    os.symlink('missing/new.' + case.name, case.path)
+
+
+def after_missing_folder(case):
+    faults = link_kept(case, case.name, 'missing/new.' + case.name)
+    if os.path.lexists(case.at('missing')):
+        faults.append('the missing folder was made')
+    return faults
+
+
+def device(minor):
+    def make(case):
+        os.mknod(case.path, stat.S_IFCHR | 0o644, os.makedev(1, minor))
+    return make
+
+
+def device_kept(minor):
+    def after(case):
+        st = os.lstat(case.path)
+        if not stat.S_ISCHR(st.st_mode) or st.st_rdev != os.makedev(1, minor):
+            return ['the device is now a %s' % kind(case.path)]
+        return []
+    return after
+
+
+def make_pipe(case):
+    os.mkfifo(case.path)
+
+
+def make_pipe_with_reader(case):
+    os.mkfifo(case.path)
+    # Blocks in its open until a writer comes; what it reads is kept.
+    case.reader = subprocess.Popen(['cat', case.path], stdout=subprocess.PIPE)
+    time.sleep(0.2)  # the reader is in its open before the run
+
+
+def pipe_kept(case):
+    faults = [] if kind(case.path) == 'named pipe' else ['the named pipe is now a %s' % kind(case.path)]
+    if case.reader is not None:
+        # Let the reader go (a writer comes and goes once the reader is in
+        # its open): it has read whatever the program wrote.
+        for _ in range(500):
+            try:
+                os.close(os.open(case.path, os.O_WRONLY | os.O_NONBLOCK))
+                break
+            except OSError as e:
+                if e.errno != errno.ENXIO:
+                    break
+                time.sleep(0.01)
+        try:
+            got, _ = case.reader.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            case.reader.kill()
+            got, _ = case.reader.communicate()
+        if got:
+            faults.append('the reader of the pipe got %d bytes' % len(got))
+    return faults
+
+
+def make_folder(case):
+    os.mkdir(case.path)
+    with open(os.path.join(case.path, 'kept'), 'wb') as f:
+        f.write(PREVIOUS)
+
+
+def folder_kept(entries):
+    def after(case):
+        if kind(case.path) != 'folder':
+            return ['the folder is now a %s' % kind(case.path)]
+        if sorted(os.listdir(case.path)) != entries:
+            return ['the folder holds %s, not %s' % (sorted(os.listdir(case.path)), entries)]
+        if entries and read(os.path.join(case.path, 'kept')) != PREVIOUS:
+            return ['the file in the folder was changed']
+        return []
+    return after
+
+
+def make_failing_write(case):
+    # A file-size limit stops the writes part-way, as a full disk would;
+    # every file the run writes stands there before.
+    for name in [case.name] + case.writer.also:
+        with open(case.at(name), 'wb') as f:
+            f.write(PREVIOUS)
+    case.limit = 64
+
+
+def after_failing_write(case):
+    return ['%s was changed' % name for name in [case.name] + case.writer.also
+            if kind(case.at(name)) != 'file' or read(case.at(name)) != PREVIOUS]
+
+
+def mknod_permitted():
+    probe = os.path.join(work, 'probe')
+    try:
+        os.mknod(probe, stat.S_IFCHR | 0o600, os.makedev(1, 3))
+    except PermissionError:
+        return False
+    os.remove(probe)
+    return True
+
+
+ROWS = [
+    Row('link', make_link, lambda case: WRITTEN, after_link),
+    Row('chain', make_chain, lambda case: WRITTEN, after_chain),
+    Row('dangling link', make_dangling, lambda case: WRITTEN, after_dangling),
+    Row('missing folder', make_missing_folder, failed('No such file or directory'), after_missing_folder,
+        stops_late=True),
+    Row('null-like device', device(3), refused('a device'), device_kept(3), needs='mknod'),
+    Row('full-like device', device(7), refused('a device'), device_kept(7), needs='mknod'),
+    Row('pipe with a reader', make_pipe_with_reader, refused('a named pipe'), pipe_kept),
+    Row('pipe without a reader', make_pipe, refused('a named pipe'), pipe_kept),
+    Row('folder', make_folder, refused('a folder'), folder_kept(['kept'])),
+    Row('empty folder', lambda case: os.mkdir(case.path), refused('a folder'), folder_kept([])),
+    Row('write fails', make_failing_write, failed('File too large', first=True), after_failing_write,
+        stops_late=True),
+]
+
+# ---- the run --------------------------------------------------------------
+
+failures = []
+skipped = []
+can_mknod = mknod_permitted()
+if not can_mknod:
+    skipped.append('the device rows: mknod is not permitted here')
+
+# What each writer writes onto a new name (and that it does).
+REFERENCE = {}
+for w in WRITERS:
+    folder = os.path.join(work, 'reference', re.sub(r'\W+', '_', w.label))
+    os.makedirs(folder)
+    for name in w.inputs:
+        shutil.copy(os.path.join(inputs, name), folder)
+    status, out = run(w.argv, folder)
+    if status != 0 or not os.path.isfile(os.path.join(folder, w.name)):
+        failures.append('%s onto a new name: status %s\n%s' % (w.label, status, out))
+        continue
+    REFERENCE[w.label] = read(os.path.join(folder, w.name))
+    # The reference run's folder is the template of what a written case holds.
+    if sorted(os.listdir(folder)) != sorted(set(w.inputs) | {w.name} | set(w.also)):
+        failures.append('%s onto a new name leaves %s' % (w.label, sorted(os.listdir(folder))))
+
+for row in ROWS:
+    if row.needs == 'mknod' and not can_mknod:
+        continue
+    for w in WRITERS:
+        if w.label not in REFERENCE or row.name in w.skip or (w.rows is not None and row.name not in w.rows):
+            continue
+        case = Case(w, row)
+        label = '%s, the output %s' % (w.label, row.name)
+        before = {name: digest(case.at(name)) for name in w.inputs}
+        row.make(case)
+        status, line = row.expect(case)
+        got, out = run(w.argv, case.folder, case.limit)
+        faults = []
+        if got is None:
+            faults.append('did not end within %d s' % LIMIT)
+        elif got != status:
+            faults.append('exit status %d, not %d' % (got, status))
+        if line is not None and not re.search(line, out, re.M):
+            faults.append('no line matching %r' % line)
+        faults += row.after(case)
+        for name, d in before.items():
+            if digest(case.at(name)) != d:
+                faults.append('the input %s was changed' % name)
+        # Nothing else is left beside them: no temporary file.
+        # A refused name stops the run before anything is written; a failed
+        # write may come after other results (PERO's listing keeps what was
+        # written up to its stop), never leaves a temporary file.
+        expected = set(w.inputs) | {w.name} | case.made | (set(w.also) if status == 0 or row.stops_late else set())
+        left = set(os.listdir(case.folder)) - expected
+        if left:
+            faults.append('left beside it: %s' % sorted(left))
+        if faults:
+            failures.append('%s:\n  %s\n%s' % (label, '\n  '.join(faults), out))
+
+for name, d in installation.items():
+    if digest(os.path.join(data_dir, name)) != d:
+        failures.append('the installation file %s was changed' % name)
+
+for s in skipped:
+    print('skipped ' + s)
+if failures:
+    print('\n\n'.join(failures))
+    sys.exit('%d of the cases failed' % len(failures))
+print('every writer wrote through links, refused devices, pipes and folders, and told its failed writes')
