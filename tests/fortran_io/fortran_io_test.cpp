@@ -374,6 +374,9 @@ TEST(FilesRead, OutputsAreCheckedAgainstEveryFileRead)
     forget_files_read("grid file of the input");
     EXPECT_EQ(output_refusal(input), "");
     EXPECT_EQ(output_refusal(grid), "");
+    std::filesystem::remove_all(dir);
+}
+
 namespace {
 
 std::string bytes_in(const std::string& path)
