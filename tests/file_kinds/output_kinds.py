@@ -8,7 +8,8 @@ viewers' picture export of every type, PERO's listing and result files,
 quorvil's reflection file) against each row (the name a link, a chain of
 links, a dangling link, a link into a missing folder, a null-like and a
 full-like device, a named pipe with a reader and one without, a folder and
-an empty folder, a write that fails part-way). Each case runs in a folder of
+an empty folder, a write that fails part-way, a link to a file the run
+reads: an installation file or an input). Each case runs in a folder of
 its own and checks the exit status, the program's line, and what stands at
 the name afterwards: the kind of file, the link kept, the target's content
 (the bytes a run onto a new name writes), no temporary file left, and the
@@ -95,12 +96,15 @@ class Writer:
     ({name} and {why}); first_fails: the line when every write fails (the
     first file written tells it; by default `fails`); rows: the only rows
     it takes (None: every row but those in `skip`); same: how a written file
-    is compared with the reference.
+    is compared with the reference; reads: a file the run reads (an
+    installation file or an input) and the line (a regular expression, with
+    {name}) that refuses it as the output, or None where the run reads none.
     """
 
     def __init__(self, label, name, argv, inputs, fails, also=(), rows=None, skip=(), same=None,
-                 first_fails=None):
+                 first_fails=None, reads=None):
         self.label, self.name, self.argv, self.inputs = label, name, argv, inputs
+        self.reads = reads
         self.fails, self.also, self.rows, self.skip = fails, list(also), rows, set(skip)
         self.first_fails = first_fails or fails
         self.same = same or (lambda a, b, folder: a == b)
@@ -123,8 +127,20 @@ PICTURE_TYPES = ['bmp', 'eps', 'jpg', 'jp2', 'ppm', 'raw', 'rgb', 'tga', 'tif', 
 # own, which a file-size limit stops before the picture writer is reached
 # (the writers' failed writes are tested in picture_writers_test).
 TYPE_ROWS = {'link', 'chain', 'missing folder'}
-WRITERS = [Writer('toka save', 'o.tko', [toka, 'save', 'in.cif', 'o.tko'], ['in.cif'], SAVED)]
-WRITERS += [Writer('toka export ' + t, 'o.' + t, [toka, 'export', 'in.cif', 'o.' + t, t], ['in.cif'], SAVED)
+
+
+def installation_file(name, role):
+    """An installation file a run reads, and the line that refuses it as the output."""
+    return (os.path.join(data_dir, name),
+            r'The output \({name}\) is the %s \(%s\): it is not written over' % (role, re.escape(data_dir + name)))
+
+
+SPACE_GROUPS = installation_file('spgra.dat', 'space-group table')
+EXPORT_READS = {'cif': installation_file('elements.ini', 'element table'),
+                'ins': installation_file('template.ins', 'HOLMAR template')}
+WRITERS = [Writer('toka save', 'o.tko', [toka, 'save', 'in.cif', 'o.tko'], ['in.cif'], SAVED, reads=SPACE_GROUPS)]
+WRITERS += [Writer('toka export ' + t, 'o.' + t, [toka, 'export', 'in.cif', 'o.' + t, t], ['in.cif'], SAVED,
+                   reads=EXPORT_READS.get(t, SPACE_GROUPS))
             for t in ('cif', 'pdb', 'ins', 'xyz')]
 WRITERS += [Writer('ruma save ' + e, 'o.' + e, [ruma, 'save', 'in.dlt', 'o.' + e], ['in.dlt'], SAVED,
                    same=masked_folder) for e in ('grd', 'rmq', 'ked')]
@@ -133,9 +149,10 @@ for t, ext in enumerate(PICTURE_TYPES):
     rows = None if t == 0 else TYPE_ROWS | ({'write fails'} if t == 9 else set())
     skip = {'write fails'} if t == 0 else set()
     WRITERS.append(Writer('toka-picture type %d' % t, name, [toka_picture, 'in.cif', name, str(t)], ['in.cif'],
-                          SAVED, rows=rows, skip=skip))
+                          SAVED, rows=rows, skip=skip, reads=SPACE_GROUPS))
     WRITERS.append(Writer('ruma-picture type %d' % t, name, [ruma_picture, 'in.dlt', '0.5', name, str(t)],
-                          ['in.dlt'], SAVED, rows=rows, skip=skip))
+                          ['in.dlt'], SAVED, rows=rows, skip=skip,
+                          reads=installation_file('preferences_RUMA.ini', 'preferences file')))
 PERO_FAILS = {
     'out': r'!!!!! ERROR : The listing {name} (can not be created|could not be written): {why} !!!!!',
     'wil': r'!!!!! ERROR : The Wilson-plot file {name} (can not be created|could not be written): {why} !!!!!',
@@ -151,9 +168,14 @@ for base, results, inp, data in (('sound', ['out', 'dlt', 'rai'], 'sound.inp', '
         WRITERS.append(Writer('pero %s' % name, name, [pero, inp], [inp, data], fails,
                               also=[base + '.' + e for e in results if e != ext],
                               same=listing_same if ext == 'out' else None,
-                              first_fails=r'!!!!! ERROR : The .* could not be written: {why} !!!!!'))
+                              first_fails=r'!!!!! ERROR : The .* could not be written: {why} !!!!!',
+                              reads=(os.path.join(data_dir, 'asfdc.dat'),
+                                     r'!!!!! ERROR : The result file {name} would replace the input file '
+                                     + re.escape(data_dir + 'asfdc.dat') + ' !!!!!')))
 WRITERS.append(Writer('quorvil', 'q.hkl', [quorvil, 'q.par'], ['q.par', 'gsas_two_phases.lst'],
-                      r'^ Cannot write file: {name} \({why}\)$'))
+                      r'^ Cannot write file: {name} \({why}\)$',
+                      reads=('gsas_two_phases.lst',
+                             r'The output file {name} would replace the input file gsas_two_phases\.lst')))
 if len(sys.argv) > 9:
     pictures = sys.argv[9] == 'pictures'
     WRITERS = [w for w in WRITERS if ('picture' in w.label) == pictures]
@@ -384,6 +406,19 @@ def after_failing_write(case):
             if kind(case.at(name)) != 'file' or read(case.at(name)) != PREVIOUS]
 
 
+def make_read_file_link(case):
+    os.symlink(case.writer.reads[0], case.path)
+
+
+def read_file_refused(case):
+    return 1, case.writer.reads[1].format(name=re.escape(case.name))
+
+
+def after_read_file_link(case):
+    # The file's bytes are checked with the inputs' and the installation's.
+    return link_kept(case, case.name, case.writer.reads[0])
+
+
 def mknod_permitted():
     probe = os.path.join(work, 'probe')
     try:
@@ -408,6 +443,7 @@ ROWS = [
     Row('empty folder', lambda case: os.mkdir(case.path), refused('a folder'), folder_kept([])),
     Row('write fails', make_failing_write, failed('File too large', first=True), after_failing_write,
         stops_late=True),
+    Row('a file the run reads', make_read_file_link, read_file_refused, after_read_file_link, needs='reads'),
 ]
 
 # ---- the run --------------------------------------------------------------
@@ -439,6 +475,8 @@ for row in ROWS:
         continue
     for w in WRITERS:
         if w.label not in REFERENCE or row.name in w.skip or (w.rows is not None and row.name not in w.rows):
+            continue
+        if row.needs == 'reads' and w.reads is None:
             continue
         case = Case(w, row)
         label = '%s, the output %s' % (w.label, row.name)
@@ -477,4 +515,5 @@ for s in skipped:
 if failures:
     print('\n\n'.join(failures))
     sys.exit('%d of the cases failed' % len(failures))
-print('every writer wrote through links, refused devices, pipes and folders, and told its failed writes')
+print('every writer wrote through links, refused devices, pipes, folders and the files its run reads, '
+      'and told its failed writes')
