@@ -41,6 +41,10 @@ std::string base_name(const std::string& fileffo);
 // The files a run on the intensity file `fileffo` writes: the listing and
 // every side file.
 std::vector<std::string> result_files(const std::string& fileffo);
+// Writes the bytes whole or not at all, or stops the run with the refusal of
+// a name that must not be written, or with `what` (the file's own words)
+// "could not be written" and the reason.
+void write_file_or_stop(const std::string& what, const std::string& path, const std::string& bytes);
 // The file the run reads (the settings file read, the intensity file,
 // asfdc.dat, spgra.dat) that writing `name` would replace, the same file
 // however it is spelt; empty when there is none.

@@ -175,9 +175,18 @@ std::string ovr_text()
     return text;
 }
 
+}  // namespace
+
+void write_file_or_stop(const std::string& what, const std::string& path, const std::string& bytes)
+{
+    stop_on_failure(what, write_whole_file(path, bytes));
+}
+
+namespace {
+
 void write_text_or_stop(const std::string& path, const std::string& text)
 {
-    stop_on_failure("The file " + path, write_whole_file(path, text));
+    write_file_or_stop("The file " + path, path, text);
 }
 
 }  // namespace

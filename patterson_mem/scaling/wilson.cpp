@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "output_file.h"
 #include "pero.h"
 #include "text_lines.h"
 
@@ -94,13 +93,7 @@ void wilson(const std::string& wil_path)
     param::aa.clear();
     param::bb.clear();
     param::ccc.clear();
-    fortran_io::OutputFile wil(wil_path, true);
-    if (wil.refused())
-        proend(wil.reason());
-    if (wil.stream() == nullptr)
-        proend("The Wilson-plot file " + wil_path + " can not be created: " + wil.reason());
-    if (!wil.put(table) || !wil.commit())
-        proend("The Wilson-plot file " + wil_path + " could not be written: " + wil.reason());
+    write_file_or_stop("The Wilson-plot file " + wil_path, wil_path, table);
 
     const double n = static_cast<double>(xs.size());
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "output_file.h"
 #include "pero.h"
 #include "text_lines.h"
 
@@ -201,11 +200,5 @@ void save_setting_file()
     text += spaced_i(coord.MAXIT, 6) + "\n";
 
     const std::string name = rtrim(param::fileinp);
-    fortran_io::OutputFile out(name, true);
-    if (out.refused())
-        proend(out.reason());
-    if (out.stream() == nullptr)
-        proend("The settings file " + name + " can not be created: " + out.reason());
-    if (!out.put(text) || !out.commit())
-        proend("The settings file " + name + " could not be written: " + out.reason());
+    write_file_or_stop("The settings file " + name, name, text);
 }
