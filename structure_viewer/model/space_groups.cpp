@@ -498,13 +498,22 @@ int get_group_number_and_XYZ()
     return 0;
 }
 
+namespace {
+
+// The table's entry for a group's setting: an orthorhombic group's six axis
+// settings of an origin (1 to 6, then 7 to 12 for the second) share one.
+int table_setting(int group, int setting)
+{
+    if (group >= 16 && group <= 74) return setting <= 6 ? 1 : 2;
+    return setting;
+}
+
+}  // namespace
+
 bool group_has_setting(int group, int setting)
 {
-    int wanted = setting;
-    if (group >= 16 && group <= 74) {
-        if (setting < 1 || setting > 12) return false;
-        wanted = setting <= 6 ? 1 : 2;
-    }
+    if (group >= 16 && group <= 74 && (setting < 1 || setting > 12)) return false;
+    const int wanted = table_setting(group, setting);
     const Table t(39);
     for (const IndexedHeader &e : t.entries())
         if (e.h.ok && e.h.number == group && e.h.setting == wanted) return true;
@@ -513,8 +522,7 @@ bool group_has_setting(int group, int setting)
 
 int get_group_name_and_XYZ()
 {
-    int wanted = cCellX.SGset;
-    if (cCellX.SGnum >= 16 && cCellX.SGnum <= 74) wanted = (cCellX.SGset <= 6) ? 1 : 2;
+    const int wanted = table_setting(cCellX.SGnum, cCellX.SGset);
     const Table t(39);
     for (const IndexedHeader &e : t.entries()) {
         const Header &h = e.h;
