@@ -49,6 +49,13 @@ void note_file_read(const std::string& path, const std::string& role)
     note({path, role, false});
 }
 
+void note_sole_file_read(const std::string& path, const std::string& role)
+{
+    std::lock_guard<std::mutex> lock(registry_mutex());
+    forget_if([&](const FileRead& f) { return !f.companion && f.role == role && f.path != path; });
+    note({path, role, false});
+}
+
 void note_companion_read(const std::string& path, const std::string& role)
 {
     std::lock_guard<std::mutex> lock(registry_mutex());

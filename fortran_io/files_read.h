@@ -25,6 +25,12 @@ struct FileRead {
 // file twice keeps the first role. An empty name is not noted.
 void note_file_read(const std::string& path, const std::string& role);
 
+// Notes `path` as the one file of `role` that the run reads, in place of the
+// one noted before: a program reads one preferences file, one palette and
+// one HOLMAR template, and once another is read the earlier one is no longer
+// its file (so reading them again and again does not grow the notes).
+void note_sole_file_read(const std::string& path, const std::string& role);
+
 // Notes `path` as a companion of the structure or grid being read.
 void note_companion_read(const std::string& path, const std::string& role);
 

@@ -214,7 +214,7 @@ void load_preferency()
         return;
     }
     const int lines = read_preferences_file(path.c_str());
-    if (lines >= 0) fortran_io::note_file_read(path, PREFERENCES_ROLE);
+    if (lines >= 0) fortran_io::note_sole_file_read(path, PREFERENCES_ROLE);
     if (lines < 0)
         std::printf("The preferences file (%s) was not found; RUMA starts with its built-in preferences.\n",
                     path.c_str());
@@ -235,7 +235,7 @@ void load_palette()
         return;
     }
     const int rows = read_palette_file(path.c_str());
-    if (rows >= 0) fortran_io::note_file_read(path, PALETTE_ROLE);
+    if (rows >= 0) fortran_io::note_sole_file_read(path, PALETTE_ROLE);
     if (rows < 0)
         std::printf("The palette file (%s) was not found; RUMA uses its built-in palette.\n", path.c_str());
     else if (rows < 100)

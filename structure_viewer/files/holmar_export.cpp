@@ -33,7 +33,7 @@ bool read_template(const char *path, std::vector<std::string> &lines)
     if (!regular_file_or_report(path)) return false;
     FILE *f = std::fopen(path, "r");
     if (!f) return false;
-    fortran_io::note_file_read(path, TEMPLATE_ROLE);
+    fortran_io::note_sole_file_read(path, TEMPLATE_ROLE);
     char buf[kTemplateLineCap];
     for (;;) {
         int c = std::fgetc(f);

@@ -124,7 +124,7 @@ bool load_default_pref()
     const bool read = load_default_pref_from(data_file_path(PREFERENCES_NAME).c_str());
     // The template the HOLMAR export reads, whether the file named it or
     // not: no export of this run may replace it.
-    fortran_io::note_file_read(t_FileName, TEMPLATE_ROLE);
+    fortran_io::note_sole_file_read(t_FileName, TEMPLATE_ROLE);
     return read;
 }
 
@@ -141,7 +141,7 @@ bool load_default_pref_from(const char *path)
     }
     FILE *f = std::fopen(path, "rb");
     if (f == nullptr) return false;
-    fortran_io::note_file_read(path, PREFERENCES_ROLE);
+    fortran_io::note_sole_file_read(path, PREFERENCES_ROLE);
 
     // Lines 1 to 15; white space (line ends of any kind, blank lines)
     // between the numbers is skipped.

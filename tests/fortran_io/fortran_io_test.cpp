@@ -374,6 +374,19 @@ TEST(FilesRead, OutputsAreCheckedAgainstEveryFileRead)
     forget_files_read("grid file of the input");
     EXPECT_EQ(output_refusal(input), "");
     EXPECT_EQ(output_refusal(grid), "");
+
+    // A file of which a run reads one (the preferences) takes the place of
+    // the one read before, and leaves the other files noted.
+    const std::string other = dir + "/other.ini";
+    std::ofstream(other) << "x\n";
+    note_file_read(input, "input");
+    note_sole_file_read(prefs, "preferences file");
+    note_sole_file_read(other, "preferences file");
+    EXPECT_EQ(output_refusal(prefs), "");
+    EXPECT_EQ(file_read_as(other).role, "preferences file");
+    EXPECT_EQ(file_read_as(input).role, "input");
+    forget_files_read("input");
+    forget_files_read("preferences file");
     std::filesystem::remove_all(dir);
 }
 
