@@ -49,15 +49,8 @@ int export_through_dialog(const std::string &path, int type)
     open_export_dialog(main_window);
     GLUI *d = window("Export Graphics");
     if (d == nullptr || !click(control(d, "Save"))) return 0;
-    int result = 0;
-    pump_until(
-        [&result] {
-            if (chk_image_ID <= -2) result = chk_image_ID;
-            return chk_image_ID == -1 && window("Export Graphics") != nullptr;
-        },
-        60000);
-    EXPECT_TRUE(click(control(window("Export Graphics"), "OK")));
-    EXPECT_TRUE(pump_until([] { return chk_image_ID == 0; }, 5000));
+    const int result = export_result();
+    confirm_result_box();
     return result;
 }
 

@@ -84,6 +84,24 @@ GLUI_Control *control(GLUI *w, const char *label, int nth)
     return c;
 }
 
+int export_result()
+{
+    int result = 0;
+    pump_until(
+        [&result] {
+            if (chk_image_ID <= -2) result = chk_image_ID;
+            return chk_image_ID == -1 && window("Export Graphics") != nullptr;
+        },
+        60000);
+    return result;
+}
+
+void confirm_result_box()
+{
+    ASSERT_TRUE(click(control(window("Export Graphics"), "OK")));
+    EXPECT_TRUE(pump_until([] { return chk_image_ID == 0; }, 5000));
+}
+
 void open_through_dialog(const std::string &name)
 {
     ASSERT_TRUE(click(control(menu_glui, "Open")));

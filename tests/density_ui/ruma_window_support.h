@@ -28,3 +28,8 @@ bool load_done();
 GLUI_Control *control(GLUI *w, const char *label, int nth = 0);
 // Opens the Open dialog from the menu, types `name` and presses OK.
 void open_through_dialog(const std::string &name);
+// Waits for a picture export to end and the timer to show its result box;
+// the export's result (-2 written).
+int export_result();
+// Presses OK in the result box and waits for it to close.
+void confirm_result_box();

@@ -380,26 +380,6 @@ std::string file_text(const std::string &path)
     return s.str();
 }
 
-// Waits for the export to end and the timer to show its box; returns the
-// export's result.
-int export_result()
-{
-    int result = 0;
-    pump_until(
-        [&result] {
-            if (chk_image_ID <= -2) result = chk_image_ID;
-            return chk_image_ID == -1 && window("Export Graphics") != nullptr;
-        },
-        60000);
-    return result;
-}
-
-void confirm_result_box()
-{
-    ASSERT_TRUE(click(control(window("Export Graphics"), "OK")));
-    EXPECT_TRUE(pump_until([] { return chk_image_ID == 0; }, 5000));
-}
-
 bool checked(GLUI *d, const char *label) { return control(d, label) && control(d, label)->get_int_val() == 1; }
 
 }  // namespace
