@@ -9,9 +9,10 @@
 
 bool structure_field_out_of_range = false;
 
-int read_int_word(const char *text, int &out, const char *field, int base, const char **end)
+namespace {
+int reported(fortran_io::IntScan scan, const char *text, const char *field)
 {
-    switch (fortran_io::scan_int(text, out, end, base)) {
+    switch (scan) {
     case fortran_io::IntScan::ok: return 1;
     case fortran_io::IntScan::none: return 0;
     case fortran_io::IntScan::out_of_range: break;
@@ -19,6 +20,17 @@ int read_int_word(const char *text, int &out, const char *field, int base, const
     std::printf("%s\n", fortran_io::int_range_message(field, text).c_str());
     structure_field_out_of_range = true;
     return -1;
+}
+}  // namespace
+
+int read_int_word(const char *text, int &out, const char *field, int base, const char **end)
+{
+    return reported(fortran_io::scan_int(text, out, end, base), text, field);
+}
+
+int whole_int_word(const char *text, int &out, const char *field)
+{
+    return reported(fortran_io::whole_int(text, out), text, field);
 }
 
 int read_int_word(FILE *f, int &out, const char *field, int base)

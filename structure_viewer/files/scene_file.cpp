@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "export_data.h"
+#include "integer_fields.h"
 #include "int_words.h"
 #include "line_reader.h"
 #include "model_globals.h"
@@ -83,10 +84,13 @@ void report_incomplete(const char *block, int row)
 
 // ---------------------------------------------------------------- numbers and words
 
-bool parse_int(const char *s, int &v)
+// A word that must be a whole number. One outside the range of its field is
+// reported by name and refuses the scene (readdata sees the flag), whatever
+// the block makes of a word it cannot take.
+bool parse_int(const char *s, int &v, const char *field)
 {
     if (!s || !*s) return false;
-    return fortran_io::whole_int(s, v) == fortran_io::IntScan::ok;
+    return whole_int_word(s, v, field) == 1;
 }
 
 bool parse_float(const char *s, float &v)
@@ -136,7 +140,7 @@ public:
 
     // A number that does not scan is left in the stream and its variable
     // keeps its value.
-    bool integer(int &v) { return number([&](const char *s) { return parse_int(s, v); }); }
+    bool integer(int &v, const char *field) { return number([&](const char *s) { return parse_int(s, v, field); }); }
     bool real(float &v) { return number([&](const char *s) { return parse_float(s, v); }); }
 
     // Reads values into the variables in turn; stops at the first one that
@@ -191,13 +195,15 @@ void take_text(char *dst, std::size_t cap, const std::string &src, const char *b
     copy_field(dst, cap, src.c_str());
 }
 
-// Integer after the keyword on the keyword line ("%s %i").
+// Integers after the keyword on the keyword line ("%s %i"); a number beyond
+// int is reported as a value of that keyword.
 void keyword_ints(const char *line, std::initializer_list<int *> vars)
 {
     std::vector<std::string> w = split_words(line);
+    const std::string field = (w.empty() ? std::string("keyword") : w[0]) + " value";
     std::size_t k = 1;
     for (int *v : vars) {
-        if (k >= w.size() || !parse_int(w[k].c_str(), *v)) return;
+        if (k >= w.size() || !parse_int(w[k].c_str(), *v, field.c_str())) return;
         ++k;
     }
 }
@@ -238,8 +244,8 @@ struct SceneReader {
         controlID = 0;
         get_line(line, kLineCap, f);
         std::vector<std::string> w = split_words(line);
-        if (w.size() < 1 || !parse_int(w[0].c_str(), cCellX.SGnum)) return set_origin_choice();
-        if (w.size() < 2 || !parse_int(w[1].c_str(), cCellX.SGset)) return set_origin_choice();
+        if (w.size() < 1 || !parse_int(w[0].c_str(), cCellX.SGnum, "space-group number")) return set_origin_choice();
+        if (w.size() < 2 || !parse_int(w[1].c_str(), cCellX.SGset, "space-group setting")) return set_origin_choice();
         if (w.size() > 2) {
             char parts[4][MAX_SYMBOL_PART_LENGTH + 1] = {};
             for (std::size_t k = 0; k < 4 && k + 2 < w.size(); ++k)
@@ -272,7 +278,7 @@ struct SceneReader {
             if (!in.real(t[0])) return incomplete("SYMOP", row);
             bool end = std::fabs(t[0] - -1.0f) < kSymopEnd;
             bool whole = in.real(t[1]) && in.real(t[2]);
-            for (int k = 0; whole && k < 9; ++k) whole = in.integer(r[k]);
+            for (int k = 0; whole && k < 9; ++k) whole = in.integer(r[k], "SYMOP rotation element");
             if (end) return true;
             if (!whole) return incomplete("SYMOP", row);
             if (nPos == MAX_SYMM_POS) {
@@ -305,7 +311,7 @@ struct SceneReader {
         nAtom = 0;
         for (int row = 1;; ++row) {
             int number;
-            if (!in.integer(number)) return incomplete("STRUC", row);
+            if (!in.integer(number, "STRUC atom number")) return incomplete("STRUC", row);
             if (number == 0) return true;
             if (nAtom == MAX_ATOMS_IN_ASYMM) {
                 report_atoms_out_of_range(nAtom + 1);
@@ -339,7 +345,7 @@ struct SceneReader {
         int rows = 0;
         for (;; ++rows) {
             int number;
-            if (!in.integer(number)) {
+            if (!in.integer(number, "atom number of the thermal block")) {
                 report_incomplete(block, rows + 1);
                 break;
             }
@@ -374,12 +380,12 @@ struct SceneReader {
     {
         for (int rows = 0;; ++rows) {
             int number, origin;
-            if (!in.integer(number)) {
+            if (!in.integer(number, "THERO atom number")) {
                 report_incomplete("THERO", rows + 1);
                 return;
             }
             if (number == 0) return;
-            if (!in.integer(origin)) {
+            if (!in.integer(origin, "THERO tensor origin")) {
                 report_incomplete("THERO", rows + 1);
                 return;
             }
@@ -407,9 +413,9 @@ struct SceneReader {
         if (bonds == 0) return true;
         for (int row = 1;; ++row) {
             int first, second;
-            if (!in.integer(first)) return incomplete("MOLEC", row);
+            if (!in.integer(first, "MOLEC atom number")) return incomplete("MOLEC", row);
             if (first == 0) return true;
-            if (!in.integer(second)) return incomplete("MOLEC", row);
+            if (!in.integer(second, "MOLEC atom number")) return incomplete("MOLEC", row);
             if (neighbours.size() >= static_cast<std::size_t>(MAX_ATOMS_IN_ASYMM) * MAX_NEIGHBOURS) {
                 report_limit("Number of Neighbours out of range", "pairs", row, "MAX_NEIGHBOURS",
                              MAX_NEIGHBOURS);
@@ -443,7 +449,7 @@ struct SceneReader {
         while (next_line()) {
             std::vector<std::string> w = split_words(line);
             int number;
-            if (w.empty() || !parse_int(w[0].c_str(), number) || number == 0) return;
+            if (w.empty() || !parse_int(w[0].c_str(), number, "ATOMT row number") || number == 0) return;
             if (tAtom == MAX_ATOM_TYPES) {
                 report_limit("Number of Atom Types out of range", "tAtom", tAtom + 1,
                              "MAX_ATOM_TYPES", MAX_ATOM_TYPES);
@@ -470,7 +476,7 @@ struct SceneReader {
         while (next_line()) {
             std::vector<std::string> w = split_words(line);
             int number;
-            if (w.empty() || !parse_int(w[0].c_str(), number) || number == 0) return true;
+            if (w.empty() || !parse_int(w[0].c_str(), number, "SBOND row number") || number == 0) return true;
             if (bond_sNum == MAX_BONDS_SPEC) {
                 report_limit("Number of Bond Specifications out of range", "bond_sNum",
                              bond_sNum + 1, "MAX_BONDS_SPEC", MAX_BONDS_SPEC);
@@ -495,7 +501,7 @@ struct SceneReader {
             next(k < w.size());
             if (go && k < w.size()) next(parse_float(w[k].c_str(), b.max));
             for (int *v : {&b.mode, &b.beyond, &b.show_poly})
-                if (go && k < w.size()) next(parse_int(w[k].c_str(), *v));
+                if (go && k < w.size()) next(parse_int(w[k].c_str(), *v, "SBOND value"));
             if (go && k < w.size()) next(parse_float(w[k].c_str(), b.min));
         }
         return true;
@@ -503,7 +509,9 @@ struct SceneReader {
 
     void atomp()
     {
-        if (!in.integer(atoms_stack) || !in.integer(atoms_slice) || !in.integer(TEOL)) return;
+        if (!in.integer(atoms_stack, "ATOMP value") || !in.integer(atoms_slice, "ATOMP value") ||
+            !in.integer(TEOL, "ATOMP value"))
+            return;
         float p;
         if (!in.real(p)) return;
         // Percent when above 1, else a fraction; the ellipsoid table holds
@@ -521,24 +529,24 @@ struct SceneReader {
 
     void bondp()
     {
-        if (in.integer(bonds_stack) && in.integer(bonds_slice))
+        if (in.integer(bonds_stack, "BONDP value") && in.integer(bonds_slice, "BONDP value"))
             in.reals({&bRadii[0], &bRadii[1], &bonds_line_width, &BNCL[0], &BNCL[1], &BNCL[2]});
     }
 
     void outline(float &trans, int &shown, float &width, float (&rgb)[3])
     {
-        if (in.real(trans) && in.integer(shown)) in.reals({&width, &rgb[0], &rgb[1], &rgb[2]});
+        if (in.real(trans) && in.integer(shown, "outline switch")) in.reals({&width, &rgb[0], &rgb[1], &rgb[2]});
     }
 
     void plane()
     {
         for (int &h : hkl)
-            if (!in.integer(h)) return;
+            if (!in.integer(h, "PLANE index")) return;
     }
 
     void ucolp()
     {
-        if (in.integer(SHCL))
+        if (in.integer(SHCL, "UCOLP value"))
             in.reals({&ucell_width, &ucell_color[0], &ucell_color[1], &ucell_color[2]});
     }
 
@@ -584,7 +592,7 @@ struct SceneReader {
             int count = 0;
             del_Object[l][0] = 0;
             if (!complete) continue;
-            if (!in.integer(count)) {
+            if (!in.integer(count, "DELOB count")) {
                 report_incomplete("DELOB", l + 1);
                 complete = false;
                 continue;
@@ -595,7 +603,7 @@ struct SceneReader {
             int stored = 0;
             for (int k = 0; k < count; ++k) {
                 int index;
-                if (!in.integer(index)) {
+                if (!in.integer(index, "DELOB index")) {
                     report_incomplete("DELOB", l + 1);
                     complete = false;
                     break;

@@ -128,6 +128,12 @@ TEST_F(FieldRanges, NumbersBeyondTheirFieldRefuseTheFile)
         {22, "file07.dat", {"dft/file07.dat", "", "2 3\n", "4294967298 3\n"}, "The atom count of a kind 4294967298"},
         {17, "a.struct", {nullptr, kStruct, "MULT= 1", "MULT=4294967297"}, "The multiplicity 4294967297"},
         {17, "a.struct", {nullptr, kStruct, "Z:   8.0", "Z: 4294967304.0"}, "The atomic number 4294967304"},
+        {0, "a.tko", {"scene/rich.tko", "", "14 1 P 1", "4294967310 1 P 1"}, "The space-group number 4294967310"},
+        {0, "a.tko", {"scene/rich.tko", "", "14 1 P 1", "14 4294967297 P 1"}, "The space-group setting 4294967297"},
+        {0, "a.tko", {"scene/rich.tko", "", "  1 Fe ", "4294967297 Fe "}, "The STRUC atom number 4294967297"},
+        {0, "a.tko", {"scene/rich.tko", "", "MODEL 3", "MODEL 4294967299"}, "The MODEL value 4294967299"},
+        {0, "a.tko", {"scene/rich.tko", "", "DELOB\n  2\n", "DELOB\n  4294967298\n"},
+         "The DELOB count 4294967298"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.message);
