@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,26 @@ mode_t mode_for(const std::string& target)
     return 0666 & ~mask;
 }
 
+// The mkstemp template of the temporary file beside `target`: its name with
+// ".XXXXXX" after it, the name cut short where the whole would pass the
+// longest name the folder takes (a valid name of 250 characters is written
+// all the same).
+std::vector<char> temporary_name(const std::string& target)
+{
+    const std::string suffix = ".XXXXXX";
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t room = static_cast<size_t>(longest > 0 ? longest : NAME_MAX);
+    if (base.size() + suffix.size() > room && room > suffix.size())
+        base.resize(room - suffix.size());
+    const std::string name = (slash == std::string::npos ? std::string() : folder) + base + suffix;
+    std::vector<char> text(name.begin(), name.end());
+    text.push_back('\0');
+    return text;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& out, bool sync) : sync_(sync)
@@ -70,15 +91,16 @@ OutputFile::OutputFile(const std::string& out, bool sync) : sync_(sync)
     refusal_ = output_refusal(out);
     if (!refusal_.empty())
         return;
+    if (out.empty()) {
+        fail(ENOENT);  // as the system answers an empty name
+        return;
+    }
     target_ = output_target(out);
     if (target_.empty()) {
         fail(ELOOP);
         return;
     }
-    std::vector<char> name(target_.begin(), target_.end());
-    for (char c : std::string(".XXXXXX"))
-        name.push_back(c);
-    name.push_back('\0');
+    std::vector<char> name = temporary_name(target_);
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         fail(errno);

@@ -485,6 +485,24 @@ TEST(OutputFile, WritesThroughLinksRefusesWhatIsNotAFileAndTellsFailures)
         EXPECT_FALSE(out.commit());
         EXPECT_EQ(out.reason(), std::strerror(ELOOP));
     }
+    {
+        // No call is made on an empty name: the system's answer to it.
+        fortran_io::OutputFile out("");
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(out.reason(), std::strerror(ENOENT));
+    }
+    // A name of the longest length the folder takes is written, although the
+    // temporary name beside it would be longer.
+    const long longest = pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 8);
+    for (const size_t length : {static_cast<size_t>(longest) - 7, static_cast<size_t>(longest)}) {
+        const std::string name(length, 'n');
+        fortran_io::OutputFile out(dir + "/" + name);
+        ASSERT_TRUE(out.put("long\n"));
+        EXPECT_TRUE(out.commit()) << length << ": " << out.reason();
+        EXPECT_EQ(bytes_in(dir + "/" + name), "long\n") << length;
+        std::filesystem::remove(dir + "/" + name);
+    }
     const std::vector<std::string> names = {"folder", "link", "loop1", "loop2", "pipe", "real"};
     EXPECT_EQ(names_in(dir), names);
 
