@@ -22,6 +22,14 @@ constexpr float kEightPi2 = 78.95684f;  // 8 pi^2: B = 8 pi^2 U
 
 bool contains(const char *line, const char *what) { return std::strstr(line, what) != nullptr; }
 
+// The text after the first word of a keyword line, where "%*s %i" reads on.
+const char *after_keyword(const char *line)
+{
+    while (std::isspace(static_cast<unsigned char>(*line))) ++line;
+    while (*line && !std::isspace(static_cast<unsigned char>(*line))) ++line;
+    return line;
+}
+
 void print_rule() { std::printf("======================================================\n"); }
 
 bool has_letter(const char *s)
@@ -139,11 +147,11 @@ int readCMfile(char *path)
         }
         if (contains(line, "MODL")) {
             int style;
-            if (std::sscanf(line, "%*s %i", &style) == 1) set_model_style(style);
+            if (read_int_word(after_keyword(line), style, "MODL value", 0) == 1) set_model_style(style);
             controlID = 0;
         }
         if (contains(line, "SHCL")) {
-            std::sscanf(line, "%*s %i", &SHCL);
+            read_int_word(after_keyword(line), SHCL, "SHCL value", 0);
             controlID = 0;
         }
         if (contains(line, "SPGR")) {

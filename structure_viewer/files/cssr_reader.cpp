@@ -128,7 +128,8 @@ int readCSSRfile(char *path)
     const char *rest = line;
     const int got_count = read_int_word(line, count, "atom count", 10, &rest);
     if (got_count < 0) return close_structure_file(f, -1);
-    if (got_count == 1) std::sscanf(rest, "%d", &orthogonal);
+    if (got_count == 1 && read_int_word(rest, orthogonal, "coordinate-system flag") < 0)
+        return close_structure_file(f, -1);
     if (got_count == 0 || count < 0) {
         std::printf("The CSSR file has no atom count on its third line\n");
         return close_structure_file(f, -1);

@@ -173,7 +173,9 @@ int readSCATfile(char *path)
     bool unit_found = false;
     while (next_line(line, sizeof line)) {
         if (std::strstr(line, "Unit")) {
-            unit_found = std::sscanf(line, "%i", &unit) == 1;
+            const int got = read_int_word(line, unit, "unit code", 0);
+            if (got < 0) return close_structure_file(-1);
+            unit_found = got == 1;
             break;
         }
     }
