@@ -23,9 +23,6 @@ void SafeFileWriter::put(const char *text)
 int SafeFileWriter::commit()
 {
     if (file_.commit()) return 0;
-    if (file_.refused())
-        std::printf("%s\n", file_.reason().c_str());
-    else
-        std::printf("The file (%s) was not written: %s\n", path_.c_str(), file_.reason().c_str());
+    std::printf("%s\n", file_.failure("The file (" + path_ + ") was not written: ").c_str());
     return -1;
 }

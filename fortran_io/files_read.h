@@ -34,8 +34,8 @@ void note_sole_file_read(const std::string& path, const std::string& role);
 // Notes `path` as a companion of the structure or grid being read.
 void note_companion_read(const std::string& path, const std::string& role);
 
-// Forgets every file noted in `role` (a file that is saved by design, the
-// preferences saved as the default, is forgotten while it is written).
+// Forgets every file noted in `role`: the companion of that role read before,
+// when another is about to be read in its place.
 void forget_files_read(const std::string& role);
 
 // The companions noted, in the order they were noted.

@@ -196,4 +196,9 @@ std::string OutputFile::reason() const
     return err != 0 ? std::strerror(err) : std::string();
 }
 
+std::string OutputFile::failure(const std::string& lead) const
+{
+    return refused() ? refusal_ : lead + reason();
+}
+
 }  // namespace fortran_io

@@ -43,6 +43,10 @@ public:
     // refused, else the system's text of the first call that failed ("No
     // space left on device"); empty while nothing has failed.
     std::string reason() const;
+    // The line that tells the failure: the refusal line when the name was
+    // refused, else `lead` (the program's own words for the file) followed
+    // by reason().
+    std::string failure(const std::string& lead) const;
 
     // The descriptor under the stream (its write and seek functions).
     struct Sink;

@@ -143,7 +143,5 @@ int thread_count();
 // --- output/ -----------------------------------------------------------------
 
 void save_data();
-// The binary 3-D data file. Empty when written; else the refusal line of a
-// name that must not be written, or ": " and the system's text of the
-// failure.
-std::string save_bin_pat(const std::string& path);
+// The binary 3-D data file; a file that cannot be written stops the run.
+void save_bin_pat(const std::string& path);

@@ -66,9 +66,15 @@ bool write_rgb_png(const char *path, std::vector<unsigned char> &rgb, int w, int
         std::printf("The picture (%s) was not written: nothing to write\n", path);
         return false;
     }
+    // Encoded in memory and written by the writer every file goes through; a
+    // name it refuses is told before the encoding.
+    fortran_io::OutputFile out(path);
+    if (out.refused()) {
+        std::printf("%s\n", out.reason().c_str());
+        return false;
+    }
     GdkPixbuf *pixbuf = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, w, h, w * 3,
                                                  nullptr, nullptr);
-    // Encoded in memory and written by the writer every file goes through.
     GError *error = nullptr;
     gchar *png = nullptr;
     gsize size = 0;
@@ -79,13 +85,10 @@ bool write_rgb_png(const char *path, std::vector<unsigned char> &rgb, int w, int
         if (error) g_error_free(error);
         return false;
     }
-    fortran_io::OutputFile out(path);
     const bool ok = out.write(png, size) && out.commit();
     g_free(png);
-    if (!ok && out.refused())
-        std::printf("%s\n", out.reason().c_str());
-    else if (!ok)
-        std::printf("The picture (%s) was not written: %s\n", path, out.reason().c_str());
+    if (!ok)
+        std::printf("%s\n", out.failure(std::string("The picture (") + path + ") was not written: ").c_str());
     return ok;
 }
 

@@ -3,13 +3,9 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstring>
-
-#include "int_words.h"
 
 namespace {
 constexpr std::size_t BLOCK = 1 << 20;
@@ -55,10 +51,9 @@ bool parse_float_token(const char *b, const char *e, float &v)
 bool parse_int_token(const char *b, const char *e, long long &v)
 {
     if (b < e && *b == '+') ++b;
-    // One sign at most and no white space: the token is the number.
-    if (b == e || *b == '+' || std::isspace(static_cast<unsigned char>(*b))) return false;
-    const char *end = nullptr;
-    return fortran_io::scan_int(b, e, LLONG_MIN, LLONG_MAX, v, &end, 10) == fortran_io::IntScan::ok && end == e;
+    if (b == e) return false;
+    auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc() && r.ptr == e;
 }
 
 namespace {

@@ -13,27 +13,6 @@
 
 namespace {
 
-// Writes the bytes whole or not at all (a temporary file beside the file the
-// name leads to, put on the disk and renamed onto it). Empty when written;
-// else the refusal line of a name that must not be written, or the system's
-// text of the failure after ": ".
-std::string write_whole_file(const std::string& path, const std::string& bytes)
-{
-    fortran_io::OutputFile out(path, true);
-    if (out.write(bytes.data(), bytes.size()) && out.commit())
-        return std::string();
-    return out.refused() ? out.reason() : ": " + out.reason();
-}
-
-// Stops the run with `what` (the file's own words) and why, unless `failure`
-// is empty.
-void stop_on_failure(const std::string& what, const std::string& failure)
-{
-    if (failure.empty())
-        return;
-    proend(failure[0] == ':' ? what + " could not be written" + failure : failure);
-}
-
 void put_i32(std::string& out, int32_t v)
 {
     const uint32_t u = static_cast<uint32_t>(v);
@@ -58,7 +37,7 @@ std::string reflection_row(size_t j, double fc, double fo, double sigma)
 
 }  // namespace
 
-std::string save_bin_pat(const std::string& path)
+void save_bin_pat(const std::string& path)
 {
     std::string out;
     const size_t p = static_cast<size_t>(coord.NASYM);
@@ -88,7 +67,7 @@ std::string save_bin_pat(const std::string& path)
     for (int m = 0; m < symop.NSUB; ++m)
         for (int i = 0; i < 3; ++i)
             put_i32(out, symop.ICEN[m][i]);
-    return write_whole_file(path, out);
+    write_file_or_stop("The 3D data file " + path, path, out);
 }
 
 namespace {
@@ -177,9 +156,17 @@ std::string ovr_text()
 
 }  // namespace
 
+// Writes the bytes whole or not at all (a temporary file beside the file the
+// name leads to, put on the disk and renamed onto it); else stops the run
+// with the refusal line, or with `what` (the file's own words) and why.
 void write_file_or_stop(const std::string& what, const std::string& path, const std::string& bytes)
 {
-    stop_on_failure(what, write_whole_file(path, bytes));
+    fortran_io::OutputFile out(path, true);
+    // commit() also after a failed write: it removes the temporary file,
+    // which the run's end would leave.
+    const bool wrote = out.write(bytes.data(), bytes.size());
+    if (!out.commit() || !wrote)
+        proend(out.failure(what + " could not be written: "));
 }
 
 namespace {
@@ -210,7 +197,7 @@ void save_data()
 
     const std::string base = base_name(param::fileffo);
     param::filedoc = base + "dlt";
-    stop_on_failure("The 3D data file " + param::filedoc, save_bin_pat(param::filedoc));
+    save_bin_pat(param::filedoc);
     std::fputs(" The 3D data file has been output.\n", stdout);
 
     if (check.FTYPE == 0) {

@@ -32,10 +32,7 @@ int readChem3Dfile(char *path)
         begin_molecule_atom(i);
         atomtypetag &a = lAtom[i];
         copy_field(a.element, sizeof a.element, f[0]);
-        float *xyz[3] = {&a.x, &a.y, &a.z};
-        int coordinates = 0;
-        for (int k = 0; k < 3 && 2 + k < nf; ++k) coordinates += std::sscanf(f[2 + k], "%f", xyz[k]) == 1 ? 1 : 0;
-        if (coordinates < 3) return refuse_short_atom_line("Chem3D file");
+        if (!three_coordinates(f, nf, 2, a)) return refuse_short_atom_line("Chem3D file");
         nAtom = i + 1;
         for (int k = 6; k < nf; ++k) {
             int serial;

@@ -28,9 +28,9 @@ int read_int_word(const char *text, int &out, const char *field, int base, const
     return reported(fortran_io::scan_int(text, out, end, base), text, field);
 }
 
-int whole_int_word(const char *text, int &out, const char *field)
+int whole_int_word(const char *text, int &out, const char *field, int base)
 {
-    return reported(fortran_io::whole_int(text, out), text, field);
+    return reported(fortran_io::whole_int(text, out, base), text, field);
 }
 
 int read_int_word(FILE *f, int &out, const char *field, int base)

@@ -29,4 +29,4 @@ int read_int_word(FILE *f, int &out, const char *field, int base = 10);
 // A word of a file that must be a whole number and nothing else: 1 read;
 // 0 when it is no number or has text after it (out unchanged); -1 for a
 // number outside the range of int (out unchanged), reported as above.
-int whole_int_word(const char *text, int &out, const char *field);
+int whole_int_word(const char *text, int &out, const char *field, int base = 10);

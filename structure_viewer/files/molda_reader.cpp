@@ -58,10 +58,7 @@ int readMOLDAfile(char *path)
         if (nf == 0) return refuse_truncated("atoms", i, atoms);
         begin_molecule_atom(i);
         atomtypetag &a = lAtom[i];
-        float *xyz[3] = {&a.x, &a.y, &a.z};
-        int coordinates = 0;
-        for (int k = 0; k < 3 && k < nf; ++k) coordinates += std::sscanf(f[k], "%f", xyz[k]) == 1 ? 1 : 0;
-        if (coordinates < 3) return refuse_short_atom_line("MOLDA file");
+        if (!three_coordinates(f, nf, 0, a)) return refuse_short_atom_line("MOLDA file");
         const int got_z = nf >= 4 ? read_int_word(f[3], z, "atomic number", 0) : 0;
         if (got_z < 0) return close_structure_file(-1);
         if (got_z == 1 && z == 0) z = 6;

@@ -111,6 +111,14 @@ int refuse_short_atom_line(const char *file_kind)
     return close_structure_file(-1);
 }
 
+bool three_coordinates(char *const *f, int nf, int first, atomtypetag &a)
+{
+    float *xyz[3] = {&a.x, &a.y, &a.z};
+    int coordinates = 0;
+    for (int k = 0; k < 3 && first + k < nf; ++k) coordinates += std::sscanf(f[first + k], "%f", xyz[k]) == 1 ? 1 : 0;
+    return coordinates == 3;
+}
+
 int place_molecule_in_box(const MoleculeExtent &extent, float max_start, float factor, float margin)
 {
     const int n = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;

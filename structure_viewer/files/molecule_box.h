@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "model_records.h"
+
 // Chain terminators of the PDB file being read: the serial numbers of its
 // TER records in file order, and their count.
 constexpr int MAX_CHAIN_TERMINATORS = 3000;
@@ -61,6 +63,11 @@ int line_number_read(FILE *f);
 // `file_kind` ("MOLDA file"), holds fewer than three coordinates, closes
 // WinStream and returns -1: an atom is not placed with a made-up value.
 int refuse_short_atom_line(const char *file_kind);
+
+// Reads x, y and z of `a` from the fields f[first], f[first + 1] and
+// f[first + 2] of a line split into `nf` fields; false when any of the three
+// is missing or no number.
+bool three_coordinates(char *const *f, int nf, int first, atomtypetag &a);
 
 // The box steps common to the molecule readers: refuses a structure without
 // atoms; shifts every axis by the absolute value of its minimum; makes the

@@ -11,8 +11,6 @@
 
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +21,6 @@
 
 #include "export_data.h"
 #include "integer_fields.h"
-#include "int_words.h"
 #include "line_reader.h"
 #include "model_globals.h"
 #include "molecule_box.h"

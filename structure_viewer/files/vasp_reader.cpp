@@ -199,10 +199,9 @@ int readVASPfile(char *path)
     std::vector<int> counts;
     for (const std::string &w : words(line)) {
         int n = 0;
-        const char *rest = nullptr;
-        const int got = read_int_word(w.c_str(), n, "species count", 0, &rest);
+        const int got = whole_int_word(w.c_str(), n, "species count", 0);
         if (got < 0) return close_structure_file(-1);
-        if (got == 0 || *rest != '\0' || n < 0) {
+        if (got == 0 || n < 0) {
             std::printf("Line of atom counts of the VASP file holds \"%s\", which is no atom count\n", w.c_str());
             return close_structure_file(-1);
         }

@@ -157,7 +157,8 @@ void export_command()
 void finish_pending_export(int mode)
 {
     export_mode = mode;
-    if (output_refused_in_window(e_FileName) || export_data(e_fileID, e_FileName) != 0) open_error_box(2);
+    // The writer refuses a name that may not be written, with its line.
+    if (export_data(e_fileID, e_FileName) != 0) open_error_box(2);
 }
 
 void image_command()

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "display_lists.h"
 #include "format_table.h"
@@ -16,7 +15,6 @@
 #include "hidden_objects.h"
 #include "lattice_plane.h"
 #include "model_globals.h"
-#include "output_check.h"
 #include "pick_reports.h"
 #include "rebuild_pipeline.h"
 #include "scene_file.h"
@@ -337,18 +335,11 @@ int save_scene_and_reload(const char* path)
     getOrientation(c_rotation);
     char target[sizeof FileName];
     std::snprintf(target, sizeof target, "%s", path);
-    // No scene replaces a file the run reads: the companions of the shown
-    // structure or an installation file. The shown scene itself may be
-    // saved over, which is what Save is for.
-    const std::string refused = fortran_io::output_refusal(target);
-    if (!refused.empty()) {
-        std::printf("%s\n", refused.c_str());
-        open_error_box(2);
-        return -1;
-    }
     // A file that could not be written is reported and the shown structure
     // stays; only a written file is read back, and a failed read-back gives
-    // the shown structure back.
+    // the shown structure back. The writer refuses a file the run reads (the
+    // companions of the shown structure, an installation file); the shown
+    // scene itself may be saved over, which is what Save is for.
     if (save_data(target) != 0) {
         open_error_box(2);
         return -1;
