@@ -3,7 +3,6 @@
 // extension "mmp". The result is a P 1 crystal whose cell is the grid box.
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -67,13 +66,6 @@ int words_of(const char *line, char (&copy)[kLineCap], char *(&w)[8])
     return split_molecule_fields(copy, w, 8);
 }
 
-bool number_word(const char *w)
-{
-    char *end = nullptr;
-    std::strtod(w, &end);
-    return end != w && *end == '\0';
-}
-
 // What a card of an atom's basis announces. Without a $BASIS group GAMESS
 // reads each atom's basis in $DATA, after the atom line and up to a blank
 // line: shells ("S 3": the type, the number of primitives and at most a
@@ -88,8 +80,9 @@ int basis_card(const char *line)
     char *w[8];
     const int nw = words_of(line, copy, w);
     if (nw < 1 || nw > 6 || !std::isalpha(static_cast<unsigned char>(w[0][0]))) return -1;
+    float v;
     for (int k = 1; k < nw; ++k)
-        if (!number_word(w[k])) return -1;
+        if (!one_number(w[k], v)) return -1;
     int count = 0;
     if (nw > 1) {
         const int got = whole_int_word(w[1], count, "number of Gaussians");
@@ -109,8 +102,9 @@ int primitive_line(const char *line)
     char *w[8];
     const int nw = words_of(line, copy, w);
     if (nw < 3 || nw > 4) return 0;
+    float v;
     for (int k = 1; k < nw; ++k)
-        if (!number_word(w[k])) return 0;
+        if (!one_number(w[k], v)) return 0;
     int number = 0;
     return whole_int_word(w[0], number, "primitive number");
 }
