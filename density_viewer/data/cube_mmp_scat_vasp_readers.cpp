@@ -2,12 +2,27 @@
 // MacMolPlt, SCAT (DV-Xa) and VASP charge grids.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "text_grid_reading.h"
 
 namespace {
 const char NOT_OPENED[] = "The file could not be opened.";
+
+// Turns the stored points of the grid round along `axis`: point m of that
+// axis trades places with point dim - 1 - m.
+void reverse_along(DensityGrid &g, int axis)
+{
+    const std::size_t stride[3] = {1, static_cast<std::size_t>(g.dim[0]),
+                                   static_cast<std::size_t>(g.dim[0]) * static_cast<std::size_t>(g.dim[1])};
+    const std::size_t n = static_cast<std::size_t>(g.dim[axis]), step = stride[axis];
+    float *v = g.data();
+    for (std::size_t p = 0; p < g.size(); ++p) {
+        const std::size_t m = p / step % n;
+        if (2 * m + 1 < n) std::swap(v[p], v[p + (n - 1 - 2 * m) * step]);
+    }
 }
+}  // namespace
 
 int readCUBEfile(const char *path, DensityGrid &g)
 {
@@ -91,6 +106,14 @@ int readMMPfile(const char *path, DensityGrid &g)
     if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, d, 3, "step") < 0) return -1;
     if (read_stored_grid(g, file.f, n, false) < 0) return -1;
     level_then_clamp(g, take_range(g, n));
+    // A negative step runs the grid down its axis from the origin: the cell
+    // has the length of the steps, and the points are stored from the low
+    // end up, as the same grid stored upward from there.
+    for (int a = 0; a < 3; ++a)
+        if (d[a] < 0) {
+            reverse_along(g, a);
+            d[a] = -d[a];
+        }
     for (int a = 0; a < 3; ++a) {
         g.cell[a] = static_cast<float>(n[a] * d[a]);
         g.cell[a + 3] = 90;

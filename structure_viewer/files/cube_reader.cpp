@@ -112,12 +112,14 @@ int readCUBEfile(char *path)
     // The grid box: from the steps when the grid starts at the origin, else
     // twice the origin's distance from 0 on each axis with the molecule
     // moved off the negative side. An axis that the second rule leaves
-    // without length takes the grid's own length on it.
+    // without length takes the grid's own length on it. A step that points
+    // down its axis gives a grid running down from the origin: the box has
+    // the length of its steps, and the atoms keep their places.
     float len[3];
     const bool at_origin = std::fabs(o[0]) < FLT_EPSILON && std::fabs(o[1]) < FLT_EPSILON &&
                            std::fabs(o[2]) < FLT_EPSILON;
     for (int k = 0; k < 3; ++k) {
-        const float grid = kBohr * static_cast<float>(n[k]) * step[k][k];
+        const float grid = kBohr * static_cast<float>(n[k]) * std::fabs(step[k][k]);
         len[k] = at_origin ? grid : 2.0f * std::fabs(o[k]);
         if (!at_origin && len[k] < FLT_EPSILON) len[k] = grid;
     }

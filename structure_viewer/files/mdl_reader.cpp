@@ -29,18 +29,6 @@ int column_number(const char *line, int column)
     return static_cast<int>(v);
 }
 
-// The text is one number and nothing else (blanks around it allowed).
-bool one_number(const char *text, float &value)
-{
-    char *end = nullptr;
-    const float v = std::strtof(text, &end);
-    if (end == text) return false;
-    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
-    if (*end != '\0') return false;
-    value = v;
-    return true;
-}
-
 // The text is one atom symbol and nothing else; the symbol goes into `out`.
 // The symbol field holds an element symbol or one of the query and pseudo
 // symbols the format allows there (A, Q, L, LP, R#, D, T, all beginning with

@@ -257,14 +257,16 @@ bool box_holds_atoms_apart(const float corner[3], const float len[3], const char
         const atomtypetag &a = lAtom[i];
         const double r[3] = {a.x, a.y, a.z};
         for (int k = 0; k < 3; ++k) {
-            // Off a face in the file, on it for the builder.
-            const double d = r[k] - corner[k], f = d / len[k];
-            const bool near_low = d != 0.0 && std::fabs(f) <= BUILDER_BOX_TOL;
-            const bool near_high = d != static_cast<double>(len[k]) && std::fabs(f - 1.0) <= BUILDER_BOX_TOL;
+            // Off a face in the file by more than the shortest bond the
+            // builder makes, on it for the builder. An atom closer to a face
+            // is on it as in any crystal, in a box of any size.
+            const double d = r[k] - corner[k], f = d / len[k], e = d - static_cast<double>(len[k]);
+            const bool near_low = std::fabs(d) > BUILDER_BOND_FLOOR && std::fabs(f) <= BUILDER_BOX_TOL;
+            const bool near_high = std::fabs(e) > BUILDER_BOND_FLOOR && std::fabs(f - 1.0) <= BUILDER_BOX_TOL;
             if (!near_low && !near_high) continue;
             refuse();
             std::printf(" atom %i (%.*s) lies %g Angstrom off a face on %c, within %g of an edge of it\n", i + 1,
-                        static_cast<int>(sizeof a.label), a.label, near_low ? std::fabs(d) : std::fabs(d - len[k]),
+                        static_cast<int>(sizeof a.label), a.label, near_low ? std::fabs(d) : std::fabs(e),
                         axes[k], BUILDER_BOX_TOL);
             return false;
         }
@@ -274,14 +276,15 @@ bool box_holds_atoms_apart(const float corner[3], const float len[3], const char
             const atomtypetag &p = lAtom[i], &q = lAtom[j];
             const double d[3] = {static_cast<double>(p.x) - q.x, static_cast<double>(p.y) - q.y,
                                  static_cast<double>(p.z) - q.z};
-            if (d[0] == 0.0 && d[1] == 0.0 && d[2] == 0.0) continue;  // one position in the file too
+            const double apart_by = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (apart_by <= BUILDER_BOND_FLOOR) continue;  // built as in any crystal
             bool apart = false;
             for (int k = 0; k < 3 && !apart; ++k) apart = std::fabs(d[k] / len[k]) > BUILDER_LOOSE_TOL;
             if (apart) continue;
             refuse();
             std::printf(" atoms %i (%.*s) and %i (%.*s), %g Angstrom apart, lie within %g of an edge of each other\n",
                         i + 1, static_cast<int>(sizeof p.label), p.label, j + 1, static_cast<int>(sizeof q.label),
-                        q.label, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), BUILDER_LOOSE_TOL);
+                        q.label, apart_by, BUILDER_LOOSE_TOL);
             return false;
         }
     return true;

@@ -101,8 +101,12 @@ int read_atom_count_line(char *line, int cap);
 // builder tells positions apart only to BUILDER_LOOSE_TOL of an edge on some
 // axis (it neither bonds nor tells apart two atoms closer than that in every
 // fraction), and takes a position within BUILDER_BOX_TOL of a face for one on
-// it, with images on the opposite faces. A box so large that two atoms apart
-// in the file, or an atom off a face, fall within those tolerances would
-// show the molecule as one point or on the corners of its cell; it is
-// refused with a message naming the box, the file it came from and the atoms.
+// it, with images on the opposite faces. Both tolerances are fractions of an
+// edge, so they reach any atom near enough in a box of any size; but the
+// builder makes no bond shorter than BUILDER_BOND_FLOOR Å, and an atom closer
+// than that to a face, or to another atom, is built as in any crystal. A box
+// so large that two atoms farther apart in the file, or an atom farther off a
+// face, fall within those tolerances would show the molecule as one point or
+// on the corners of its cell; it is refused with a message naming the box,
+// the file it came from and the atoms.
 bool box_holds_atoms_apart(const float corner[3], const float len[3], const char *grid_file);

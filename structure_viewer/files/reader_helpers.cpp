@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -174,6 +175,17 @@ void read_float_columns(const char *line, int first, int last, float *value)
     column_text(line, first, last, field, sizeof field);
     float v;
     if (std::sscanf(field, "%f", &v) == 1 && std::isfinite(v)) *value = v;
+}
+
+bool one_number(const char *text, float &value)
+{
+    char *end = nullptr;
+    const float v = std::strtof(text, &end);
+    if (end == text) return false;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0') return false;
+    value = v;
+    return true;
 }
 
 int check_is_cell_for_AMC(const char *line)

@@ -51,6 +51,9 @@ void column_text(const char *line, int first, int last, char *out, std::size_t c
 // The number in columns first..last into *value when they hold a finite one
 // (blanks around it allowed); otherwise *value is left as it was.
 void read_float_columns(const char *line, int first, int last, float *value);
+// The text is one number and nothing else (blanks around it allowed); the
+// number goes into `value`.
+bool one_number(const char *text, float &value);
 // Tests and reads an AMSCD cell line: 1 when it is not one, else the result
 // of get_space_group_for_AMC on its symbol.
 int check_is_cell_for_AMC(const char *line);

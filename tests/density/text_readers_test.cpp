@@ -113,6 +113,61 @@ TEST_F(TextReaders, MacMolPltAndScatGrids)
     EXPECT_EQ(NPIX[0], 2);
 }
 
+// A MacMolPlt grid whose step is negative runs down its axis from the
+// origin: it is the grid stored upward from the low end (origin + (N - 1)
+// steps), values reversed along that axis, with the cell of the steps'
+// length.
+TEST_F(TextReaders, MacMolPltGridRunningDownAnAxisIsTheGridStoredUpward)
+{
+    const int n[3] = {3, 4, 5};
+    const double step[3] = {0.5, 1.0, 1.1};
+    // Distinct values: the point (i, j, k) of the grid stored upward.
+    auto value = [](int i, int j, int k) { return 1.0 + 100 * i + 10 * j + k; };
+    // The file's values, c fastest, along the axes marked downward from the top.
+    auto text = [&](const char *origin, const double (&d)[3], const bool (&down)[3]) {
+        std::string vals;
+        char num[32];
+        for (int i = 0; i < n[0]; ++i)
+            for (int j = 0; j < n[1]; ++j)
+                for (int k = 0; k < n[2]; ++k) {
+                    const int p[3] = {down[0] ? n[0] - 1 - i : i, down[1] ? n[1] - 1 - j : j,
+                                      down[2] ? n[2] - 1 - k : k};
+                    std::snprintf(num, sizeof num, "%g\n", value(p[0], p[1], p[2]));
+                    vals += num;
+                }
+        char head[160];
+        std::snprintf(head, sizeof head, "grid\n%d %d %d\n%s\n%g %g %g\n", n[0], n[1], n[2], origin, d[0], d[1], d[2]);
+        return head + vals;
+    };
+    const bool upward[3] = {false, false, false};
+    ASSERT_TRUE(load(write("up.mmp", text("-1 -3 -4.4", step, upward)), 3)) << read_error_text;
+    const std::vector<float> up(DELC, DELC + 3 * 4 * 5);
+    float up_cell[6];
+    std::memcpy(up_cell, cCell, sizeof up_cell);
+    const int up_npix[3] = {NPIX[0], NPIX[1], NPIX[2]};
+    const float up_range[2] = {HMIN, HMAX};
+
+    const struct {
+        const char *name, *origin;
+        bool down[3];
+    } cases[] = {{"a down", "0 -3 -4.4", {true, false, false}},
+                 {"b down", "-1 0 -4.4", {false, true, false}},
+                 {"c down", "-1 -3 0", {false, false, true}},
+                 {"all down", "0 0 0", {true, true, true}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        double d[3];
+        for (int a = 0; a < 3; ++a) d[a] = c.down[a] ? -step[a] : step[a];
+        ASSERT_TRUE(load(write("down.mmp", text(c.origin, d, c.down)), 3)) << read_error_text;
+        for (int a = 0; a < 6; ++a) EXPECT_FLOAT_EQ(cCell[a], up_cell[a]) << a;
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(NPIX[a], up_npix[a]);
+        EXPECT_EQ(std::vector<float>(DELC, DELC + 3 * 4 * 5), up);
+        EXPECT_FLOAT_EQ(grid_value(2, 3, 4), static_cast<float>(value(2, 3, 4)));
+        EXPECT_FLOAT_EQ(HMIN, up_range[0]);
+        EXPECT_FLOAT_EQ(HMAX, up_range[1]);
+    }
+}
+
 namespace {
 std::string vasp(const char *species, const char *mode, int n, float value)
 {

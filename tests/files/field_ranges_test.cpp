@@ -234,43 +234,56 @@ TEST_F(FieldRanges, CellsBeyondSinglePrecisionAreRefusedByEveryReader)
 // apart, from a GAMESS grid header or a cube file's own grid, is refused;
 // before, 2147483647 points per axis put every paracetamol atom on the
 // corners of (0, 0, 0): 160 atoms with status 0. The fixtures' boxes, and
-// one of 1000 x 400 x 600 Å, hold the atoms apart.
+// one of 1000 x 400 x 600 Å, hold the atoms apart. In a box of ordinary
+// size an atom within a hair of a face is on it for the builder, with its
+// images on the opposite faces, and two atoms a hair apart are built as in
+// any crystal (both are kept): the box of 10 Å whose corner is the
+// paracetamol's extent rounded to four decimals puts O1 4e-5 Å inside a face
+// on z and H1 3e-5 and 9e-5 Å inside the faces on x and y, so the build shows
+// them on both faces (20 atoms and 4 images); a corner 1e-3 Å lower leaves
+// them inside.
 TEST_F(FieldRanges, GridBoxesTooLargeToHoldTheAtomsApart)
 {
-    const std::string mmp = slurp(std::string(TEST_FIXTURES_DIR) + "molecules/paracetamol_c1.mmp");
     const Source inp = {"molecules/paracetamol_c1.inp", "", "", ""};
+    // H9 moved to 0.004 Å from H8 along z.
+    const Source pair = {"molecules/paracetamol_c1.inp", "", "4.7179800000    0.7753000000    3.0529700000",
+                         "7.1732600000    0.9618700000    3.1805900000"};
     const Source cube = {"molecules/water.cube", "", "", ""};
+    const char *fixture_box = "-1.0 -2.0 -3.0\n0.25 0.1 0.15";
     struct Case {
         int format;
         const char *name;
         Source source;
         const char *points;  // the grid header's counts (GAMESS)
+        const char *box;     // its origin and steps (GAMESS)
         const char *message; // nullptr: the file reads
+        int built;           // atoms of the build of a file that reads
     } cases[] = {
-        {8, "a.inp", inp, "2147483647 2147483647 2147483647",
-         "atom 1 (C1) lies 2.0053 Angstrom off a face on x, within 1e-05 of an edge of it"},
-        {8, "a.inp", inp, "2147483647 1 1", "off a face on x"},
-        {8, "a.inp", inp, "100000 100000 100000", "atoms 1 (C1) and 2 (C2), 1.50711 Angstrom apart"},
-        {8, "a.inp", inp, "4000 4000 4000", nullptr},
-        {8, "a.inp", inp, "50 50 50", nullptr},
+        {8, "a.inp", inp, "2147483647 2147483647 2147483647", fixture_box,
+         "atom 1 (C1) lies 2.0053 Angstrom off a face on x, within 1e-05 of an edge of it", 0},
+        {8, "a.inp", inp, "2147483647 1 1", fixture_box, "off a face on x", 0},
+        {8, "a.inp", inp, "100000 100000 100000", fixture_box, "atoms 1 (C1) and 2 (C2), 1.50711 Angstrom apart", 0},
+        {8, "a.inp", inp, "4000 4000 4000", fixture_box, nullptr, 20},
+        {8, "a.inp", inp, "50 50 50", fixture_box, nullptr, 20},
+        {8, "a.inp", inp, "50 50 50", "0.4712 -0.5003 -1.3266\n0.2 0.2 0.2", nullptr, 24},
+        {8, "a.inp", inp, "50 50 50", "0.4702 -0.5013 -1.3276\n0.2 0.2 0.2", nullptr, 20},
+        {8, "a.inp", pair, "50 50 50", fixture_box, nullptr, 20},
         {9, "a.cube", {"molecules/water.cube", "", "    4    2.834589    0.000000    0.000000\n"
                        "    4    0.000000    2.834589    0.000000\n    4    0.000000    0.000000    2.834589",
                        "2147483647    2.834589    0.000000    0.000000\n"
                        "2147483647    0.000000    2.834589    0.000000\n2147483647    0.000000    0.000000    2.834589"},
-         nullptr, "atoms 1 (O1) and 2 (H1)"},
-        {9, "a.cube", cube, nullptr, nullptr},
+         nullptr, nullptr, "atoms 1 (O1) and 2 (H1)", 0},
+        {9, "a.cube", cube, nullptr, nullptr, nullptr, 3},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.name) + ": " + (c.points ? std::string(c.points) : std::string(c.source.replace).substr(0, 10)));
+        SCOPED_TRACE(std::string(c.name) + ": " + (c.points ? std::string(c.points) + " " + c.box + " " + c.source.replace
+                                                            : std::string(c.source.replace).substr(0, 10)));
         std::string companion;
-        if (c.points) {
-            companion = mmp;
-            companion.replace(companion.find("50 50 50"), 8, c.points);
-        }
+        if (c.points) companion = "grid header\n" + std::string(c.points) + "\n" + c.box + "\n";
         const int r = read_case(c.source, c.format, c.name, companion);
         if (!c.message) {
             EXPECT_EQ(r, 0) << out_;
-            EXPECT_EQ(rebuild(), c.format == 8 ? 20 : 3);
+            EXPECT_EQ(rebuild(), c.built);
             continue;
         }
         EXPECT_EQ(r, -1) << out_;

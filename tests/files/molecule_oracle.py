@@ -11,7 +11,10 @@ perceives them from the same coordinates, within the molecule bond length
 of 2 Å, H-H left out). The GAMESS
 input, with a hand-made grid header, must give Open Babel's positions.
 Every file saved as a scene file must read back with the same atom count.
-cube: a cube file written by ASE gives ASE's interatomic distances in Å.
+cube: a cube file written by ASE gives ASE's atoms at ASE's places in Å (up to
+the box's shift); cube-downward: the same with the grid's first axis pointing
+down x. gamess-basis: a GAMESS input that ASE writes with each atom's basis
+after it gives ASE's atoms at their places in the grid box.
 """
 import itertools
 import os
@@ -150,25 +153,70 @@ def openbabel_case(smiles, tmp):
         check(d < 1e-3, 'inp: atom %s at %s is %.4f Å from every Open Babel atom' % (e, p, d))
 
 
-def cube_case(tmp):
+def cube_case(tmp, downward):
+    """ASE writes the cube; with `downward` the file's first axis is turned
+    to point down x (the grid runs down from the origin, the atoms moved to
+    its side of 0). TOKA must place the atoms as ASE reads them from the
+    file, up to the box's shift: not mirrored."""
     from ase.build import molecule
     from ase.io import write
+    from ase.io.cube import read_cube
+    from ase.units import Bohr
     mol = molecule('CH3CH2OH')
     mol.set_cell([9.0, 9.0, 9.0])
     mol.center()
     path = os.path.join(tmp, 'ethanol.cube')
     write(path, mol, format='cube', data=np.zeros((6, 6, 6)))
+    if downward:
+        with open(path) as f:
+            lines = f.readlines()
+        w = lines[3].split()
+        lines[3] = '%s %.6f %s %s\n' % (w[0], -float(w[1]), w[2], w[3])
+        for i in range(6, 6 + len(mol)):
+            w = lines[i].split()
+            lines[i] = '%s %s %.6f %s %s\n' % (w[0], w[1], float(w[2]) - 9.0 / Bohr, w[3], w[4])
+        with open(path, 'w') as f:
+            f.writelines(lines)
+    with open(path) as f:
+        ref = read_cube(f)['atoms']
+    name = 'cube downward' if downward else 'cube'
+    check(bool(downward) == (ref.cell[0][0] < 0), '%s: ASE reads the first axis as %s' % (name, ref.cell[0]))
     atoms, _, cell, out = dump(path)
-    check(len(atoms) == len(mol), 'cube: %d atoms, ASE %d' % (len(atoms), len(mol)))
-    check(cell is not None and all(abs(c - 9.0) < 1e-3 for c in cell[:3]), 'cube: cell %s, ASE 9 Å' % cell)
-    if cell is None or len(atoms) != len(mol):
+    check(len(atoms) == len(ref), '%s: %d atoms, ASE %d' % (name, len(atoms), len(ref)))
+    lengths = ref.cell.lengths()
+    check(cell is not None and np.allclose(cell[:3], lengths, atol=1e-3),
+          '%s: cell %s, ASE %s Å' % (name, cell, lengths))
+    if cell is None or len(atoms) != len(ref):
         return
+    check([e for e, _ in atoms] == ref.get_chemical_symbols(), '%s: elements differ' % name)
     got = np.array([f * np.array(cell[:3]) for _, f in atoms])
-    dg = sorted(np.linalg.norm(a - b) for a, b in itertools.combinations(got, 2))
-    dr = sorted(mol.get_all_distances()[np.triu_indices(len(mol), 1)])
-    check(np.allclose(dg, dr, atol=1e-4), 'cube: distances differ from ASE by %.5f Å'
-          % max(abs(a - b) for a, b in zip(dg, dr)))
-    check(sorted(e for e, _ in atoms) == sorted(mol.get_chemical_symbols()), 'cube: elements differ')
+    shift = got - ref.positions
+    far = np.abs(shift - shift[0]).max()
+    check(far < 1e-4, '%s: the atoms lie up to %.5f Å off ASE\'s places (shifted alike)' % (name, far))
+
+
+def gamess_basis_case(tmp):
+    """ASE writes a GAMESS input that gives each atom's basis after it in
+    $DATA, by name for hydrogen and shell by shell for the others; TOKA must
+    read ASE's atoms at their places in the grid box."""
+    from ase.build import molecule
+    from ase.io import write
+    mol = molecule('CH3CH2OH')
+    shells = ('S 3\n 1 71.616837 0.15432897\n 2 13.045096 0.53532814\n 3 3.5305122 0.44463454\n'
+              'L 3\n 1 2.9412494 -0.09996723 0.15591627\n 2 0.6834831 0.39951283 0.60768372\n'
+              ' 3 0.2222899 0.70011547 0.39195739')
+    path = os.path.join(tmp, 'ethanol.inp')
+    write(path, mol, format='gamess-us-in', basis={'H': 'N31 6', 'C': shells, 'O': shells})
+    origin = mol.positions.min(axis=0) - 2.0
+    steps = (mol.positions.max(axis=0) + 2.0 - origin) / 40.0
+    with open(os.path.join(tmp, 'ethanol.mmp'), 'w') as f:
+        f.write('grid\n40 40 40\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n' % (tuple(origin) + tuple(steps)))
+    atoms, _, _, out = dump(path)
+    check(len(atoms) == len(mol), 'gamess basis: %d atoms, ASE %d' % (len(atoms), len(mol)))
+    check([e for e, _ in atoms] == mol.get_chemical_symbols(), 'gamess basis: elements differ')
+    for (e, f), p in zip(atoms, mol.positions):
+        d = np.linalg.norm(f * steps * 40.0 + origin - p)
+        check(d < 1e-4, 'gamess basis: atom %s is %.5f Å from its place' % (e, d))
 
 
 SMILES = {
@@ -178,8 +226,10 @@ SMILES = {
 }
 
 with tempfile.TemporaryDirectory() as tmp:
-    if CASE == 'cube':
-        cube_case(tmp)
+    if CASE in ('cube', 'cube-downward'):
+        cube_case(tmp, CASE == 'cube-downward')
+    elif CASE == 'gamess-basis':
+        gamess_basis_case(tmp)
     elif CASE.startswith('openbabel-'):
         openbabel_case(SMILES[CASE[len('openbabel-'):]], tmp)
     else:

@@ -525,6 +525,37 @@ TEST_F(MoleculeReaders, CubeLengthsAreBohr)
     rebuild();
     EXPECT_EQ(nXYZ, 3);
     EXPECT_EQ(nBonds, 2);
+
+    // A grid from the origin whose step points down an axis: the box has the
+    // length of its steps, the atoms keep their places (not mirrored).
+    const struct {
+        const char *axes;
+        int axis;
+    } downward[] = {{" 80 -0.25 0 0\n 80 0 0.25 0\n 80 0 0 0.25\n", 0},
+                    {" 80 0.25 0 0\n 80 0 -0.25 0\n 80 0 0 0.25\n", 1},
+                    {" 80 0.25 0 0\n 80 0 0.25 0\n 80 0 0 -0.25\n", 2}};
+    for (const auto &c : downward) {
+        SCOPED_TRACE(c.axis);
+        double at[3][3] = {{5, 6, 7}, {7, 6, 7}, {5, 9, 8}};  // bohr, on the grid's side of 0
+        for (auto &a : at) a[c.axis] = -a[c.axis];
+        std::string atoms;
+        const char *z[3] = {"6", "1", "8"};
+        for (int i = 0; i < 3; ++i) {
+            char l[96];
+            std::snprintf(l, sizeof l, " %s 0 %g %g %g\n", z[i], at[i][0], at[i][1], at[i][2]);
+            atoms += l;
+        }
+        ASSERT_EQ(read(kCube, write("d.cube", "t\nc\n 3 0 0 0\n" + std::string(c.axes) + atoms)), 0) << out_;
+        EXPECT_NEAR(cCellX.a, 0.52917701 * 80 * 0.25, 1e-4);
+        EXPECT_NEAR(cCellX.b, cCellX.a, 1e-6);
+        EXPECT_NEAR(cCellX.c, cCellX.a, 1e-6);
+        const float first[3] = {lAtom[0].x, lAtom[0].y, lAtom[0].z};
+        for (int i = 1; i < 3; ++i) {
+            const float f[3] = {lAtom[i].x, lAtom[i].y, lAtom[i].z};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR((f[k] - first[k]) * cCellX.a, (at[i][k] - at[0][k]) * kBohr, 1e-4) << i << " " << k;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- GAMESS
@@ -556,6 +587,33 @@ TEST_F(MoleculeReaders, GamessInputWithGridHeader)
     EXPECT_FLOAT_EQ(cCellX.a, 10.0f);
     EXPECT_FLOAT_EQ(cCellX.gamma, 90.0f);
     EXPECT_NEAR(lAtom[1].y, 0.076, 1e-6);
+}
+
+// Without a $BASIS group each atom line of $DATA is followed by its basis,
+// shell by shell or by name, and a blank line: the atoms are read and their
+// basis lines passed over.
+TEST_F(MoleculeReaders, GamessInputWithTheBasisAfterEachAtom)
+{
+    const char *files[] = {"water_shells.inp", "water_n31.inp"};
+    const struct {
+        const char *element, *label;
+        double x, y, z;  // Å
+    } atoms[] = {{"O", "O1", 0.0, 0.0, 0.1173}, {"H", "H1", 0.0, 0.7572, -0.4692}, {"H", "H2", 0.0, -0.7572, -0.4692}};
+    for (const char *file : files) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(read(kGamess, fixture(file)), 0) << out_;
+        ASSERT_EQ(nAtom, 3);
+        EXPECT_FLOAT_EQ(cCellX.a, 4.0f);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_STREQ(lAtom[i].element, atoms[i].element);
+            EXPECT_STREQ(lAtom[i].label, atoms[i].label);
+            // Fractions of the box of 4 Å whose corner is (-2, -2, -2).
+            EXPECT_NEAR(lAtom[i].x * 4.0 - 2.0, atoms[i].x, 1e-5);
+            EXPECT_NEAR(lAtom[i].y * 4.0 - 2.0, atoms[i].y, 1e-5);
+            EXPECT_NEAR(lAtom[i].z * 4.0 - 2.0, atoms[i].z, 1e-5);
+        }
+        EXPECT_EQ(rebuild(), 3);
+    }
 }
 
 // ---------------------------------------------------------------- hostile files
@@ -612,6 +670,17 @@ TEST_F(MoleculeReaders, HostileFilesAreRefusedWithAMessage)
         {kGamess, "short.inp", " $DATA\nt\nC1\nC 6.0 0 0 0\nC 6.0 1.0 2.0\n $END\n",
          "Line 5 of the GAMESS input is an atom line of fewer"},
         {kGamess, "name.inp", " $DATA\nt\nC1\nC\n $END\n", "Line 4 of the GAMESS input is an atom line"},
+        // A basis card is read only after its atom line, and a shell holds
+        // the primitives it announces.
+        {kGamess, "first.inp", " $DATA\nt\nC1\nS 3\n $END\n", "Line 4 of the GAMESS input is an atom line"},
+        {kGamess, "blank.inp", " $DATA\nt\nC1\nH 1.0 0 0 0\n N21 3\n\n N21 3\n $END\n",
+         "Line 7 of the GAMESS input is an atom line"},
+        {kGamess, "shell.inp", " $DATA\nt\nC1\nH 1.0 0 0 0\n S 3\n 1 3.4 0.15\n 2 0.62 0.53\n\n $END\n",
+         "Line 8 of the GAMESS input is not the next primitive of a shell in the basis of atom 1"},
+        {kGamess, "card.inp", " $DATA\nt\nC1\nH 1.0 0 0 0\n S 1\n 1 3.4 0.15\n 2 0.62 0.53\n\n $END\n",
+         "Line 7 of the GAMESS input is neither an atom line nor a card of the basis of atom 1"},
+        {kGamess, "count.inp", " $DATA\nt\nC1\nH 1.0 0 0 0\n S 4294967299\n 1 3.4 0.15\n\n $END\n",
+         "number of Gaussians 4294967299 lies outside the range of its field"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
