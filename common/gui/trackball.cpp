@@ -21,12 +21,23 @@ float tb_last_pos[3] = {0, 0, 0};
 int tb_last_time = 0;
 bool tb_animate_on = true;
 bool tb_idle_installed = false;
+int tb_window = 0;  // the window whose button events turn the trackball
 
 int glut_now() { return glutGet(GLUT_ELAPSED_TIME); }
-void glut_redisplay() { glutPostRedisplay(); }
+// Aimed at the window by its id. glutPostRedisplay acts on the current
+// window, and the spin asks from the idle function, which runs with whatever
+// window the last event left current: a dialog, or none at all once a dialog
+// has closed itself, and freeglut then ends the program. A window that is
+// gone is skipped.
+void glut_redisplay(int window)
+{
+    if (window > 0) glutPostWindowRedisplay(window);
+}
 void glut_idle(void (*idle)()) { glutIdleFunc(idle); }
 
-tb_platform platform = {glut_now, glut_redisplay, glut_idle};
+tb_platform platform = {glut_now, glut_redisplay, glut_idle, glutGetWindow};
+
+void redisplay() { platform.post_redisplay(tb_window); }
 
 void set_idle(bool on)
 {
@@ -70,6 +81,7 @@ void tbSetPlatform(const tb_platform& p)
     if (p.now_ms) platform.now_ms = p.now_ms;
     if (p.post_redisplay) platform.post_redisplay = p.post_redisplay;
     if (p.set_idle) platform.set_idle = p.set_idle;
+    if (p.current_window) platform.current_window = p.current_window;
 }
 
 void tb_rotation_matrix(float angle, const float axis[3], float out[16])
@@ -170,6 +182,9 @@ void _tbStopMotion(int button, int time)
 int tbMouse(int button, int state, int x, int y, int mode, int type)
 {
     assert(tb_button != -1 && "tb_button != -1");
+    // Button events come from the window the trackball turns, current in its
+    // own mouse callback; the redisplays that follow go to it.
+    tb_window = platform.current_window();
     int ended = 0;
     newX = lastX = x;
     newY = lastY = y;
@@ -206,7 +221,7 @@ void tbMotion(int x, int y, int mode)
     }
     tb_last_time = platform.now_ms();
     std::memcpy(tb_last_pos, cur, sizeof cur);
-    platform.post_redisplay();
+    redisplay();
 }
 
 void tbClickMotion(int x, int y, int mode, float angle)
@@ -217,7 +232,7 @@ void tbClickMotion(int x, int y, int mode, float angle)
     tb_spin_axis[0] = -v[1];
     tb_spin_axis[1] = v[0];
     tb_spin_axis[2] = 0.0f;
-    platform.post_redisplay();
+    redisplay();
 }
 
 void tbFrame()
@@ -248,7 +263,7 @@ void tbStepW(int active, int mode, float angle, const float axis[3])
 
 void getOrientation(float out[16]) { std::memcpy(out, tb_view_matrix, sizeof tb_view_matrix); }
 
-void _tbSpinIdle() { platform.post_redisplay(); }
+void _tbSpinIdle() { redisplay(); }
 
 bool tbSpinning() { return tb_idle_installed; }
 

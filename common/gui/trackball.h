@@ -44,6 +44,7 @@ void tbStepW(int active, int mode, float angle, const float axis[3]);
 // rotation, once per displayed frame).
 void tbStepAdvance(float angle, const float axis[3]);
 void getOrientation(float out[16]);
+// The spin's idle function: posts a redisplay of the trackball's window.
 void _tbSpinIdle();
 
 // True while the spin idle callback is installed.
@@ -51,12 +52,17 @@ bool tbSpinning();
 // Current increment (degrees) and its axis, as the next frame would apply it.
 float tbSpinAngle();
 
-// Where the trackball gets its clock and posts its redisplays; GLUT unless a
-// test replaces them (a null member keeps the current one).
+// Where the trackball gets its clock and the window it turns, and posts its
+// redisplays; GLUT unless a test replaces them (a null member keeps the
+// current one). The window is the one current when a button event comes
+// (its own mouse callback); every redisplay, the spin's from the idle
+// function too, is posted to that window by its id, whichever window is
+// current then.
 struct tb_platform {
     int (*now_ms)();
-    void (*post_redisplay)();
+    void (*post_redisplay)(int window);
     void (*set_idle)(void (*idle)());
+    int (*current_window)();
 };
 void tbSetPlatform(const tb_platform& platform);
 

@@ -27,11 +27,18 @@ namespace {
 
 int fake_now = 1000;
 int redisplays = 0;
+int redisplayed_window = 0;
+int current = 0;  // the current window, as GLUT would report it
 void (*idle_fn)() = nullptr;
 
 int now_ms() { return fake_now; }
-void post_redisplay() { ++redisplays; }
+void post_redisplay(int window)
+{
+    ++redisplays;
+    redisplayed_window = window;
+}
 void set_idle(void (*f)()) { idle_fn = f; }
+int current_window() { return current; }
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -39,9 +46,11 @@ class Trackball : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tbSetPlatform({now_ms, post_redisplay, set_idle});
+        tbSetPlatform({now_ms, post_redisplay, set_idle, current_window});
         idle_fn = nullptr;
         redisplays = 0;
+        redisplayed_window = 0;
+        current = 1;  // "Graphics": its own mouse callback gives the events
         fake_now = 1000;
         tbReset(kIdentity);
         tbReshape(400, 400);
@@ -132,9 +141,16 @@ TEST_F(Trackball, PushReleasedInTheSameMillisecondSpinsUntilReset)
     tbMouse(GLUT_LEFT_BUTTON, GLUT_UP, 240, 200, 0, 1);  // same fake millisecond
     EXPECT_TRUE(tbSpinning());
     ASSERT_NE(idle_fn, nullptr);
-    int before = redisplays;
-    idle_fn();
-    EXPECT_EQ(redisplays, before + 1);
+    // The idle function runs with whatever window the last event left
+    // current: a dialog, or none once a dialog closed itself. The spin goes
+    // on redrawing the window that was turned.
+    for (int other : {7, 0}) {
+        current = other;
+        int before = redisplays;
+        idle_fn();
+        EXPECT_EQ(redisplays, before + 1);
+        EXPECT_EQ(redisplayed_window, 1) << "with window " << other << " current";
+    }
     // opening a file or F2 resets the view: the spin idle callback goes too
     qarvel_TB_init();
     EXPECT_FALSE(tbSpinning());
