@@ -67,6 +67,15 @@ int readCUBEfile(const char *path, DensityGrid &g)
     }
     in.give_back();
     if (read_stored_grid(g, file.f, n, false, false, per_point) < 0) return -1;
+    // An axis whose step points down its own direction runs the grid down
+    // from the origin: the points are turned round so that they are the same
+    // grid stored upward, as for a MacMolPlt grid; kept in file order, a
+    // frame of one such axis is mirrored in the cell made from the steps.
+    for (int a = 0; a < 3; ++a)
+        if (step[a][a] < 0) {
+            reverse_along(g, a);
+            for (int c = 0; c < 3; ++c) step[a][c] = -step[a][c];
+        }
 
     ValueStats s = take_range(g, n, true);
     clamp_minimum_near_zero(g);

@@ -212,8 +212,17 @@ int readGAM_MMPfile(char *path)
         std::printf("The grid header (%s) gives no grid counts, origin and steps\n", grid.c_str());
         return -1;
     }
+    // A negative step runs the grid down its axis from the origin: the box
+    // is the one of the same grid stored upward from its low end, as RUMA
+    // reads the grid file.
     float len[3];
-    for (int k = 0; k < 3; ++k) len[k] = s[k] * static_cast<float>(n[k]);
+    for (int k = 0; k < 3; ++k) {
+        if (s[k] < 0.0f) {
+            o[k] += s[k] * static_cast<float>(n[k] - 1);
+            s[k] = -s[k];
+        }
+        len[k] = s[k] * static_cast<float>(n[k]);
+    }
     if (!(len[0] > 0.0f && len[1] > 0.0f && len[2] > 0.0f)) {
         std::printf("The grid header (%s) gives a grid box without volume\n", grid.c_str());
         return -1;

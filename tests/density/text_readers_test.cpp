@@ -3,6 +3,9 @@
 // files of every format refused with a message.
 #include "density_test_support.h"
 
+#include <cstring>
+#include <functional>
+
 namespace {
 // n values "v0 v1 ..." produced by f(index), six to a line.
 template <class F>
@@ -117,14 +120,17 @@ TEST_F(TextReaders, MacMolPltAndScatGrids)
 // origin: it is the grid stored upward from the low end (origin + (N - 1)
 // steps), values reversed along that axis, with the cell of the steps'
 // length.
-TEST_F(TextReaders, MacMolPltGridRunningDownAnAxisIsTheGridStoredUpward)
+// A grid that runs down an axis from its origin (a negative step) is read as
+// the same grid stored upward from its low end: MacMolPlt steps and cube axis
+// vectors alike.
+TEST_F(TextReaders, GridRunningDownAnAxisIsTheGridStoredUpward)
 {
     const int n[3] = {3, 4, 5};
     const double step[3] = {0.5, 1.0, 1.1};
     // Distinct values: the point (i, j, k) of the grid stored upward.
     auto value = [](int i, int j, int k) { return 1.0 + 100 * i + 10 * j + k; };
     // The file's values, c fastest, along the axes marked downward from the top.
-    auto text = [&](const char *origin, const double (&d)[3], const bool (&down)[3]) {
+    auto values = [&](const bool (&down)[3]) {
         std::string vals;
         char num[32];
         for (int i = 0; i < n[0]; ++i)
@@ -135,36 +141,60 @@ TEST_F(TextReaders, MacMolPltGridRunningDownAnAxisIsTheGridStoredUpward)
                     std::snprintf(num, sizeof num, "%g\n", value(p[0], p[1], p[2]));
                     vals += num;
                 }
-        char head[160];
-        std::snprintf(head, sizeof head, "grid\n%d %d %d\n%s\n%g %g %g\n", n[0], n[1], n[2], origin, d[0], d[1], d[2]);
-        return head + vals;
+        return vals;
     };
-    const bool upward[3] = {false, false, false};
-    ASSERT_TRUE(load(write("up.mmp", text("-1 -3 -4.4", step, upward)), 3)) << read_error_text;
-    const std::vector<float> up(DELC, DELC + 3 * 4 * 5);
-    float up_cell[6];
-    std::memcpy(up_cell, cCell, sizeof up_cell);
-    const int up_npix[3] = {NPIX[0], NPIX[1], NPIX[2]};
-    const float up_range[2] = {HMIN, HMAX};
-
+    auto mmp = [&](const double (&o)[3], const double (&d)[3], const bool (&down)[3]) {
+        char head[160];
+        std::snprintf(head, sizeof head, "grid\n%d %d %d\n%g %g %g\n%g %g %g\n", n[0], n[1], n[2], o[0], o[1],
+                      o[2], d[0], d[1], d[2]);
+        return head + values(down);
+    };
+    auto cube = [&](const double (&o)[3], const double (&d)[3], const bool (&down)[3]) {
+        char head[320];
+        std::snprintf(head, sizeof head,
+                      "grid\nc\n    1 %g %g %g\n    %d %g 0 0\n    %d 0 %g 0\n    %d 0 0 %g\n    1 1.0 0 0 0\n",
+                      o[0], o[1], o[2], n[0], d[0], n[1], d[1], n[2], d[2]);
+        return head + values(down);
+    };
     const struct {
-        const char *name, *origin;
-        bool down[3];
-    } cases[] = {{"a down", "0 -3 -4.4", {true, false, false}},
-                 {"b down", "-1 0 -4.4", {false, true, false}},
-                 {"c down", "-1 -3 0", {false, false, true}},
-                 {"all down", "0 0 0", {true, true, true}}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        double d[3];
-        for (int a = 0; a < 3; ++a) d[a] = c.down[a] ? -step[a] : step[a];
-        ASSERT_TRUE(load(write("down.mmp", text(c.origin, d, c.down)), 3)) << read_error_text;
-        for (int a = 0; a < 6; ++a) EXPECT_FLOAT_EQ(cCell[a], up_cell[a]) << a;
-        for (int a = 0; a < 3; ++a) EXPECT_EQ(NPIX[a], up_npix[a]);
-        EXPECT_EQ(std::vector<float>(DELC, DELC + 3 * 4 * 5), up);
-        EXPECT_FLOAT_EQ(grid_value(2, 3, 4), static_cast<float>(value(2, 3, 4)));
-        EXPECT_FLOAT_EQ(HMIN, up_range[0]);
-        EXPECT_FLOAT_EQ(HMAX, up_range[1]);
+        const char *format, *name;
+        int number;
+        std::function<std::string(const double (&)[3], const double (&)[3], const bool (&)[3])> text;
+    } formats[] = {{"MacMolPlt", "g.mmp", 3, mmp}, {"cube", "g.cube", 2, cube}};
+    const double low[3] = {-1.25, -3.5, -4.75};
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.format);
+        const bool upward[3] = {false, false, false};
+        ASSERT_TRUE(load(write(f.name, f.text(low, step, upward)), f.number)) << read_error_text;
+        const std::vector<float> up(DELC, DELC + 3 * 4 * 5);
+        float up_cell[6];
+        std::memcpy(up_cell, cCell, sizeof up_cell);
+        const int up_npix[3] = {NPIX[0], NPIX[1], NPIX[2]};
+        const float up_range[2] = {HMIN, HMAX};
+
+        const struct {
+            const char *name;
+            bool down[3];
+        } cases[] = {{"a down", {true, false, false}},
+                     {"b down", {false, true, false}},
+                     {"c down", {false, false, true}},
+                     {"all down", {true, true, true}}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            // The file's origin is the top of each downward axis.
+            double d[3], o[3];
+            for (int a = 0; a < 3; ++a) {
+                d[a] = c.down[a] ? -step[a] : step[a];
+                o[a] = c.down[a] ? low[a] + (n[a] - 1) * step[a] : low[a];
+            }
+            ASSERT_TRUE(load(write(f.name, f.text(o, d, c.down)), f.number)) << read_error_text;
+            for (int a = 0; a < 6; ++a) EXPECT_FLOAT_EQ(cCell[a], up_cell[a]) << a;
+            for (int a = 0; a < 3; ++a) EXPECT_EQ(NPIX[a], up_npix[a]);
+            EXPECT_EQ(std::vector<float>(DELC, DELC + 3 * 4 * 5), up);
+            EXPECT_FLOAT_EQ(grid_value(2, 3, 4), static_cast<float>(value(2, 3, 4)));
+            EXPECT_FLOAT_EQ(HMIN, up_range[0]);
+            EXPECT_FLOAT_EQ(HMAX, up_range[1]);
+        }
     }
 }
 

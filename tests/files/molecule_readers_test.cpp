@@ -713,7 +713,7 @@ TEST_F(MoleculeReaders, GamessGridHeaderMustGiveABox)
     const std::string path = write("g.inp", " $DATA\nt\nC1\nC 6.0 0 0 0\n $END\n");
     const struct {
         const char *header, *message;
-    } cases[] = {{"h\n10 10\n", "no grid counts"}, {"h\n10 10 10\n0 0 0\n-0.1 0.1 0.1\n", "without volume"}};
+    } cases[] = {{"h\n10 10\n", "no grid counts"}, {"h\n10 10 10\n0 0 0\n0 0.1 0.1\n", "without volume"}};
     for (const auto &c : cases) {
         write("g.mmp", c.header);
         EXPECT_EQ(read(kGamess, path), -1);
@@ -722,6 +722,17 @@ TEST_F(MoleculeReaders, GamessGridHeaderMustGiveABox)
     write("g.mmp", "h\n10 10 10\n0 0 0\n1 1 1\n");
     ASSERT_EQ(read(kGamess, path), 0) << out_;
     EXPECT_EQ(nAtom, 1);
+    // A grid that runs down an axis from its origin gives the box of the same
+    // grid stored upward from its low end.
+    const std::string moved = write("m.inp", " $DATA\nt\nC1\nC 6.0 0.25 0.5 0.75\n $END\n");
+    write("m.mmp", "h\n10 10 10\n0 0 0\n0.1 0.1 0.1\n");
+    ASSERT_EQ(read(kGamess, moved), 0) << out_;
+    const float up[3] = {lAtom[0].x, lAtom[0].y, lAtom[0].z};
+    write("m.mmp", "h\n10 10 10\n0.9 0 0.9\n-0.1 0.1 -0.1\n");
+    ASSERT_EQ(read(kGamess, moved), 0) << out_;
+    EXPECT_NEAR(lAtom[0].x, up[0], 1e-6);
+    EXPECT_NEAR(lAtom[0].y, up[1], 1e-6);
+    EXPECT_NEAR(lAtom[0].z, up[2], 1e-6);
 }
 
 }  // namespace
