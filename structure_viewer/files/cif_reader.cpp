@@ -1,6 +1,7 @@
 // CIF reader. Line-oriented: a data name is found anywhere in its line with
 // its value on the same line; loops are read from their header lists, one
-// row per line or continued over lines until every column has a value. Only
+// row per line or continued over lines until every column has a value; the
+// atom-site loop, as CIF has it, as one stream of values cut into rows. Only
 // the first data block is read.
 #include "cif_reader.h"
 
@@ -55,7 +56,8 @@ public:
     // Appends the words of `line`, split at blanks, tabs and line ends (and
     // commas when asked); a word that starts with a quote runs to the
     // matching quote that is followed by a blank, a comma or the end, and is
-    // kept without the quotes.
+    // kept without the quotes. A word that starts with '#' begins a comment,
+    // which runs to the end of the line.
     void add_line(const char *line, bool commas)
     {
         auto sep = [commas](char c) {
@@ -64,7 +66,7 @@ public:
         const char *p = line;
         while (*p) {
             while (*p && sep(*p)) ++p;
-            if (!*p) break;
+            if (!*p || *p == '#') break;
             start_.push_back(used_);
             const char *from = p;
             if (*p == '\'' || *p == '"') {
@@ -173,19 +175,21 @@ void cif_element_from(const char *word, char *element)
 
 namespace {
 
-// A fractional coordinate: i/j, or a number with its s.u.
-void read_coordinate(const char *w, float *value, float *su)
+// A fractional coordinate: i/j, or a number with its s.u. False when the
+// word gives none: "?" (unknown), a word that is no number, a number beyond
+// the float range. "." keeps the value as it is (0 in a new atom record), as
+// ICSD's files write the coordinate 0.
+bool read_coordinate(const char *w, float *value, float *su)
 {
-    if (is_placeholder(w)) return;
+    if (is_placeholder(w)) return w[0] == '.';
     if (std::strchr(w, '/') != nullptr) {
         int i = 0, j = 0;
-        if (std::sscanf(w, "%d/%d", &i, &j) == 2 && j != 0) {
-            *value = static_cast<float>(i) * (1.0f / static_cast<float>(j));
-            *su = 0.0f;
-        }
-        return;
+        if (std::sscanf(w, "%d/%d", &i, &j) != 2 || j == 0) return false;
+        *value = static_cast<float>(i) * (1.0f / static_cast<float>(j));
+        *su = 0.0f;
+        return true;
     }
-    cif_value_su(w, value, su);
+    return cif_value_su(w, value, su);
 }
 
 // An occupancy or displacement value. One that is not finite (beyond the
@@ -376,8 +380,49 @@ bool read_rows(CifState &st, std::size_t columns, bool commas, Fn fn)
     return true;
 }
 
+// The values of a loop, read to its end, and the lines they stand on.
+struct LoopValues {
+    struct Line {
+        long number;
+        std::size_t begin, end;  // its values: [begin, end) of `words`
+    };
+    Words words;
+    std::vector<Line> lines;  // the lines that hold values
+
+    void read(CifState &st, bool commas)
+    {
+        while (st.next()) {
+            if (ends_loop(st)) {
+                st.push_back();
+                return;
+            }
+            const std::size_t begin = words.size();
+            words.add_line(st.line, commas);
+            if (words.size() > begin) lines.push_back({st.line_no, begin, words.size()});
+        }
+    }
+};
+
+// "line 7" or "lines 7 to 9".
+std::string lines_text(long first, long last)
+{
+    return first == last ? "line " + std::to_string(first)
+                         : "lines " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// The atom-site loop. As CIF has it, its values are read as one stream, cut
+// into rows of as many values as the loop has columns, however the rows are
+// laid over lines. A loop whose values do not make whole rows is broken (a
+// stray line, a value lost, lines of another table whose header is lost):
+// its rows are then taken line by line, one or more whole rows to a line or
+// one row continued over lines, up to the first row that its lines do not
+// fill so. The loop ends there, with a line on the console, and the atoms
+// before it are read; when an atom row follows it, which row a value belongs
+// to cannot be told, and the read fails. A row without readable coordinates
+// is no atom.
 bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
 {
+    const std::size_t columns = h.size();
     const int c_label = column_of(h, "_atom_site_label");
     const int c_type = column_of(h, "_atom_site_type_symbol");
     const int c_occ = column_of(h, "_atom_site_occupancy");
@@ -385,7 +430,7 @@ bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
     const int c_y = column_of(h, "_atom_site_fract_y");
     const int c_z = column_of(h, "_atom_site_fract_z");
     int c_iso = -1;
-    for (std::size_t i = 0; i < h.size(); ++i) {
+    for (std::size_t i = 0; i < columns; ++i) {
         // The later of the two isotropic columns decides, as it sets use_iso.
         if (h[i] == "_atom_site_U_iso_or_equiv") {
             c_iso = static_cast<int>(i);
@@ -395,36 +440,94 @@ bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
             use_iso = 0;
         }
     }
-    auto word = [](const Words &row, int c) -> const char * {
-        return (c >= 0 && static_cast<std::size_t>(c) < row.size()) ? row[c] : nullptr;
+    LoopValues loop;
+    loop.read(st, true);
+    const Words &v = loop.words;
+    const std::vector<LoopValues::Line> &lines = loop.lines;
+
+    int taken = 0;  // atoms of this loop
+    // The broken row: its lines (first 0: none) and the values they hold.
+    long broken_first = 0, broken_last = 0;
+    std::size_t broken_values = 0;
+    auto broken_text = [&]() {
+        return "The row of the atom loop at " + lines_text(broken_first, broken_last) + " holds " +
+               std::to_string(broken_values) + (broken_values == 1 ? " value" : " values") +
+               " where the loop has " + std::to_string(columns) + " columns";
     };
-    return read_rows(st, h.size(), true, [&](const Words &row) {
-        if (row.size() < h.size()) {
-            // A row cut short (a stray line at the end of the loop) is no atom.
-            std::printf("A row of the atom loop holds %d of its %d values and is not read as an atom\n",
-                        static_cast<int>(row.size()), static_cast<int>(h.size()));
+    // The row of values [base, base + columns) on lines first..last: an atom
+    // when its coordinates can be read. False fails the read.
+    auto take = [&](std::size_t base, long first, long last) {
+        auto word = [&](int c) -> const char * { return c >= 0 ? v[base + static_cast<std::size_t>(c)] : nullptr; };
+        float x = 0.0f, y = 0.0f, z = 0.0f, sx = 0.0f, sy = 0.0f, sz = 0.0f;
+        const bool placed = c_x >= 0 && c_y >= 0 && c_z >= 0 && read_coordinate(word(c_x), &x, &sx) &&
+                            read_coordinate(word(c_y), &y, &sy) && read_coordinate(word(c_z), &z, &sz);
+        const char *label = c_label >= 0 ? word(c_label) : "";
+        if (!placed) {
+            if (broken_first == 0)
+                std::printf("The atom row %s at %s gives no readable coordinates: it is not read as an atom\n", label,
+                            lines_text(first, last).c_str());
             return true;
+        }
+        if (broken_first != 0) {
+            std::printf("%s, and the atom row %s at %s follows it: the atoms of the loop cannot be told apart\n",
+                        broken_text().c_str(), label, lines_text(first, last).c_str());
+            return false;
         }
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {
             report_atoms_out_of_range(nAtom + 1);
             return false;
         }
         const int i = nAtom++;
+        ++taken;
         reset_atom_record(i);
         atomtypetag &a = lAtom[i];
-        if (const char *w = word(row, c_label)) {
-            copy_field(a.label, sizeof a.label, w);
-            cif_element_from(w, a.element);
-        }
-        if (const char *w = word(row, c_type))
+        copy_field(a.label, sizeof a.label, label);
+        cif_element_from(label, a.element);
+        if (const char *w = word(c_type))
             if (!is_placeholder(w)) cif_element_from(w, a.element);
-        if (const char *w = word(row, c_occ)) read_float(w, &a.occ);
-        if (const char *w = word(row, c_x)) read_coordinate(w, &a.x, &a.sx);
-        if (const char *w = word(row, c_y)) read_coordinate(w, &a.y, &a.sy);
-        if (const char *w = word(row, c_z)) read_coordinate(w, &a.z, &a.sz);
-        if (const char *w = word(row, c_iso)) read_float(w, &a.Biso);
+        if (const char *w = word(c_occ)) read_float(w, &a.occ);
+        a.x = x, a.y = y, a.z = z;
+        a.sx = sx, a.sy = sy, a.sz = sz;
+        if (const char *w = word(c_iso)) read_float(w, &a.Biso);
         return true;
-    });
+    };
+
+    if (v.size() % columns == 0) {
+        std::size_t k = 0;  // the line of the row's first value
+        for (std::size_t base = 0; base < v.size(); base += columns) {
+            while (lines[k].end <= base) ++k;
+            std::size_t m = k;
+            while (lines[m].end < base + columns) ++m;
+            if (!take(base, lines[k].number, lines[m].number)) return false;
+        }
+        return true;
+    }
+    std::size_t k = 0;
+    while (k < lines.size()) {
+        const std::size_t begin = lines[k].begin;
+        std::size_t m = k;  // the row's last line
+        while (m + 1 < lines.size() && lines[m].end - begin < columns) ++m;
+        const std::size_t n = lines[m].end - begin;
+        const bool whole = m == k ? n % columns == 0 : n == columns;
+        if (!whole) {
+            if (broken_first == 0) {
+                broken_first = lines[k].number;
+                broken_last = lines[m].number;
+                broken_values = n;
+            }
+            // The line that ran past a continued row may begin rows of its own.
+            k = m > k && n > columns ? m : m + 1;
+            continue;
+        }
+        for (std::size_t base = begin; base < lines[m].end; base += columns)
+            if (!take(base, lines[k].number, lines[m].number)) return false;
+        k = m + 1;
+    }
+    const std::string kept = taken == 0   ? "no atom stands before it"
+                             : taken == 1 ? "the atom before it is read"
+                                          : "the " + std::to_string(taken) + " atoms before it are read";
+    std::printf("%s: the loop ends there, and %s\n", broken_text().c_str(), kept.c_str());
+    return true;
 }
 
 // The atoms read so far, found by label: the first atom that holds the
@@ -695,18 +798,17 @@ bool use_listed_operations(const Operations &ops, bool found, const char *symbol
 
 }  // namespace
 
-void cif_value_su(const char *text, float *value, float *su)
+bool cif_value_su(const char *text, float *value, float *su)
 {
     const char *open = std::strchr(text, '(');
     float v;
     if (open == nullptr || open == text) {
-        if (scan_float(text, &v) && std::isfinite(v)) {
-            *value = v;
-            *su = 0.0f;
-        }
-        return;
+        if (!scan_float(text, &v) || !std::isfinite(v)) return false;
+        *value = v;
+        *su = 0.0f;
+        return true;
     }
-    if (!scan_float(text, &v) || !std::isfinite(v)) return;
+    if (!scan_float(text, &v) || !std::isfinite(v)) return false;
     *value = v;
     float u = 0.0f;
     scan_float(open + 1, &u);
@@ -714,6 +816,7 @@ void cif_value_su(const char *text, float *value, float *su)
     long n = (dot != nullptr && dot < open) ? static_cast<long>(open - (dot + 1)) : 0;
     for (long k = 0; k < n; ++k) u *= 0.1f;
     *su = u;
+    return true;
 }
 
 char cif_symbol_forms(const char *value, char *full, char *reduced, int cap, char *suffix,

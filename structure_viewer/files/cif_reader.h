@@ -8,8 +8,9 @@ int readCIFfile(char *path, int phase);
 
 // A number with its standard uncertainty in parentheses: 5.43(12) gives 5.43
 // and 0.12, 90(1) gives 90 and 1, 10.5 gives 10.5 and 0. A text that holds
-// no number leaves both values unchanged.
-void cif_value_su(const char *text, float *value, float *su);
+// no number, or one beyond the float range, leaves both values unchanged and
+// gives false.
+bool cif_value_su(const char *text, float *value, float *su);
 
 // Compact forms of a Hermann-Mauguin symbol value (quotes, blanks between
 // parts and an origin or axes suffix ":2", ":H", ":R" allowed). `full` joins

@@ -641,7 +641,16 @@ TEST_F(CifFile, ShortRowsAndSecondAtomLoopsAreNoAtoms)
     std::string out;
     ASSERT_EQ(read_path(fixture("stray_row.cif"), &out), 0);
     EXPECT_EQ(nAtom, 2);
-    EXPECT_NE(out.find("holds 2 of its 6 values"), std::string::npos) << out;
+    EXPECT_NE(out.find("The row of the atom loop at line 19 holds 2 values where the loop has 6 columns: the loop "
+                       "ends there, and the 2 atoms before it are read\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(read_path(TEST_FIXTURES_DIR "readers/bi2s3_headless_loop.cif", &out), 0);
+    EXPECT_EQ(nAtom, 5);
+    EXPECT_NE(out.find("The row of the atom loop at lines 22 to 23 holds 8 values where the loop has 4 columns: the "
+                       "loop ends there, and the 5 atoms before it are read\n"),
+              std::string::npos)
+        << out;
     ASSERT_EQ(read_text(with_group("P 1") + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                                             "_atom_site_fract_z\nN1 0.5 0.5 0.5\n",
                         &out),
@@ -649,6 +658,46 @@ TEST_F(CifFile, ShortRowsAndSecondAtomLoopsAreNoAtoms)
     ASSERT_EQ(nAtom, 1);
     EXPECT_STREQ(lAtom[0].label, "C1");
     EXPECT_NE(out.find("second atom loop"), std::string::npos) << out;
+}
+
+// The values of an atom loop make its rows however they are laid over lines,
+// as CIF has it; a loop whose values make no whole rows ends at the row that
+// its lines do not fill, or is refused when atom rows follow that row.
+TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
+{
+    const std::string head = "data_t\n" + kCell +
+                             "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                             "_atom_site_fract_y\n_atom_site_fract_z\n";  // rows from line 14
+    const struct {
+        const char *what, *rows;
+        int result, atoms;
+        const char *message;  // a line of the console, or nullptr
+    } cases[] = {
+        {"a row continued over lines", "C1\n0.1 0.2 0.3\nN1 0.5\n0.5 0.5\n", 0, 2, nullptr},
+        {"two rows on a line", "C1 0.1 0.2 0.3 N1 0.5 0.5 0.5\n", 0, 2, nullptr},
+        {"rows wrapped across lines", "C1 0.1 0.2 0.3 N1\n0.5 0.5 0.5\n", 0, 2, nullptr},
+        {"comments after a row and on a line", "C1 0.1 0.2 0.3 # carbon\n  # nitrogen\nN1 0.5 0.5 0.5\n", 0, 2,
+         nullptr},
+        {"a quoted label with a blank", "'C 1' 0.1 0.2 0.3\nN1 0.5 0.5 0.5\n", 0, 2, nullptr},
+        {"'.' for 0, as ICSD writes it", "C1 .5 . .\n", 0, 1, nullptr},
+        {"unknown coordinates", "C1 ? ? ?\nN1 0.5 0.5 0.5\n", 0, 1,
+         "The atom row C1 at line 14 gives no readable coordinates: it is not read as an atom\n"},
+        {"a stray value after the rows", "C1 0.1 0.2 0.3\nN1 0.5 0.5 0.5\n0\n", 0, 2,
+         "The row of the atom loop at line 16 holds 1 value where the loop has 4 columns: the loop ends there, and "
+         "the 2 atoms before it are read\n"},
+        {"a value lost before atom rows", "C1 0.1 0.2 0.3\nO1 0.2 0.3\nN1 0.5 0.5 0.5\n", -1, 0,
+         "The row of the atom loop at lines 15 to 16 holds 7 values where the loop has 4 columns, and the atom row N1 "
+         "at line 16 follows it: the atoms of the loop cannot be told apart\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out;
+        EXPECT_EQ(read_text(head + c.rows, &out), c.result) << out;
+        EXPECT_EQ(nAtom, c.atoms) << out;
+        if (c.message) {
+            EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        }
+    }
 }
 
 TEST_F(CifFile, LabelsGiveTheElementsWithoutATypeColumn)

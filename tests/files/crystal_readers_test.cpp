@@ -1,5 +1,6 @@
 // Crystal readers of ICSD, AMSCD, CrystalMaker, CRYSTIN, CSSR, FDAT/CSD and
-// MINCRYST files: each fixture reads to its structure, a cut or over-long
+// MINCRYST files (and CIF files with damaged atom loops): each fixture reads
+// to its structure, a cut or over-long
 // version is refused with a message, and the faults of the formats as first
 // read (units, bounds, stale records) stay mended.
 #include <gtest/gtest.h>
@@ -105,6 +106,11 @@ const Expected kFixtures[] = {
     {"srtio3.fdt", 7, 0, "FDAT File", 221, 3, 48, 15, "O1", "O", 0.5f, 0.5f, 0.0f},
     {"rutile.csd", 7, 0, "CSD File", 136, 2, 16, 15, "O1", "O", 0.3048f, 0.3048f, 0.0f},
     {"rutile.min", 12, 0, "Rutile", 136, 2, 16, 15, "O1", "O", 0.3048f, 0.3048f, 0.0f},
+    // A CIF atom loop followed by a line 0000 and rows of another table:
+    // the loop ends before them. Rows with an element and no position are
+    // no atoms, and the rows after them are read.
+    {"bi2s3_headless_loop.cif", 3, 0, "Bi2 S3", 62, 5, 8, 20, "S3", "S", 0.4508f, 0.75f, 0.373f},
+    {"rutile_unplaced_rows.cif", 3, 0, "Ti O2", 136, 2, 16, 15, "O1", "O", 0.3048f, 0.3048f, 0.0f},
 };
 
 TEST_F(CrystalReaders, EachFixtureReadsToItsStructure)
