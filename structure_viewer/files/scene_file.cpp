@@ -910,10 +910,12 @@ int readTOKAfile(char *path)
         if (std::strstr(ln, "DELOB")) r.delob();
     }
 
-    // The group and its setting name an entry of the space-group table, so
-    // that what is written from the scene (a HOLMAR group name among it)
-    // names one too.
-    if (!group_has_setting(cCellX.SGnum, cCellX.SGset)) {
+    // A file without operations takes them from the space-group table by
+    // number and setting, which must name an entry of it. Operations read
+    // from the file stand as they are, whatever the group: a structure of a
+    // setting the table lacks (a CIF's C -1 or I 1) is saved as group 0 with
+    // its own operations.
+    if (nPos == 0 && !group_has_setting(cCellX.SGnum, cCellX.SGset)) {
         std::printf("The GROUP line of the scene names the setting %i of the space group %i, which the "
                     "space-group table does not hold\n",
                     cCellX.SGset, cCellX.SGnum);
@@ -921,8 +923,6 @@ int readTOKAfile(char *path)
     }
     if (r.molecule != 0 && !r.show_molecule()) return -1;
 
-    // A file without operations takes them from the space-group table by
-    // number and setting; operations read from the file stand as they are.
     if (nPos == 0) {
         int centro = get_group_name_and_XYZ();
         XYZ_to_Matrix(centro);
