@@ -13,6 +13,7 @@
 
 bool open_structure(const char *path, const char *format)
 {
+    if (!file_name_fits(path)) return false;
     std::snprintf(FileName, sizeof FileName, "%s", path);
     int type = -1;
     if (format) {
