@@ -34,3 +34,10 @@ bool open_structure(const char *path, const char *format)
     }
     return true;
 }
+
+bool structure_built(const char *path)
+{
+    if (nXYZ > 0 || nAtom <= 0) return true;
+    std::printf("The structure of %s builds no atom\n", path);
+    return false;
+}

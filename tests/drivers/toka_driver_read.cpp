@@ -76,11 +76,7 @@ int read_cmd(int argc, char **argv)
     add_bond_spec(bond);
     rebuild();
     std::printf("atoms=%d bonds=%d polyhedra=%d\n", nXYZ, nBonds, nPoly);
-    if (nXYZ <= 0 && nAtom > 0) {
-        std::printf("The structure of %s builds no atom\n", file);
-        return 1;
-    }
-    return 0;
+    return structure_built(file) ? 0 : 1;
 }
 
 // Fractional coordinates of a displayed atom from its display coordinates.

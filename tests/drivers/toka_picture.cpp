@@ -75,12 +75,7 @@ int picture_cmd(int argc, char **argv)
     qarvel_TB_init();
     load_data(2);
     set_lights();
-    // A structure without atoms (a scene of a cell alone) is drawn with its
-    // cell edges, as the window shows it.
-    if (nXYZ <= 0 && nAtom > 0) {
-        std::printf("The structure of %s builds no atom\n", argv[1]);
-        finish(1);
-    }
+    if (!structure_built(argv[1])) finish(1);
     pump_until([] { return false; }, 100);  // the first frames, as a user sees them
 
     // As Export Graphics' Save and the timer ask for it.
