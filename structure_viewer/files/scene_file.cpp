@@ -615,6 +615,16 @@ struct SceneReader {
             del_Object[l][0] = stored;
         }
     }
+
+    // VECTA: its numbers are read as the rebuild reads them, so that one
+    // beyond its field refuses the scene as every other number of it does.
+    // The spin vectors are attached by the rebuild (get_spin_from_file),
+    // whose displayed atoms their indices name.
+    void vecta()
+    {
+        float size, rgb[3];
+        read_spin_block(f, size, rgb, [](int, const float (&)[3]) {});
+    }
 };
 
 // ---------------------------------------------------------------- writing
@@ -908,6 +918,7 @@ int readTOKAfile(char *path)
         if (std::strstr(ln, "HKLPM"))
             r.material(m_plane_ambient, m_plane_diffuse, m_plane_specular, m_plane_shininess);
         if (std::strstr(ln, "DELOB")) r.delob();
+        if (std::strstr(ln, "VECTA")) r.vecta();
     }
 
     // A file without operations takes them from the space-group table by
