@@ -615,6 +615,16 @@ struct SceneReader {
             del_Object[l][0] = stored;
         }
     }
+
+    // VECTA: its numbers are read as the rebuild reads them, so that one
+    // beyond its field refuses the scene as every other number of it does.
+    // The spin vectors are attached by the rebuild (get_spin_from_file),
+    // whose displayed atoms their indices name.
+    void vecta()
+    {
+        float size, rgb[3];
+        read_spin_block(f, size, rgb, [](int, const float (&)[3]) {});
+    }
 };
 
 // ---------------------------------------------------------------- writing
@@ -908,12 +918,15 @@ int readTOKAfile(char *path)
         if (std::strstr(ln, "HKLPM"))
             r.material(m_plane_ambient, m_plane_diffuse, m_plane_specular, m_plane_shininess);
         if (std::strstr(ln, "DELOB")) r.delob();
+        if (std::strstr(ln, "VECTA")) r.vecta();
     }
 
-    // The group and its setting name an entry of the space-group table, so
-    // that what is written from the scene (a HOLMAR group name among it)
-    // names one too.
-    if (!group_has_setting(cCellX.SGnum, cCellX.SGset)) {
+    // A file without operations takes them from the space-group table by
+    // number and setting, which must name an entry of it. Operations read
+    // from the file stand as they are, whatever the group: a structure of a
+    // setting the table lacks (a CIF's C -1 or I 1) is saved as group 0 with
+    // its own operations.
+    if (nPos == 0 && !group_has_setting(cCellX.SGnum, cCellX.SGset)) {
         std::printf("The GROUP line of the scene names the setting %i of the space group %i, which the "
                     "space-group table does not hold\n",
                     cCellX.SGset, cCellX.SGnum);
@@ -921,8 +934,6 @@ int readTOKAfile(char *path)
     }
     if (r.molecule != 0 && !r.show_molecule()) return -1;
 
-    // A file without operations takes them from the space-group table by
-    // number and setting; operations read from the file stand as they are.
     if (nPos == 0) {
         int centro = get_group_name_and_XYZ();
         XYZ_to_Matrix(centro);

@@ -13,10 +13,10 @@ constexpr int MAX_ELEMENT_LENGTH = 3;        // element symbol of atoms and atom
 constexpr int MAX_BOND_A1_LENGTH = 2;        // first element of a bond specification
 constexpr int MAX_BOND_A2_LENGTH = 4;        // second element of a bond specification
 
-// Reads every block but VECTA (the rebuild reads the spin vectors after the
-// crystal is built). Called by readdata after the reset of the model and the
-// scene settings. 0 read; -1 a table limit was exceeded (the caller resets
-// the model).
+// Reads every block; of VECTA only its numbers, for their range (the
+// rebuild reads the spin vectors after the crystal is built). Called by
+// readdata after the reset of the model and the scene settings. 0 read; -1 a
+// table limit was exceeded (the caller resets the model).
 int readTOKAfile(char *path);
 
 // Writes the scene file of the current model and scene settings. Beside the

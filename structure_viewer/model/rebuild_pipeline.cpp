@@ -10,6 +10,7 @@
 #include "cell_frame.h"
 #include "crystal_builder.h"
 #include "hidden_objects.h"
+#include "integer_fields.h"
 #include "model_globals.h"
 #include "polyhedra.h"
 #include "shell_services.h"
@@ -160,6 +161,24 @@ void CalcPolyNum()
     }
 }
 
+int read_spin_block(FILE *f, float &size, float (&rgb)[3],
+                    const std::function<void(int index, const float (&v)[3])> &entry)
+{
+    int count = 0;
+    if (read_int_word(f, count, "VECTA count", 0) != 1) return -1;
+    if (count <= 0) return count;
+    if (std::fscanf(f, "%f\n", &size) != 1) return -1;
+    if (std::fscanf(f, "%f %f %f\n", &rgb[0], &rgb[1], &rgb[2]) != 3) return -1;
+    for (int e = 0; e < count; ++e) {
+        int k;
+        float v[3];
+        if (read_int_word(f, k, "VECTA atom index", 0) != 1 || std::fscanf(f, "%f %f %f", &v[0], &v[1], &v[2]) != 3)
+            break;
+        entry(k, v);
+    }
+    return count;
+}
+
 int get_spin_from_file(char *path)
 {
     FILE *f = std::fopen(path, "r");
@@ -172,27 +191,19 @@ int get_spin_from_file(char *path)
     char line[256];
     while (read_line(f, line, sizeof line)) {
         if (!std::strstr(line, "VECTA")) continue;
-        int cnt = 0;
-        if (std::fscanf(f, "%i", &cnt) != 1) break;
         int applied = 0;
-        if (cnt > 0) {
-            if (std::fscanf(f, "%f\n", &spin_H) != 1) break;
-            if (std::fscanf(f, "%f %f %f\n", &spin_RGB[0], &spin_RGB[1], &spin_RGB[2]) != 3) break;
-            for (int e = 0; e < cnt; ++e) {
-                int k;
-                float v[3];
-                if (std::fscanf(f, "%i %f %f %f", &k, &v[0], &v[1], &v[2]) != 4) break;
-                if (k < 0 || k >= natoms) {
-                    ++skipped;
-                    continue;
-                }
-                m[k].has_spin = 1;
-                m[k].spin[0] = v[0];
-                m[k].spin[1] = v[1];
-                m[k].spin[2] = v[2];
-                ++applied;
+        const int cnt = read_spin_block(f, spin_H, spin_RGB, [&](int k, const float (&v)[3]) {
+            if (k < 0 || k >= natoms) {
+                ++skipped;
+                return;
             }
-        }
+            m[k].has_spin = 1;
+            m[k].spin[0] = v[0];
+            m[k].spin[1] = v[1];
+            m[k].spin[2] = v[2];
+            ++applied;
+        });
+        if (cnt < 0) break;
         result = cnt > 0 ? applied : 0;
     }
     std::fclose(f);

@@ -14,6 +14,12 @@ extern float def_mol_bond;
 extern int model_mode;
 extern int dot_surf_ID;
 
+// True when `path` fits FileName whole; else false, after the line "The
+// file name is longer than 511 characters: " and its first 40 characters.
+// The shown structure is known by its name (a scene's spin vectors are read
+// again from it), so a longer name is refused, never cut.
+bool file_name_fits(const char *path);
+
 // Resets the model records and the scene settings before a read.
 void init_data_settings1();
 

@@ -16,6 +16,13 @@ float def_mol_bond = 2.0f;
 int model_mode;
 int dot_surf_ID;
 
+bool file_name_fits(const char *path)
+{
+    if (std::strlen(path) < sizeof FileName) return true;
+    std::printf("The file name is longer than %zu characters: %.40s...\n", sizeof FileName - 1, path);
+    return false;
+}
+
 void init_program_setting()
 {
     // The installation directory comes from SELKO; data files are opened as

@@ -1,10 +1,10 @@
 // TOKA's command line: an optional structure file and format number.
 #include <cstdio>
-#include <cstring>
 
 #include "format_table.h"
 #include "int_words.h"
 #include "model_globals.h"
+#include "shell_services.h"
 #include "toka_shell.h"
 
 void take_command_line(int argc, char **argv)
@@ -13,11 +13,7 @@ void take_command_line(int argc, char **argv)
     if (argc < 2) return;
     fileID = -1;
     arg_fname = argv[1];
-    if (std::strlen(arg_fname) > 511) {
-        // The viewer's file-name buffers hold 511 characters.
-        std::printf("The file name is longer than 511 characters: %.40s...\n", arg_fname);
-        return;
-    }
+    if (!file_name_fits(arg_fname)) return;
     // The format number as "%i" reads it; one beyond the range of int is
     // refused as a number that names no format is: the extension decides.
     if (argc == 3) {

@@ -333,6 +333,13 @@ int save_scene_and_reload(const char* path)
 {
     if (main_window) glutSetWindow(main_window);
     getOrientation(c_rotation);
+    // The saved scene is shown under its name: a name FileName cannot hold
+    // is refused before anything is written (a copy cut to it would write
+    // and show another file).
+    if (!file_name_fits(path)) {
+        open_error_box(2);
+        return -1;
+    }
     char target[sizeof FileName];
     std::snprintf(target, sizeof target, "%s", path);
     // A file that could not be written is reported and the shown structure

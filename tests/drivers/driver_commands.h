@@ -21,3 +21,8 @@ std::map<std::string, DriverEntry> &driver_commands();
 // else from the extension); false, with the readers' message printed, when
 // the read failed. The caller rebuilds the crystal.
 bool open_structure(const char *path, const char *format);
+
+// After the rebuild: false, with "The structure of PATH builds no atom",
+// when a structure of atoms built none. A structure without atoms (a scene
+// of a cell alone) has none to build: the window draws its cell.
+bool structure_built(const char *path);

@@ -13,6 +13,7 @@
 
 bool open_structure(const char *path, const char *format)
 {
+    if (!file_name_fits(path)) return false;
     std::snprintf(FileName, sizeof FileName, "%s", path);
     int type = -1;
     if (format) {
@@ -32,4 +33,11 @@ bool open_structure(const char *path, const char *format)
         return false;
     }
     return true;
+}
+
+bool structure_built(const char *path)
+{
+    if (nXYZ > 0 || nAtom <= 0) return true;
+    std::printf("The structure of %s builds no atom\n", path);
+    return false;
 }

@@ -51,6 +51,9 @@ else:
         (['sg', '14', '1x'], r'The setting "1x" is not a whole number'),
         (['frame', 'abc', '5', '5', '90', '90', '90'], r'The cell parameter "abc" is not a number\n'),
         (['frame', '5', '5', '5', '90', '90', '90x'], r'The cell parameter "90x" is not a number\n'),
+        # The structure is known by its name, which FileName holds whole or
+        # not at all: cut to 511 characters it named another file.
+        (['read', 'x' * 600 + '.cif'], r'The file name is longer than 511 characters: x{40}\.\.\.\n'),
     ]
     accepted = [['sg', '230', '1'], ['sg', '48', '12'], ['sg', '3', '2'], ['frame', '5', '6', '7', '90', '95', '120']]
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "driver_commands.h"
 #include "editor_working_copy.h"
@@ -44,9 +45,8 @@ int apply_and_export(const char *out)
     edit_build_model(1);
     export_mode = use_aniso > 0 ? 2 : 1;
     if (output_refused(out)) return 1;
-    char path[512];
-    std::snprintf(path, sizeof path, "%s", out);
-    return exportCIFfile(path) == 0 ? 0 : 1;
+    std::string path = out;
+    return exportCIFfile(&path[0]) == 0 ? 0 : 1;
 }
 
 int setting_cmd(int argc, char **argv)

@@ -54,9 +54,7 @@ int export_cmd(int argc, char **argv)
     else
         export_mode = mode > 0 ? mode : (aniso ? 2 : 1);
     if (output_refused(argv[2])) return 1;
-    char out[512];
-    std::snprintf(out, sizeof out, "%s", argv[2]);
-    return export_data(type, out) == 0 ? 0 : 1;
+    return export_data(type, argv[2]) == 0 ? 0 : 1;
 }
 
 DriverCommand reg_export("export", "export IN OUT TYPE [iso|aniso]", export_cmd);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "driver_commands.h"
 #include "format_table.h"
@@ -75,11 +76,7 @@ int read_cmd(int argc, char **argv)
     add_bond_spec(bond);
     rebuild();
     std::printf("atoms=%d bonds=%d polyhedra=%d\n", nXYZ, nBonds, nPoly);
-    if (nXYZ <= 0 && nAtom > 0) {
-        std::printf("The structure of %s builds no atom\n", file);
-        return 1;
-    }
-    return 0;
+    return structure_built(file) ? 0 : 1;
 }
 
 // Fractional coordinates of a displayed atom from its display coordinates.
@@ -134,10 +131,8 @@ int save_cmd(int argc, char **argv)
     add_bond_spec(bond);
     rebuild();
     if (output_refused(out_name)) return 1;
-    char out[512];
-    std::snprintf(out, sizeof out, "%s", out_name);
-    if (save_data(out) != 0) return 1;
-    return 0;
+    std::string out = out_name;  // the whole name: the writer tells one the system refuses
+    return save_data(&out[0]) == 0 ? 0 : 1;
 }
 
 DriverCommand reg_read("read", "read FILE [FORMAT] [--bond A1 A2 MAX]", read_cmd);

@@ -75,10 +75,7 @@ int picture_cmd(int argc, char **argv)
     qarvel_TB_init();
     load_data(2);
     set_lights();
-    if (nXYZ <= 0) {
-        std::printf("The structure of %s builds no atom\n", argv[1]);
-        finish(1);
-    }
+    if (!structure_built(argv[1])) finish(1);
     pump_until([] { return false; }, 100);  // the first frames, as a user sees them
 
     // As Export Graphics' Save and the timer ask for it.

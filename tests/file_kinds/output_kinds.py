@@ -9,7 +9,9 @@ quorvil's reflection file) against each row (the name a link, a chain of
 links, a dangling link, a link into a missing folder, a null-like and a
 full-like device, a named pipe with a reader and one without, a folder and
 an empty folder, a write that fails part-way, a link to a file the run
-reads: an installation file or an input). Each case runs in a folder of
+reads: an installation file or an input; for the writers whose command
+names the output, a name whose first 511 bytes name another file and a
+name longer than the system takes). Each case runs in a folder of
 its own and checks the exit status, the program's line, and what stands at
 the name afterwards: the kind of file, the link kept, the target's content
 (the bytes a run onto a new name writes), no temporary file left, and the
@@ -142,6 +144,10 @@ WRITERS = [Writer('toka save', 'o.tko', [toka, 'save', 'in.cif', 'o.tko'], ['in.
 WRITERS += [Writer('toka export ' + t, 'o.' + t, [toka, 'export', 'in.cif', 'o.' + t, t], ['in.cif'], SAVED,
                    reads=EXPORT_READS.get(t, SPACE_GROUPS))
             for t in ('cif', 'pdb', 'ins', 'xyz')]
+# The structure editor's setting change, then its CIF export (the origin
+# choice goes the same way).
+WRITERS.append(Writer('toka setting', 'o.cif', [toka, 'setting', 'in.cif', '1', 'o.cif'], ['in.cif'], SAVED,
+                      reads=EXPORT_READS['cif']))
 WRITERS += [Writer('ruma save ' + e, 'o.' + e, [ruma, 'save', 'in.dlt', 'o.' + e], ['in.dlt'], SAVED,
                    same=masked_folder) for e in ('grd', 'rmq', 'ked')]
 for t, ext in enumerate(PICTURE_TYPES):
@@ -193,6 +199,7 @@ class Case:
         self.name = writer.name
         self.path = os.path.join(self.folder, self.name)
         self.made = set()  # names beside the output that the row made
+        self.prefix = None  # the file the first 511 bytes of a long name name
         self.reader = None
         self.limit = None  # a file-size limit for the run
 
@@ -201,6 +208,10 @@ class Case:
 
     def reference(self):
         return REFERENCE[self.writer.label]
+
+    def argv(self):
+        """The command with the name the row gave the output."""
+        return [self.name if a == self.writer.name else a for a in self.writer.argv]
 
 
 def run(argv, folder, limit=None):
@@ -419,6 +430,42 @@ def after_read_file_link(case):
     return link_kept(case, case.name, case.writer.reads[0])
 
 
+def make_long_name(case):
+    # Folders and a file whose path is 511 bytes long, holding the previous
+    # content; the output's name is that path with the writer's name after
+    # it, so that a copy of the name cut to 511 bytes names that file.
+    seg = 'd' * 200
+    os.makedirs(case.at(seg + '/' + seg))
+    prefix = seg + '/' + seg + '/'
+    case.prefix = prefix + 'f' * (511 - len(prefix))
+    with open(case.at(case.prefix), 'wb') as f:
+        f.write(PREVIOUS)
+    case.name = case.prefix + case.writer.name
+    case.path = case.at(case.name)
+    case.made.add(seg)
+
+
+def after_long_name(case):
+    faults = written_as_reference(case, case.path)
+    if read(case.at(case.prefix)) != PREVIOUS:
+        faults.append('the file named by the first 511 bytes of the name was changed')
+    folder = os.path.dirname(case.path)
+    want = sorted([os.path.basename(case.prefix), os.path.basename(case.name)])
+    if sorted(os.listdir(folder)) != want:
+        faults.append('the folder of the name holds %s, not %s' % (sorted(os.listdir(folder)), want))
+    return faults
+
+
+def make_over_path_max(case):
+    # Past PATH_MAX (4096 bytes), in folders that do not exist.
+    case.name = 'x/' * 2100 + case.writer.name
+    case.path = case.at(case.name)
+
+
+def after_over_path_max(case):
+    return ['a folder x was made'] if os.path.lexists(case.at('x')) else []
+
+
 def mknod_permitted():
     probe = os.path.join(work, 'probe')
     try:
@@ -444,6 +491,9 @@ ROWS = [
     Row('write fails', make_failing_write, failed('File too large', first=True), after_failing_write,
         stops_late=True),
     Row('a file the run reads', make_read_file_link, read_file_refused, after_read_file_link, needs='reads'),
+    Row('name of over 511 bytes', make_long_name, lambda case: WRITTEN, after_long_name, needs='name argument'),
+    Row('name of over 4096 bytes', make_over_path_max, failed('File name too long'), after_over_path_max,
+        needs='name argument'),
 ]
 
 # ---- the run --------------------------------------------------------------
@@ -478,12 +528,16 @@ for row in ROWS:
             continue
         if row.needs == 'reads' and w.reads is None:
             continue
+        # The picture drivers keep the window's 511-byte picture name and
+        # refuse a longer one with status 2.
+        if row.needs == 'name argument' and (w.name not in w.argv or 'picture' in w.label):
+            continue
         case = Case(w, row)
         label = '%s, the output %s' % (w.label, row.name)
         before = {name: digest(case.at(name)) for name in w.inputs}
         row.make(case)
         status, line = row.expect(case)
-        got, out = run(w.argv, case.folder, case.limit)
+        got, out = run(case.argv(), case.folder, case.limit)
         faults = []
         if got is None:
             faults.append('did not end within %d s' % LIMIT)

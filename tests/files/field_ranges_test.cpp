@@ -139,6 +139,8 @@ TEST_F(FieldRanges, NumbersBeyondTheirFieldRefuseTheFile)
         {0, "a.tko", {"scene/rich.tko", "", "MODEL 3", "MODEL 4294967299"}, "The MODEL value 4294967299"},
         {0, "a.tko", {"scene/rich.tko", "", "DELOB\n  2\n", "DELOB\n  4294967298\n"},
          "The DELOB count 4294967298"},
+        {0, "a.tko", {"scene/rich.tko", "", "VECTA\n  4\n", "VECTA\n  4294967300\n"}, "The VECTA count 4294967300"},
+        {0, "a.tko", {"scene/rich.tko", "", "  7  -1.25", "4294967303  -1.25"}, "The VECTA atom index 4294967303"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.message);

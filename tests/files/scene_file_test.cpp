@@ -110,6 +110,21 @@ protected:
         return save_data(buf.data());
     }
 
+    // readdata as the shell calls it, then the silent rebuild; the console
+    // of both in `out`.
+    int read_as(int format, const std::string &p, std::string *out = nullptr)
+    {
+        std::vector<char> buf(p.begin(), p.end());
+        buf.push_back('\0');
+        fileID = format;
+        testing::internal::CaptureStdout();
+        const int r = readdata(format, buf.data(), 0);
+        load_data(1);
+        const std::string text = testing::internal::GetCapturedStdout();
+        if (out) *out = text;
+        return r;
+    }
+
     // Reads a scene text from a file of its own and returns the console.
     std::string read_text(const std::string &text, int *result)
     {
@@ -495,14 +510,9 @@ TEST_F(SceneFile, TensorOriginsComeBackFromTheScene)
         // Ti1's tensor is the image of its Uiso, but the file gave it.
         {"cif/srtio3_isotropic_uani.cif", {"Sr1", "Ti1", "O1"}, {true, false, false}},
     };
-    auto read_file = [](int format, const std::string &p) {
-        std::vector<char> buf(p.begin(), p.end());
-        buf.push_back('\0');
-        fileID = format;
-        testing::internal::CaptureStdout();
-        const int r = readdata(format, buf.data(), 0);
-        load_data(1);
-        const std::string out = testing::internal::GetCapturedStdout();
+    auto read_file = [this](int format, const std::string &p) {
+        std::string out;
+        const int r = read_as(format, p, &out);
         EXPECT_EQ(r, 0) << out;
         return r;
     };
@@ -532,29 +542,103 @@ TEST_F(SceneFile, TensorOriginsComeBackFromTheScene)
     }
 }
 
-// The GROUP line's setting must be one the space-group table holds for the
-// group (the orthorhombic groups count six axis settings per origin
-// choice), or what is written from the scene names no group: the scene is
-// refused, naming both.
-TEST_F(SceneFile, AGroupSettingOutsideTheTableRefusesTheScene)
+// A scene without operations takes them from the space-group table, so its
+// GROUP line's setting must be one the table holds for the group (the
+// orthorhombic groups count six axis settings per origin choice): else the
+// scene is refused, naming both. A scene that lists its operations reads
+// with them, whatever its group and setting.
+TEST_F(SceneFile, AGroupSettingOutsideTheTableRefusesASceneWithoutOperations)
 {
     const struct {
         int group, setting;
-        bool read;
+        bool in_table;
     } cases[] = {{154, 2000, false}, {154, 1, true}, {154, 0, false}, {3, 2, true},  {3, 3, false},
                  {62, 6, true},      {62, 8, false}, {59, 8, true},   {59, 13, false}, {166, 2, true},
-                 {230, 2, false},    {231, 1, false}, {-1, 1, false}};
+                 {230, 2, false},    {231, 1, false}, {-1, 1, false}, {0, 1, false}};
+    const std::string end = " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n";
     for (const auto &c : cases) {
-        const std::string text = "GROUP\n" + std::to_string(c.group) + " " + std::to_string(c.setting) +
-                                 " P 1\nSYMOP\n 0.0 0.0 0.0  1 0 0  0 1 0  0 0 1\n"
-                                 " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n";
-        SCOPED_TRACE(text);
-        int r = 0;
-        const std::string out = read_text(text, &r);
-        EXPECT_EQ(r, c.read ? 0 : -1) << out;
-        const std::string named = "names the setting " + std::to_string(c.setting) + " of the space group " +
-                                  std::to_string(c.group);
-        EXPECT_EQ(out.find(named) != std::string::npos, !c.read) << out;
+        for (const bool listed : {false, true}) {
+            const std::string text = "GROUP\n" + std::to_string(c.group) + " " + std::to_string(c.setting) +
+                                     " P 1\nSYMOP\n" + (listed ? " 0.0 0.0 0.0  1 0 0  0 1 0  0 0 1\n" : "") +
+                                     end;
+            SCOPED_TRACE(text);
+            int r = 0;
+            const std::string out = read_text(text, &r);
+            const bool read = listed || c.in_table;
+            EXPECT_EQ(r, read ? 0 : -1) << out;
+            if (listed) {
+                EXPECT_EQ(nPos, 1);
+                EXPECT_EQ(cCellX.SGnum, c.group);
+                EXPECT_EQ(cCellX.SGset, c.setting);
+            }
+            const std::string named = "names the setting " + std::to_string(c.setting) + " of the space group " +
+                                      std::to_string(c.group);
+            EXPECT_EQ(out.find(named) != std::string::npos, !read) << out;
+        }
+    }
+}
+
+// A structure in a setting that the space-group table lacks reads from its
+// CIF as group 0 with the operations the file lists; its scene comes back
+// with the same atoms and operations (it was refused as naming no entry of
+// the table, so that a saved structure could not be opened again).
+TEST_F(SceneFile, SettingsOutsideTheTableComeBackFromTheScene)
+{
+    const struct {
+        const char *symbol;
+        std::vector<const char *> ops;
+    } cases[] = {
+        {"C -1", {"x,y,z", "-x,-y,-z", "x+1/2,y+1/2,z", "-x+1/2,-y+1/2,-z"}},
+        {"I 1", {"x,y,z", "x+1/2,y+1/2,z+1/2"}},
+        {"B 1 1 2/b",
+         {"x,y,z", "-x,-y+1/2,z", "-x,-y,-z", "x,y+1/2,-z", "x+1/2,y,z+1/2", "-x+1/2,-y+1/2,z+1/2",
+          "-x+1/2,-y,-z+1/2", "x+1/2,y+1/2,-z+1/2"}},
+        {"F 1 2/d 1",
+         {"x,y,z", "-x,-y,-z", "x+1/2,y+1/2,z", "x+1/2,y,z+1/2", "x,y+1/2,z+1/2", "-x+1/2,-y+1/2,-z",
+          "-x+1/2,-y,-z+1/2", "-x,-y+1/2,-z+1/2", "-x+1/4,y,-z+3/4", "-x+3/4,y+1/2,-z+3/4", "-x+3/4,y,-z+1/4",
+          "-x+1/4,y+1/2,-z+1/4", "x+1/4,-y,z+3/4", "x+3/4,-y+1/2,z+3/4", "x+3/4,-y,z+1/4", "x+1/4,-y+1/2,z+1/4"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        std::string cif = std::string("data_x\n_cell_length_a 6.0\n_cell_length_b 7.0\n_cell_length_c 8.0\n"
+                                      "_cell_angle_alpha 90\n_cell_angle_beta 100\n_cell_angle_gamma 90\n"
+                                      "_symmetry_space_group_name_H-M '") +
+                          c.symbol + "'\nloop_\n_symmetry_equiv_pos_as_xyz\n";
+        for (const char *op : c.ops) cif += std::string("'") + op + "'\n";
+        cif += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\nCu1 Cu 0.1 0.15 0.2\nO1 O 0.3 0.35 0.4\n";
+        spill(path("s.cif"), cif);
+        std::string out;
+        ASSERT_EQ(read_as(3, path("s.cif"), &out), 0) << out;
+        ASSERT_EQ(nPos, static_cast<int>(c.ops.size()));
+        EXPECT_EQ(cCellX.SGnum, 0) << "the table holds no " << c.symbol;
+        const std::vector<symmpostag> ops(sPos, sPos + nPos);
+        const std::vector<atomtypetag> atoms(lAtom, lAtom + nAtom);
+        const int displayed = nXYZ;
+        ASSERT_GT(displayed, 2);
+
+        ASSERT_EQ(save(path("s.tko")), 0);
+        ASSERT_EQ(read_as(0, path("s.tko"), &out), 0) << out;
+        // The GROUP line's four symbol parts are joined with blanks.
+        std::string symbol = cCellX.SGname;
+        symbol.erase(symbol.find_last_not_of(' ') + 1);
+        EXPECT_EQ(symbol, c.symbol);
+        EXPECT_EQ(cCellX.SGnum, 0);
+        ASSERT_EQ(nPos, static_cast<int>(ops.size()));
+        for (int i = 0; i < nPos; ++i) {
+            SCOPED_TRACE(c.ops[i]);
+            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(sPos[i].t[k], ops[i].t[k]);
+            for (int k = 0; k < 9; ++k) EXPECT_EQ(sPos[i].r[k], ops[i].r[k]);
+        }
+        ASSERT_EQ(nAtom, static_cast<int>(atoms.size()));
+        for (int i = 0; i < nAtom; ++i) {
+            EXPECT_STREQ(lAtom[i].label, atoms[i].label);
+            EXPECT_STREQ(lAtom[i].element, atoms[i].element);
+            EXPECT_FLOAT_EQ(lAtom[i].x, atoms[i].x);
+            EXPECT_FLOAT_EQ(lAtom[i].y, atoms[i].y);
+            EXPECT_FLOAT_EQ(lAtom[i].z, atoms[i].z);
+        }
+        EXPECT_EQ(nXYZ, displayed);
     }
 }
 

@@ -486,6 +486,8 @@ TEST(RebuildPipeline, SpinVectorsOfASceneFile)
         {"crlf", "TITLE\r\nVECTA\r\n  2\r\n  2.500\r\n  0.1 0.2 0.3\r\n  0 0 0 1   5 1 0.5 0\r\n", 2, 2.5f},
         {"cr", "TITLE\rVECTA\r  1\r  0.750\r  0.1 0.2 0.3\r  5 1 0.5 0\r", 1, 0.75f},
         {"index beyond m", "VECTA\n  2\n  1.250\n 1 1 1\n  5 1 0.5 0   9999 1 1 1\n", 1, 1.25f},
+        // Beyond int the entry ends the block; "%i" took 4294967297 for 1.
+        {"index beyond int", "VECTA\n  2\n  1.250\n 1 1 1\n  5 1 0.5 0   4294967297 1 1 1\n", 1, 1.25f},
         {"count 0", "VECTA\n  0\n", 0, 9.0f},
         {"no block", "TITLE\nnothing\n", 0, 9.0f},
     };

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # toka-driver picture: a PPM at scale 2 is twice the drawing area of the one
-# at scale 1, and a picture that cannot be created fails and leaves no file.
-# Usage: driver_picture.sh TOKA-DRIVER STRUCTURE WORKDIR
+# at scale 1, a picture that cannot be created fails and leaves no file, and
+# a scene of a cell without atoms is pictured with its cell edges.
+# Usage: driver_picture.sh TOKA-DRIVER STRUCTURE CELL-SCENE WORKDIR
 set -u
 driver=$1
 structure=$2
-work=$3
+cell_scene=$3
+work=$4
 mkdir -p "$work"
 rm -f "$work"/*.ppm
 fail() { echo "FAIL: $*"; exit 1; }
@@ -23,4 +25,22 @@ fi
 [ ! -e /nonexistent-folder/x.bmp ] || fail "a file was left"
 "$driver" picture "$structure" "$work/x.bmp" 10 > /dev/null 2>&1
 [ $? -eq 2 ] || fail "picture type 10 was not refused"
+# The cell edges are drawn (in the cell colour, black, on the white
+# background) though there is no atom; the picture stays in WORKDIR.
+"$driver" picture "$cell_scene" "$work/cell.ppm" 4 > "$work/cell.txt" || fail "cell without atoms: $(cat "$work/cell.txt")"
+edges=$(python3 - "$work/cell.ppm" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+# P6, width and height, largest value, each on a line of its own.
+head = data.split(b'\n', 3)
+w, h = map(int, head[1].split())
+pixels = head[3][:w * h * 3]
+dark = sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) < 64)
+print(dark, w * h)
+PY
+) || fail "cell picture unreadable"
+read -r dark total <<< "$edges"
+# Twelve edges of a cell that fills most of the window: hundreds of dark
+# pixels, and far fewer than the picture holds.
+[ "$dark" -gt 200 ] && [ "$dark" -lt $((total / 4)) ] || fail "cell picture has $dark dark pixels of $total"
 echo "PASS"

@@ -94,6 +94,32 @@ TEST_F(WindowWrites, SaveWritesThroughLinksAndRefusesWhatIsNotAFile)
     });
 }
 
+// A name longer than FileName holds (511 characters): the shown structure
+// goes by its name, so Save refuses it whole, with the error box, writing
+// nothing. The copy of the name cut to 511 characters wrote the scene over
+// the file that those characters name.
+TEST_F(WindowWrites, SaveRefusesANameLongerThanTheShownFileNameHolds)
+{
+    const std::string deep = parent_ + std::string(200, 'd') + "/" + std::string(200, 'd') + "/";
+    ASSERT_EQ(std::system(("mkdir -p '" + deep + "'").c_str()), 0);
+    const std::string cut = deep + std::string(sizeof FileName - 1 - deep.size(), 'f');
+    const std::string name = cut + "scene.tko";
+    output_rows::put(cut, "previous content\n");
+    char shown[sizeof FileName];
+    std::memcpy(shown, FileName, sizeof FileName);
+    testing::internal::CaptureStdout();
+    const int result = save_scene_and_reload(name.c_str());
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, -1) << console;
+    EXPECT_TRUE(error_box_closed());
+    EXPECT_NE(console.find("The file name is longer than 511 characters: " + name.substr(0, 40) + "..."),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(output_rows::bytes_of(cut), "previous content\n");
+    EXPECT_EQ(output_rows::kind_at(name), "nothing");
+    EXPECT_STREQ(FileName, shown) << "the shown structure keeps its name";
+}
+
 TEST_F(WindowWrites, ExportWritesThroughLinksAndRefusesWhatIsNotAFile)
 {
     check("export.cif", [](const std::string &path) {
