@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "isosurface_builder.h"
 #include "surface_geometry.h"
 
@@ -113,11 +117,13 @@ constexpr int kEdgeAxis[12] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 2, 2};
 struct CaseTables {
     unsigned char triangles[256];
     std::uint16_t cut[256];
+    const signed char *rows[256];   // marching_cube_triangles
     CaseTables()
     {
         for (int c = 0; c < 256; ++c) {
             int k = 0;
-            for (const signed char *row = marching_cube_triangles(c); row[k] >= 0;) ++k;
+            rows[c] = marching_cube_triangles(c);
+            for (const signed char *row = rows[c]; row[k] >= 0;) ++k;
             triangles[c] = static_cast<unsigned char>(k / 3);
             cut[c] = 0;
             for (int e = 0; e < 12; ++e)
@@ -162,6 +168,26 @@ inline float pass_value(float v)
     if (kMode == 2) return v > 0 ? -1.0f : -v;
     return v;
 }
+
+#if defined(__SSE2__)
+// pass_value of four values (the sign of a value that is not a number may
+// differ; it compares the same).
+template <int kMode>
+inline __m128 pass_values(__m128 v)
+{
+    const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f), none = _mm_set1_ps(-1.0f);
+    if (kMode == 0) return _mm_andnot_ps(sign, v);
+    if (kMode == 1) {
+        const __m128 m = _mm_cmpge_ps(v, zero);
+        return _mm_or_ps(_mm_and_ps(m, v), _mm_andnot_ps(m, none));
+    }
+    if (kMode == 2) {
+        const __m128 m = _mm_cmpgt_ps(v, zero);
+        return _mm_or_ps(_mm_and_ps(m, none), _mm_andnot_ps(m, _mm_xor_ps(v, sign)));
+    }
+    return v;
+}
+#endif
 
 inline float pass_value(int mode, float v)
 {
@@ -229,24 +255,30 @@ inline float vertex_colour(const SweepGrid &g, float wa, float wb, float ca, flo
     return static_cast<float>(ca + mu * (static_cast<double>(cb) - ca));
 }
 
-// The unit normal of triangle U V W ((U - V) x (V - W)); false when one of
-// its edges is 1e-4 Å or shorter (the triangle is dropped).
-inline bool triangle_normal(const float *U, const float *V, const float *W, float nf[3])
+// Triangle U V W (places in Å, each coordinate of the three corners given):
+// 0 when one of its edges is 1e-4 Å or shorter (the triangle is dropped),
+// else 1; (U - V) x (V - W) in n. (Selects rather than a bool, so that the
+// loop over many triangles is vectorised.)
+inline double triangle_cross(double ux, double uy, double uz, double vx, double vy, double vz, double wx, double wy,
+                             double wz, double &nx, double &ny, double &nz)
 {
-    double uv[3], vw[3], uw[3];
-    for (int i = 0; i < 3; ++i) {
-        uv[i] = static_cast<double>(U[i]) - V[i];
-        vw[i] = static_cast<double>(V[i]) - W[i];
-        uw[i] = static_cast<double>(U[i]) - W[i];
-    }
+    const double uvx = ux - vx, uvy = uy - vy, uvz = uz - vz;
+    const double vwx = vx - wx, vwy = vy - wy, vwz = vz - wz;
+    const double uwx = ux - wx, uwy = uy - wy, uwz = uz - wz;
     // Compared squared.
-    auto len2 = [](const double *d) { return d[0] * d[0] + d[1] * d[1] + d[2] * d[2]; };
-    if (len2(uv) <= 1e-8 || len2(vw) <= 1e-8 || len2(uw) <= 1e-8) return false;
-    const double n[3] = {uv[1] * vw[2] - uv[2] * vw[1], uv[2] * vw[0] - uv[0] * vw[2], uv[0] * vw[1] - uv[1] * vw[0]};
-    const double l = len2(n);
-    const double inv = l > 0 ? 1.0 / std::sqrt(l) : 0.0;
-    for (int i = 0; i < 3; ++i) nf[i] = static_cast<float>(n[i] * inv);
-    return true;
+    double kept = uvx * uvx + uvy * uvy + uvz * uvz <= 1e-8 ? 0.0 : 1.0;
+    kept = vwx * vwx + vwy * vwy + vwz * vwz <= 1e-8 ? 0.0 : kept;
+    kept = uwx * uwx + uwy * uwy + uwz * uwz <= 1e-8 ? 0.0 : kept;
+    nx = uvy * vwz - uvz * vwy;
+    ny = uvz * vwx - uvx * vwz;
+    nz = uvx * vwy - uvy * vwx;
+    return kept;
+}
+
+inline bool triangle_kept(const float *U, const float *V, const float *W)
+{
+    double n[3];
+    return triangle_cross(U[0], U[1], U[2], V[0], V[1], V[2], W[0], W[1], W[2], n[0], n[1], n[2]) != 0;
 }
 
 // One z layer of the range as a sweep holds it: its rows (in the grid, or
@@ -263,12 +295,23 @@ struct Layer {
 // The buffers of one worker thread, sized once per build and reused for
 // every slab the thread sweeps.
 struct alignas(64) Workspace {
+    // Triangles waiting for their edge test and normal, in cell order: the
+    // places of their corners (one array per coordinate of U, V and W),
+    // their vertices and sign; then whether each is kept and its normal.
+    static constexpr int kBatch = 256;
+    float at[9][kBatch];
+    std::uint32_t tv[kBatch][3];
+    char sign[kBatch];
+    float keep[kBatch];
+    float normal[3][kBatch];
+    int waiting = 0;
     Layer layers[2];
     std::vector<std::uint32_t> zs[2];   // first vertex of each row's z edges between the two layers
     std::vector<unsigned char> flags;   // one row of below-the-level flags; the padding stays 0
     std::vector<float> ghost;           // vertices of the slab's bottom layer (the slab below makes them)
     void prepare(const SweepGrid &g)
     {
+        waiting = 0;
         const std::size_t bits = static_cast<std::size_t>(g.py) * g.words;
         for (Layer &l : layers) {
             l.row.resize(g.py);
@@ -287,6 +330,29 @@ struct alignas(64) Workspace {
         flags.assign(static_cast<std::size_t>(g.words) * kWordBits, 0);
     }
 };
+
+// The edge test and unit normal ((U - V) x (V - W) scaled, as floats; 0
+// for a zero one) of the triangles that wait, in one loop.
+void test_triangles(Workspace &w)
+{
+    const int n = w.waiting;
+    const float(*at)[Workspace::kBatch] = w.at;
+    float *const nx = w.normal[0], *const ny = w.normal[1], *const nz = w.normal[2];
+    float *const keep = w.keep;
+    for (int i = 0; i < n; ++i) {
+        double x, y, z;
+        keep[i] = static_cast<float>(triangle_cross(at[0][i], at[1][i], at[2][i], at[3][i], at[4][i], at[5][i],
+                                                    at[6][i], at[7][i], at[8][i], x, y, z));
+        const double l = x * x + y * y + z * z;
+        // (The root is taken of 1 where it is not used, so that the loop
+        // has no branch.)
+        const double root = 1.0 / std::sqrt(l > 0 ? l : 1.0);
+        const double inv = l > 0 ? root : 0.0;
+        nx[i] = static_cast<float>(x * inv);
+        ny[i] = static_cast<float>(y * inv);
+        nz[i] = static_cast<float>(z * inv);
+    }
+}
 
 // One slab of cell layers k0..k1-1 and what its sweep gave.
 struct Slab {
@@ -426,10 +492,28 @@ private:
     template <int kMode>
     void classify(const float *v, Word *out)
     {
+        const int px = g_.px;
+        int i = 0;
+#if defined(__SSE2__)
+        // Sixteen points at a time: their comparisons packed to bytes, whose
+        // top bits are the flags.
+        std::fill(out, out + g_.words, Word(0));
+        const __m128 lev = _mm_set1_ps(g_.level);
+        auto below = [&](int at) {
+            return _mm_castps_si128(_mm_cmplt_ps(pass_values<kMode>(_mm_loadu_ps(v + at)), lev));
+        };
+        for (; i + 16 <= px; i += 16) {
+            const __m128i lo = _mm_packs_epi32(below(i), below(i + 4)), hi = _mm_packs_epi32(below(i + 8), below(i + 12));
+            out[i / kWordBits] |= Word(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))))
+                                  << (i % kWordBits);
+        }
+        for (; i < px; ++i) out[i / kWordBits] |= Word(pass_value<kMode>(v[i]) < g_.level) << (i % kWordBits);
+#else
         const float lev = g_.level;
         unsigned char *f = w_.flags.data();
-        for (int i = 0; i < g_.px; ++i) f[i] = pass_value<kMode>(v[i]) < lev;
+        for (; i < px; ++i) f[i] = pass_value<kMode>(v[i]) < lev;
         for (int w = 0; w < g_.words; ++w) out[w] = pack_flags(f + w * kWordBits);
+#endif
     }
 
     // The x and y edges of layer k (pass p) that the level crosses: counted,
@@ -529,7 +613,8 @@ private:
     void write_vertex(std::uint32_t id, const float out[3])
     {
         if (id - vbase_ >= slab_.vertices) throw std::logic_error("slab vertex count");
-        std::copy(out, out + 3, parts_->xyz + 3 * static_cast<std::size_t>(id));
+        float *p = parts_->xyz + 3 * static_cast<std::size_t>(id);
+        p[0] = out[0], p[1] = out[1], p[2] = out[2];
     }
 
     const float *position(std::uint32_t id) const
@@ -573,10 +658,11 @@ private:
                                                               (b >> i & 1) << 3 | (c >> i & 1) << 4 |
                                                               (c1 >> i & 1) << 5 | (d1 >> i & 1) << 6 |
                                                               (d >> i & 1) << 7);
-                    const float corner[8] = {v[0][x], v[0][x + 1], v[1][x + 1], v[1][x],
-                                             v[2][x], v[2][x + 1], v[3][x + 1], v[3][x]};
                     if (kCount) {
-                        count_cell(ci, corner, mode, x, y, k);
+                        const int n = tables.triangles[ci];
+                        slab_.table_triangles += n;
+                        slab_.triangles += n;
+                        if (exact_) count_dropped(ci, v, mode, x, y, k);
                         continue;
                     }
                     const unsigned cut = tables.cut[ci];
@@ -591,38 +677,69 @@ private:
                     cz[0] += cut >> 8 & 1, cz[1] += cut >> 11 & 1;
                     char sgn = mode == 2 ? '-' : '+';
                     if (mode == 0) {
-                        int nonpos = 0;
-                        for (float cv : corner) nonpos += cv <= 0;
+                        const int nonpos = (v[0][x] <= 0) + (v[0][x + 1] <= 0) + (v[1][x] <= 0) + (v[1][x + 1] <= 0) +
+                                           (v[2][x] <= 0) + (v[2][x + 1] <= 0) + (v[3][x] <= 0) + (v[3][x + 1] <= 0);
                         if (nonpos > 4) sgn = '-';
                     }
-                    const signed char *row = marching_cube_triangles(static_cast<int>(ci));
+                    const signed char *row = tables.rows[ci];
                     for (int t = 0; row[t] >= 0; t += 3) {
                         const std::uint32_t tv[3] = {id[row[t]], id[row[t + 1]], id[row[t + 2]]};
-                        float nf[3];
-                        if (!triangle_normal(position(tv[0]), position(tv[1]), position(tv[2]), nf)) continue;
-                        if (slab_.kept >= capacity_) {
-                            if (!at_limit_) throw std::logic_error("slab triangle count");
-                            print_vertex_limit_block();
-                            return -1;
-                        }
-                        const std::size_t tt = slab_.tbase + slab_.kept++;
-                        std::copy(tv, tv + 3, parts_->tri + 3 * tt);
-                        std::copy(nf, nf + 3, parts_->normal + 3 * tt);
-                        parts_->sign[tt] = sgn;
+                        if (!add_triangle(tv, sgn)) return -1;
                     }
                 }
             }
         }
+        if (!kCount && !finish_triangles()) return -1;
         return 0;
     }
 
-    // The counts of one cell of case ci.
-    void count_cell(unsigned ci, const float corner[8], int mode, int x, int y, int k)
+    // Triangle tv of a cell: it waits in the workspace for its edge test.
+    // False at the limit.
+    bool add_triangle(const std::uint32_t tv[3], char sgn)
     {
-        const int n = case_tables().triangles[ci];
-        slab_.table_triangles += n;
-        slab_.triangles += n;
-        if (!exact_) return;
+        const int i = w_.waiting++;
+        for (int j = 0; j < 3; ++j) {
+            const float *p = position(tv[j]);
+            w_.at[3 * j][i] = p[0];
+            w_.at[3 * j + 1][i] = p[1];
+            w_.at[3 * j + 2][i] = p[2];
+            w_.tv[i][j] = tv[j];
+        }
+        w_.sign[i] = sgn;
+        return w_.waiting < Workspace::kBatch || finish_triangles();
+    }
+
+    // The triangles that wait: those without an edge of 1e-4 Å or less go
+    // into the mesh with their normals. False at the limit (its block
+    // printed).
+    bool finish_triangles()
+    {
+        test_triangles(w_);
+        const int n = w_.waiting;
+        w_.waiting = 0;
+        for (int i = 0; i < n; ++i) {
+            if (w_.keep[i] == 0) continue;
+            if (slab_.kept >= capacity_) {
+                if (!at_limit_) throw std::logic_error("slab triangle count");
+                print_vertex_limit_block();
+                return false;
+            }
+            const std::size_t t = slab_.tbase + slab_.kept++;
+            for (int j = 0; j < 3; ++j) {
+                parts_->tri[3 * t + j] = w_.tv[i][j];
+                parts_->normal[3 * t + j] = w_.normal[j][i];
+            }
+            parts_->sign[t] = w_.sign[i];
+        }
+        return true;
+    }
+
+    // Counts the triangles of a cell of case ci that are dropped. Only a
+    // cell near enough to the level (see setup_grid) can hold one; its
+    // vertices are placed as the build places them.
+    void count_dropped(unsigned ci, const float *const v[4], int mode, int x, int y, int k)
+    {
+        const float corner[8] = {v[0][x], v[0][x + 1], v[1][x + 1], v[1][x], v[2][x], v[2][x + 1], v[3][x + 1], v[3][x]};
         float w[8];
         double dmin = 1e300, dmax = 0;
         for (int c = 0; c < 8; ++c) {
@@ -632,8 +749,6 @@ private:
             dmax = std::max(dmax, d);
         }
         if (!g_.all_near && !(dmin <= g_.near_ratio * dmax) && !(dmin < 2e-5)) return;
-        // The cell may hold a dropped triangle: its vertices placed as the
-        // build places them.
         const unsigned cut = case_tables().cut[ci];
         float at[12][3];
         for (int e = 0; e < 12; ++e) {
@@ -641,10 +756,9 @@ private:
             const int *c0 = kCorner[kEdgeFrom[e]];
             place_vertex(g_, kEdgeAxis[e], x + c0[0], y + c0[1], k + c0[2], w[kEdgeFrom[e]], w[kEdgeTo[e]], at[e]);
         }
-        const signed char *row = marching_cube_triangles(static_cast<int>(ci));
+        const signed char *row = case_tables().rows[ci];
         for (int t = 0; row[t] >= 0; t += 3) {
-            float nf[3];
-            if (!triangle_normal(at[row[t]], at[row[t + 1]], at[row[t + 2]], nf)) --slab_.triangles;
+            if (!triangle_kept(at[row[t]], at[row[t + 1]], at[row[t + 2]])) --slab_.triangles;
         }
     }
 
