@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -118,9 +119,12 @@ struct CaseTables {
     unsigned char triangles[256];
     std::uint16_t cut[256];
     const signed char *rows[256];   // marching_cube_triangles
+    unsigned char corners[256];     // corners in the case
     CaseTables()
     {
         for (int c = 0; c < 256; ++c) {
+            corners[c] = 0;
+            for (int k = 0; k < 8; ++k) corners[c] += c >> k & 1;
             int k = 0;
             rows[c] = marching_cube_triangles(c);
             for (const signed char *row = rows[c]; row[k] >= 0;) ++k;
@@ -145,6 +149,26 @@ inline int bit_count(Word w) { return __builtin_popcountll(w); }
 inline Word next_point(const Word *r, int w, int words)
 {
     return (r[w] >> 1) | (w + 1 < words ? r[w + 1] << (kWordBits - 1) : 0);
+}
+
+// The words of a cell row's four point rows (y and y + 1 of the lower and
+// the upper layer) at word w, and the same rows' next points.
+struct CellWords {
+    Word a = 0, b = 0, c = 0, d = 0, a1 = 0, b1 = 0, c1 = 0, d1 = 0;
+    CellWords() = default;
+    CellWords(const Word *r0, const Word *r1, const Word *r2, const Word *r3, int w, int words)
+        : a(r0[w]), b(r1[w]), c(r2[w]), d(r3[w]), a1(next_point(r0, w, words)), b1(next_point(r1, w, words)),
+          c1(next_point(r2, w, words)), d1(next_point(r3, w, words))
+    {
+    }
+};
+
+// The bits of the eight corners of the cell at bit i, corner k at bit k.
+inline unsigned corner_bits(const CellWords &r, int i)
+{
+    return static_cast<unsigned>((r.a >> i & 1) | (r.a1 >> i & 1) << 1 | (r.b1 >> i & 1) << 2 | (r.b >> i & 1) << 3 |
+                                 (r.c >> i & 1) << 4 | (r.c1 >> i & 1) << 5 | (r.d1 >> i & 1) << 6 |
+                                 (r.d >> i & 1) << 7);
 }
 
 // 64 flags of 0 or 1, one byte each, as the bits of a word (flag i at bit i).
@@ -199,6 +223,9 @@ inline float pass_value(int mode, float v)
     }
 }
 
+// The flag of the points whose value is 0 or less (next to the modes).
+constexpr int kNonPositive = 4;
+
 // The drawing range as the sweep reads it.
 struct SweepGrid {
     const float *density, *colour;
@@ -219,6 +246,7 @@ struct SweepGrid {
     // only when the distance of a corner's value from the level is at most
     // near_ratio times that of another corner, or below 2e-5 (see setup_grid).
     double near_ratio;
+    float near_ratio_float;  // the same with a margin over the rounding of floats
     bool all_near;           // the cell's frame is too small for that bound: every cell is checked
 };
 
@@ -289,6 +317,7 @@ struct Layer {
     std::vector<const float *> row, crow;
     std::vector<float> gathered, cgathered;
     std::vector<Word> below[2];
+    std::vector<Word> nonpositive;        // mode 0: the points whose value is 0 or less
     std::vector<std::uint32_t> xs[2], ys[2];
 };
 
@@ -320,6 +349,7 @@ struct alignas(64) Workspace {
                 l.crow.resize(g.py);
                 if (!g.rows_in_order) l.cgathered.resize(static_cast<std::size_t>(g.py) * g.px);
             }
+            if (g.mode == 0) l.nonpositive.resize(bits);
             for (int p = 0; p < g.npass; ++p) {
                 l.below[p].resize(bits);
                 l.xs[p].resize(g.py);
@@ -412,6 +442,7 @@ private:
         parts_ = parts;
         capacity_ = capacity;
         at_limit_ = at_limit;
+        need_signs_ = !kCount;
         w_.prepare(g_);
         Layer *lo = &w_.layers[0], *hi = &w_.layers[1];
         load(slab_.k0, *lo);
@@ -487,9 +518,16 @@ private:
                 }
             }
         }
+        // One surface of |v|: its triangles take the sign of their cell.
+        if (g_.mode == 0 && need_signs_) {
+            Word *out = l.nonpositive.data();
+            for (int j = 0; j < g_.py; ++j, out += g_.words) classify<kNonPositive>(l.row[j], out);
+        }
     }
 
-    template <int kMode>
+    // The flags of a row as bits: below the level (kFlag 0..3, pass_value of
+    // that mode), or not positive (kNonPositive).
+    template <int kFlag>
     void classify(const float *v, Word *out)
     {
         const int px = g_.px;
@@ -499,21 +537,28 @@ private:
         // top bits are the flags.
         std::fill(out, out + g_.words, Word(0));
         const __m128 lev = _mm_set1_ps(g_.level);
-        auto below = [&](int at) {
-            return _mm_castps_si128(_mm_cmplt_ps(pass_values<kMode>(_mm_loadu_ps(v + at)), lev));
+        auto flags = [&](int at) {
+            const __m128 x = _mm_loadu_ps(v + at);
+            return _mm_castps_si128(kFlag == kNonPositive ? _mm_cmple_ps(x, _mm_setzero_ps())
+                                                          : _mm_cmplt_ps(pass_values<kFlag>(x), lev));
         };
         for (; i + 16 <= px; i += 16) {
-            const __m128i lo = _mm_packs_epi32(below(i), below(i + 4)), hi = _mm_packs_epi32(below(i + 8), below(i + 12));
+            const __m128i lo = _mm_packs_epi32(flags(i), flags(i + 4)), hi = _mm_packs_epi32(flags(i + 8), flags(i + 12));
             out[i / kWordBits] |= Word(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))))
                                   << (i % kWordBits);
         }
-        for (; i < px; ++i) out[i / kWordBits] |= Word(pass_value<kMode>(v[i]) < g_.level) << (i % kWordBits);
+        for (; i < px; ++i) out[i / kWordBits] |= Word(flag<kFlag>(v[i])) << (i % kWordBits);
 #else
-        const float lev = g_.level;
         unsigned char *f = w_.flags.data();
-        for (; i < px; ++i) f[i] = pass_value<kMode>(v[i]) < lev;
+        for (; i < px; ++i) f[i] = flag<kFlag>(v[i]);
         for (int w = 0; w < g_.words; ++w) out[w] = pack_flags(f + w * kWordBits);
 #endif
+    }
+
+    template <int kFlag>
+    bool flag(float v) const
+    {
+        return kFlag == kNonPositive ? v <= 0 : pass_value<kFlag>(v) < g_.level;
     }
 
     // The x and y edges of layer k (pass p) that the level crosses: counted,
@@ -645,19 +690,21 @@ private:
                 cz[0] = w_.zs[p][y], cz[1] = w_.zs[p][y + 1];
             }
             for (int w = 0; w < W; ++w) {
-                const Word a = r0[w], b = r1[w], c = r2[w], d = r3[w];
-                const Word a1 = next_point(r0, w, W), b1 = next_point(r1, w, W), c1 = next_point(r2, w, W),
-                           d1 = next_point(r3, w, W);
+                const CellWords cw(r0, r1, r2, r3, w, W);
+                CellWords np;
+                if (!kCount && mode == 0) {
+                    const Word *n0 = lo.nonpositive.data() + static_cast<std::size_t>(y) * W,
+                               *n2 = hi.nonpositive.data() + static_cast<std::size_t>(y) * W;
+                    np = CellWords(n0, n0 + W, n2, n2 + W, w, W);
+                }
                 // Cells whose eight corners do not all lie on one side.
-                Word crossed = ((a ^ b) | (a ^ c) | (a ^ d) | (a ^ a1) | (a1 ^ b1) | (a1 ^ c1) | (a1 ^ d1)) &
+                Word crossed = ((cw.a ^ cw.b) | (cw.a ^ cw.c) | (cw.a ^ cw.d) | (cw.a ^ cw.a1) | (cw.a1 ^ cw.b1) |
+                                (cw.a1 ^ cw.c1) | (cw.a1 ^ cw.d1)) &
                                g_.edge_mask[w];
                 for (; crossed; crossed &= crossed - 1) {
                     const int i = lowest_bit(crossed);
                     const int x = w * kWordBits + i;
-                    const unsigned ci = static_cast<unsigned>((a >> i & 1) | (a1 >> i & 1) << 1 | (b1 >> i & 1) << 2 |
-                                                              (b >> i & 1) << 3 | (c >> i & 1) << 4 |
-                                                              (c1 >> i & 1) << 5 | (d1 >> i & 1) << 6 |
-                                                              (d >> i & 1) << 7);
+                    const unsigned ci = corner_bits(cw, i);
                     if (kCount) {
                         const int n = tables.triangles[ci];
                         slab_.table_triangles += n;
@@ -676,11 +723,8 @@ private:
                     cy[0] += cut >> 3 & 1, cy[1] += cut >> 7 & 1;
                     cz[0] += cut >> 8 & 1, cz[1] += cut >> 11 & 1;
                     char sgn = mode == 2 ? '-' : '+';
-                    if (mode == 0) {
-                        const int nonpos = (v[0][x] <= 0) + (v[0][x + 1] <= 0) + (v[1][x] <= 0) + (v[1][x + 1] <= 0) +
-                                           (v[2][x] <= 0) + (v[2][x + 1] <= 0) + (v[3][x] <= 0) + (v[3][x + 1] <= 0);
-                        if (nonpos > 4) sgn = '-';
-                    }
+                    // Mode 0: '-' when more than four corners are not positive.
+                    if (mode == 0 && tables.corners[corner_bits(np, i)] > 4) sgn = '-';
                     const signed char *row = tables.rows[ci];
                     for (int t = 0; row[t] >= 0; t += 3) {
                         const std::uint32_t tv[3] = {id[row[t]], id[row[t + 1]], id[row[t + 2]]};
@@ -739,16 +783,15 @@ private:
     // vertices are placed as the build places them.
     void count_dropped(unsigned ci, const float *const v[4], int mode, int x, int y, int k)
     {
+        switch (mode) {
+        case 0: if (!near_corner<0>(v, x)) return; break;
+        case 1: if (!near_corner<1>(v, x)) return; break;
+        case 2: if (!near_corner<2>(v, x)) return; break;
+        default: if (!near_corner<3>(v, x)) return; break;
+        }
         const float corner[8] = {v[0][x], v[0][x + 1], v[1][x + 1], v[1][x], v[2][x], v[2][x + 1], v[3][x + 1], v[3][x]};
         float w[8];
-        double dmin = 1e300, dmax = 0;
-        for (int c = 0; c < 8; ++c) {
-            w[c] = pass_value(mode, corner[c]);
-            const double d = std::fabs(static_cast<double>(w[c]) - g_.level);
-            dmin = std::min(dmin, d);
-            dmax = std::max(dmax, d);
-        }
-        if (!g_.all_near && !(dmin <= g_.near_ratio * dmax) && !(dmin < 2e-5)) return;
+        for (int c = 0; c < 8; ++c) w[c] = pass_value(mode, corner[c]);
         const unsigned cut = case_tables().cut[ci];
         float at[12][3];
         for (int e = 0; e < 12; ++e) {
@@ -762,12 +805,49 @@ private:
         }
     }
 
+    // Whether the cell at x of the rows v may hold a dropped triangle: the
+    // smallest distance of a corner's value from the level is at most
+    // near_ratio times the largest, or below 2e-5, or a value is not finite.
+    // (Reckoned in floats with a margin over their rounding.)
+    template <int kMode>
+    bool near_corner(const float *const v[4], int x) const
+    {
+        if (g_.all_near) return true;
+#if defined(__SSE2__)
+        const __m128 lev = _mm_set1_ps(g_.level), sign = _mm_set1_ps(-0.0f);
+        const __m128 lo = _mm_setr_ps(v[0][x], v[0][x + 1], v[1][x], v[1][x + 1]),
+                     hi = _mm_setr_ps(v[2][x], v[2][x + 1], v[3][x], v[3][x + 1]);
+        const __m128 dlo = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(lo), lev)),
+                     dhi = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(hi), lev));
+        const __m128 finite = _mm_set1_ps(std::numeric_limits<float>::max());
+        if (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(dlo, finite), _mm_cmple_ps(dhi, finite))) != 15) return true;
+        __m128 mn = _mm_min_ps(dlo, dhi), mx = _mm_max_ps(dlo, dhi);
+        mn = _mm_min_ps(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(1, 0, 3, 2)));
+        mx = _mm_max_ps(mx, _mm_shuffle_ps(mx, mx, _MM_SHUFFLE(1, 0, 3, 2)));
+        mn = _mm_min_ss(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(2, 3, 0, 1)));
+        mx = _mm_max_ss(mx, _mm_shuffle_ps(mx, mx, _MM_SHUFFLE(2, 3, 0, 1)));
+        const float dmin = _mm_cvtss_f32(mn), dmax = _mm_cvtss_f32(mx);
+        return dmin <= g_.near_ratio_float * dmax || dmin < 2e-5f;
+#else
+        double dmin = 1e300, dmax = 0;
+        for (const float *r : {v[0], v[1], v[2], v[3]})
+            for (int i = x; i <= x + 1; ++i) {
+                const double d = std::fabs(static_cast<double>(pass_value<kMode>(r[i])) - g_.level);
+                if (!(d <= std::numeric_limits<float>::max())) return true;
+                dmin = std::min(dmin, d);
+                dmax = std::max(dmax, d);
+            }
+        return dmin <= g_.near_ratio * dmax || dmin < 2e-5;
+#endif
+    }
+
     const SweepGrid &g_;
     Workspace &w_;
     Slab &slab_;
     const MeshParts *parts_ = nullptr;
     std::size_t capacity_ = 0;
     bool at_limit_ = false, exact_ = false;
+    bool need_signs_ = false;   // the build: mode 0 sorts the points by their sign too
     std::uint32_t vbase_ = 0, gbase_ = 0;
 };
 
@@ -839,6 +919,7 @@ void setup_grid(SweepGrid &g, const float *density, const float *colour, const i
     const double reach = (1e-4 + 2 * far * ulp + 2 * largest * steps * ulp) / step;
     g.all_near = !(step > 0) || !(reach < 0.25) || !std::isfinite(far);
     g.near_ratio = g.all_near ? 0 : 4 * reach;
+    g.near_ratio_float = static_cast<float>(g.near_ratio * 1.0001);
 }
 
 // Layers per slab at least, so that the layer a slab shares with the slab
