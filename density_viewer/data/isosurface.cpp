@@ -223,6 +223,15 @@ inline float pass_value(int mode, float v)
     }
 }
 
+// A loop of many values is compiled twice on x86-64, once for the AVX2
+// units the processor may have (chosen when the program starts); the two
+// give the same values.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_VECTORS
+#endif
+
 // The flag of the points whose value is 0 or less (next to the modes).
 constexpr int kNonPositive = 4;
 
@@ -363,7 +372,7 @@ struct alignas(64) Workspace {
 
 // The edge test and unit normal ((U - V) x (V - W) scaled, as floats; 0
 // for a zero one) of the triangles that wait, in one loop.
-void test_triangles(Workspace &w)
+WIDE_VECTORS void test_triangles(Workspace &w)
 {
     const int n = w.waiting;
     const float(*at)[Workspace::kBatch] = w.at;
