@@ -426,9 +426,13 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     // Layer counts that split into slabs of unequal sizes, surfaces that
     // cross every slab boundary, both signs, a range that starts inside the
     // grid and wraps past its end, a coloured surface, and a grid of whole
-    // numbers at a whole level, whose snapped vertices drop triangles.
+    // numbers at a whole level, whose snapped vertices drop triangles; a
+    // triclinic cell, and a cell of grid steps of a few 1e-4 Å, where
+    // triangles are dropped all over the surface (the threaded count has
+    // to find them to place every slab's triangles).
     struct Case {
         const char *name;
+        const float *cell;
         int n[3];
         std::function<double(double, double, double)> f;
         float level;
@@ -443,15 +447,19 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     const auto steps = [](double x, double y, double z) {
         return std::floor(4 * (std::sin(6 * x) + std::cos(5 * y) * std::sin(4 * z)));
     };
+    const float triclinic[6] = {7, 8, 9, 75, 100, 110}, tiny[6] = {0.012f, 0.012f, 0.012f, 90, 90, 90};
     const Case cases[] = {
-        {"two signs", {40, 36, 37}, shells, 0.5f, 1, {0, 0, 0}, {41, 37, 38}, {0, 0, 0}, false},
-        {"|v| range inside, wrapping", {30, 20, 29}, waves, 0.3f, 0, {3, 2, 5}, {25, 30, 40}, {7, -3, 11}, false},
-        {"coloured", {33, 31, 35}, shells, 0.7f, 3, {0, 0, 0}, {34, 32, 36}, {0, 0, 0}, true},
-        {"snapped", {26, 22, 31}, steps, 1.0f, 1, {1, 0, 4}, {24, 23, 26}, {0, 0, 0}, false},
+        {"two signs", kCube10, {40, 36, 37}, shells, 0.5f, 1, {0, 0, 0}, {41, 37, 38}, {0, 0, 0}, false},
+        {"|v| range inside, wrapping", kCube10, {30, 20, 29}, waves, 0.3f, 0, {3, 2, 5}, {25, 30, 40}, {7, -3, 11},
+         false},
+        {"coloured", kCube10, {33, 31, 35}, shells, 0.7f, 3, {0, 0, 0}, {34, 32, 36}, {0, 0, 0}, true},
+        {"snapped", kCube10, {26, 22, 31}, steps, 1.0f, 1, {1, 0, 4}, {24, 23, 26}, {0, 0, 0}, false},
+        {"triclinic, |v|", triclinic, {27, 29, 33}, waves, 0.4f, 0, {0, 0, 0}, {28, 30, 34}, {2, 0, -1}, false},
+        {"steps of 4e-4 Å", tiny, {30, 30, 30}, shells, 0.5f, 1, {0, 0, 0}, {31, 31, 31}, {0, 0, 0}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fill_grid(c.n[0], c.n[1], c.n[2], kCube10, c.f);
+        fill_grid(c.n[0], c.n[1], c.n[2], c.cell, c.f);
         std::vector<float> colour;
         if (c.colour) {
             colour.assign(DELC, DELC + std::size_t(c.n[0] + 1) * (c.n[1] + 1) * (c.n[2] + 1));
@@ -469,7 +477,7 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
             EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '+'), 0);
             EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '-'), 0);
         }
-        if (std::string(c.name) == "snapped") {
+        if (std::string(c.name) == "snapped" || c.cell == tiny) {
             EXPECT_GT(one.table_triangles, static_cast<long long>(one.tri.size() / 3));
         }
         for (int threads : {2, 3, 7, 8}) {
