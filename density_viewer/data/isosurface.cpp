@@ -143,7 +143,18 @@ const CaseTables &case_tables()
 }
 
 inline int lowest_bit(Word w) { return __builtin_ctzll(w); }
-inline int bit_count(Word w) { return __builtin_popcountll(w); }
+inline int bit_count(Word w)
+{
+#if defined(__POPCNT__)
+    return __builtin_popcountll(w);
+#else
+    // (Without the instruction the compiler's count is a call.)
+    w = w - ((w >> 1) & 0x5555555555555555ull);
+    w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+    w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int>((w * 0x0101010101010101ull) >> 56);
+#endif
+}
 
 // Bit x + 1 of a row of words at position x.
 inline Word next_point(const Word *r, int w, int words)
@@ -816,21 +827,26 @@ private:
 
     // Whether the cell at x of the rows v may hold a dropped triangle: the
     // smallest distance of a corner's value from the level is at most
-    // near_ratio times the largest, or below 2e-5, or a value is not finite.
-    // (Reckoned in floats with a margin over their rounding.)
+    // near_ratio times the largest, or below 2e-5. (Reckoned in floats with
+    // a margin over their rounding. A value that is not a number is left
+    // out: the edges it ends have no place, and the triangles of the others
+    // are found without it; an infinite one makes the cell a candidate.)
     template <int kMode>
     bool near_corner(const float *const v[4], int x) const
     {
         if (g_.all_near) return true;
 #if defined(__SSE2__)
         const __m128 lev = _mm_set1_ps(g_.level), sign = _mm_set1_ps(-0.0f);
-        const __m128 lo = _mm_setr_ps(v[0][x], v[0][x + 1], v[1][x], v[1][x + 1]),
-                     hi = _mm_setr_ps(v[2][x], v[2][x + 1], v[3][x], v[3][x + 1]);
-        const __m128 dlo = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(lo), lev)),
-                     dhi = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(hi), lev));
-        const __m128 finite = _mm_set1_ps(std::numeric_limits<float>::max());
-        if (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(dlo, finite), _mm_cmple_ps(dhi, finite))) != 15) return true;
-        __m128 mn = _mm_min_ps(dlo, dhi), mx = _mm_max_ps(dlo, dhi);
+        auto pairs = [&](const float *a, const float *b) {
+            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(a + x)),
+                                reinterpret_cast<const __m64 *>(b + x));
+        };
+        const __m128 dlo = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(pairs(v[0], v[1])), lev)),
+                     dhi = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(pairs(v[2], v[3])), lev));
+        // min and max give their second operand where the first is not a number.
+        const __m128 far = _mm_set1_ps(std::numeric_limits<float>::infinity()), none = _mm_setzero_ps();
+        __m128 mn = _mm_min_ps(_mm_min_ps(dlo, far), _mm_min_ps(dhi, far));
+        __m128 mx = _mm_max_ps(_mm_max_ps(dlo, none), _mm_max_ps(dhi, none));
         mn = _mm_min_ps(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(1, 0, 3, 2)));
         mx = _mm_max_ps(mx, _mm_shuffle_ps(mx, mx, _MM_SHUFFLE(1, 0, 3, 2)));
         mn = _mm_min_ss(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -838,11 +854,11 @@ private:
         const float dmin = _mm_cvtss_f32(mn), dmax = _mm_cvtss_f32(mx);
         return dmin <= g_.near_ratio_float * dmax || dmin < 2e-5f;
 #else
-        double dmin = 1e300, dmax = 0;
+        double dmin = std::numeric_limits<double>::infinity(), dmax = 0;
         for (const float *r : {v[0], v[1], v[2], v[3]})
             for (int i = x; i <= x + 1; ++i) {
                 const double d = std::fabs(static_cast<double>(pass_value<kMode>(r[i])) - g_.level);
-                if (!(d <= std::numeric_limits<float>::max())) return true;
+                if (d != d) continue;
                 dmin = std::min(dmin, d);
                 dmax = std::max(dmax, d);
             }
