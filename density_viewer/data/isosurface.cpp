@@ -1,12 +1,20 @@
 // Marching cubes over the drawing range with shared vertices.
 //
-// The grid is streamed once, one z layer at a time, into a layer buffer
-// (gathered through the periodic index tables, so any origin shift and any
-// range read inside the grid). Each grid edge that the level crosses is
-// interpolated once; its vertex index is cached per layer (x and y edges)
-// and between layers (z edges), so neighbouring cells share it. Rows of cells
-// whose four bounding grid rows lie all on one side of the level are skipped
-// without looking at their cells.
+// The range is swept one z layer at a time, its rows read in place in the
+// grid (or gathered through the periodic index tables where a range row is
+// not a run of stored points, so that any origin shift and any range read
+// inside the grid). Each layer's points are sorted by the level into bits,
+// one per point and row word; the crossed edges of a row are the bits that
+// differ from their neighbour's, the crossed cells those whose eight corner
+// bits are not all alike, so a sweep counts vertices and triangles a word
+// at a time and visits only the crossed cells. Every crossed grid edge has
+// one vertex, numbered by the place of its edge, so that a count of the
+// crossed edges before a layer gives the number of its first vertex, and a
+// cell finds the vertices of its edges from running counts along its row.
+// The sweep counts first and sizes the mesh, then writes every vertex and
+// every triangle straight into its place: on one thread the whole range as
+// one slab; on several threads slabs of layers, each counted with the
+// triangles it drops, so that each writes its own part of the mesh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
