@@ -1,21 +1,34 @@
 // Marching cubes over the drawing range with shared vertices.
 //
-// The grid is streamed once, one z layer at a time, into a layer buffer
-// (gathered through the periodic index tables, so any origin shift and any
-// range read inside the grid). Each grid edge that the level crosses is
-// interpolated once; its vertex index is cached per layer (x and y edges)
-// and between layers (z edges), so neighbouring cells share it. Rows of cells
-// whose four bounding grid rows lie all on one side of the level are skipped
-// without looking at their cells.
+// The range is swept one z layer at a time, its rows read in place in the
+// grid (or gathered through the periodic index tables where a range row is
+// not a run of stored points, so that any origin shift and any range read
+// inside the grid). Each layer's points are sorted by the level into bits,
+// one per point and row word; the crossed edges of a row are the bits that
+// differ from their neighbour's, the crossed cells those whose eight corner
+// bits are not all alike, so a sweep counts vertices and triangles a word
+// at a time and visits only the crossed cells. Every crossed grid edge has
+// one vertex, numbered by the place of its edge, so that a count of the
+// crossed edges before a layer gives the number of its first vertex, and a
+// cell finds the vertices of its edges from running counts along its row.
+// The sweep counts first and sizes the mesh, then writes every vertex and
+// every triangle straight into its place: on one thread the whole range as
+// one slab; on several threads slabs of layers, each counted with the
+// triangles it drops, so that each writes its own part of the mesh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "isosurface_builder.h"
 #include "surface_geometry.h"
@@ -99,447 +112,776 @@ int origin_steps(float shift, int n)
 
 namespace {
 
-// Triangles the table gives for each case.
-struct CaseTriangles {
-    unsigned char n[256];
-    CaseTriangles()
+using Word = std::uint64_t;
+constexpr int kWordBits = 64;
+
+// Cell corners (dx, dy, dz), and each cell edge from its lower corner to its
+// upper one with the axis it runs along.
+constexpr int kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+constexpr int kEdgeFrom[12] = {0, 1, 3, 0, 4, 5, 7, 4, 0, 1, 2, 3};
+constexpr int kEdgeTo[12] = {1, 2, 2, 3, 5, 6, 6, 7, 4, 5, 6, 7};
+constexpr int kEdgeAxis[12] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 2, 2};
+
+// Per case: the triangles the table gives and the edges it cuts.
+struct CaseTables {
+    unsigned char triangles[256];
+    std::uint16_t cut[256];
+    const signed char *rows[256];   // marching_cube_triangles
+    unsigned char corners[256];     // corners in the case
+    CaseTables()
     {
         for (int c = 0; c < 256; ++c) {
+            corners[c] = 0;
+            for (int k = 0; k < 8; ++k) corners[c] += c >> k & 1;
             int k = 0;
-            for (const signed char *row = marching_cube_triangles(c); row[k] >= 0;) ++k;
-            n[c] = static_cast<unsigned char>(k / 3);
+            rows[c] = marching_cube_triangles(c);
+            for (const signed char *row = rows[c]; row[k] >= 0;) ++k;
+            triangles[c] = static_cast<unsigned char>(k / 3);
+            cut[c] = 0;
+            for (int e = 0; e < 12; ++e)
+                if (((c >> kEdgeFrom[e]) ^ (c >> kEdgeTo[e])) & 1) cut[c] |= 1u << e;
         }
     }
 };
 
-const CaseTriangles &case_triangles()
+const CaseTables &case_tables()
 {
-    static const CaseTriangles t;
+    static const CaseTables t;
     return t;
 }
+
+inline int lowest_bit(Word w) { return __builtin_ctzll(w); }
+inline int bit_count(Word w)
+{
+#if defined(__POPCNT__)
+    return __builtin_popcountll(w);
+#else
+    // (Without the instruction the compiler's count is a call.)
+    w = w - ((w >> 1) & 0x5555555555555555ull);
+    w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+    w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int>((w * 0x0101010101010101ull) >> 56);
+#endif
+}
+
+// Bit x + 1 of a row of words at position x.
+inline Word next_point(const Word *r, int w, int words)
+{
+    return (r[w] >> 1) | (w + 1 < words ? r[w + 1] << (kWordBits - 1) : 0);
+}
+
+// The words of a cell row's four point rows (y and y + 1 of the lower and
+// the upper layer) at word w, and the same rows' next points.
+struct CellWords {
+    Word a = 0, b = 0, c = 0, d = 0, a1 = 0, b1 = 0, c1 = 0, d1 = 0;
+    CellWords() = default;
+    CellWords(const Word *r0, const Word *r1, const Word *r2, const Word *r3, int w, int words)
+        : a(r0[w]), b(r1[w]), c(r2[w]), d(r3[w]), a1(next_point(r0, w, words)), b1(next_point(r1, w, words)),
+          c1(next_point(r2, w, words)), d1(next_point(r3, w, words))
+    {
+    }
+};
+
+// The bits of the eight corners of the cell at bit i, corner k at bit k.
+inline unsigned corner_bits(const CellWords &r, int i)
+{
+    return static_cast<unsigned>((r.a >> i & 1) | (r.a1 >> i & 1) << 1 | (r.b1 >> i & 1) << 2 | (r.b >> i & 1) << 3 |
+                                 (r.c >> i & 1) << 4 | (r.c1 >> i & 1) << 5 | (r.d1 >> i & 1) << 6 |
+                                 (r.d >> i & 1) << 7);
+}
+
+// 64 flags of 0 or 1, one byte each, as the bits of a word (flag i at bit i).
+inline Word pack_flags(const unsigned char *f)
+{
+    Word w = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::uint64_t eight;
+        std::memcpy(&eight, f + 8 * i, 8);
+        w |= ((eight * 0x0102040810204080ull) >> 56) << (8 * i);
+    }
+    return w;
+}
+
+// The value a pass's surface is drawn through.
+template <int kMode>
+inline float pass_value(float v)
+{
+    if (kMode == 0) return v > 0 ? v : -v;
+    if (kMode == 1) return v >= 0 ? v : -1.0f;
+    if (kMode == 2) return v > 0 ? -1.0f : -v;
+    return v;
+}
+
+#if defined(__SSE2__)
+// pass_value of four values (the sign of a value that is not a number may
+// differ; it compares the same).
+template <int kMode>
+inline __m128 pass_values(__m128 v)
+{
+    const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f), none = _mm_set1_ps(-1.0f);
+    if (kMode == 0) return _mm_andnot_ps(sign, v);
+    if (kMode == 1) {
+        const __m128 m = _mm_cmpge_ps(v, zero);
+        return _mm_or_ps(_mm_and_ps(m, v), _mm_andnot_ps(m, none));
+    }
+    if (kMode == 2) {
+        const __m128 m = _mm_cmpgt_ps(v, zero);
+        return _mm_or_ps(_mm_and_ps(m, none), _mm_andnot_ps(m, _mm_xor_ps(v, sign)));
+    }
+    return v;
+}
+#endif
+
+inline float pass_value(int mode, float v)
+{
+    switch (mode) {
+    case 0: return pass_value<0>(v);
+    case 1: return pass_value<1>(v);
+    case 2: return pass_value<2>(v);
+    default: return pass_value<3>(v);
+    }
+}
+
+// A loop of many values is compiled twice on x86-64, once for the AVX2
+// units the processor may have (chosen when the program starts); the two
+// give the same values.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_VECTORS
+#endif
+
+// The flag of the points whose value is 0 or less (next to the modes).
+constexpr int kNonPositive = 4;
 
 // The drawing range as the sweep reads it.
 struct SweepGrid {
     const float *density, *colour;
     float level;
     int mode, npass;
+    int pass_mode[2];        // 0 |v|, 1 positive surface, 2 negative surface, 3 the values
     int nx, ny, nz;          // cells per axis
     int px, py;              // points per row, rows per layer
-    std::size_t layer;       // points per layer
+    int words;               // words of below-the-level bits per row
     std::size_t plane;       // stored points per z layer of the grid
     int row;                 // stored points per row of the grid
     std::vector<long long> ix, iy, iz;   // periodic index tables
-    bool rows_in_order;      // ix runs through consecutive stored points (a row is one copy)
+    bool rows_in_order;      // ix runs through consecutive stored points (a row is read in place)
+    std::vector<Word> point_mask, edge_mask;   // per word: the bits of the row's points, of its x edges
     double origin[3];        // start + shift per axis (grid units)
     double m[3][3];          // grid units -> Å
+    // A cell can hold a triangle with an edge of 1e-4 Å or less (dropped)
+    // only when the distance of a corner's value from the level is at most
+    // near_ratio times that of another corner, or below 2e-5 (see setup_grid).
+    double near_ratio;
+    float near_ratio_float;  // the same with a margin over the rounding of floats
+    bool all_near;           // the cell's frame is too small for that bound: every cell is checked
 };
 
-// Caches of one pass (one surface) over two neighbouring layers.
-struct PassCache {
-    int mode;                      // 0 |v|, 1 positive surface, 2 negative surface, 3 the values
-    std::vector<std::uint8_t> blo, bhi;   // below-the-level flags
-    std::vector<int> rowlo, rowhi;        // below-count per row
-    std::vector<std::int32_t> xlo, xhi, ylo, yhi, zc;  // vertex caches (-1: none yet)
+// Place (Å) of the vertex on the grid edge from point (x, y, z) (grid units
+// of the range) one step along `axis`, whose ends take the values wa and wb.
+void place_vertex(const SweepGrid &g, int axis, int x, int y, int z, float wa, float wb, float out[3])
+{
+    const double level = g.level;
+    float q[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    // interpolate_vertex on an edge of one step: the crossing, or an end
+    // whose value lies within 1e-5 of the level.
+    if (std::fabs(level - wa) < 1e-5 || std::fabs(static_cast<double>(wa) - wb) < 1e-5) {
+    } else if (std::fabs(level - wb) < 1e-5) {
+        q[axis] += 1;
+    } else {
+        const double mu = (level - wa) / (static_cast<double>(wb) - wa);
+        const double across = mu * 0.0;   // 0, unless a value is not finite
+        for (int a = 0; a < 3; ++a) q[a] = static_cast<float>(q[a] + (a == axis ? mu : across));
+    }
+    double p[3];
+    for (int a = 0; a < 3; ++a) p[a] = g.origin[a] + q[a];
+    for (int r = 0; r < 3; ++r) out[r] = static_cast<float>(g.m[r][0] * p[0] + g.m[r][1] * p[1] + g.m[r][2] * p[2]);
+}
+
+// Colour value of a vertex on an edge whose ends take the values wa, wb and
+// the colours ca, cb.
+inline float vertex_colour(const SweepGrid &g, float wa, float wb, float ca, float cb)
+{
+    double mu = 0;
+    const double d = static_cast<double>(wb) - wa;
+    if (std::fabs(d) > 0) mu = (g.level - wa) / d;
+    if (mu < 0) mu = 0;
+    if (mu > 1) mu = 1;
+    return static_cast<float>(ca + mu * (static_cast<double>(cb) - ca));
+}
+
+// Triangle U V W (places in Å, each coordinate of the three corners given):
+// 0 when one of its edges is 1e-4 Å or shorter (the triangle is dropped),
+// else 1; (U - V) x (V - W) in n. (Selects rather than a bool, so that the
+// loop over many triangles is vectorised.)
+inline double triangle_cross(double ux, double uy, double uz, double vx, double vy, double vz, double wx, double wy,
+                             double wz, double &nx, double &ny, double &nz)
+{
+    const double uvx = ux - vx, uvy = uy - vy, uvz = uz - vz;
+    const double vwx = vx - wx, vwy = vy - wy, vwz = vz - wz;
+    const double uwx = ux - wx, uwy = uy - wy, uwz = uz - wz;
+    // Compared squared.
+    double kept = uvx * uvx + uvy * uvy + uvz * uvz <= 1e-8 ? 0.0 : 1.0;
+    kept = vwx * vwx + vwy * vwy + vwz * vwz <= 1e-8 ? 0.0 : kept;
+    kept = uwx * uwx + uwy * uwy + uwz * uwz <= 1e-8 ? 0.0 : kept;
+    nx = uvy * vwz - uvz * vwy;
+    ny = uvz * vwx - uvx * vwz;
+    nz = uvx * vwy - uvy * vwx;
+    return kept;
+}
+
+inline bool triangle_kept(const float *U, const float *V, const float *W)
+{
+    double n[3];
+    return triangle_cross(U[0], U[1], U[2], V[0], V[1], V[2], W[0], W[1], W[2], n[0], n[1], n[2]) != 0;
+}
+
+// One z layer of the range as a sweep holds it: its rows (in the grid, or
+// gathered where the range's rows are not runs of stored points), the
+// below-the-level bits of each pass, and the first vertex of each row's x
+// and y edges.
+struct Layer {
+    std::vector<const float *> row, crow;
+    std::vector<float> gathered, cgathered;
+    std::vector<Word> below[2];
+    std::vector<Word> nonpositive;        // mode 0: the points whose value is 0 or less
+    std::vector<std::uint32_t> xs[2], ys[2];
 };
 
-// The layer buffers of one worker thread, sized once per build and reused
-// for every slab the thread sweeps.
+// The buffers of one worker thread, sized once per build and reused for
+// every slab the thread sweeps.
 struct alignas(64) Workspace {
-    PassCache passes[2];
-    std::vector<float> raw_lo, raw_hi, col_lo, col_hi;
+    // Triangles waiting for their edge test and normal, in cell order: the
+    // places of their corners (one array per coordinate of U, V and W),
+    // their vertices and sign; then whether each is kept and its normal.
+    static constexpr int kBatch = 256;
+    float at[9][kBatch];
+    std::uint32_t tv[kBatch][3];
+    char sign[kBatch];
+    float keep[kBatch];
+    float normal[3][kBatch];
+    int waiting = 0;
+    Layer layers[2];
+    std::vector<std::uint32_t> zs[2];   // first vertex of each row's z edges between the two layers
+    std::vector<unsigned char> flags;   // one row of below-the-level flags; the padding stays 0
+    std::vector<float> ghost;           // vertices of the slab's bottom layer (the slab below makes them)
     void prepare(const SweepGrid &g)
     {
-        for (int p = 0; p < g.npass; ++p) {
-            PassCache &s = passes[p];
-            s.mode = g.mode == 1 ? p + 1 : g.mode;
-            for (auto *v : {&s.blo, &s.bhi}) v->resize(g.layer);
-            for (auto *v : {&s.rowlo, &s.rowhi}) v->resize(g.py);
-            for (auto *v : {&s.xlo, &s.xhi, &s.ylo, &s.yhi, &s.zc}) v->resize(g.layer);
+        waiting = 0;
+        const std::size_t bits = static_cast<std::size_t>(g.py) * g.words;
+        for (Layer &l : layers) {
+            l.row.resize(g.py);
+            if (!g.rows_in_order) l.gathered.resize(static_cast<std::size_t>(g.py) * g.px);
+            if (g.colour) {
+                l.crow.resize(g.py);
+                if (!g.rows_in_order) l.cgathered.resize(static_cast<std::size_t>(g.py) * g.px);
+            }
+            if (g.mode == 0) l.nonpositive.resize(bits);
+            for (int p = 0; p < g.npass; ++p) {
+                l.below[p].resize(bits);
+                l.xs[p].resize(g.py);
+                l.ys[p].resize(g.py);
+            }
         }
-        raw_lo.resize(g.layer);
-        raw_hi.resize(g.layer);
-        if (g.colour) {
-            col_lo.resize(g.layer);
-            col_hi.resize(g.layer);
-        }
+        for (int p = 0; p < g.npass; ++p) zs[p].resize(g.py);
+        flags.assign(static_cast<std::size_t>(g.words) * kWordBits, 0);
     }
 };
 
-// A vertex on the bottom layer of a slab: the slab below makes it; this
-// slab knows its place (for the triangles' normals) and its cache slot.
-struct Ghost {
-    float xyz[3];
-    std::uint64_t key;
-};
-
-// Cache slot of an x or y edge of a layer, unique over the passes.
-inline std::uint64_t slot_key(int pass, int axis, std::size_t offset)
+// The edge test and unit normal ((U - V) x (V - W) scaled, as floats; 0
+// for a zero one) of the triangles that wait, in one loop.
+WIDE_VECTORS void test_triangles(Workspace &w)
 {
-    return static_cast<std::uint64_t>(pass) << 33 | static_cast<std::uint64_t>(axis) << 32 | offset;
+    const int n = w.waiting;
+    const float(*at)[Workspace::kBatch] = w.at;
+    float *const nx = w.normal[0], *const ny = w.normal[1], *const nz = w.normal[2];
+    float *const keep = w.keep;
+    for (int i = 0; i < n; ++i) {
+        double x, y, z;
+        keep[i] = static_cast<float>(triangle_cross(at[0][i], at[1][i], at[2][i], at[3][i], at[4][i], at[5][i],
+                                                    at[6][i], at[7][i], at[8][i], x, y, z));
+        const double l = x * x + y * y + z * z;
+        // (The root is taken of 1 where it is not used, so that the loop
+        // has no branch.)
+        const double root = 1.0 / std::sqrt(l > 0 ? l : 1.0);
+        const double inv = l > 0 ? root : 0.0;
+        nx[i] = static_cast<float>(x * inv);
+        ny[i] = static_cast<float>(y * inv);
+        nz[i] = static_cast<float>(z * inv);
+    }
 }
 
 // One slab of cell layers k0..k1-1 and what its sweep gave.
 struct Slab {
     int k0 = 0, k1 = 0;
-    bool owns_bottom = true;           // false: the slab below makes the vertices of layer k0
-    std::size_t vertices = 0;          // vertices it makes (counted before the build)
-    std::size_t triangle_bound = 0;    // triangles the table gives (counted before the build)
+    std::size_t vertices = 0;          // vertices it makes
+    std::size_t ghosts = 0;            // vertices of layer k0 that the slab below makes
+    std::size_t triangles = 0;         // triangles it keeps, or (not exact) those the table gives
+    long long table_triangles = 0;     // triangles the table gives
     std::size_t vbase = 0, tbase = 0;  // its first vertex and triangle in the mesh
-    std::size_t made = 0, kept = 0, first_layer_kept = 0;
-    long long table_triangles = 0;
-    std::vector<Ghost> ghosts;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> top;  // vertices of layer k1 by slot, sorted
+    std::size_t made = 0, kept = 0;    // what its build wrote
 };
 
-// The mesh arrays of a parallel build, sized before the slabs are built
-// (taken once on the calling thread, so that the workers only write values).
+// The mesh arrays a build writes into, sized to the counts beforehand (on
+// the calling thread, so that the workers only write values).
 struct MeshParts {
     float *xyz, *t, *normal;
     std::uint32_t *tri;
     char *sign;
 };
 
-// The sweep of one slab: layer by layer, each pass in turn, as one thread
-// runs it. Without `parts` (the one-slab build) it grows the mesh arrays;
-// with them the slab writes into the places its counts reserved.
+// The sweep of one slab, layer by layer, as one thread runs it. Vertices
+// are numbered by the place of their grid edge: layer by layer, the z edges
+// from the layer below and then the x and y edges of the layer; within
+// that, pass by pass and row by row, a row's x edges before its y edges,
+// each run in x order. So the count of a slab's crossed edges gives the
+// first vertex of the slab above, and every vertex and triangle is written
+// straight into its place in the mesh.
 class SlabSweep {
 public:
-    // The sweep counts into a copy of the slab on its own thread's stack
-    // (slabs side by side in memory would share cache lines between the
-    // threads) and hands it back when done.
-    SlabSweep(const SweepGrid &g, Workspace &w, IsoMesh &mesh, Slab &slab, const MeshParts *parts)
-        : g_(g), w_(w), mesh_(mesh), slab_(slab), result_(slab), parts_(parts), append_(parts == nullptr)
+    SlabSweep(const SweepGrid &g, Workspace &w, Slab &slab) : g_(g), w_(w), slab_(slab) {}
+
+    // The slab's vertices and triangles without building them. With `exact`
+    // the triangles it keeps (its cells that may hold a dropped triangle
+    // have their vertices placed), else those the table gives.
+    void count(bool exact)
     {
+        slab_.vertices = slab_.ghosts = slab_.triangles = 0;
+        slab_.table_triangles = 0;
+        exact_ = exact;
+        sweep<true>(nullptr, 0, false);
     }
 
-    // Vertices and table triangles of the slab, without building them.
-    void count()
+    // Writes the slab's vertices and at most `capacity` triangles into the
+    // mesh. 0; -1 when `at_limit` and the triangles reach the capacity (the
+    // surface limit; its block printed). Throws std::logic_error when the
+    // writes disagree with the counts.
+    int build(const MeshParts &parts, std::size_t capacity, bool at_limit)
     {
-        slab_.vertices = slab_.triangle_bound = 0;
-        sweep<true>();
-        result_ = std::move(slab_);
-    }
-    // 0, or -1 after the triangle limit (append only; the block printed).
-    int build()
-    {
-        slab_.made = slab_.kept = slab_.first_layer_kept = 0;
-        slab_.table_triangles = 0;
-        slab_.ghosts.clear();
-        slab_.top.clear();
-        int r = sweep<false>();
-        std::sort(slab_.top.begin(), slab_.top.end());
-        result_ = std::move(slab_);
-        return r;
+        slab_.made = slab_.kept = 0;
+        return sweep<false>(&parts, capacity, at_limit);
     }
 
 private:
     template <bool kCount>
-    int sweep()
+    int sweep(const MeshParts *parts, std::size_t capacity, bool at_limit)
     {
+        parts_ = parts;
+        capacity_ = capacity;
+        at_limit_ = at_limit;
+        need_signs_ = !kCount;
         w_.prepare(g_);
-        const int npass = g_.npass;
-        for (int p = 0; p < npass; ++p) {
-            PassCache &s = w_.passes[p];
-            for (auto *v : {&s.xlo, &s.xhi, &s.ylo, &s.yhi, &s.zc}) std::fill(v->begin(), v->end(), -1);
+        Layer *lo = &w_.layers[0], *hi = &w_.layers[1];
+        load(slab_.k0, *lo);
+        const bool owns_bottom = slab_.k0 == 0;
+        std::uint32_t id = 0;
+        if (!kCount) {
+            vbase_ = static_cast<std::uint32_t>(slab_.vbase);
+            gbase_ = static_cast<std::uint32_t>(slab_.vbase - slab_.ghosts);
+            id = owns_bottom ? vbase_ : gbase_;
+            if (!owns_bottom) w_.ghost.resize(3 * slab_.ghosts);
         }
-        const bool colour = !kCount && g_.colour;
-        load(slab_.k0, w_.raw_lo, colour ? &w_.col_lo : nullptr);
-        for (int p = 0; p < npass; ++p) {
-            PassCache &s = w_.passes[p];
-            classify(w_.raw_lo, s, s.blo, s.rowlo);
-            if (kCount && slab_.owns_bottom) slab_.vertices += layer_crossings(s.blo);
+        for (int p = 0; p < g_.npass; ++p) {
+            if (kCount) {
+                (owns_bottom ? slab_.vertices : slab_.ghosts) += layer_edges<true>(*lo, p, slab_.k0, id);
+            } else {
+                layer_edges<false>(*lo, p, slab_.k0, id, owns_bottom ? nullptr : w_.ghost.data());
+            }
         }
+        if (!kCount && !owns_bottom && id != vbase_) throw std::logic_error("slab bottom vertex count");
         for (int k = slab_.k0; k < slab_.k1; ++k) {
-            load(k + 1, w_.raw_hi, colour ? &w_.col_hi : nullptr);
-            for (int p = 0; p < npass; ++p) {
-                PassCache &s = w_.passes[p];
-                classify(w_.raw_hi, s, s.bhi, s.rowhi);
-                if (kCount) {
-                    count_step(s);
-                } else if (march(p, s, k) < 0) {
+            load(k + 1, *hi);
+            for (int p = 0; p < g_.npass; ++p) {
+                const std::size_t n = z_edges<kCount>(*lo, *hi, p, k, id);
+                if (kCount) slab_.vertices += n;
+            }
+            for (int p = 0; p < g_.npass; ++p) {
+                const std::size_t n = layer_edges<kCount>(*hi, p, k + 1, id);
+                if (kCount) slab_.vertices += n;
+            }
+            for (int p = 0; p < g_.npass; ++p)
+                if (cells<kCount>(*lo, *hi, p, k) < 0) {
+                    slab_.made = id - vbase_;
                     return -1;
                 }
-            }
-            if (!kCount && k == slab_.k0) slab_.first_layer_kept = slab_.kept;
-            for (int p = 0; p < npass; ++p) {
-                PassCache &s = w_.passes[p];
-                s.blo.swap(s.bhi);
-                s.rowlo.swap(s.rowhi);
-                if (kCount) continue;
-                s.xlo.swap(s.xhi);
-                s.ylo.swap(s.yhi);
-                std::fill(s.xhi.begin(), s.xhi.end(), -1);
-                std::fill(s.yhi.begin(), s.yhi.end(), -1);
-                std::fill(s.zc.begin(), s.zc.end(), -1);
-            }
-            w_.raw_lo.swap(w_.raw_hi);
-            if (colour) w_.col_lo.swap(w_.col_hi);
+            std::swap(lo, hi);
         }
+        if (!kCount) slab_.made = id - vbase_;
         return 0;
     }
 
-    void load(int k, std::vector<float> &raw, std::vector<float> *col) const
+    // Reads layer k of the range and sorts its points by each pass's level.
+    void load(int k, Layer &l)
     {
         const std::size_t zoff = static_cast<std::size_t>(g_.iz[k]) * g_.plane;
         const float *base = g_.density + zoff;
-        const float *cbase = col ? g_.colour + zoff : nullptr;
+        const float *cbase = g_.colour ? g_.colour + zoff : nullptr;
         const long long *ix = g_.ix.data();
+        const int px = g_.px;
         for (int j = 0; j < g_.py; ++j) {
             const std::size_t roff = static_cast<std::size_t>(g_.iy[j]) * g_.row;
-            const float *row = base + roff;
-            float *out = raw.data() + static_cast<std::size_t>(j) * g_.px;
-            float *cout = cbase ? col->data() + static_cast<std::size_t>(j) * g_.px : nullptr;
             if (g_.rows_in_order) {
-                std::memcpy(out, row + ix[0], g_.px * sizeof(float));
-                if (cbase) std::memcpy(cout, cbase + roff + ix[0], g_.px * sizeof(float));
-                continue;
+                l.row[j] = base + roff + ix[0];
+                if (cbase) l.crow[j] = cbase + roff + ix[0];
+            } else {
+                float *out = l.gathered.data() + static_cast<std::size_t>(j) * px;
+                for (int i = 0; i < px; ++i) out[i] = base[roff + ix[i]];
+                l.row[j] = out;
+                if (cbase) {
+                    float *cout = l.cgathered.data() + static_cast<std::size_t>(j) * px;
+                    for (int i = 0; i < px; ++i) cout[i] = cbase[roff + ix[i]];
+                    l.crow[j] = cout;
+                }
             }
-            for (int i = 0; i < g_.px; ++i) out[i] = row[ix[i]];
-            if (cbase) {
-                const float *crow = cbase + roff;
-                for (int i = 0; i < g_.px; ++i) cout[i] = crow[ix[i]];
+        }
+        for (int p = 0; p < g_.npass; ++p) {
+            Word *out = l.below[p].data();
+            for (int j = 0; j < g_.py; ++j, out += g_.words) {
+                switch (g_.pass_mode[p]) {
+                case 0: classify<0>(l.row[j], out); break;
+                case 1: classify<1>(l.row[j], out); break;
+                case 2: classify<2>(l.row[j], out); break;
+                default: classify<3>(l.row[j], out); break;
+                }
             }
+        }
+        // One surface of |v|: its triangles take the sign of their cell.
+        if (g_.mode == 0 && need_signs_) {
+            Word *out = l.nonpositive.data();
+            for (int j = 0; j < g_.py; ++j, out += g_.words) classify<kNonPositive>(l.row[j], out);
         }
     }
 
-    // The value a pass's surface is drawn through.
-    static float pass_value(int mode, float v)
+    // The flags of a row as bits: below the level (kFlag 0..3, pass_value of
+    // that mode), or not positive (kNonPositive).
+    template <int kFlag>
+    void classify(const float *v, Word *out)
     {
-        if (mode == 0) return v > 0 ? v : -v;
-        if (mode == 1) return v >= 0 ? v : -1.0f;
-        if (mode == 2) return v > 0 ? -1.0f : -v;
-        return v;
-    }
-
-    void classify(const std::vector<float> &raw, const PassCache &s, std::vector<std::uint8_t> &below,
-                  std::vector<int> &rows) const
-    {
-        const float lev = g_.level;
         const int px = g_.px;
-        for (int j = 0; j < g_.py; ++j) {
-            int cnt = 0;
-            const std::size_t o = static_cast<std::size_t>(j) * px;
-            for (int i = 0; i < px; ++i) {
-                std::uint8_t b = pass_value(s.mode, raw[o + i]) < lev;
-                below[o + i] = b;
-                cnt += b;
-            }
-            rows[j] = cnt;
+        int i = 0;
+#if defined(__SSE2__)
+        // Sixteen points at a time: their comparisons packed to bytes, whose
+        // top bits are the flags.
+        std::fill(out, out + g_.words, Word(0));
+        const __m128 lev = _mm_set1_ps(g_.level);
+        auto flags = [&](int at) {
+            const __m128 x = _mm_loadu_ps(v + at);
+            return _mm_castps_si128(kFlag == kNonPositive ? _mm_cmple_ps(x, _mm_setzero_ps())
+                                                          : _mm_cmplt_ps(pass_values<kFlag>(x), lev));
+        };
+        for (; i + 16 <= px; i += 16) {
+            const __m128i lo = _mm_packs_epi32(flags(i), flags(i + 4)), hi = _mm_packs_epi32(flags(i + 8), flags(i + 12));
+            out[i / kWordBits] |= Word(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))))
+                                  << (i % kWordBits);
         }
+        for (; i < px; ++i) out[i / kWordBits] |= Word(flag<kFlag>(v[i])) << (i % kWordBits);
+#else
+        unsigned char *f = w_.flags.data();
+        for (; i < px; ++i) f[i] = flag<kFlag>(v[i]);
+        for (int w = 0; w < g_.words; ++w) out[w] = pack_flags(f + w * kWordBits);
+#endif
     }
 
-    // Crossed x and y edges of one layer (each becomes one vertex).
-    std::size_t layer_crossings(const std::vector<std::uint8_t> &b) const
+    template <int kFlag>
+    bool flag(float v) const
     {
-        const int px = g_.px, nx = g_.nx;
+        return kFlag == kNonPositive ? v <= 0 : pass_value<kFlag>(v) < g_.level;
+    }
+
+    // The x and y edges of layer k (pass p) that the level crosses: counted,
+    // or given their vertices from `id` on, into the mesh or (ghost) into
+    // the slab's own copy of the layer. The number of them.
+    template <bool kCount>
+    std::size_t layer_edges(Layer &l, int p, int k, std::uint32_t &id, float *ghost = nullptr)
+    {
+        const int W = g_.words;
+        const Word *rows = l.below[p].data();
+        const std::uint32_t first = id;
         std::size_t n = 0;
-        for (int j = 0; j < g_.py; ++j) {
-            const std::uint8_t *r = b.data() + static_cast<std::size_t>(j) * px;
-            unsigned c = 0;
-            for (int i = 0; i < nx; ++i) c += r[i] ^ r[i + 1];
-            if (j < g_.ny)
-                for (int i = 0; i < px; ++i) c += r[i] ^ r[i + px];
-            n += c;
+        for (int y = 0; y < g_.py; ++y) {
+            const Word *r = rows + static_cast<std::size_t>(y) * W;
+            const float *v = l.row[y];
+            if (!kCount) l.xs[p][y] = id;
+            for (int w = 0; w < W; ++w) {
+                Word m = (r[w] ^ next_point(r, w, W)) & g_.edge_mask[w];
+                if (kCount) {
+                    n += bit_count(m);
+                    continue;
+                }
+                for (; m; m &= m - 1) {
+                    const int x = w * kWordBits + lowest_bit(m);
+                    put_vertex(id++, 0, x, y, k, v[x], v[x + 1], l.crow, y, x, y, x + 1, ghost, p);
+                }
+            }
+            if (!kCount) l.ys[p][y] = id;
+            if (y == g_.ny) continue;
+            const float *v1 = l.row[y + 1];
+            for (int w = 0; w < W; ++w) {
+                Word m = (r[w] ^ r[w + W]) & g_.point_mask[w];
+                if (kCount) {
+                    n += bit_count(m);
+                    continue;
+                }
+                for (; m; m &= m - 1) {
+                    const int x = w * kWordBits + lowest_bit(m);
+                    put_vertex(id++, 1, x, y, k, v[x], v1[x], l.crow, y, x, y + 1, x, ghost, p);
+                }
+            }
         }
-        return n;
+        return kCount ? n : id - first;
     }
 
-    // The counts of one pass over the cells between the two layers: the
-    // triangles of their cases, the crossed z edges and the crossed edges
-    // of the upper layer.
-    void count_step(const PassCache &s)
+    // The z edges between layers k and k + 1 (pass p) that the level crosses.
+    template <bool kCount>
+    std::size_t z_edges(const Layer &lo, const Layer &hi, int p, int k, std::uint32_t &id)
     {
-        const unsigned char *ntri = case_triangles().n;
-        const int nx = g_.nx, px = g_.px, full = px;
-        std::size_t tris = 0;
+        const int W = g_.words;
+        const std::uint32_t first = id;
+        std::size_t n = 0;
+        for (int y = 0; y < g_.py; ++y) {
+            const Word *a = lo.below[p].data() + static_cast<std::size_t>(y) * W;
+            const Word *b = hi.below[p].data() + static_cast<std::size_t>(y) * W;
+            if (!kCount) w_.zs[p][y] = id;
+            for (int w = 0; w < W; ++w) {
+                Word m = a[w] ^ b[w];
+                if (kCount) {
+                    n += bit_count(m);
+                    continue;
+                }
+                for (; m; m &= m - 1) {
+                    const int x = w * kWordBits + lowest_bit(m);
+                    float out[3];
+                    place_vertex(g_, 2, x, y, k, pass_value(g_.pass_mode[p], lo.row[y][x]),
+                                 pass_value(g_.pass_mode[p], hi.row[y][x]), out);
+                    write_vertex(id, out);
+                    if (g_.colour)
+                        parts_->t[id] = vertex_colour(g_, pass_value(g_.pass_mode[p], lo.row[y][x]),
+                                                      pass_value(g_.pass_mode[p], hi.row[y][x]), lo.crow[y][x],
+                                                      hi.crow[y][x]);
+                    ++id;
+                }
+            }
+        }
+        return kCount ? n : id - first;
+    }
+
+    // A vertex of an edge within layer k, from (ya, xa) to (yb, xb) of the
+    // layer's rows: into the mesh, or into the ghost copy.
+    void put_vertex(std::uint32_t id, int axis, int x, int y, int k, float va, float vb,
+                    const std::vector<const float *> &crow, int ya, int xa, int yb, int xb, float *ghost, int p)
+    {
+        const int mode = g_.pass_mode[p];
+        const float wa = pass_value(mode, va), wb = pass_value(mode, vb);
+        float out[3];
+        place_vertex(g_, axis, x, y, k, wa, wb, out);
+        if (ghost) {
+            std::copy(out, out + 3, ghost + 3 * static_cast<std::size_t>(id - gbase_));
+            return;
+        }
+        write_vertex(id, out);
+        if (g_.colour) parts_->t[id] = vertex_colour(g_, wa, wb, crow[ya][xa], crow[yb][xb]);
+    }
+
+    void write_vertex(std::uint32_t id, const float out[3])
+    {
+        if (id - vbase_ >= slab_.vertices) throw std::logic_error("slab vertex count");
+        float *p = parts_->xyz + 3 * static_cast<std::size_t>(id);
+        p[0] = out[0], p[1] = out[1], p[2] = out[2];
+    }
+
+    const float *position(std::uint32_t id) const
+    {
+        return id >= vbase_ ? parts_->xyz + 3 * static_cast<std::size_t>(id)
+                            : w_.ghost.data() + 3 * static_cast<std::size_t>(id - gbase_);
+    }
+
+    // The cells between layers k and k + 1 of pass p: their table triangles
+    // counted, or their triangles written.
+    template <bool kCount>
+    int cells(const Layer &lo, const Layer &hi, int p, int k)
+    {
+        const CaseTables &tables = case_tables();
+        const int W = g_.words;
+        const int mode = g_.pass_mode[p];
         for (int y = 0; y < g_.ny; ++y) {
-            int r0 = s.rowlo[y], r1 = s.rowlo[y + 1], r2 = s.rowhi[y], r3 = s.rowhi[y + 1];
-            if ((r0 | r1 | r2 | r3) == 0) continue;
-            if (r0 == full && r1 == full && r2 == full && r3 == full) continue;
-            const std::size_t o0 = static_cast<std::size_t>(y) * px, o1 = o0 + px;
-            const std::uint8_t *a = s.blo.data() + o0, *b = s.blo.data() + o1, *c = s.bhi.data() + o0,
-                               *d = s.bhi.data() + o1;
-            unsigned left = a[0] | b[0] << 3 | c[0] << 4 | d[0] << 7;
-            unsigned t = 0;
-            for (int x = 0; x < nx; ++x) {
-                unsigned right = a[x + 1] << 1 | b[x + 1] << 2 | c[x + 1] << 5 | d[x + 1] << 6;
-                t += ntri[left | right];
-                left = a[x + 1] | b[x + 1] << 3 | c[x + 1] << 4 | d[x + 1] << 7;
+            const Word *r0 = lo.below[p].data() + static_cast<std::size_t>(y) * W, *r1 = r0 + W;
+            const Word *r2 = hi.below[p].data() + static_cast<std::size_t>(y) * W, *r3 = r2 + W;
+            const float *v[4] = {lo.row[y], lo.row[y + 1], hi.row[y], hi.row[y + 1]};
+            // Running vertex numbers of the edges at the cell's lower x: the
+            // x edges of its four rows, the y edges of its two layers, the z
+            // edges of its two rows.
+            std::uint32_t cx[4] = {0, 0, 0, 0}, cy[2] = {0, 0}, cz[2] = {0, 0};
+            if (!kCount) {
+                cx[0] = lo.xs[p][y], cx[1] = lo.xs[p][y + 1], cx[2] = hi.xs[p][y], cx[3] = hi.xs[p][y + 1];
+                cy[0] = lo.ys[p][y], cy[1] = hi.ys[p][y];
+                cz[0] = w_.zs[p][y], cz[1] = w_.zs[p][y + 1];
             }
-            tris += t;
-        }
-        slab_.triangle_bound += tris;
-        std::size_t z = 0;
-        for (std::size_t i = 0; i < g_.layer; ++i) z += s.blo[i] ^ s.bhi[i];
-        slab_.vertices += z + layer_crossings(s.bhi);
-    }
-
-    // Vertex on the grid edge from point a to point b (positions in grid
-    // units of the loop, values w): its place (Å) and colour value.
-    void place(const float pa[3], const float pb[3], float wa, float wb, float ca, float cb, float out[4]) const
-    {
-        float q[3];
-        interpolate_vertex(g_.level, pa, pb, wa, wb, q);
-        double mu = 0;
-        double d = static_cast<double>(wb) - wa;
-        if (std::fabs(d) > 0) mu = (g_.level - wa) / d;
-        if (mu < 0) mu = 0;
-        if (mu > 1) mu = 1;
-        double p[3];
-        for (int a = 0; a < 3; ++a) p[a] = g_.origin[a] + q[a];
-        for (int r = 0; r < 3; ++r) out[r] = static_cast<float>(g_.m[r][0] * p[0] + g_.m[r][1] * p[1] + g_.m[r][2] * p[2]);
-        out[3] = static_cast<float>(ca + mu * (static_cast<double>(cb) - ca));
-    }
-
-    std::int32_t put_vertex(const float v[4])
-    {
-        const std::size_t i = slab_.vbase + slab_.made;
-        // A plain surface's colour values are all zero: the array is
-        // zero-filled once the mesh is complete.
-        if (append_) {
-            mesh_.xyz.push3(v[0], v[1], v[2]);
-            if (g_.colour) mesh_.t.push_back(v[3]);
-        } else {
-            if (slab_.made >= slab_.vertices) throw std::logic_error("slab vertex count");
-            float *p = parts_->xyz + 3 * i;
-            p[0] = v[0];
-            p[1] = v[1];
-            p[2] = v[2];
-            if (g_.colour) parts_->t[i] = v[3];
-        }
-        ++slab_.made;
-        return static_cast<std::int32_t>(i);
-    }
-
-    const float *position(std::int32_t v) const
-    {
-        if (v < 0) return slab_.ghosts[-2 - v].xyz;
-        const float *xyz = parts_ ? parts_->xyz : static_cast<const IsoMesh &>(mesh_).xyz.data();
-        return xyz + 3 * static_cast<std::size_t>(v);
-    }
-
-    int march(int pass, PassCache &s, int k)
-    {
-        static const int kc[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-        static const int ke[12][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 5}, {5, 6}, {7, 6}, {4, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-        const int nx = g_.nx, ny = g_.ny;
-        const int px = g_.px;
-        const int full = px;
-        const bool ghost_layer = k == slab_.k0 && !slab_.owns_bottom;
-        const bool top_layer = k == slab_.k1 - 1;
-        const float *rlo = w_.raw_lo.data(), *rhi = w_.raw_hi.data();
-        const float *clo = g_.colour ? w_.col_lo.data() : nullptr, *chi = g_.colour ? w_.col_hi.data() : nullptr;
-        for (int y = 0; y < ny; ++y) {
-            int r0 = s.rowlo[y], r1 = s.rowlo[y + 1], r2 = s.rowhi[y], r3 = s.rowhi[y + 1];
-            if ((r0 | r1 | r2 | r3) == 0) continue;
-            if (r0 == full && r1 == full && r2 == full && r3 == full) continue;
-            const std::size_t o0 = static_cast<std::size_t>(y) * px, o1 = o0 + px;
-            for (int x = 0; x < nx; ++x) {
-                int ci = s.blo[o0 + x] | s.blo[o0 + x + 1] << 1 | s.blo[o1 + x + 1] << 2 | s.blo[o1 + x] << 3 |
-                         s.bhi[o0 + x] << 4 | s.bhi[o0 + x + 1] << 5 | s.bhi[o1 + x + 1] << 6 | s.bhi[o1 + x] << 7;
-                if (ci == 0 || ci == 255) continue;
-                const signed char *row = marching_cube_triangles(ci);
-                // Corner offsets into the layer buffers.
-                const std::size_t off[8] = {o0 + x, o0 + x + 1, o1 + x + 1, o1 + x, o0 + x, o0 + x + 1, o1 + x + 1, o1 + x};
-                // Cache slot of each edge, and the x (0) or y (1) array of the
-                // layer edges 0..7 use.
-                const std::size_t eoff[4] = {o0 + x, o0 + x + 1, o1 + x, o0 + x};
-                std::int32_t *slot[12] = {&s.xlo[eoff[0]], &s.ylo[eoff[1]], &s.xlo[eoff[2]], &s.ylo[eoff[3]],
-                                          &s.xhi[eoff[0]], &s.yhi[eoff[1]], &s.xhi[eoff[2]], &s.yhi[eoff[3]],
-                                          &s.zc[o0 + x],   &s.zc[o0 + x + 1], &s.zc[o1 + x + 1], &s.zc[o1 + x]};
-                char sgn = '+';
-                if (s.mode == 0) {
-                    int nonpos = 0;
-                    for (int c = 0; c < 8; ++c) nonpos += (c < 4 ? rlo[off[c]] : rhi[off[c]]) <= 0;
-                    if (nonpos > 4) sgn = '-';
-                } else if (s.mode == 2) {
-                    sgn = '-';
+            for (int w = 0; w < W; ++w) {
+                const CellWords cw(r0, r1, r2, r3, w, W);
+                CellWords np;
+                if (!kCount && mode == 0) {
+                    const Word *n0 = lo.nonpositive.data() + static_cast<std::size_t>(y) * W,
+                               *n2 = hi.nonpositive.data() + static_cast<std::size_t>(y) * W;
+                    np = CellWords(n0, n0 + W, n2, n2 + W, w, W);
                 }
-                for (int i = 0; row[i] >= 0; i += 3) {
-                    std::int32_t v[3];
-                    for (int j = 0; j < 3; ++j) {
-                        int e = row[i + j];
-                        std::int32_t &c = *slot[e];
-                        if (c == -1) {
-                            int a = ke[e][0], b = ke[e][1];
-                            float pa[3] = {static_cast<float>(x + kc[a][0]), static_cast<float>(y + kc[a][1]),
-                                           static_cast<float>(k + kc[a][2])};
-                            float pb[3] = {static_cast<float>(x + kc[b][0]), static_cast<float>(y + kc[b][1]),
-                                           static_cast<float>(k + kc[b][2])};
-                            float wa = pass_value(s.mode, a < 4 ? rlo[off[a]] : rhi[off[a]]);
-                            float wb = pass_value(s.mode, b < 4 ? rlo[off[b]] : rhi[off[b]]);
-                            float ca = 0, cb = 0;
-                            if (clo) {
-                                ca = a < 4 ? clo[off[a]] : chi[off[a]];
-                                cb = b < 4 ? clo[off[b]] : chi[off[b]];
-                            }
-                            float out[4];
-                            place(pa, pb, wa, wb, ca, cb, out);
-                            const std::uint64_t key = e < 8 ? slot_key(pass, e & 1, eoff[e & 3]) : 0;
-                            if (ghost_layer && e < 4) {
-                                slab_.ghosts.push_back({{out[0], out[1], out[2]}, key});
-                                c = static_cast<std::int32_t>(-2 - static_cast<long long>(slab_.ghosts.size() - 1));
-                            } else {
-                                c = put_vertex(out);
-                                if (top_layer && e >= 4 && e < 8)
-                                    slab_.top.emplace_back(key, static_cast<std::uint32_t>(c));
-                            }
-                        }
-                        v[j] = c;
+                // Cells whose eight corners do not all lie on one side.
+                Word crossed = ((cw.a ^ cw.b) | (cw.a ^ cw.c) | (cw.a ^ cw.d) | (cw.a ^ cw.a1) | (cw.a1 ^ cw.b1) |
+                                (cw.a1 ^ cw.c1) | (cw.a1 ^ cw.d1)) &
+                               g_.edge_mask[w];
+                for (; crossed; crossed &= crossed - 1) {
+                    const int i = lowest_bit(crossed);
+                    const int x = w * kWordBits + i;
+                    const unsigned ci = corner_bits(cw, i);
+                    if (kCount) {
+                        const int n = tables.triangles[ci];
+                        slab_.table_triangles += n;
+                        slab_.triangles += n;
+                        if (exact_) count_dropped(ci, v, mode, x, y, k);
+                        continue;
                     }
-                    ++slab_.table_triangles;
-                    if (!add_triangle(v, sgn)) return -1;
+                    const unsigned cut = tables.cut[ci];
+                    std::uint32_t id[12];
+                    id[0] = cx[0], id[2] = cx[1], id[4] = cx[2], id[6] = cx[3];
+                    id[3] = cy[0], id[1] = cy[0] + (cut >> 3 & 1);
+                    id[7] = cy[1], id[5] = cy[1] + (cut >> 7 & 1);
+                    id[8] = cz[0], id[9] = cz[0] + (cut >> 8 & 1);
+                    id[11] = cz[1], id[10] = cz[1] + (cut >> 11 & 1);
+                    cx[0] += cut & 1, cx[1] += cut >> 2 & 1, cx[2] += cut >> 4 & 1, cx[3] += cut >> 6 & 1;
+                    cy[0] += cut >> 3 & 1, cy[1] += cut >> 7 & 1;
+                    cz[0] += cut >> 8 & 1, cz[1] += cut >> 11 & 1;
+                    char sgn = mode == 2 ? '-' : '+';
+                    // Mode 0: '-' when more than four corners are not positive.
+                    if (mode == 0 && tables.corners[corner_bits(np, i)] > 4) sgn = '-';
+                    const signed char *row = tables.rows[ci];
+                    for (int t = 0; row[t] >= 0; t += 3) {
+                        const std::uint32_t tv[3] = {id[row[t]], id[row[t + 1]], id[row[t + 2]]};
+                        if (!add_triangle(tv, sgn)) return -1;
+                    }
                 }
             }
         }
+        if (!kCount && !finish_triangles()) return -1;
         return 0;
     }
 
-    bool add_triangle(const std::int32_t v[3], char sgn)
+    // Triangle tv of a cell: it waits in the workspace for its edge test.
+    // False at the limit.
+    bool add_triangle(const std::uint32_t tv[3], char sgn)
     {
-        const float *U = position(v[0]), *V = position(v[1]), *W = position(v[2]);
-        double uv[3], vw[3], uw[3];
-        for (int i = 0; i < 3; ++i) {
-            uv[i] = static_cast<double>(U[i]) - V[i];
-            vw[i] = static_cast<double>(V[i]) - W[i];
-            uw[i] = static_cast<double>(U[i]) - W[i];
+        const int i = w_.waiting++;
+        for (int j = 0; j < 3; ++j) {
+            const float *p = position(tv[j]);
+            w_.at[3 * j][i] = p[0];
+            w_.at[3 * j + 1][i] = p[1];
+            w_.at[3 * j + 2][i] = p[2];
+            w_.tv[i][j] = tv[j];
         }
-        // A triangle with an edge of 1e-4 Å or less is dropped (compared squared).
-        auto len2 = [](const double *d) { return d[0] * d[0] + d[1] * d[1] + d[2] * d[2]; };
-        if (len2(uv) <= 1e-8 || len2(vw) <= 1e-8 || len2(uw) <= 1e-8) return true;
-        double n[3] = {uv[1] * vw[2] - uv[2] * vw[1], uv[2] * vw[0] - uv[0] * vw[2], uv[0] * vw[1] - uv[1] * vw[0]};
-        double l = len2(n);
-        double inv = l > 0 ? 1.0 / std::sqrt(l) : 0.0;
-        const float nf[3] = {static_cast<float>(n[0] * inv), static_cast<float>(n[1] * inv),
-                             static_cast<float>(n[2] * inv)};
-        const std::uint32_t idx[3] = {static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]),
-                                      static_cast<std::uint32_t>(v[2])};
-        if (append_) {
-            if (3 * static_cast<long long>(mesh_.triangles() + 1) > MAX_SURFACE_ITEMS) {
+        w_.sign[i] = sgn;
+        return w_.waiting < Workspace::kBatch || finish_triangles();
+    }
+
+    // The triangles that wait: those without an edge of 1e-4 Å or less go
+    // into the mesh with their normals. False at the limit (its block
+    // printed).
+    bool finish_triangles()
+    {
+        test_triangles(w_);
+        const int n = w_.waiting;
+        w_.waiting = 0;
+        for (int i = 0; i < n; ++i) {
+            if (w_.keep[i] == 0) continue;
+            if (slab_.kept >= capacity_) {
+                if (!at_limit_) throw std::logic_error("slab triangle count");
                 print_vertex_limit_block();
                 return false;
             }
-            mesh_.tri.push3(idx[0], idx[1], idx[2]);
-            mesh_.normal.push3(nf[0], nf[1], nf[2]);
-            mesh_.sign.push_back(sgn);
-        } else {
-            if (slab_.kept >= slab_.triangle_bound) throw std::logic_error("slab triangle count");
-            const std::size_t t = slab_.tbase + slab_.kept;
-            std::copy(idx, idx + 3, parts_->tri + 3 * t);
-            std::copy(nf, nf + 3, parts_->normal + 3 * t);
-            parts_->sign[t] = sgn;
+            const std::size_t t = slab_.tbase + slab_.kept++;
+            for (int j = 0; j < 3; ++j) {
+                parts_->tri[3 * t + j] = w_.tv[i][j];
+                parts_->normal[3 * t + j] = w_.normal[j][i];
+            }
+            parts_->sign[t] = w_.sign[i];
         }
-        ++slab_.kept;
         return true;
+    }
+
+    // Counts the triangles of a cell of case ci that are dropped. Only a
+    // cell near enough to the level (see setup_grid) can hold one; its
+    // vertices are placed as the build places them.
+    void count_dropped(unsigned ci, const float *const v[4], int mode, int x, int y, int k)
+    {
+        switch (mode) {
+        case 0: if (!near_corner<0>(v, x)) return; break;
+        case 1: if (!near_corner<1>(v, x)) return; break;
+        case 2: if (!near_corner<2>(v, x)) return; break;
+        default: if (!near_corner<3>(v, x)) return; break;
+        }
+        const float corner[8] = {v[0][x], v[0][x + 1], v[1][x + 1], v[1][x], v[2][x], v[2][x + 1], v[3][x + 1], v[3][x]};
+        float w[8];
+        for (int c = 0; c < 8; ++c) w[c] = pass_value(mode, corner[c]);
+        const unsigned cut = case_tables().cut[ci];
+        float at[12][3];
+        for (int e = 0; e < 12; ++e) {
+            if (!(cut >> e & 1)) continue;
+            const int *c0 = kCorner[kEdgeFrom[e]];
+            place_vertex(g_, kEdgeAxis[e], x + c0[0], y + c0[1], k + c0[2], w[kEdgeFrom[e]], w[kEdgeTo[e]], at[e]);
+        }
+        const signed char *row = case_tables().rows[ci];
+        for (int t = 0; row[t] >= 0; t += 3) {
+            if (!triangle_kept(at[row[t]], at[row[t + 1]], at[row[t + 2]])) --slab_.triangles;
+        }
+    }
+
+    // Whether the cell at x of the rows v may hold a dropped triangle: the
+    // smallest distance of a corner's value from the level is at most
+    // near_ratio times the largest, or below 2e-5. (Reckoned in floats with
+    // a margin over their rounding. A value that is not a number is left
+    // out: the edges it ends have no place, and the triangles of the others
+    // are found without it; an infinite one makes the cell a candidate.)
+    template <int kMode>
+    bool near_corner(const float *const v[4], int x) const
+    {
+        if (g_.all_near) return true;
+#if defined(__SSE2__)
+        const __m128 lev = _mm_set1_ps(g_.level), sign = _mm_set1_ps(-0.0f);
+        auto pairs = [&](const float *a, const float *b) {
+            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(a + x)),
+                                reinterpret_cast<const __m64 *>(b + x));
+        };
+        const __m128 dlo = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(pairs(v[0], v[1])), lev)),
+                     dhi = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(pairs(v[2], v[3])), lev));
+        // min and max give their second operand where the first is not a number.
+        const __m128 far = _mm_set1_ps(std::numeric_limits<float>::infinity()), none = _mm_setzero_ps();
+        __m128 mn = _mm_min_ps(_mm_min_ps(dlo, far), _mm_min_ps(dhi, far));
+        __m128 mx = _mm_max_ps(_mm_max_ps(dlo, none), _mm_max_ps(dhi, none));
+        mn = _mm_min_ps(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(1, 0, 3, 2)));
+        mx = _mm_max_ps(mx, _mm_shuffle_ps(mx, mx, _MM_SHUFFLE(1, 0, 3, 2)));
+        mn = _mm_min_ss(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(2, 3, 0, 1)));
+        mx = _mm_max_ss(mx, _mm_shuffle_ps(mx, mx, _MM_SHUFFLE(2, 3, 0, 1)));
+        const float dmin = _mm_cvtss_f32(mn), dmax = _mm_cvtss_f32(mx);
+        return dmin <= g_.near_ratio_float * dmax || dmin < 2e-5f;
+#else
+        double dmin = std::numeric_limits<double>::infinity(), dmax = 0;
+        for (const float *r : {v[0], v[1], v[2], v[3]})
+            for (int i = x; i <= x + 1; ++i) {
+                const double d = std::fabs(static_cast<double>(pass_value<kMode>(r[i])) - g_.level);
+                if (d != d) continue;
+                dmin = std::min(dmin, d);
+                dmax = std::max(dmax, d);
+            }
+        return dmin <= g_.near_ratio * dmax || dmin < 2e-5;
+#endif
     }
 
     const SweepGrid &g_;
     Workspace &w_;
-    IsoMesh &mesh_;
-    Slab slab_;
-    Slab &result_;
-    const MeshParts *parts_;
-    bool append_;
+    Slab &slab_;
+    const MeshParts *parts_ = nullptr;
+    std::size_t capacity_ = 0;
+    bool at_limit_ = false, exact_ = false;
+    bool need_signs_ = false;   // the build: mode 0 sorts the points by their sign too
+    std::uint32_t vbase_ = 0, gbase_ = 0;
 };
 
 // Fills the index tables and frame of the range.
@@ -551,12 +893,20 @@ void setup_grid(SweepGrid &g, const float *density, const float *colour, const i
     g.level = level;
     g.mode = mode;
     g.npass = mode == 1 ? 2 : 1;
+    for (int p = 0; p < 2; ++p) g.pass_mode[p] = mode == 1 ? p + 1 : mode;
     g.nx = count[0] - 1;
     g.ny = count[1] - 1;
     g.nz = count[2] - 1;
     g.px = g.nx + 1;
     g.py = g.ny + 1;
-    g.layer = static_cast<std::size_t>(g.px) * g.py;
+    g.words = (g.px + kWordBits - 1) / kWordBits;
+    g.point_mask.assign(g.words, ~Word(0));
+    g.edge_mask.assign(g.words, ~Word(0));
+    if (g.px % kWordBits) g.point_mask.back() = (Word(1) << (g.px % kWordBits)) - 1;
+    for (int w = 0; w < g.words; ++w) {
+        const int left = g.nx - w * kWordBits;
+        g.edge_mask[w] = left >= kWordBits ? ~Word(0) : left <= 0 ? 0 : (Word(1) << left) - 1;
+    }
     g.row = npix[0] + 1;
     g.plane = static_cast<std::size_t>(npix[0] + 1) * (npix[1] + 1);
     std::vector<long long> *tables[3] = {&g.ix, &g.iy, &g.iz};
@@ -571,6 +921,38 @@ void setup_grid(SweepGrid &g, const float *density, const float *colour, const i
         }
         for (int b = 0; b < 3; ++b) g.m[a][b] = M[a][b] / (npix[b] > 0 ? npix[b] : 1);
     }
+    // The bound on cells that may hold a dropped triangle. The three
+    // vertices of a triangle lie on three edges of its cell. Two on edges
+    // that share no corner are one grid step apart or more; two on edges
+    // that meet at a corner are at least as far apart as the farther of
+    // them from it. A grid step is at least s = 2 |det m| / |m|^2 Å, and the
+    // places are rounded to floats (q below 2^24 grid units, the result
+    // below X Å). So a triangle can be dropped only if two vertices lie
+    // within E = (1e-4 + rounding) / s steps of a corner c; a vertex at the
+    // fraction mu of its edge from c has |w_c - level| = mu / (1 - mu) times
+    // the distance of the edge's other end from the level, which is at most
+    // the farthest of the cell's corners. Vertices put onto a corner (a value
+    // within 1e-5 of the level) make the other case.
+    double det = g.m[0][0] * (g.m[1][1] * g.m[2][2] - g.m[1][2] * g.m[2][1]) -
+                 g.m[0][1] * (g.m[1][0] * g.m[2][2] - g.m[1][2] * g.m[2][0]) +
+                 g.m[0][2] * (g.m[1][0] * g.m[2][1] - g.m[1][1] * g.m[2][0]);
+    double frob = 0, largest = 0, far = 0, steps = 0;
+    for (int a = 0; a < 3; ++a) {
+        double row = 0;
+        for (int b = 0; b < 3; ++b) {
+            frob += g.m[a][b] * g.m[a][b];
+            row += std::fabs(g.m[a][b]) * (std::fabs(g.origin[b]) + count[b]);
+        }
+        largest = std::max(largest, std::sqrt(g.m[0][a] * g.m[0][a] + g.m[1][a] * g.m[1][a] + g.m[2][a] * g.m[2][a]));
+        far = std::max(far, row);
+        steps = std::max(steps, static_cast<double>(count[a]));
+    }
+    const double step = frob > 0 ? 2 * std::fabs(det) / frob : 0;
+    const double ulp = 1.0 / (1 << 23);
+    const double reach = (1e-4 + 2 * far * ulp + 2 * largest * steps * ulp) / step;
+    g.all_near = !(step > 0) || !(reach < 0.25) || !std::isfinite(far);
+    g.near_ratio = g.all_near ? 0 : 4 * reach;
+    g.near_ratio_float = static_cast<float>(g.near_ratio * 1.0001);
 }
 
 // Layers per slab at least, so that the layer a slab shares with the slab
@@ -579,79 +961,104 @@ constexpr int kMinSlabLayers = 2;
 // Slabs per thread: more slabs than threads even out slabs of unequal work
 // and threads that the system runs less often.
 constexpr int kSlabsPerThread = 3;
+// Triangles a surface may have (three vertices each within the limit).
+constexpr std::size_t kTriangleLimit = MAX_SURFACE_ITEMS / 3;
 
-// The parallel build: the slabs are counted, the mesh arrays sized to the
-// counts, and every slab builds into its own part; then the triangles of a
-// slab's first layer take the indices of the vertices the slab below made,
-// and gaps left by dropped (degenerate) triangles are closed. False when
-// the counts do not fit (the caller builds the mesh on one thread).
+// Sizes the mesh for `vertices` and `triangles`.
+MeshParts size_mesh(const SweepGrid &g, IsoMesh &mesh, std::size_t vertices, std::size_t triangles)
+{
+    mesh.reset();
+    mesh.xyz.resize(3 * vertices);
+    // A plain surface's colour values are all zero: pages that read as zero.
+    if (g.colour) mesh.t.resize(vertices);
+    else mesh.t.zero_fill(vertices);
+    mesh.tri.resize(3 * triangles);
+    mesh.normal.resize(3 * triangles);
+    mesh.sign.resize(triangles);
+    return MeshParts{mesh.xyz.data(), g.colour ? mesh.t.data() : nullptr, mesh.normal.data(), mesh.tri.data(),
+                     mesh.sign.data()};
+}
+
+void keep_triangles(IsoMesh &mesh, std::size_t kept)
+{
+    mesh.tri.resize(3 * kept);
+    mesh.normal.resize(3 * kept);
+    mesh.sign.resize(kept);
+}
+
+// The parallel build: the slabs are counted (the triangles they keep
+// exactly), the mesh sized to the counts, and every slab writes its
+// vertices and triangles into their places. False when the counts do not
+// fit or the writes disagree with them (the caller builds the mesh on one
+// thread).
 bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int nslab, int threads, long long &table_triangles)
 {
     std::vector<Slab> slabs(nslab);
     for (int s = 0; s < nslab; ++s) {
         slabs[s].k0 = static_cast<int>(split_bound(g.nz, nslab, s));
         slabs[s].k1 = static_cast<int>(split_bound(g.nz, nslab, s + 1));
-        slabs[s].owns_bottom = s == 0;
     }
     threads = std::min(threads, nslab);
     std::vector<Workspace> work(threads);
-    run_jobs(nslab, threads, [&](int s, int w) { SlabSweep(g, work[w], mesh, slabs[s], nullptr).count(); });
-    std::size_t vertices = 0, bound = 0;
+    run_jobs(nslab, threads, [&](int s, int w) {
+        // Counted into a copy on the worker's stack: slabs side by side in
+        // memory would share cache lines between the threads.
+        Slab slab = slabs[s];
+        SlabSweep(g, work[w], slab).count(true);
+        slabs[s] = slab;
+    });
+    std::size_t vertices = 0, triangles = 0;
+    table_triangles = 0;
     for (Slab &s : slabs) {
         s.vbase = vertices;
-        s.tbase = bound;
+        s.tbase = triangles;
         vertices += s.vertices;
-        bound += s.triangle_bound;
+        triangles += s.triangles;
+        table_triangles += s.table_triangles;
+        if (s.vbase < s.ghosts) return false;
     }
     // Past the limit the one-thread build reports it where it is reached.
-    if (3 * static_cast<double>(bound) > static_cast<double>(MAX_SURFACE_ITEMS) ||
-        vertices > static_cast<std::size_t>(INT32_MAX))
-        return false;
-    mesh.reset();
-    mesh.xyz.resize(3 * vertices);
-    if (g.colour) mesh.t.resize(vertices);
-    else mesh.t.zero_fill(vertices);
-    mesh.tri.resize(3 * bound);
-    mesh.normal.resize(3 * bound);
-    mesh.sign.resize(bound);
-    const MeshParts parts{mesh.xyz.data(), g.colour ? mesh.t.data() : nullptr, mesh.normal.data(), mesh.tri.data(),
-                          mesh.sign.data()};
+    if (triangles > kTriangleLimit || vertices > UINT32_MAX) return false;
+    const MeshParts parts = size_mesh(g, mesh, vertices, triangles);
     try {
-        run_jobs(nslab, threads, [&](int s, int w) { SlabSweep(g, work[w], mesh, slabs[s], &parts).build(); });
+        run_jobs(nslab, threads, [&](int s, int w) {
+            Slab slab = slabs[s];
+            SlabSweep(g, work[w], slab).build(parts, slab.triangles, false);
+            slabs[s] = slab;
+        });
     } catch (const std::logic_error &) {
         return false;
     }
-    work.clear();
-    table_triangles = 0;
-    for (int s = 0; s < nslab; ++s) {
-        Slab &sl = slabs[s];
-        if (sl.made != sl.vertices) return false;
-        table_triangles += sl.table_triangles;
-        if (s == 0) continue;
-        const auto &below = slabs[s - 1].top;
-        std::uint32_t *tri = mesh.tri.data();
-        for (std::size_t i = 3 * sl.tbase, e = 3 * (sl.tbase + sl.first_layer_kept); i < e; ++i) {
-            const std::int32_t v = static_cast<std::int32_t>(tri[i]);
-            if (v >= 0) continue;
-            const std::uint64_t key = sl.ghosts[-2 - v].key;
-            auto it = std::lower_bound(below.begin(), below.end(), std::make_pair(key, std::uint32_t(0)));
-            if (it == below.end() || it->first != key) return false;
-            tri[i] = it->second;
-        }
-    }
-    std::size_t kept = 0;
-    for (const Slab &s : slabs) {
-        if (s.tbase != kept) {
-            std::memmove(mesh.tri.data() + 3 * kept, mesh.tri.data() + 3 * s.tbase, 3 * s.kept * sizeof(std::uint32_t));
-            std::memmove(mesh.normal.data() + 3 * kept, mesh.normal.data() + 3 * s.tbase, 3 * s.kept * sizeof(float));
-            std::memmove(mesh.sign.data() + kept, mesh.sign.data() + s.tbase, s.kept);
-        }
-        kept += s.kept;
-    }
-    mesh.tri.resize(3 * kept);
-    mesh.normal.resize(3 * kept);
-    mesh.sign.resize(kept);
+    for (const Slab &s : slabs)
+        if (s.made != s.vertices || s.kept != s.triangles) return false;
     return true;
+}
+
+// The build on this thread: the whole range as one slab, counted with the
+// table's triangles and sized to them; the triangles it drops are cut off
+// at the end.
+int build_one_slab(const SweepGrid &g, IsoMesh &mesh, long long &table_triangles)
+{
+    Workspace work;
+    Slab slab;
+    slab.k1 = g.nz;
+    SlabSweep(g, work, slab).count(false);
+    table_triangles = slab.table_triangles;
+    if (slab.vertices > UINT32_MAX) {
+        print_vertex_limit_block();
+        mesh.reset();
+        return -1;
+    }
+    const std::size_t capacity = std::min(slab.triangles, kTriangleLimit);
+    const MeshParts parts = size_mesh(g, mesh, slab.vertices, capacity);
+    const int r = SlabSweep(g, work, slab).build(parts, capacity, capacity == kTriangleLimit);
+    keep_triangles(mesh, slab.kept);
+    if (r < 0) {
+        // What was made before the limit stays.
+        mesh.xyz.resize(3 * slab.made);
+        mesh.t.resize(slab.made);
+    }
+    return r;
 }
 
 }  // namespace
@@ -698,16 +1105,8 @@ int IsoBuilder::build(int mode, const float *colour, int threads)
     const int nslab = std::min(threads * kSlabsPerThread, g.nz / kMinSlabLayers);
     slabs = nslab;
     if (threads > 1 && nslab > 1 && build_slabs(g, mesh_, nslab, threads, triangle_count)) return 0;
-    // One slab, the whole range, on this thread.
     slabs = 1;
-    mesh_.reset();
-    Workspace work;
-    Slab slab;
-    slab.k1 = g.nz;
-    int r = SlabSweep(g, work, mesh_, slab, nullptr).build();
-    if (!colour) mesh_.t.zero_fill(mesh_.vertices());
-    triangle_count = slab.table_triangles;
-    return r;
+    return build_one_slab(g, mesh_, triangle_count);
 }
 
 long long build_into_iso(const float *density, const int *npix, float level, const int start[3], const int count[3],

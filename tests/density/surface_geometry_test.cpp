@@ -19,6 +19,7 @@
 #include "density_grid.h"
 #include "grid_fixture.h"
 #include "isosurface_builder.h"
+#include "mesh_fixtures.h"
 #include "surface_geometry.h"
 
 namespace {
@@ -425,9 +426,13 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     // Layer counts that split into slabs of unequal sizes, surfaces that
     // cross every slab boundary, both signs, a range that starts inside the
     // grid and wraps past its end, a coloured surface, and a grid of whole
-    // numbers at a whole level, whose snapped vertices drop triangles.
+    // numbers at a whole level, whose snapped vertices drop triangles; a
+    // triclinic cell, and a cell of grid steps of a few 1e-4 Å, where
+    // triangles are dropped all over the surface (the threaded count has
+    // to find them to place every slab's triangles).
     struct Case {
         const char *name;
+        const float *cell;
         int n[3];
         std::function<double(double, double, double)> f;
         float level;
@@ -442,15 +447,19 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     const auto steps = [](double x, double y, double z) {
         return std::floor(4 * (std::sin(6 * x) + std::cos(5 * y) * std::sin(4 * z)));
     };
+    const float triclinic[6] = {7, 8, 9, 75, 100, 110}, tiny[6] = {0.012f, 0.012f, 0.012f, 90, 90, 90};
     const Case cases[] = {
-        {"two signs", {40, 36, 37}, shells, 0.5f, 1, {0, 0, 0}, {41, 37, 38}, {0, 0, 0}, false},
-        {"|v| range inside, wrapping", {30, 20, 29}, waves, 0.3f, 0, {3, 2, 5}, {25, 30, 40}, {7, -3, 11}, false},
-        {"coloured", {33, 31, 35}, shells, 0.7f, 3, {0, 0, 0}, {34, 32, 36}, {0, 0, 0}, true},
-        {"snapped", {26, 22, 31}, steps, 1.0f, 1, {1, 0, 4}, {24, 23, 26}, {0, 0, 0}, false},
+        {"two signs", kCube10, {40, 36, 37}, shells, 0.5f, 1, {0, 0, 0}, {41, 37, 38}, {0, 0, 0}, false},
+        {"|v| range inside, wrapping", kCube10, {30, 20, 29}, waves, 0.3f, 0, {3, 2, 5}, {25, 30, 40}, {7, -3, 11},
+         false},
+        {"coloured", kCube10, {33, 31, 35}, shells, 0.7f, 3, {0, 0, 0}, {34, 32, 36}, {0, 0, 0}, true},
+        {"snapped", kCube10, {26, 22, 31}, steps, 1.0f, 1, {1, 0, 4}, {24, 23, 26}, {0, 0, 0}, false},
+        {"triclinic, |v|", triclinic, {27, 29, 33}, waves, 0.4f, 0, {0, 0, 0}, {28, 30, 34}, {2, 0, -1}, false},
+        {"steps of 4e-4 Å", tiny, {30, 30, 30}, shells, 0.5f, 1, {0, 0, 0}, {31, 31, 31}, {0, 0, 0}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fill_grid(c.n[0], c.n[1], c.n[2], kCube10, c.f);
+        fill_grid(c.n[0], c.n[1], c.n[2], c.cell, c.f);
         std::vector<float> colour;
         if (c.colour) {
             colour.assign(DELC, DELC + std::size_t(c.n[0] + 1) * (c.n[1] + 1) * (c.n[2] + 1));
@@ -468,7 +477,7 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
             EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '+'), 0);
             EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '-'), 0);
         }
-        if (std::string(c.name) == "snapped") {
+        if (std::string(c.name) == "snapped" || c.cell == tiny) {
             EXPECT_GT(one.table_triangles, static_cast<long long>(one.tri.size() / 3));
         }
         for (int threads : {2, 3, 7, 8}) {
@@ -490,6 +499,76 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     EXPECT_GT(full_shape(0.2f, 1), 0);
     testing::internal::GetCapturedStdout();
     expect_same_mesh(MeshCopy(ISO, 0), serial);
+}
+
+TEST(KeptMeshes, EveryCaseBuildsItsKeptMesh)
+{
+    // The meshes of tests/fixtures/density/meshes (write_mesh_fixtures):
+    // the same triangles in the same order with the same signs, each corner
+    // within 1e-5 Å of its kept place with a colour value within 1e-5, the
+    // same normals within 1e-5, and the same sharing of vertices (one vertex
+    // of the build for each kept vertex).
+    for (const mesh_fixtures::Case &c : mesh_fixtures::cases()) {
+        SCOPED_TRACE(c.name);
+        mesh_fixtures::Mesh kept;
+        ASSERT_TRUE(mesh_fixtures::read(DENSITY_FIXTURES "meshes/" + mesh_fixtures::file_name(c), kept));
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(threads);
+            int status = -1;
+            const mesh_fixtures::Mesh m = mesh_fixtures::build(c, threads, status);
+            ASSERT_EQ(status, 0);
+            EXPECT_EQ(m.table_triangles, kept.table_triangles);
+            ASSERT_EQ(m.tri.size(), kept.tri.size());
+            ASSERT_EQ(m.xyz.size(), kept.xyz.size());
+            EXPECT_EQ(m.sign, kept.sign);
+            std::vector<std::int64_t> to_new(kept.xyz.size() / 3, -1), to_kept(m.xyz.size() / 3, -1);
+            int bad = 0;
+            for (std::size_t i = 0; i < m.tri.size() && bad < 10; ++i) {
+                const std::uint32_t a = kept.tri[i], b = m.tri[i];
+                ASSERT_LT(a, to_new.size());
+                ASSERT_LT(b, to_kept.size());
+                if (to_new[a] < 0 && to_kept[b] < 0) to_new[a] = b, to_kept[b] = a;
+                if (to_new[a] != b || to_kept[b] != a) {
+                    ADD_FAILURE() << "corner " << i << ": vertex " << b << " where the kept mesh shares vertex " << a;
+                    ++bad;
+                }
+                for (int j = 0; j < 3; ++j)
+                    if (std::fabs(m.xyz[3 * b + j] - kept.xyz[3 * a + j]) > 1e-5f) {
+                        ADD_FAILURE() << "corner " << i << " coordinate " << j << ": " << m.xyz[3 * b + j]
+                                      << " where it was " << kept.xyz[3 * a + j];
+                        ++bad;
+                    }
+                if (std::fabs(m.t[b] - kept.t[a]) > 1e-5f) {
+                    ADD_FAILURE() << "corner " << i << ": colour value " << m.t[b] << " where it was " << kept.t[a];
+                    ++bad;
+                }
+            }
+            for (std::size_t i = 0; i < m.normal.size() && bad < 10; ++i)
+                if (std::fabs(m.normal[i] - kept.normal[i]) > 1e-5f) {
+                    ADD_FAILURE() << "normal of triangle " << i / 3 << ": " << m.normal[i] << " where it was "
+                                  << kept.normal[i];
+                    ++bad;
+                }
+            // The vertices no triangle uses (those of dropped triangles
+            // only): the same places.
+            auto unused = [](const mesh_fixtures::Mesh &mesh, const std::vector<std::int64_t> &mapped) {
+                std::vector<std::vector<float>> v;
+                for (std::size_t i = 0; i < mapped.size(); ++i)
+                    if (mapped[i] < 0) v.push_back({mesh.xyz[3 * i], mesh.xyz[3 * i + 1], mesh.xyz[3 * i + 2], mesh.t[i]});
+                std::sort(v.begin(), v.end());
+                return v;
+            };
+            const auto lone = unused(m, to_kept), kept_lone = unused(kept, to_new);
+            ASSERT_EQ(lone.size(), kept_lone.size());
+            for (std::size_t i = 0; i < lone.size(); ++i)
+                for (int j = 0; j < 4; ++j) {
+                    EXPECT_NEAR(lone[i][j], kept_lone[i][j], 1e-5f) << "unused vertex " << i;
+                }
+            if (std::string(c.name) == "snapped") {
+                EXPECT_FALSE(lone.empty());
+            }
+        }
+    }
 }
 
 TEST(WorkerThreads, RumaThreadsSetsTheCountUpTo256AndAnythingElseGivesEveryCore)
