@@ -148,10 +148,15 @@ void proend(const std::string& text)
     std::fputs(" !!!!!\n\n\n \n", stdout);
     std::fflush(stdout);
     // The listing keeps what was written up to the stop, unless a write to
-    // it failed (then the file that stood at its name stays).
+    // it failed (then the file that stood at its name stays). Where it
+    // could not be put at its name, the copy kept of it is told.
     if (g_listing) {
         param::listing = nullptr;
-        g_listing->commit();
+        if (!g_listing->commit() && !g_listing->kept().empty()) {
+            const std::string line = " The listing " + param::fileout + " could not be written: " + g_listing->reason();
+            std::fputs((line + "\n").c_str(), stdout);
+            std::fflush(stdout);
+        }
         g_listing.reset();
     } else if (param::listing) {
         std::fflush(param::listing);

@@ -9,11 +9,15 @@ quorvil's reflection file) against each row (the name a link, a chain of
 links, a dangling link, a link into a missing folder, a null-like and a
 full-like device, a named pipe with a reader and one without, a folder and
 an empty folder, a write that fails part-way, a link to a file the run
-reads: an installation file or an input). Each case runs in a folder of
-its own and checks the exit status, the program's line, and what stands at
-the name afterwards: the kind of file, the link kept, the target's content
-(the bytes a run onto a new name writes), no temporary file left, and the
-bytes of every input and installation file unchanged.
+reads: an installation file or an input; an installation file of another
+program that the run does not open, named as it is and through a link; and,
+run as an ordinary user, a file of that user at mode 0444 and a file of
+root's at mode 0666 in a folder with the sticky bit). Each case runs in a
+folder of its own and checks the exit status, the program's line, and what
+stands at the name afterwards: the kind of file, the link kept, the target's
+content (the bytes a run onto a new name writes), no temporary file left,
+and the bytes of every input and installation file unchanged (a changed
+installation file is told with the case and put back).
 
 A row is a name, the writers it applies to and three functions: make(case)
 puts something at the name, expect(case) gives the status and the line
@@ -21,7 +25,9 @@ puts something at the name, expect(case) gives the status and the line
 of what stands there afterwards. New rows are appended to ROWS.
 
 Device rows need mknod; where it is not permitted they are skipped with a
-line that says so. With "pictures" only the picture drivers run (they need
+line that says so. The rows of an ordinary user need root (to run as nobody
+and to give a file to root); elsewhere they are skipped with a line, and in
+CI that fails the table. With "pictures" only the picture drivers run (they need
 the display), with "files" only the others.
 """
 import errno
@@ -49,6 +55,21 @@ home = os.path.join(work, 'home')
 os.makedirs(home)
 env = dict(os.environ, SELKO=data_dir, PERO=data_dir, HOME=home, XDG_DATA_HOME=home)
 
+# The rows of an ordinary user: the runs are nobody's, with a home of their
+# own and a copy of the X server's key that nobody can read.
+AS_NOBODY = ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups']
+NOBODY = 65534
+is_root = os.geteuid() == 0
+nobody_home = os.path.join(work, 'nobody')
+os.makedirs(nobody_home)
+env_nobody = dict(env, HOME=nobody_home, XDG_DATA_HOME=nobody_home)
+if is_root:
+    os.chown(nobody_home, NOBODY, NOBODY)
+    if os.path.isfile(os.environ.get('XAUTHORITY', '')):
+        env_nobody['XAUTHORITY'] = os.path.join(nobody_home, 'Xauthority')
+        shutil.copy(os.environ['XAUTHORITY'], env_nobody['XAUTHORITY'])
+        os.chown(env_nobody['XAUTHORITY'], NOBODY, NOBODY)
+
 
 def digest(path):
     with open(path, 'rb') as f:
@@ -56,6 +77,26 @@ def digest(path):
 
 
 installation = {name: digest(os.path.join(data_dir, name)) for name in sorted(os.listdir(data_dir))}
+# The role each installation file is refused in, whichever program runs.
+ROLES = {'spgra.dat': 'space-group table', 'spgro.dat': 'orthorhombic setting table',
+         'elements.ini': 'element table', 'asfdc.dat': 'scattering-factor table', 'template.ins': 'HOLMAR template',
+         'palette.ini': 'palette file', 'preferences_TOKA.ini': 'preferences file',
+         'preferences_RUMA.ini': 'preferences file'}
+# The installation files of the other programs, which a writer's run does
+# not open: the writers of a program take them in turn.
+NOT_OPENED = {'toka': ['asfdc.dat', 'palette.ini', 'preferences_RUMA.ini'],
+              'ruma': ['spgra.dat', 'spgro.dat', 'elements.ini', 'template.ins', 'preferences_TOKA.ini', 'asfdc.dat'],
+              'pero': ['palette.ini', 'spgro.dat', 'elements.ini', 'template.ins', 'preferences_TOKA.ini',
+                       'preferences_RUMA.ini'],
+              'quorvil': ['spgra.dat']}
+taken = {program: 0 for program in NOT_OPENED}
+
+
+def not_opened(program):
+    """The next installation file of another program for a writer of `program`."""
+    names = NOT_OPENED[program]
+    taken[program] += 1
+    return names[(taken[program] - 1) % len(names)]
 
 # ---- the inputs, made once and copied into every case's folder ----------
 
@@ -98,16 +139,21 @@ class Writer:
     it takes (None: every row but those in `skip`); same: how a written file
     is compared with the reference; reads: a file the run reads (an
     installation file or an input) and the line (a regular expression, with
-    {name}) that refuses it as the output, or None where the run reads none.
+    {name}) that refuses it as the output, or None where the run reads none;
+    other: an installation file of another program, which the run does not
+    open; named(folder, name): the command that writes the output `name`
+    from the case's folder, or None where the run names its output itself
+    (PERO's results take the name of the intensity file).
     """
 
     def __init__(self, label, name, argv, inputs, fails, also=(), rows=None, skip=(), same=None,
-                 first_fails=None, reads=None):
+                 first_fails=None, reads=None, other=None, named=None):
         self.label, self.name, self.argv, self.inputs = label, name, argv, inputs
-        self.reads = reads
+        self.reads, self.other = reads, other
         self.fails, self.also, self.rows, self.skip = fails, list(also), rows, set(skip)
         self.first_fails = first_fails or fails
         self.same = same or (lambda a, b, folder: a == b)
+        self.named = (lambda folder, out: [out if a == name else a for a in argv]) if named is None else named
 
 
 def masked_folder(a, b, folder):
@@ -138,21 +184,23 @@ def installation_file(name, role):
 SPACE_GROUPS = installation_file('spgra.dat', 'space-group table')
 EXPORT_READS = {'cif': installation_file('elements.ini', 'element table'),
                 'ins': installation_file('template.ins', 'HOLMAR template')}
-WRITERS = [Writer('toka save', 'o.tko', [toka, 'save', 'in.cif', 'o.tko'], ['in.cif'], SAVED, reads=SPACE_GROUPS)]
+WRITERS = [Writer('toka save', 'o.tko', [toka, 'save', 'in.cif', 'o.tko'], ['in.cif'], SAVED, reads=SPACE_GROUPS,
+                  other=not_opened('toka'))]
 WRITERS += [Writer('toka export ' + t, 'o.' + t, [toka, 'export', 'in.cif', 'o.' + t, t], ['in.cif'], SAVED,
-                   reads=EXPORT_READS.get(t, SPACE_GROUPS))
+                   reads=EXPORT_READS.get(t, SPACE_GROUPS), other=not_opened('toka'))
             for t in ('cif', 'pdb', 'ins', 'xyz')]
 WRITERS += [Writer('ruma save ' + e, 'o.' + e, [ruma, 'save', 'in.dlt', 'o.' + e], ['in.dlt'], SAVED,
-                   same=masked_folder) for e in ('grd', 'rmq', 'ked')]
+                   same=masked_folder, other=not_opened('ruma')) for e in ('grd', 'rmq', 'ked')]
 for t, ext in enumerate(PICTURE_TYPES):
     name = 'o.' + ext
     rows = None if t == 0 else TYPE_ROWS | ({'write fails'} if t == 9 else set())
     skip = {'write fails'} if t == 0 else set()
     WRITERS.append(Writer('toka-picture type %d' % t, name, [toka_picture, 'in.cif', name, str(t)], ['in.cif'],
-                          SAVED, rows=rows, skip=skip, reads=SPACE_GROUPS))
+                          SAVED, rows=rows, skip=skip, reads=SPACE_GROUPS, other=not_opened('toka')))
     WRITERS.append(Writer('ruma-picture type %d' % t, name, [ruma_picture, 'in.dlt', '0.5', name, str(t)],
                           ['in.dlt'], SAVED, rows=rows, skip=skip,
-                          reads=installation_file('preferences_RUMA.ini', 'preferences file')))
+                          reads=installation_file('preferences_RUMA.ini', 'preferences file'),
+                          other=not_opened('ruma')))
 PERO_FAILS = {
     'out': r'!!!!! ERROR : The listing {name} (can not be created|could not be written): {why} !!!!!',
     'wil': r'!!!!! ERROR : The Wilson-plot file {name} (can not be created|could not be written): {why} !!!!!',
@@ -171,11 +219,24 @@ for base, results, inp, data in (('sound', ['out', 'dlt', 'rai'], 'sound.inp', '
                               first_fails=r'!!!!! ERROR : The .* could not be written: {why} !!!!!',
                               reads=(os.path.join(data_dir, 'asfdc.dat'),
                                      r'!!!!! ERROR : The result file {name} would replace the input file '
-                                     + re.escape(data_dir + 'asfdc.dat') + ' !!!!!')))
+                                     + re.escape(data_dir + 'asfdc.dat') + ' !!!!!'),
+                              other=not_opened('pero'), named=False))
+
+
+def quorvil_named(folder, out):
+    # The reflection file is named in the parameter file.
+    with open(os.path.join(folder, 'q.par')) as f:
+        text = f.read()
+    with open(os.path.join(folder, 'q.par'), 'w') as f:
+        f.write(text.replace('q.hkl ', out + ' '))
+    return [quorvil, 'q.par']
+
+
 WRITERS.append(Writer('quorvil', 'q.hkl', [quorvil, 'q.par'], ['q.par', 'gsas_two_phases.lst'],
                       r'^ Cannot write file: {name} \({why}\)$',
                       reads=('gsas_two_phases.lst',
-                             r'The output file {name} would replace the input file gsas_two_phases\.lst')))
+                             r'The output file {name} would replace the input file gsas_two_phases\.lst'),
+                      other=not_opened('quorvil'), named=quorvil_named))
 if len(sys.argv) > 9:
     pictures = sys.argv[9] == 'pictures'
     WRITERS = [w for w in WRITERS if ('picture' in w.label) == pictures]
@@ -195,6 +256,8 @@ class Case:
         self.made = set()  # names beside the output that the row made
         self.reader = None
         self.limit = None  # a file-size limit for the run
+        self.argv = writer.argv
+        self.nobody = False  # run as an ordinary user
 
     def at(self, name):
         return os.path.join(self.folder, name)
@@ -203,14 +266,15 @@ class Case:
         return REFERENCE[self.writer.label]
 
 
-def run(argv, folder, limit=None):
+def run(argv, folder, limit=None, nobody=False):
     """Exit status (None when the run did not end in time) and output."""
     def limited():
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
     try:
-        r = subprocess.run(argv, cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=LIMIT, preexec_fn=limited if limit else None)
+        r = subprocess.run(AS_NOBODY + argv if nobody else argv, cwd=folder, env=env_nobody if nobody else env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           timeout=LIMIT, preexec_fn=limited if limit else None)
     except subprocess.TimeoutExpired as e:
         return None, e.output.decode(errors='replace') if e.output else ''
     return r.returncode, r.stdout.decode(errors='replace')
@@ -419,6 +483,65 @@ def after_read_file_link(case):
     return link_kept(case, case.name, case.writer.reads[0])
 
 
+def other_installation_file(case):
+    return os.path.join(data_dir, case.writer.other)
+
+
+def other_file_refused(case):
+    return 1, r'The output \(%s\) is the %s \(%s\): it is not written over' % (
+        re.escape(case.name), ROLES[case.writer.other], re.escape(other_installation_file(case)))
+
+
+def name_other_file(case):
+    # The output named as the installation file itself.
+    case.name = other_installation_file(case)
+    case.argv = case.writer.named(case.folder, case.name)
+
+
+def link_other_file(case):
+    os.symlink(other_installation_file(case), case.path)
+
+
+def make_protected(case):
+    # The user's own file at mode 0444 in the user's own folder.
+    with open(case.path, 'wb') as f:
+        f.write(PREVIOUS)
+    os.chmod(case.path, 0o444)
+    os.chown(case.path, NOBODY, NOBODY)
+    os.chown(case.folder, NOBODY, NOBODY)
+    case.nobody = True
+
+
+def protected_refused(case):
+    return 1, r'The output \(%s\) is not written: Permission denied' % re.escape(case.name)
+
+
+def protected_kept(case):
+    if kind(case.path) != 'file' or read(case.path) != PREVIOUS:
+        return ['the write-protected file was changed']
+    if stat.S_IMODE(os.stat(case.path).st_mode) != 0o444:
+        return ['the write-protected file is now at mode %o' % stat.S_IMODE(os.stat(case.path).st_mode)]
+    return []
+
+
+def make_sticky(case):
+    # A shared folder: root's file that anyone may write, in a folder where
+    # anyone may make files but only their owner may rename or remove them.
+    with open(case.path, 'wb') as f:
+        f.write(PREVIOUS)
+    os.chmod(case.path, 0o666)
+    os.chmod(case.folder, 0o1777)
+    case.nobody = True
+
+
+def written_in_place(case):
+    faults = written_as_reference(case, case.path)
+    st = os.lstat(case.path)
+    if st.st_uid != 0 or stat.S_IMODE(st.st_mode) != 0o666:
+        faults.append('the file is now of uid %d at mode %o, not root\'s at 666' % (st.st_uid, stat.S_IMODE(st.st_mode)))
+    return faults
+
+
 def mknod_permitted():
     probe = os.path.join(work, 'probe')
     try:
@@ -444,6 +567,12 @@ ROWS = [
     Row('write fails', make_failing_write, failed('File too large', first=True), after_failing_write,
         stops_late=True),
     Row('a file the run reads', make_read_file_link, read_file_refused, after_read_file_link, needs='reads'),
+    Row("another program's installation file", name_other_file, other_file_refused, lambda case: [],
+        needs='named'),
+    Row("a link to another program's installation file", link_other_file, other_file_refused,
+        lambda case: link_kept(case, case.name, other_installation_file(case))),
+    Row('write-protected', make_protected, protected_refused, protected_kept, needs='root'),
+    Row('sticky folder', make_sticky, lambda case: WRITTEN, written_in_place, needs='root'),
 ]
 
 # ---- the run --------------------------------------------------------------
@@ -453,6 +582,9 @@ skipped = []
 can_mknod = mknod_permitted()
 if not can_mknod:
     skipped.append('the device rows: mknod is not permitted here')
+if not is_root:
+    (failures if os.environ.get('CI') == 'true' else skipped).append(
+        'the rows of an ordinary user: they need root, to run as nobody and to give a file to root')
 
 # What each writer writes onto a new name (and that it does).
 REFERENCE = {}
@@ -478,12 +610,15 @@ for row in ROWS:
             continue
         if row.needs == 'reads' and w.reads is None:
             continue
+        if (row.needs == 'named' and not w.named) or (row.needs == 'root' and not is_root):
+            continue
         case = Case(w, row)
         label = '%s, the output %s' % (w.label, row.name)
-        before = {name: digest(case.at(name)) for name in w.inputs}
         row.make(case)
+        # As the run finds them (a row may name the output in an input).
+        before = {name: digest(case.at(name)) for name in w.inputs}
         status, line = row.expect(case)
-        got, out = run(w.argv, case.folder, case.limit)
+        got, out = run(case.argv, case.folder, case.limit, case.nobody)
         faults = []
         if got is None:
             faults.append('did not end within %d s' % LIMIT)
@@ -495,6 +630,12 @@ for row in ROWS:
         for name, d in before.items():
             if digest(case.at(name)) != d:
                 faults.append('the input %s was changed' % name)
+        # Every later run reads the installation: a file written over is put
+        # back.
+        for name, d in installation.items():
+            if digest(os.path.join(data_dir, name)) != d:
+                faults.append('the installation file %s was changed' % name)
+                shutil.copy(os.path.join(source, 'data', name), os.path.join(data_dir, name))
         # Nothing else is left beside them: no temporary file.
         # A refused name stops the run before anything is written; a failed
         # write may come after other results (PERO's listing keeps what was
@@ -515,5 +656,6 @@ for s in skipped:
 if failures:
     print('\n\n'.join(failures))
     sys.exit('%d of the cases failed' % len(failures))
-print('every writer wrote through links, refused devices, pipes, folders and the files its run reads, '
-      'and told its failed writes')
+print('every writer wrote through links, refused devices, pipes, folders, the files its run reads, the '
+      'installation files and what the user may not write, wrote in place where it may not rename, and told its '
+      'failed writes')
