@@ -95,11 +95,14 @@ FatalHandler g_fatal_handler = nullptr;
 // The listing's file while it is written (param::listing is its stream).
 std::unique_ptr<fortran_io::OutputFile> g_listing;
 
-[[noreturn]] void listing_not_written()
+// The line that tells why the listing is not written.
+std::string listing_failure()
 {
     const std::string why = g_listing ? g_listing->reason() : std::string(std::strerror(errno ? errno : EIO));
-    proend("The listing " + param::fileout + " could not be written: " + why);
+    return "The listing " + param::fileout + " could not be written: " + why;
 }
+
+[[noreturn]] void listing_not_written() { proend(listing_failure()); }
 }  // namespace
 
 void open_listing(const std::string& path)
@@ -131,8 +134,12 @@ void close_listing()
         return;
     const bool written = g_listing->commit();
     param::listing = nullptr;
-    if (!written)
-        listing_not_written();
+    if (!written) {
+        // Told once: the stop has no listing left to put at its name.
+        const std::string line = listing_failure();
+        g_listing.reset();
+        proend(line);
+    }
     g_listing.reset();
 }
 
@@ -153,8 +160,7 @@ void proend(const std::string& text)
     if (g_listing) {
         param::listing = nullptr;
         if (!g_listing->commit() && !g_listing->kept().empty()) {
-            const std::string line = " The listing " + param::fileout + " could not be written: " + g_listing->reason();
-            std::fputs((line + "\n").c_str(), stdout);
+            std::fputs((" " + listing_failure() + "\n").c_str(), stdout);
             std::fflush(stdout);
         }
         g_listing.reset();
