@@ -30,6 +30,7 @@ and to give a file to root); elsewhere they are skipped with a line, and in
 CI that fails the table. With "pictures" only the picture drivers run (they need
 the display), with "files" only the others.
 """
+import atexit
 import errno
 import hashlib
 import os
@@ -40,6 +41,7 @@ import signal
 import stat
 import subprocess
 import sys
+import tempfile
 import time
 
 (toka, ruma, toka_picture, ruma_picture, pero, quorvil, source, work) = (os.path.abspath(a) for a in sys.argv[1:9])
@@ -55,20 +57,54 @@ home = os.path.join(work, 'home')
 os.makedirs(home)
 env = dict(os.environ, SELKO=data_dir, PERO=data_dir, HOME=home, XDG_DATA_HOME=home)
 
-# The rows of an ordinary user: the runs are nobody's, with a home of their
-# own and a copy of the X server's key that nobody can read.
+# The rows of an ordinary user: the runs are nobody's. Every folder on the
+# way to what they read must be open to nobody, and the work folder may lie
+# in one that is not (a clone in a private folder): their cases run in a
+# folder of the system's temporary folder that holds copies of the programs
+# and of the installation, nobody's home, and copies of the X server's key
+# and of the sanitizer's suppressions, which nobody may not read where they
+# are.
 AS_NOBODY = ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups']
 NOBODY = 65534
 is_root = os.geteuid() == 0
-nobody_home = os.path.join(work, 'nobody')
+open_root = tempfile.mkdtemp(prefix='output_kinds_')
+atexit.register(shutil.rmtree, open_root, True)
+os.chmod(open_root, 0o755)
+open_data = os.path.join(open_root, 'data') + '/'
+shutil.copytree(os.path.join(source, 'data'), open_data)
+os.makedirs(os.path.join(open_root, 'bin'))
+nobody_home = os.path.join(open_root, 'home')
 os.makedirs(nobody_home)
-env_nobody = dict(env, HOME=nobody_home, XDG_DATA_HOME=nobody_home)
+env_nobody = dict(env, SELKO=open_data, PERO=open_data, HOME=nobody_home, XDG_DATA_HOME=nobody_home)
+for top, folders, files in os.walk(open_root):
+    for name in folders:
+        os.chmod(os.path.join(top, name), 0o755)
+    for name in files:
+        os.chmod(os.path.join(top, name), 0o644)
 if is_root:
     os.chown(nobody_home, NOBODY, NOBODY)
     if os.path.isfile(os.environ.get('XAUTHORITY', '')):
         env_nobody['XAUTHORITY'] = os.path.join(nobody_home, 'Xauthority')
         shutil.copy(os.environ['XAUTHORITY'], env_nobody['XAUTHORITY'])
         os.chown(env_nobody['XAUTHORITY'], NOBODY, NOBODY)
+    suppressions = re.search(r'suppressions=([^:]+)', env_nobody.get('LSAN_OPTIONS', ''))
+    if suppressions:
+        shutil.copy(suppressions.group(1), os.path.join(open_root, 'lsan.supp'))
+        os.chmod(os.path.join(open_root, 'lsan.supp'), 0o644)
+        env_nobody['LSAN_OPTIONS'] = env_nobody['LSAN_OPTIONS'].replace(
+            suppressions.group(0), 'suppressions=' + os.path.join(open_root, 'lsan.supp'))
+
+
+def open_program(argument):
+    """The copy of a program that nobody may run, made when first asked for;
+    any other argument as it is."""
+    if argument not in (toka, ruma, toka_picture, ruma_picture, pero, quorvil):
+        return argument
+    copy = os.path.join(open_root, 'bin', os.path.basename(argument))
+    if not os.path.exists(copy):
+        shutil.copy(argument, copy)
+        os.chmod(copy, 0o755)
+    return copy
 
 
 def digest(path):
@@ -247,17 +283,23 @@ if len(sys.argv) > 9:
 class Case:
     def __init__(self, writer, row):
         self.writer, self.row = writer, row
-        self.folder = os.path.join(work, 'cases', re.sub(r'\W+', '_', writer.label + ' ' + row.name))
+        self.nobody = row.needs == 'nobody'  # run as an ordinary user
+        self.folder = os.path.join(open_root if self.nobody else work, 'cases',
+                                   re.sub(r'\W+', '_', writer.label + ' ' + row.name))
         os.makedirs(self.folder)
         for name in writer.inputs:
             shutil.copy(os.path.join(inputs, name), self.folder)
+        if self.nobody:
+            for path in [os.path.dirname(self.folder), self.folder]:
+                os.chmod(path, 0o755)
+            for name in writer.inputs:
+                os.chmod(os.path.join(self.folder, name), 0o644)
         self.name = writer.name
         self.path = os.path.join(self.folder, self.name)
         self.made = set()  # names beside the output that the row made
         self.reader = None
         self.limit = None  # a file-size limit for the run
-        self.argv = writer.argv
-        self.nobody = False  # run as an ordinary user
+        self.argv = [open_program(a) for a in writer.argv] if self.nobody else writer.argv
 
     def at(self, name):
         return os.path.join(self.folder, name)
@@ -319,8 +361,11 @@ def link_kept(case, name, target):
 
 
 class Row:
-    """needs: 'mknod' for a row that makes a device; stops_late: the run may
-    stop after other files were written (a failed write, not a refusal)."""
+    """needs: 'mknod' for a row that makes a device, 'reads' for one that
+    takes the file the run reads, 'named' for one that names the output in
+    the command, 'nobody' for one run as an ordinary user (which needs root);
+    stops_late: the run may stop after other files were written (a failed
+    write, not a refusal)."""
 
     def __init__(self, name, make, expect, after, needs=None, stops_late=False):
         self.name, self.make, self.expect, self.after, self.needs = name, make, expect, after, needs
@@ -509,7 +554,6 @@ def make_protected(case):
     os.chmod(case.path, 0o444)
     os.chown(case.path, NOBODY, NOBODY)
     os.chown(case.folder, NOBODY, NOBODY)
-    case.nobody = True
 
 
 def protected_refused(case):
@@ -531,7 +575,6 @@ def make_sticky(case):
         f.write(PREVIOUS)
     os.chmod(case.path, 0o666)
     os.chmod(case.folder, 0o1777)
-    case.nobody = True
 
 
 def written_in_place(case):
@@ -571,8 +614,8 @@ ROWS = [
         needs='named'),
     Row("a link to another program's installation file", link_other_file, other_file_refused,
         lambda case: link_kept(case, case.name, other_installation_file(case))),
-    Row('write-protected', make_protected, protected_refused, protected_kept, needs='root'),
-    Row('sticky folder', make_sticky, lambda case: WRITTEN, written_in_place, needs='root'),
+    Row('write-protected', make_protected, protected_refused, protected_kept, needs='nobody'),
+    Row('sticky folder', make_sticky, lambda case: WRITTEN, written_in_place, needs='nobody'),
 ]
 
 # ---- the run --------------------------------------------------------------
@@ -610,7 +653,7 @@ for row in ROWS:
             continue
         if row.needs == 'reads' and w.reads is None:
             continue
-        if (row.needs == 'named' and not w.named) or (row.needs == 'root' and not is_root):
+        if (row.needs == 'named' and not w.named) or (row.needs == 'nobody' and not is_root):
             continue
         case = Case(w, row)
         label = '%s, the output %s' % (w.label, row.name)
@@ -632,10 +675,11 @@ for row in ROWS:
                 faults.append('the input %s was changed' % name)
         # Every later run reads the installation: a file written over is put
         # back.
-        for name, d in installation.items():
-            if digest(os.path.join(data_dir, name)) != d:
-                faults.append('the installation file %s was changed' % name)
-                shutil.copy(os.path.join(source, 'data', name), os.path.join(data_dir, name))
+        for folder in (data_dir, open_data):
+            for name, d in installation.items():
+                if digest(os.path.join(folder, name)) != d:
+                    faults.append('the installation file %s was changed' % os.path.join(folder, name))
+                    shutil.copy(os.path.join(source, 'data', name), os.path.join(folder, name))
         # Nothing else is left beside them: no temporary file.
         # A refused name stops the run before anything is written; a failed
         # write may come after other results (PERO's listing keeps what was
