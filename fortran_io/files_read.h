@@ -1,6 +1,8 @@
 // The files a run reads, each with its role, so that no program writes over
 // one of them: the input, its companion files, a scene's data file and the
 // installation files (space-group table, elements, preferences, templates).
+// The installation files of every program of the suite count whether or not
+// this run read them: see installation_file_as.
 //
 // Two kinds are kept apart. A file noted with note_file_read stays noted for
 // the whole run (the input of a driver, the installation files). A companion
@@ -46,8 +48,9 @@ std::vector<FileRead> companions_read();
 void replace_companions_read(const std::vector<FileRead>& companions);
 
 // While it lives, the file that `path` names, noted in `role`, does not
-// count as read: a file whose job is to be written over (the preferences
-// saved as the default) passes the check every writer makes.
+// count as read, nor as the installation file of that role: a file whose job
+// is to be written over (the preferences saved as the default) passes the
+// check every writer makes. The file stays refused in any other role it has.
 class WrittenOverByDesign {
 public:
     WrittenOverByDesign(const std::string& path, const std::string& role);
@@ -56,11 +59,29 @@ public:
     WrittenOverByDesign& operator=(const WrittenOverByDesign&) = delete;
 
 private:
-    FileRead lifted_;  // empty path when nothing was lifted
+    FileRead lifted_;   // empty path when nothing was lifted
+    FileRead written_;  // the file and role taken off the installation files
 };
 
 // The noted file that `out` names (under any spelling or link), or a FileRead
 // with an empty path when none is.
 FileRead file_read_as(const std::string& out);
+
+// The role an installation file of the suite is read in ("spgra.dat": the
+// "space-group table"); "installation file" for any other name.
+std::string installation_role(const std::string& name);
+
+// The installation file that `out` leads to, or a FileRead with an empty
+// path when it leads to none. The installation files are those that a
+// program of the suite reads from the folders that "SELKO" and "PERO" name
+// (each value joined directly with the file's name, as the programs join
+// them; an unset or empty variable names no folder): the space-group and
+// setting tables, the element and scattering-factor tables, the HOLMAR
+// template, the palette and both preferences files. They count for every
+// program, whether or not this run read them, and are compared by the file
+// reached (device and inode, through links), so that another spelling, a
+// link or a hard link is the file itself. A file that a WrittenOverByDesign
+// lifts in its role does not count in that role.
+FileRead installation_file_as(const std::string& out);
 
 }  // namespace fortran_io

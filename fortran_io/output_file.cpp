@@ -1,10 +1,12 @@
 #include "output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,21 +23,33 @@ struct OutputFile::Sink {
 
 namespace {
 
-ssize_t sink_write(void* cookie, const char* buf, size_t size)
+// Writes all the bytes; false, with the error number, when a write failed
+// (a write that wrote nothing counts as a full disk).
+bool write_all(int fd, const char* data, size_t size, int& err)
 {
-    auto* sink = static_cast<OutputFile::Sink*>(cookie);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(sink->fd, buf + done, size - done);
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            if (sink->err == 0)
-                sink->err = n < 0 ? errno : ENOSPC;
-            // stdio counts a short count as a failed write.
-            return 0;
+            err = n < 0 ? errno : ENOSPC;
+            return false;
         }
         done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+ssize_t sink_write(void* cookie, const char* buf, size_t size)
+{
+    auto* sink = static_cast<OutputFile::Sink*>(cookie);
+    int err = 0;
+    if (!write_all(sink->fd, buf, size, err)) {
+        if (sink->err == 0)
+            sink->err = err;
+        // stdio counts a short count as a failed write.
+        return 0;
     }
     return static_cast<ssize_t>(size);
 }
@@ -72,7 +86,7 @@ std::vector<char> temporary_name(const std::string& target)
 {
     const std::string suffix = ".XXXXXX";
     const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string folder = folder_of(target);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     const size_t room = static_cast<size_t>(longest > 0 ? longest : NAME_MAX);
@@ -82,6 +96,60 @@ std::vector<char> temporary_name(const std::string& target)
     std::vector<char> text(name.begin(), name.end());
     text.push_back('\0');
     return text;
+}
+
+// The name of `target` in the system's folder of temporary files (TMPDIR,
+// else /tmp), for a temporary file made there.
+std::string in_temporary_folder(const std::string& target)
+{
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
+    const size_t slash = target.rfind('/');
+    return folder + "/" + (slash == std::string::npos ? target : target.substr(slash + 1));
+}
+
+// True when `error`, that of the rename onto `target` or of making a file
+// beside it, says that it is not permitted (another user's file in a folder
+// with the sticky bit, a folder where this user may make no file), and the
+// file itself is there and may be written.
+bool may_write_in_place(int error, const std::string& target)
+{
+    struct stat st {};
+    return (error == EPERM || error == EACCES) && ::stat(target.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) == 0;
+}
+
+// Copies the complete file `from` over the content of `to`, which keeps its
+// owner and mode; 0 when done, else the error number of the call that
+// failed. Not blocking: a named pipe put at the name since the check is not
+// waited on.
+int write_in_place(const std::string& from, const std::string& to, bool sync)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int err = out < 0 ? errno : 0;
+    off_t size = 0;
+    std::vector<char> buf(1 << 16);
+    while (err == 0) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        if (n <= 0 || !write_all(out, buf.data(), static_cast<size_t>(n), err))
+            break;
+        size += n;
+    }
+    if (err == 0 && ::ftruncate(out, size) != 0)
+        err = errno;
+    if (err == 0 && sync && ::fsync(out) != 0)
+        err = errno;
+    if (out >= 0 && ::close(out) != 0 && err == 0)
+        err = errno;
+    ::close(in);
+    return err;
 }
 
 }  // namespace
@@ -101,9 +169,18 @@ OutputFile::OutputFile(const std::string& out, bool sync) : sync_(sync)
         return;
     }
     std::vector<char> name = temporary_name(target_);
-    const int fd = ::mkstemp(name.data());
+    int fd = ::mkstemp(name.data());
+    const int err = fd < 0 ? errno : 0;
+    if (fd < 0 && may_write_in_place(err, target_)) {
+        // No file can be made beside it, and the file may be written: the
+        // content is made whole in the system's folder of temporary files
+        // and written into the file in place by commit().
+        name = temporary_name(in_temporary_folder(target_));
+        fd = ::mkstemp(name.data());
+        beside_ = false;
+    }
     if (fd < 0) {
-        fail(errno);
+        fail(err);
         return;
     }
     temp_ = name.data();
@@ -174,10 +251,24 @@ bool OutputFile::commit()
         sink_->fd = -1;
     }
     if (err_ == 0 && refusal_.empty()) {
-        if (std::rename(temp_.c_str(), target_.c_str()) == 0)
+        if (beside_ && std::rename(temp_.c_str(), target_.c_str()) == 0) {
             temp_.clear();
-        else
-            fail(errno);
+        } else {
+            // Where the rename is not permitted but the file may be written
+            // (another user's file in a folder with the sticky bit), the
+            // file is written in place. The content is whole in the
+            // temporary file: when it cannot be put at the name, that file
+            // is kept and the reason names it.
+            const int err = beside_ ? errno : EACCES;
+            const int why = may_write_in_place(err, target_) ? write_in_place(temp_, target_, sync_) : err;
+            if (why != 0) {
+                fail(why);
+                if (::access(temp_.c_str(), F_OK) == 0) {
+                    kept_ = temp_;
+                    temp_.clear();
+                }
+            }
+        }
     }
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
@@ -193,7 +284,12 @@ std::string OutputFile::reason() const
     int err = err_;
     if (err == 0 && f_ != nullptr && std::ferror(f_))
         err = sink_->err != 0 ? sink_->err : EIO;
-    return err != 0 ? std::strerror(err) : std::string();
+    if (err == 0)
+        return std::string();
+    std::string text = std::strerror(err);
+    if (!kept_.empty())
+        text += "; the content is kept in " + kept_;
+    return text;
 }
 
 std::string OutputFile::failure(const std::string& lead) const

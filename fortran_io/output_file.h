@@ -1,10 +1,20 @@
 // A file written whole or not at all, the one way every program writes its
 // files. The name is checked first (output_refusal: no folder, named pipe or
-// device is written over, nor a file the run reads); the content goes to a
+// device is written over, nor a file the run reads, nor an installation
+// file, nor a file this user may not write); the content goes to a
 // temporary file beside the file the name leads to (output_target, so a link
 // is written through and stays) and is renamed onto it only when every
 // write, the flush and the close succeeded. Otherwise the temporary file is
 // removed and whatever stood at the name stays as it was.
+//
+// Where the rename is not permitted but the file may be written (another
+// user's file in a shared folder with the sticky bit), the whole content is
+// written into the file in place, which keeps its owner and mode. Where no
+// temporary file can be made beside an existing file that may be written (a
+// folder this user may not write), the temporary file is made in the
+// system's folder of temporary files and written in place the same way. If
+// that write fails, the temporary file is kept: the content is never lost
+// without a copy, and reason() names it.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +51,12 @@ public:
     bool refused() const { return !refusal_.empty(); }
     // Why the file is not written: the refusal line when the name was
     // refused, else the system's text of the first call that failed ("No
-    // space left on device"); empty while nothing has failed.
+    // space left on device"), followed by "; the content is kept in TEMP"
+    // when the content is kept; empty while nothing has failed.
     std::string reason() const;
+    // The temporary file that holds the whole content which could not be
+    // put at the name (left for the user), or empty.
+    const std::string& kept() const { return kept_; }
     // The line that tells the failure: the refusal line when the name was
     // refused, else `lead` (the program's own words for the file) followed
     // by reason().
@@ -56,12 +70,14 @@ private:
 
     std::string target_;
     std::string temp_;
+    std::string kept_;
     std::string refusal_;
     std::FILE* f_ = nullptr;
     Sink* sink_ = nullptr;
     int err_ = 0;
     bool sync_ = false;
     bool done_ = false;
+    bool beside_ = true;  // the temporary file is beside the target
 };
 
 }  // namespace fortran_io

@@ -95,11 +95,14 @@ FatalHandler g_fatal_handler = nullptr;
 // The listing's file while it is written (param::listing is its stream).
 std::unique_ptr<fortran_io::OutputFile> g_listing;
 
-[[noreturn]] void listing_not_written()
+// The line that tells why the listing is not written.
+std::string listing_failure()
 {
     const std::string why = g_listing ? g_listing->reason() : std::string(std::strerror(errno ? errno : EIO));
-    proend("The listing " + param::fileout + " could not be written: " + why);
+    return "The listing " + param::fileout + " could not be written: " + why;
 }
+
+[[noreturn]] void listing_not_written() { proend(listing_failure()); }
 }  // namespace
 
 void open_listing(const std::string& path)
@@ -131,8 +134,12 @@ void close_listing()
         return;
     const bool written = g_listing->commit();
     param::listing = nullptr;
-    if (!written)
-        listing_not_written();
+    if (!written) {
+        // Told once: the stop has no listing left to put at its name.
+        const std::string line = listing_failure();
+        g_listing.reset();
+        proend(line);
+    }
     g_listing.reset();
 }
 
@@ -148,10 +155,14 @@ void proend(const std::string& text)
     std::fputs(" !!!!!\n\n\n \n", stdout);
     std::fflush(stdout);
     // The listing keeps what was written up to the stop, unless a write to
-    // it failed (then the file that stood at its name stays).
+    // it failed (then the file that stood at its name stays). Where it
+    // could not be put at its name, the copy kept of it is told.
     if (g_listing) {
         param::listing = nullptr;
-        g_listing->commit();
+        if (!g_listing->commit() && !g_listing->kept().empty()) {
+            std::fputs((" " + listing_failure() + "\n").c_str(), stdout);
+            std::fflush(stdout);
+        }
         g_listing.reset();
     } else if (param::listing) {
         std::fflush(param::listing);

@@ -2,28 +2,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "file_kind.h"
 #include "files_read.h"
 #include "shell_services.h"
-
-namespace {
-
-// The role a data file is read in, for the refusal to write over it.
-const char *role_of(const char *name)
-{
-    static const struct {
-        const char *name, *role;
-    } roles[] = {{"spgra.dat", "space-group table"},
-                 {"spgro.dat", "orthorhombic setting table"},
-                 {"elements.ini", "element table"}};
-    for (const auto &r : roles)
-        if (std::strcmp(name, r.name) == 0) return r.role;
-    return "installation file";
-}
-
-}  // namespace
 
 std::string data_file_path(const char *name)
 {
@@ -45,7 +27,7 @@ FILE *try_open_data_file(const char *name)
         std::fflush(stdout);
         return nullptr;
     }
-    fortran_io::note_file_read(path, role_of(name));
+    fortran_io::note_file_read(path, fortran_io::installation_role(name));
     return f;
 }
 

@@ -9,13 +9,17 @@ quorvil's reflection file) against each row (the name a link, a chain of
 links, a dangling link, a link into a missing folder, a null-like and a
 full-like device, a named pipe with a reader and one without, a folder and
 an empty folder, a write that fails part-way, a link to a file the run
-reads: an installation file or an input; for the writers whose command
-names the output, a name whose first 511 bytes name another file and a
-name longer than the system takes). Each case runs in a folder of
-its own and checks the exit status, the program's line, and what stands at
-the name afterwards: the kind of file, the link kept, the target's content
-(the bytes a run onto a new name writes), no temporary file left, and the
-bytes of every input and installation file unchanged.
+reads: an installation file or an input; an installation file of another
+program that the run does not open, named as it is and through a link; and,
+run as an ordinary user, a file of that user at mode 0444 and a file of
+root's at mode 0666 in a folder with the sticky bit; for the writers whose
+command names the output, a name whose first 511 bytes name another file
+and a name longer than the system takes). Each case runs in a
+folder of its own and checks the exit status, the program's line, and what
+stands at the name afterwards: the kind of file, the link kept, the target's
+content (the bytes a run onto a new name writes), no temporary file left,
+and the bytes of every input and installation file unchanged (a changed
+installation file is told with the case and put back).
 
 A row is a name, the writers it applies to and three functions: make(case)
 puts something at the name, expect(case) gives the status and the line
@@ -23,9 +27,12 @@ puts something at the name, expect(case) gives the status and the line
 of what stands there afterwards. New rows are appended to ROWS.
 
 Device rows need mknod; where it is not permitted they are skipped with a
-line that says so. With "pictures" only the picture drivers run (they need
+line that says so. The rows of an ordinary user need root (to run as nobody
+and to give a file to root); elsewhere they are skipped with a line, and in
+CI that fails the table. With "pictures" only the picture drivers run (they need
 the display), with "files" only the others.
 """
+import atexit
 import errno
 import hashlib
 import os
@@ -36,6 +43,7 @@ import signal
 import stat
 import subprocess
 import sys
+import tempfile
 import time
 
 (toka, ruma, toka_picture, ruma_picture, pero, quorvil, source, work) = (os.path.abspath(a) for a in sys.argv[1:9])
@@ -51,6 +59,55 @@ home = os.path.join(work, 'home')
 os.makedirs(home)
 env = dict(os.environ, SELKO=data_dir, PERO=data_dir, HOME=home, XDG_DATA_HOME=home)
 
+# The rows of an ordinary user: the runs are nobody's. Every folder on the
+# way to what they read must be open to nobody, and the work folder may lie
+# in one that is not (a clone in a private folder): their cases run in a
+# folder of the system's temporary folder that holds copies of the programs
+# and of the installation, nobody's home, and copies of the X server's key
+# and of the sanitizer's suppressions, which nobody may not read where they
+# are.
+AS_NOBODY = ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups']
+NOBODY = 65534
+is_root = os.geteuid() == 0
+open_root = tempfile.mkdtemp(prefix='output_kinds_')
+atexit.register(shutil.rmtree, open_root, True)
+os.chmod(open_root, 0o755)
+open_data = os.path.join(open_root, 'data') + '/'
+shutil.copytree(os.path.join(source, 'data'), open_data)
+os.makedirs(os.path.join(open_root, 'bin'))
+nobody_home = os.path.join(open_root, 'home')
+os.makedirs(nobody_home)
+env_nobody = dict(env, SELKO=open_data, PERO=open_data, HOME=nobody_home, XDG_DATA_HOME=nobody_home)
+for top, folders, files in os.walk(open_root):
+    for name in folders:
+        os.chmod(os.path.join(top, name), 0o755)
+    for name in files:
+        os.chmod(os.path.join(top, name), 0o644)
+if is_root:
+    os.chown(nobody_home, NOBODY, NOBODY)
+    if os.path.isfile(os.environ.get('XAUTHORITY', '')):
+        env_nobody['XAUTHORITY'] = os.path.join(nobody_home, 'Xauthority')
+        shutil.copy(os.environ['XAUTHORITY'], env_nobody['XAUTHORITY'])
+        os.chown(env_nobody['XAUTHORITY'], NOBODY, NOBODY)
+    suppressions = re.search(r'suppressions=([^:]+)', env_nobody.get('LSAN_OPTIONS', ''))
+    if suppressions:
+        shutil.copy(suppressions.group(1), os.path.join(open_root, 'lsan.supp'))
+        os.chmod(os.path.join(open_root, 'lsan.supp'), 0o644)
+        env_nobody['LSAN_OPTIONS'] = env_nobody['LSAN_OPTIONS'].replace(
+            suppressions.group(0), 'suppressions=' + os.path.join(open_root, 'lsan.supp'))
+
+
+def open_program(argument):
+    """The copy of a program that nobody may run, made when first asked for;
+    any other argument as it is."""
+    if argument not in (toka, ruma, toka_picture, ruma_picture, pero, quorvil):
+        return argument
+    copy = os.path.join(open_root, 'bin', os.path.basename(argument))
+    if not os.path.exists(copy):
+        shutil.copy(argument, copy)
+        os.chmod(copy, 0o755)
+    return copy
+
 
 def digest(path):
     with open(path, 'rb') as f:
@@ -58,6 +115,26 @@ def digest(path):
 
 
 installation = {name: digest(os.path.join(data_dir, name)) for name in sorted(os.listdir(data_dir))}
+# The role each installation file is refused in, whichever program runs.
+ROLES = {'spgra.dat': 'space-group table', 'spgro.dat': 'orthorhombic setting table',
+         'elements.ini': 'element table', 'asfdc.dat': 'scattering-factor table', 'template.ins': 'HOLMAR template',
+         'palette.ini': 'palette file', 'preferences_TOKA.ini': 'preferences file',
+         'preferences_RUMA.ini': 'preferences file'}
+# The installation files of the other programs, which a writer's run does
+# not open: the writers of a program take them in turn.
+NOT_OPENED = {'toka': ['asfdc.dat', 'palette.ini', 'preferences_RUMA.ini'],
+              'ruma': ['spgra.dat', 'spgro.dat', 'elements.ini', 'template.ins', 'preferences_TOKA.ini', 'asfdc.dat'],
+              'pero': ['palette.ini', 'spgro.dat', 'elements.ini', 'template.ins', 'preferences_TOKA.ini',
+                       'preferences_RUMA.ini'],
+              'quorvil': ['spgra.dat']}
+taken = {program: 0 for program in NOT_OPENED}
+
+
+def not_opened(program):
+    """The next installation file of another program for a writer of `program`."""
+    names = NOT_OPENED[program]
+    taken[program] += 1
+    return names[(taken[program] - 1) % len(names)]
 
 # ---- the inputs, made once and copied into every case's folder ----------
 
@@ -100,16 +177,21 @@ class Writer:
     it takes (None: every row but those in `skip`); same: how a written file
     is compared with the reference; reads: a file the run reads (an
     installation file or an input) and the line (a regular expression, with
-    {name}) that refuses it as the output, or None where the run reads none.
+    {name}) that refuses it as the output, or None where the run reads none;
+    other: an installation file of another program, which the run does not
+    open; named(folder, name): the command that writes the output `name`
+    from the case's folder, or None where the run names its output itself
+    (PERO's results take the name of the intensity file).
     """
 
     def __init__(self, label, name, argv, inputs, fails, also=(), rows=None, skip=(), same=None,
-                 first_fails=None, reads=None):
+                 first_fails=None, reads=None, other=None, named=None):
         self.label, self.name, self.argv, self.inputs = label, name, argv, inputs
-        self.reads = reads
+        self.reads, self.other = reads, other
         self.fails, self.also, self.rows, self.skip = fails, list(also), rows, set(skip)
         self.first_fails = first_fails or fails
         self.same = same or (lambda a, b, folder: a == b)
+        self.named = (lambda folder, out: [out if a == name else a for a in argv]) if named is None else named
 
 
 def masked_folder(a, b, folder):
@@ -140,25 +222,27 @@ def installation_file(name, role):
 SPACE_GROUPS = installation_file('spgra.dat', 'space-group table')
 EXPORT_READS = {'cif': installation_file('elements.ini', 'element table'),
                 'ins': installation_file('template.ins', 'HOLMAR template')}
-WRITERS = [Writer('toka save', 'o.tko', [toka, 'save', 'in.cif', 'o.tko'], ['in.cif'], SAVED, reads=SPACE_GROUPS)]
+WRITERS = [Writer('toka save', 'o.tko', [toka, 'save', 'in.cif', 'o.tko'], ['in.cif'], SAVED, reads=SPACE_GROUPS,
+                  other=not_opened('toka'))]
 WRITERS += [Writer('toka export ' + t, 'o.' + t, [toka, 'export', 'in.cif', 'o.' + t, t], ['in.cif'], SAVED,
-                   reads=EXPORT_READS.get(t, SPACE_GROUPS))
+                   reads=EXPORT_READS.get(t, SPACE_GROUPS), other=not_opened('toka'))
             for t in ('cif', 'pdb', 'ins', 'xyz')]
 # The structure editor's setting change, then its CIF export (the origin
 # choice goes the same way).
 WRITERS.append(Writer('toka setting', 'o.cif', [toka, 'setting', 'in.cif', '1', 'o.cif'], ['in.cif'], SAVED,
-                      reads=EXPORT_READS['cif']))
+                      reads=EXPORT_READS['cif'], other=not_opened('toka')))
 WRITERS += [Writer('ruma save ' + e, 'o.' + e, [ruma, 'save', 'in.dlt', 'o.' + e], ['in.dlt'], SAVED,
-                   same=masked_folder) for e in ('grd', 'rmq', 'ked')]
+                   same=masked_folder, other=not_opened('ruma')) for e in ('grd', 'rmq', 'ked')]
 for t, ext in enumerate(PICTURE_TYPES):
     name = 'o.' + ext
     rows = None if t == 0 else TYPE_ROWS | ({'write fails'} if t == 9 else set())
     skip = {'write fails'} if t == 0 else set()
     WRITERS.append(Writer('toka-picture type %d' % t, name, [toka_picture, 'in.cif', name, str(t)], ['in.cif'],
-                          SAVED, rows=rows, skip=skip, reads=SPACE_GROUPS))
+                          SAVED, rows=rows, skip=skip, reads=SPACE_GROUPS, other=not_opened('toka')))
     WRITERS.append(Writer('ruma-picture type %d' % t, name, [ruma_picture, 'in.dlt', '0.5', name, str(t)],
                           ['in.dlt'], SAVED, rows=rows, skip=skip,
-                          reads=installation_file('preferences_RUMA.ini', 'preferences file')))
+                          reads=installation_file('preferences_RUMA.ini', 'preferences file'),
+                          other=not_opened('ruma')))
 PERO_FAILS = {
     'out': r'!!!!! ERROR : The listing {name} (can not be created|could not be written): {why} !!!!!',
     'wil': r'!!!!! ERROR : The Wilson-plot file {name} (can not be created|could not be written): {why} !!!!!',
@@ -177,11 +261,24 @@ for base, results, inp, data in (('sound', ['out', 'dlt', 'rai'], 'sound.inp', '
                               first_fails=r'!!!!! ERROR : The .* could not be written: {why} !!!!!',
                               reads=(os.path.join(data_dir, 'asfdc.dat'),
                                      r'!!!!! ERROR : The result file {name} would replace the input file '
-                                     + re.escape(data_dir + 'asfdc.dat') + ' !!!!!')))
+                                     + re.escape(data_dir + 'asfdc.dat') + ' !!!!!'),
+                              other=not_opened('pero'), named=False))
+
+
+def quorvil_named(folder, out):
+    # The reflection file is named in the parameter file.
+    with open(os.path.join(folder, 'q.par')) as f:
+        text = f.read()
+    with open(os.path.join(folder, 'q.par'), 'w') as f:
+        f.write(text.replace('q.hkl ', out + ' '))
+    return [quorvil, 'q.par']
+
+
 WRITERS.append(Writer('quorvil', 'q.hkl', [quorvil, 'q.par'], ['q.par', 'gsas_two_phases.lst'],
                       r'^ Cannot write file: {name} \({why}\)$',
                       reads=('gsas_two_phases.lst',
-                             r'The output file {name} would replace the input file gsas_two_phases\.lst')))
+                             r'The output file {name} would replace the input file gsas_two_phases\.lst'),
+                      other=not_opened('quorvil'), named=quorvil_named))
 if len(sys.argv) > 9:
     pictures = sys.argv[9] == 'pictures'
     WRITERS = [w for w in WRITERS if ('picture' in w.label) == pictures]
@@ -192,16 +289,24 @@ if len(sys.argv) > 9:
 class Case:
     def __init__(self, writer, row):
         self.writer, self.row = writer, row
-        self.folder = os.path.join(work, 'cases', re.sub(r'\W+', '_', writer.label + ' ' + row.name))
+        self.nobody = row.needs == 'nobody'  # run as an ordinary user
+        self.folder = os.path.join(open_root if self.nobody else work, 'cases',
+                                   re.sub(r'\W+', '_', writer.label + ' ' + row.name))
         os.makedirs(self.folder)
         for name in writer.inputs:
             shutil.copy(os.path.join(inputs, name), self.folder)
+        if self.nobody:
+            for path in [os.path.dirname(self.folder), self.folder]:
+                os.chmod(path, 0o755)
+            for name in writer.inputs:
+                os.chmod(os.path.join(self.folder, name), 0o644)
         self.name = writer.name
         self.path = os.path.join(self.folder, self.name)
         self.made = set()  # names beside the output that the row made
         self.prefix = None  # the file the first 511 bytes of a long name name
         self.reader = None
         self.limit = None  # a file-size limit for the run
+        self.argv = [open_program(a) for a in writer.argv] if self.nobody else writer.argv
 
     def at(self, name):
         return os.path.join(self.folder, name)
@@ -209,19 +314,16 @@ class Case:
     def reference(self):
         return REFERENCE[self.writer.label]
 
-    def argv(self):
-        """The command with the name the row gave the output."""
-        return [self.name if a == self.writer.name else a for a in self.writer.argv]
 
-
-def run(argv, folder, limit=None):
+def run(argv, folder, limit=None, nobody=False):
     """Exit status (None when the run did not end in time) and output."""
     def limited():
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
     try:
-        r = subprocess.run(argv, cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=LIMIT, preexec_fn=limited if limit else None)
+        r = subprocess.run(AS_NOBODY + argv if nobody else argv, cwd=folder, env=env_nobody if nobody else env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           timeout=LIMIT, preexec_fn=limited if limit else None)
     except subprocess.TimeoutExpired as e:
         return None, e.output.decode(errors='replace') if e.output else ''
     return r.returncode, r.stdout.decode(errors='replace')
@@ -266,8 +368,11 @@ def link_kept(case, name, target):
 
 
 class Row:
-    """needs: 'mknod' for a row that makes a device; stops_late: the run may
-    stop after other files were written (a failed write, not a refusal)."""
+    """needs: 'mknod' for a row that makes a device, 'reads' for one that
+    takes the file the run reads, 'named' for one that names the output in
+    the command, 'nobody' for one run as an ordinary user (which needs root);
+    stops_late: the run may stop after other files were written (a failed
+    write, not a refusal)."""
 
     def __init__(self, name, make, expect, after, needs=None, stops_late=False):
         self.name, self.make, self.expect, self.after, self.needs = name, make, expect, after, needs
@@ -442,6 +547,7 @@ def make_long_name(case):
         f.write(PREVIOUS)
     case.name = case.prefix + case.writer.name
     case.path = case.at(case.name)
+    case.argv = case.writer.named(case.folder, case.name)
     case.made.add(seg)
 
 
@@ -460,10 +566,68 @@ def make_over_path_max(case):
     # Past PATH_MAX (4096 bytes), in folders that do not exist.
     case.name = 'x/' * 2100 + case.writer.name
     case.path = case.at(case.name)
+    case.argv = case.writer.named(case.folder, case.name)
 
 
 def after_over_path_max(case):
     return ['a folder x was made'] if os.path.lexists(case.at('x')) else []
+
+
+def other_installation_file(case):
+    return os.path.join(data_dir, case.writer.other)
+
+
+def other_file_refused(case):
+    return 1, r'The output \(%s\) is the %s \(%s\): it is not written over' % (
+        re.escape(case.name), ROLES[case.writer.other], re.escape(other_installation_file(case)))
+
+
+def name_other_file(case):
+    # The output named as the installation file itself.
+    case.name = other_installation_file(case)
+    case.argv = case.writer.named(case.folder, case.name)
+
+
+def link_other_file(case):
+    os.symlink(other_installation_file(case), case.path)
+
+
+def make_protected(case):
+    # The user's own file at mode 0444 in the user's own folder.
+    with open(case.path, 'wb') as f:
+        f.write(PREVIOUS)
+    os.chmod(case.path, 0o444)
+    os.chown(case.path, NOBODY, NOBODY)
+    os.chown(case.folder, NOBODY, NOBODY)
+
+
+def protected_refused(case):
+    return 1, r'The output \(%s\) is not written: Permission denied' % re.escape(case.name)
+
+
+def protected_kept(case):
+    if kind(case.path) != 'file' or read(case.path) != PREVIOUS:
+        return ['the write-protected file was changed']
+    if stat.S_IMODE(os.stat(case.path).st_mode) != 0o444:
+        return ['the write-protected file is now at mode %o' % stat.S_IMODE(os.stat(case.path).st_mode)]
+    return []
+
+
+def make_sticky(case):
+    # A shared folder: root's file that anyone may write, in a folder where
+    # anyone may make files but only their owner may rename or remove them.
+    with open(case.path, 'wb') as f:
+        f.write(PREVIOUS)
+    os.chmod(case.path, 0o666)
+    os.chmod(case.folder, 0o1777)
+
+
+def written_in_place(case):
+    faults = written_as_reference(case, case.path)
+    st = os.lstat(case.path)
+    if st.st_uid != 0 or stat.S_IMODE(st.st_mode) != 0o666:
+        faults.append('the file is now of uid %d at mode %o, not root\'s at 666' % (st.st_uid, stat.S_IMODE(st.st_mode)))
+    return faults
 
 
 def mknod_permitted():
@@ -494,6 +658,12 @@ ROWS = [
     Row('name of over 511 bytes', make_long_name, lambda case: WRITTEN, after_long_name, needs='name argument'),
     Row('name of over 4096 bytes', make_over_path_max, failed('File name too long'), after_over_path_max,
         needs='name argument'),
+    Row("another program's installation file", name_other_file, other_file_refused, lambda case: [],
+        needs='named'),
+    Row("a link to another program's installation file", link_other_file, other_file_refused,
+        lambda case: link_kept(case, case.name, other_installation_file(case))),
+    Row('write-protected', make_protected, protected_refused, protected_kept, needs='nobody'),
+    Row('sticky folder', make_sticky, lambda case: WRITTEN, written_in_place, needs='nobody'),
 ]
 
 # ---- the run --------------------------------------------------------------
@@ -503,6 +673,9 @@ skipped = []
 can_mknod = mknod_permitted()
 if not can_mknod:
     skipped.append('the device rows: mknod is not permitted here')
+if not is_root:
+    (failures if os.environ.get('CI') == 'true' else skipped).append(
+        'the rows of an ordinary user: they need root, to run as nobody and to give a file to root')
 
 # What each writer writes onto a new name (and that it does).
 REFERENCE = {}
@@ -531,13 +704,15 @@ for row in ROWS:
         # The picture drivers keep the window's 511-byte picture name and
         # refuse a longer one with status 2.
         if row.needs == 'name argument' and (w.name not in w.argv or 'picture' in w.label):
+        if (row.needs == 'named' and not w.named) or (row.needs == 'nobody' and not is_root):
             continue
         case = Case(w, row)
         label = '%s, the output %s' % (w.label, row.name)
-        before = {name: digest(case.at(name)) for name in w.inputs}
         row.make(case)
+        # As the run finds them (a row may name the output in an input).
+        before = {name: digest(case.at(name)) for name in w.inputs}
         status, line = row.expect(case)
-        got, out = run(case.argv(), case.folder, case.limit)
+        got, out = run(case.argv, case.folder, case.limit, case.nobody)
         faults = []
         if got is None:
             faults.append('did not end within %d s' % LIMIT)
@@ -549,6 +724,13 @@ for row in ROWS:
         for name, d in before.items():
             if digest(case.at(name)) != d:
                 faults.append('the input %s was changed' % name)
+        # Every later run reads the installation: a file written over is put
+        # back.
+        for folder in (data_dir, open_data):
+            for name, d in installation.items():
+                if digest(os.path.join(folder, name)) != d:
+                    faults.append('the installation file %s was changed' % os.path.join(folder, name))
+                    shutil.copy(os.path.join(source, 'data', name), os.path.join(folder, name))
         # Nothing else is left beside them: no temporary file.
         # A refused name stops the run before anything is written; a failed
         # write may come after other results (PERO's listing keeps what was
@@ -569,5 +751,6 @@ for s in skipped:
 if failures:
     print('\n\n'.join(failures))
     sys.exit('%d of the cases failed' % len(failures))
-print('every writer wrote through links, refused devices, pipes, folders and the files its run reads, '
-      'and told its failed writes')
+print('every writer wrote through links, refused devices, pipes, folders, the files its run reads, the '
+      'installation files and what the user may not write, wrote in place where it may not rename, and told its '
+      'failed writes')

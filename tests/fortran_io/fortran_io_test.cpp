@@ -5,6 +5,7 @@
 #include "output_file.h"
 
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <cmath>
@@ -390,6 +392,67 @@ TEST(FilesRead, OutputsAreCheckedAgainstEveryFileRead)
     std::filesystem::remove_all(dir);
 }
 
+// The installation files of the suite, in the folders that SELKO and PERO
+// name, are refused as outputs with their roles whichever program writes,
+// although this run read none of them: the file reached counts (a link, a
+// hard link, another spelling), not the name. Saving the preferences as the
+// default lifts the preferences file alone.
+TEST(FilesRead, NoProgramWritesOverAnInstallationFile)
+{
+    char tmpl[] = "/tmp/installation_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string selko = dir + "/selko/", pero = dir + "/pero/";
+    ASSERT_EQ(mkdir(selko.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(pero.c_str(), 0755), 0);
+    for (const std::string& p : {selko + "palette.ini", selko + "spgra.dat", selko + "preferences_TOKA.ini",
+                                 selko + "notes.txt", pero + "asfdc.dat"})
+        std::ofstream(p) << "x\n";
+    ASSERT_EQ(symlink((selko + "palette.ini").c_str(), (dir + "/link.bmp").c_str()), 0);
+    ASSERT_EQ(link((pero + "asfdc.dat").c_str(), (dir + "/hard.tko").c_str()), 0);
+    // The preferences a user made a link to the palette.
+    ASSERT_EQ(symlink((selko + "palette.ini").c_str(), (selko + "preferences_RUMA.ini").c_str()), 0);
+    const std::string old_selko = std::getenv("SELKO") ? std::getenv("SELKO") : "";
+    const std::string old_pero = std::getenv("PERO") ? std::getenv("PERO") : "";
+    setenv("SELKO", selko.c_str(), 1);
+    setenv("PERO", pero.c_str(), 1);
+    const auto refusal = [](const std::string& out, const std::string& role, const std::string& path) {
+        return "The output (" + out + ") is the " + role + " (" + path + "): it is not written over";
+    };
+    const struct {
+        std::string out, role, path;
+    } cases[] = {
+        {dir + "/link.bmp", "palette file", selko + "palette.ini"},
+        {dir + "/selko/./spgra.dat", "space-group table", selko + "spgra.dat"},
+        {dir + "/hard.tko", "scattering-factor table", pero + "asfdc.dat"},
+        {selko + "preferences_TOKA.ini", "preferences file", selko + "preferences_TOKA.ini"},
+        {selko + "notes.txt", "", ""},
+        {dir + "/new.out", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(output_refusal(c.out), c.role.empty() ? "" : refusal(c.out, c.role, c.path)) << c.out;
+    {
+        const WrittenOverByDesign saving(selko + "preferences_TOKA.ini", "preferences file");
+        EXPECT_EQ(output_refusal(selko + "preferences_TOKA.ini"), "");
+        EXPECT_NE(output_refusal(selko + "spgra.dat"), "");
+    }
+    {
+        // Through the link the palette is reached, which stays refused.
+        const WrittenOverByDesign saving(selko + "preferences_RUMA.ini", "preferences file");
+        EXPECT_EQ(output_refusal(selko + "preferences_RUMA.ini"),
+                  refusal(selko + "preferences_RUMA.ini", "palette file", selko + "palette.ini"));
+    }
+    EXPECT_NE(output_refusal(selko + "preferences_TOKA.ini"), "");
+    // A folder named by neither variable is no installation.
+    setenv("SELKO", (dir + "/elsewhere/").c_str(), 1);
+    unsetenv("PERO");
+    EXPECT_EQ(output_refusal(dir + "/link.bmp"), "");
+    EXPECT_EQ(output_refusal(dir + "/hard.tko"), "");
+    old_selko.empty() ? unsetenv("SELKO") : setenv("SELKO", old_selko.c_str(), 1);
+    old_pero.empty() ? unsetenv("PERO") : setenv("PERO", old_pero.c_str(), 1);
+    std::filesystem::remove_all(dir);
+}
+
 namespace {
 
 std::string bytes_in(const std::string& path)
@@ -525,5 +588,148 @@ TEST(OutputFile, WritesThroughLinksRefusesWhatIsNotAFileAndTellsFailures)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not told with its reason";
     EXPECT_EQ(bytes_in(dir + "/real"), "after\n");
     EXPECT_EQ(names_in(dir), names);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child process as an ordinary user (nobody: the test runs
+// as root, whose bypass of permissions would hide them) and returns the
+// faults it found, which the child sends back through a pipe.
+std::string faults_as_ordinary_user(const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return "no child";
+    if (child == 0) {
+        close(fds[0]);
+        std::string faults;
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            faults = "the child could not become nobody";
+        else
+            faults = body();
+        if (!faults.empty() && write(fds[1], faults.data(), faults.size()) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string faults;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        faults.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        faults += "the child did not end well; ";
+    return faults;
+}
+
+std::string put_as(const std::string& path, const std::string& bytes, mode_t mode, uid_t owner)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    if (chmod(path.c_str(), mode) != 0 || chown(path.c_str(), owner, owner) != 0)
+        return path + " could not be made; ";
+    return std::string();
+}
+
+std::string written(const std::string& path, const std::string& bytes)
+{
+    fortran_io::OutputFile out(path);
+    const bool put = out.put(bytes);
+    if (!out.commit() || !put)
+        return path + " was not written: " + out.reason() + "; ";
+    return std::string();
+}
+
+}  // namespace
+
+// Run by an ordinary user: a file of the user's at mode 0444 is refused
+// before anything is made, with the system's reason, and stays. In a folder
+// with the sticky bit, root's file at mode 0666 cannot be renamed over but
+// may be written: it is written in place and stays root's. In a folder where
+// no temporary file can be made, the file that may be written is written in
+// place from a temporary file in the system's folder, and a new name there
+// is refused before anything is written. When even the write in place fails,
+// the temporary file holding the content is kept and the reason names it.
+TEST(OutputFile, WritesWhatTheUserMayWriteAndRefusesTheRest)
+{
+    if (geteuid() != 0) {
+        if (running_in_ci()) GTEST_FAIL() << "the test needs root to give files to another user (CI=true)";
+        GTEST_SKIP() << "the test needs root to give files to another user";
+    }
+    char tmpl[] = "/tmp/output_user_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string own = dir + "/own/", shared = dir + "/shared/", closed = dir + "/closed/",
+                      tmp = dir + "/tmp/";
+    for (const std::string& d : {own, shared, closed, tmp})
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    ASSERT_EQ(chown(own.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);
+    ASSERT_EQ(put_as(own + "ro.out", "before\n", 0444, kNobody), "");
+    ASSERT_EQ(put_as(shared + "run.dlt", "before\n", 0666, 0), "");
+    ASSERT_EQ(put_as(shared + "full.dlt", "before\n", 0666, 0), "");
+    ASSERT_EQ(put_as(closed + "run.out", "before\n", 0666, 0), "");
+    const std::string big(100000, 'x');
+    const std::string faults = faults_as_ordinary_user([&]() {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        std::string f;
+        const std::string denied = "The output (" + own + "ro.out) is not written: " + std::strerror(EACCES);
+        if (output_refusal(own + "ro.out") != denied)
+            f += "ro.out: \"" + output_refusal(own + "ro.out") + "\"; ";
+        {
+            fortran_io::OutputFile out(own + "ro.out");
+            if (!out.refused() || out.reason() != denied || out.stream() != nullptr)
+                f += "ro.out was not refused; ";
+        }
+        f += written(shared + "run.dlt", "after\n");
+        f += written(closed + "run.out", "after\n");
+        const std::string closed_new = "The output (" + closed + "new.out) is not written: " + std::strerror(EACCES);
+        if (output_refusal(closed + "new.out") != closed_new)
+            f += "new.out: \"" + output_refusal(closed + "new.out") + "\"; ";
+        // The content is in the temporary file before the limit stops the
+        // write in place.
+        signal(SIGXFSZ, SIG_IGN);
+        fortran_io::OutputFile out(shared + "full.dlt");
+        out.put(big);
+        std::fflush(out.stream());
+        const rlimit lim{16, 16};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        if (out.commit())
+            return f + "full.dlt was written past the limit; ";
+        std::string kept;
+        for (const std::string& name : names_in(shared))
+            if (name.rfind("full.dlt.", 0) == 0)
+                kept = shared + name;
+        if (kept.empty() || bytes_in(kept) != big)
+            f += "the content of full.dlt was not kept; ";
+        else if (out.reason() != std::string(std::strerror(EFBIG)) + "; the content is kept in " + kept)
+            f += "full.dlt: \"" + out.reason() + "\"; ";
+        return f;
+    });
+    EXPECT_EQ(faults, "");
+    struct stat st {};
+    EXPECT_EQ(bytes_in(own + "ro.out"), "before\n");
+    ASSERT_EQ(stat((own + "ro.out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    for (const std::string& path : {shared + "run.dlt", closed + "run.out"}) {
+        EXPECT_EQ(bytes_in(path), "after\n") << path;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0666u) << path;
+    }
+    EXPECT_EQ(names_in(own), std::vector<std::string>{"ro.out"});
+    EXPECT_EQ(names_in(closed), std::vector<std::string>{"run.out"});
+    EXPECT_EQ(names_in(tmp), std::vector<std::string>{});
+    EXPECT_EQ(names_in(shared).size(), 3u) << "full.dlt, its kept content and run.dlt";
     std::filesystem::remove_all(dir);
 }

@@ -3,8 +3,9 @@
 // and picture export: what stands at the output name before the write (a
 // link, a chain of links, a dangling link, a null-like and a full-like
 // device, a named pipe with a reader and one without, a folder, an empty
-// folder), whether the write must go through, the line a refusal shows, and
-// the faults of what stands there afterwards.
+// folder, a link to an installation file of another program), whether the
+// write must go through, the line a refusal shows, and the faults of what
+// stands there afterwards.
 #pragma once
 
 #include <dirent.h>
@@ -70,12 +71,33 @@ struct Case {
     std::string path() const { return dir + name; }
     std::shared_ptr<std::thread> reader;
     std::shared_ptr<std::string> read_back = std::make_shared<std::string>();
+    // PERO's folder as it was before the row named one of its own.
+    bool pero_named = false, pero_was_set = false;
+    std::string pero_before;
+    void name_pero(const std::string &folder)
+    {
+        const char *pero = std::getenv("PERO");
+        pero_was_set = pero != nullptr;
+        pero_before = pero != nullptr ? pero : "";
+        pero_named = true;
+        setenv("PERO", folder.c_str(), 1);
+    }
+    void restore_pero()
+    {
+        if (!pero_named) return;
+        if (pero_was_set)
+            setenv("PERO", pero_before.c_str(), 1);
+        else
+            unsetenv("PERO");
+        pero_named = false;
+    }
     Case() = default;
     Case(const Case &) = delete;
     Case &operator=(const Case &) = delete;
     // A reader still waiting (a check that stopped early) is let go.
     ~Case()
     {
+        restore_pero();
         if (!reader) return;
         const int fd = open(path().c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) close(fd);
@@ -88,12 +110,14 @@ struct Row {
     // Puts something at the name; false when the system does not permit it
     // (mknod), and the row is skipped.
     std::function<bool(Case &)> make;
-    // nullptr: the write goes through; else what the refusal calls the name
-    // ("a device", "a named pipe", "a folder").
+    // nullptr: the write goes through (unless `refusal` is given); else what
+    // the refusal calls the name ("a device", "a named pipe", "a folder").
     const char *refused_as;
     // What stands there afterwards: the faults, given the bytes that a
     // write onto a new name gives.
     std::function<std::string(Case &, const std::string &reference)> after;
+    // The whole line of a refusal that names the file's role.
+    std::function<std::string(const Case &)> refusal = nullptr;
 };
 
 inline std::string written_as(const std::string &path, const std::string &reference)
@@ -162,6 +186,25 @@ inline std::string folder_kept(Case &c, bool with_file)
     return std::string();
 }
 
+// PERO's installation folder in the case's folder, with its scattering-factor
+// table: no window of a viewer writes over it, though the viewer never reads
+// it. PERO names the folder while the row runs.
+inline bool make_link_to_pero_table(Case &c)
+{
+    const std::string folder = c.dir + "installation/";
+    if (mkdir(folder.c_str(), 0755) != 0) return false;
+    put(folder + "asfdc.dat", kPrevious);
+    c.name_pero(folder);
+    return symlink((folder + "asfdc.dat").c_str(), c.path().c_str()) == 0;
+}
+
+inline std::string pero_table_kept(Case &c)
+{
+    c.restore_pero();
+    const std::string table = c.dir + "installation/asfdc.dat";
+    return link_kept(c.path(), table) + (bytes_of(table) == kPrevious ? "" : "asfdc.dat was written over; ");
+}
+
 inline const std::vector<Row> &rows()
 {
     static const std::vector<Row> table = {
@@ -224,6 +267,12 @@ inline const std::vector<Row> &rows()
          "a folder", [](Case &c, const std::string &) { return folder_kept(c, true); }},
         {"empty folder", [](Case &c) { return mkdir(c.path().c_str(), 0755) == 0; }, "a folder",
          [](Case &c, const std::string &) { return folder_kept(c, false); }},
+        {"a link to another program's installation file", make_link_to_pero_table, nullptr,
+         [](Case &c, const std::string &) { return pero_table_kept(c); },
+         [](const Case &c) {
+             return "The output (" + c.path() + ") is the scattering-factor table (" + c.dir +
+                    "installation/asfdc.dat): it is not written over";
+         }},
     };
     return table;
 }
@@ -249,7 +298,8 @@ inline std::string left_over(const Case &c)
     if (DIR *d = opendir(c.dir.c_str())) {
         while (dirent *e = readdir(d)) {
             const std::string n = e->d_name;
-            if (n != "." && n != ".." && n != c.name && n != "real." + c.name && n != "new." + c.name && n != "sub")
+            if (n != "." && n != ".." && n != c.name && n != "real." + c.name && n != "new." + c.name && n != "sub" &&
+                n != "installation")
                 faults += n + " was left beside it; ";
         }
         closedir(d);
@@ -284,11 +334,12 @@ inline void check_every_row(const std::string &parent, const std::string &name, 
         testing::internal::CaptureStdout();
         const int result = write(c.path());
         const std::string console = testing::internal::GetCapturedStdout();
-        if (row.refused_as == nullptr) {
+        if (row.refused_as == nullptr && !row.refusal) {
             EXPECT_EQ(result, 0) << console;
         } else {
             EXPECT_NE(result, 0) << console;
-            EXPECT_NE(console.find(refusal_line(c.path(), row.refused_as)), std::string::npos) << console;
+            const std::string line = row.refusal ? row.refusal(c) : refusal_line(c.path(), row.refused_as);
+            EXPECT_NE(console.find(line), std::string::npos) << console;
         }
         const std::string faults = row.after(c, reference) + left_over(c);
         EXPECT_EQ(faults, "") << console;
