@@ -704,6 +704,7 @@ for row in ROWS:
         # The picture drivers keep the window's 511-byte picture name and
         # refuse a longer one with status 2.
         if row.needs == 'name argument' and (w.name not in w.argv or 'picture' in w.label):
+            continue
         if (row.needs == 'named' and not w.named) or (row.needs == 'nobody' and not is_root):
             continue
         case = Case(w, row)
