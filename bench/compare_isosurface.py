@@ -3,7 +3,8 @@
 thread and on the thread count RUMA used, on the grid isosurface_bench wrote,
 timed the same way (best of three): a first build at LEVEL, and a rebuild at
 LEVEL2 right after a build at LEVEL. Prints both, and the ratios
-VTK seconds / RUMA seconds (above 1: RUMA is faster).
+VTK seconds / RUMA seconds (above 1: RUMA is faster), then RUMA's one-thread
+seconds over its seconds on the other thread count.
 
     compare_isosurface.py RAW N LEVEL LEVEL2 RUMA_REPORT
 
@@ -90,6 +91,10 @@ def main():
                                                     rt / rs / 1e6))
             print('%-28s %-8s %10.4f %12d %12.1f %8.2f' % ('VTK normals on, %s %d' % (v['backend'], v['threads']),
                                                           step, vs, vt, vt / vs / 1e6, vs / rs))
+    # RUMA on every core beside RUMA on one thread.
+    for t in threads[1:]:
+        print('RUMA 1 thread / %d threads: first %.2f, rebuild %.2f' %
+              (t, ruma[(1, 'first')][0] / ruma[(t, 'first')][0], ruma[(1, 'rebuild')][0] / ruma[(t, 'rebuild')][0]))
 
 
 if __name__ == '__main__':

@@ -3,8 +3,9 @@
 # Gaussians, on one thread and on every core (RUMA_THREADS to use fewer),
 # beside VTK's vtkFlyingEdges3D with normals on, on one thread and on as many
 # threads, on the same grids in the same run: a first build and a rebuild at
-# a second level, and the ratios. Then the resolution change (More and Less,
-# first time and warm). Needs tools/install-deps.sh bench for VTK. The grids
+# a second level, and the ratios (VTK to RUMA, and RUMA's one thread to its
+# every core). Then the resolution change (More and Less, first time and
+# warm). Needs tools/install-deps.sh bench for VTK. The grids
 # live in a temporary folder.
 #   bench/run_isosurface_bench.sh [BUILD_DIR] [LEVEL] [LEVEL2]
 set -euo pipefail

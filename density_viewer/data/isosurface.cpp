@@ -190,6 +190,7 @@ inline unsigned corner_bits(const CellWords &r, int i)
                                  (r.d >> i & 1) << 7);
 }
 
+#if !defined(__SSE2__)
 // 64 flags of 0 or 1, one byte each, as the bits of a word (flag i at bit i).
 inline Word pack_flags(const unsigned char *f)
 {
@@ -201,6 +202,7 @@ inline Word pack_flags(const unsigned char *f)
     }
     return w;
 }
+#endif
 
 // The value a pass's surface is drawn through.
 template <int kMode>
