@@ -13,9 +13,12 @@
 // cell finds the vertices of its edges from running counts along its row.
 // The sweep counts first and sizes the mesh, then writes every vertex and
 // every triangle straight into its place: on one thread the whole range as
-// one slab; on several threads slabs of layers, each counted with the
-// triangles it drops, so that each writes its own part of the mesh.
+// one slab; on several threads slabs of layers that the threads take as
+// they become free, counted layer by layer with the triangles each layer
+// drops, so that any slab finds its part of the mesh from the counts of the
+// layers below it.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -363,6 +366,10 @@ struct alignas(64) Workspace {
     char sign[kBatch];
     float keep[kBatch];
     float normal[3][kBatch];
+    // The kept ones, as the mesh holds them, to be copied there at once.
+    alignas(64) std::uint32_t kept_tri[3 * kBatch];
+    alignas(64) float kept_normal[3 * kBatch];
+    alignas(64) char kept_sign[kBatch];
     int waiting = 0;
     Layer layers[2];
     std::vector<std::uint32_t> zs[2];   // first vertex of each row's z edges between the two layers
@@ -414,6 +421,15 @@ WIDE_VECTORS void test_triangles(Workspace &w)
     }
 }
 
+// What the count of a sweep found in one layer k of the range, all passes
+// together: the crossed x and y edges of layer k, the crossed z edges
+// between layers k and k + 1, and the triangles of the cells between them
+// (kept, and as the table gives them).
+struct LayerTally {
+    std::size_t xy = 0, z = 0, kept = 0;
+    long long table = 0;
+};
+
 // One slab of cell layers k0..k1-1 and what its sweep gave.
 struct Slab {
     int k0 = 0, k1 = 0;
@@ -447,11 +463,14 @@ public:
     // The slab's vertices and triangles without building them. With `exact`
     // the triangles it keeps (its cells that may hold a dropped triangle
     // have their vertices placed), else those the table gives.
-    void count(bool exact)
+    // With `tally` (one per layer of the range) each layer's counts are
+    // also kept there.
+    void count(bool exact, LayerTally *tally = nullptr)
     {
         slab_.vertices = slab_.ghosts = slab_.triangles = 0;
         slab_.table_triangles = 0;
         exact_ = exact;
+        tally_ = tally;
         sweep<true>(nullptr, 0, false);
     }
 
@@ -462,7 +481,12 @@ public:
     int build(const MeshParts &parts, std::size_t capacity, bool at_limit)
     {
         slab_.made = slab_.kept = 0;
-        return sweep<false>(&parts, capacity, at_limit);
+        const int r = sweep<false>(&parts, capacity, at_limit);
+#if defined(__SSE2__)
+        // The streamed writes are seen by the thread that joins this one.
+        _mm_sfence();
+#endif
+        return r;
     }
 
 private:
@@ -486,7 +510,10 @@ private:
         }
         for (int p = 0; p < g_.npass; ++p) {
             if (kCount) {
-                (owns_bottom ? slab_.vertices : slab_.ghosts) += layer_edges<true>(*lo, p, slab_.k0, id);
+                const std::size_t n = layer_edges<true>(*lo, p, slab_.k0, id);
+                (owns_bottom ? slab_.vertices : slab_.ghosts) += n;
+                // (Layer k0 of another slab is counted by the slab below.)
+                if (tally_ && owns_bottom) tally_[slab_.k0].xy += n;
             } else {
                 layer_edges<false>(*lo, p, slab_.k0, id, owns_bottom ? nullptr : w_.ghost.data());
             }
@@ -494,19 +521,31 @@ private:
         if (!kCount && !owns_bottom && id != vbase_) throw std::logic_error("slab bottom vertex count");
         for (int k = slab_.k0; k < slab_.k1; ++k) {
             load(k + 1, *hi);
+            LayerTally t;
             for (int p = 0; p < g_.npass; ++p) {
                 const std::size_t n = z_edges<kCount>(*lo, *hi, p, k, id);
-                if (kCount) slab_.vertices += n;
+                if (kCount) t.z += n;
             }
             for (int p = 0; p < g_.npass; ++p) {
                 const std::size_t n = layer_edges<kCount>(*hi, p, k + 1, id);
-                if (kCount) slab_.vertices += n;
+                if (kCount) t.xy += n;
             }
+            const std::size_t kept = slab_.triangles;
+            const long long table = slab_.table_triangles;
             for (int p = 0; p < g_.npass; ++p)
                 if (cells<kCount>(*lo, *hi, p, k) < 0) {
                     slab_.made = id - vbase_;
                     return -1;
                 }
+            if (kCount) {
+                slab_.vertices += t.z + t.xy;
+                if (tally_) {
+                    tally_[k].z = t.z;
+                    tally_[k + 1].xy = t.xy;
+                    tally_[k].kept = slab_.triangles - kept;
+                    tally_[k].table = slab_.table_triangles - table;
+                }
+            }
             std::swap(lo, hi);
         }
         if (!kCount) slab_.made = id - vbase_;
@@ -791,21 +830,51 @@ private:
         test_triangles(w_);
         const int n = w_.waiting;
         w_.waiting = 0;
+        int m = 0;
+        bool room = true;
         for (int i = 0; i < n; ++i) {
             if (w_.keep[i] == 0) continue;
-            if (slab_.kept >= capacity_) {
+            if (slab_.kept + m >= capacity_) {
                 if (!at_limit_) throw std::logic_error("slab triangle count");
-                print_vertex_limit_block();
-                return false;
+                room = false;
+                break;
             }
-            const std::size_t t = slab_.tbase + slab_.kept++;
             for (int j = 0; j < 3; ++j) {
-                parts_->tri[3 * t + j] = w_.tv[i][j];
-                parts_->normal[3 * t + j] = w_.normal[j][i];
+                w_.kept_tri[3 * m + j] = w_.tv[i][j];
+                w_.kept_normal[3 * m + j] = w_.normal[j][i];
             }
-            parts_->sign[t] = w_.sign[i];
+            w_.kept_sign[m++] = w_.sign[i];
         }
-        return true;
+        const std::size_t t = slab_.tbase + slab_.kept;
+        stream_out(parts_->tri + 3 * t, w_.kept_tri, 3 * sizeof(std::uint32_t) * m);
+        stream_out(parts_->normal + 3 * t, w_.kept_normal, 3 * sizeof(float) * m);
+        stream_out(parts_->sign + t, w_.kept_sign, m);
+        slab_.kept += m;
+        if (!room) print_vertex_limit_block();
+        return room;
+    }
+
+    // Copies `bytes` into the mesh. The cache lines that the copy fills
+    // whole are written past the cache (the sweep never reads them again,
+    // and so they need not be read in first); the partial ones at its ends
+    // are written as usual. build() fences the writes when a slab is done.
+    static void stream_out(void *to, const void *from, std::size_t bytes)
+    {
+        if (bytes == 0) return;
+        char *d = static_cast<char *>(to);
+        const char *s = static_cast<const char *>(from);
+#if defined(__SSE2__)
+        const std::size_t head = (64 - (reinterpret_cast<std::uintptr_t>(d) & 63)) & 63;
+        if (bytes > head + 64) {
+            std::memcpy(d, s, head);
+            d += head, s += head, bytes -= head;
+            for (; bytes >= 64; d += 64, s += 64, bytes -= 64)
+                for (int q = 0; q < 64; q += 16)
+                    _mm_stream_si128(reinterpret_cast<__m128i *>(d + q),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + q)));
+        }
+#endif
+        std::memcpy(d, s, bytes);
     }
 
     // Counts the triangles of a cell of case ci that are dropped. Only a
@@ -882,6 +951,7 @@ private:
     const MeshParts *parts_ = nullptr;
     std::size_t capacity_ = 0;
     bool at_limit_ = false, exact_ = false;
+    LayerTally *tally_ = nullptr;
     bool need_signs_ = false;   // the build: mode 0 sorts the points by their sign too
     std::uint32_t vbase_ = 0, gbase_ = 0;
 };
@@ -960,11 +1030,42 @@ void setup_grid(SweepGrid &g, const float *density, const float *colour, const i
 // Layers per slab at least, so that the layer a slab shares with the slab
 // below stays a small part of its work.
 constexpr int kMinSlabLayers = 2;
-// Slabs per thread: more slabs than threads even out slabs of unequal work
-// and threads that the system runs less often.
-constexpr int kSlabsPerThread = 3;
 // Triangles a surface may have (three vertices each within the limit).
 constexpr std::size_t kTriangleLimit = MAX_SURFACE_ITEMS / 3;
+
+// The layers of the range handed out to the threads as slabs of shrinking
+// size: each takes a share of what is left (a large slab, while much is
+// left), so that a thread that runs slower, or a part of the grid that
+// holds more of the surface, leaves the others only small slabs to finish.
+class SlabQueue {
+public:
+    SlabQueue(int layers, int threads)
+        : layers_(layers), parts_(2 * threads),
+          least_(std::max(kMinSlabLayers, layers / (16 * std::max(threads, 1))))
+    {
+    }
+    // The next slab k0..k1-1; false when every layer has been handed out.
+    bool next(int &k0, int &k1)
+    {
+        int at = next_.load(std::memory_order_relaxed);
+        for (;;) {
+            if (at >= layers_) return false;
+            const int left = layers_ - at;
+            int take = std::max(least_, (left + parts_ - 1) / parts_);
+            // No slab of fewer layers than the least at the end.
+            if (left - take < least_) take = left;
+            if (next_.compare_exchange_weak(at, at + take, std::memory_order_relaxed)) {
+                k0 = at;
+                k1 = at + take;
+                return true;
+            }
+        }
+    }
+
+private:
+    const int layers_, parts_, least_;
+    std::atomic<int> next_{0};
+};
 
 // Sizes the mesh for `vertices` and `triangles`.
 MeshParts size_mesh(const SweepGrid &g, IsoMesh &mesh, std::size_t vertices, std::size_t triangles)
@@ -988,52 +1089,65 @@ void keep_triangles(IsoMesh &mesh, std::size_t kept)
     mesh.sign.resize(kept);
 }
 
-// The parallel build: the slabs are counted (the triangles they keep
-// exactly), the mesh sized to the counts, and every slab writes its
-// vertices and triangles into their places. False when the counts do not
-// fit or the writes disagree with them (the caller builds the mesh on one
-// thread).
-bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int nslab, int threads, long long &table_triangles)
+// The parallel build: the layers are counted in slabs (the triangles each
+// layer keeps exactly), the mesh is sized to the counts, and the layers are
+// built in slabs again (cut anew: a layer's place in the mesh follows from
+// the counts of the layers below it), each writing its vertices and
+// triangles into their places. False when the counts do not fit or the
+// writes disagree with them (the caller builds the mesh on one thread).
+bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &table_triangles, int &built)
 {
-    std::vector<Slab> slabs(nslab);
-    for (int s = 0; s < nslab; ++s) {
-        slabs[s].k0 = static_cast<int>(split_bound(g.nz, nslab, s));
-        slabs[s].k1 = static_cast<int>(split_bound(g.nz, nslab, s + 1));
-    }
-    threads = std::min(threads, nslab);
+    threads = std::min(threads, g.nz / kMinSlabLayers);
+    std::vector<LayerTally> tally(static_cast<std::size_t>(g.nz) + 1);
     std::vector<Workspace> work(threads);
-    run_jobs(nslab, threads, [&](int s, int w) {
-        // Counted into a copy on the worker's stack: slabs side by side in
-        // memory would share cache lines between the threads.
-        Slab slab = slabs[s];
-        SlabSweep(g, work[w], slab).count(true);
-        slabs[s] = slab;
-    });
+    {
+        SlabQueue queue(g.nz, threads);
+        run_jobs(threads, threads, [&](int, int w) {
+            Slab slab;
+            while (queue.next(slab.k0, slab.k1)) SlabSweep(g, work[w], slab).count(true, tally.data());
+        });
+    }
+    // Per layer k: the first vertex of its z edges to the layer above (the
+    // vertices of layers 0..k and of the z edges between them come before
+    // it), and the first triangle of the cells above it.
+    std::vector<std::size_t> zfirst(tally.size()), tfirst(tally.size());
     std::size_t vertices = 0, triangles = 0;
     table_triangles = 0;
-    for (Slab &s : slabs) {
-        s.vbase = vertices;
-        s.tbase = triangles;
-        vertices += s.vertices;
-        triangles += s.triangles;
-        table_triangles += s.table_triangles;
-        if (s.vbase < s.ghosts) return false;
+    for (int k = 0; k <= g.nz; ++k) {
+        vertices += tally[k].xy;
+        zfirst[k] = vertices;
+        tfirst[k] = triangles;
+        if (k == g.nz) break;
+        vertices += tally[k].z;
+        triangles += tally[k].kept;
+        table_triangles += tally[k].table;
     }
     // Past the limit the one-thread build reports it where it is reached.
     if (triangles > kTriangleLimit || vertices > UINT32_MAX) return false;
     const MeshParts parts = size_mesh(g, mesh, vertices, triangles);
+    std::atomic<bool> disagree{false};
+    std::atomic<int> slabs{0};
     try {
-        run_jobs(nslab, threads, [&](int s, int w) {
-            Slab slab = slabs[s];
-            SlabSweep(g, work[w], slab).build(parts, slab.triangles, false);
-            slabs[s] = slab;
+        SlabQueue queue(g.nz, threads);
+        run_jobs(threads, threads, [&](int, int w) {
+            Slab slab;
+            while (queue.next(slab.k0, slab.k1)) {
+                const bool owns_bottom = slab.k0 == 0;
+                slab.vbase = owns_bottom ? 0 : zfirst[slab.k0];
+                slab.ghosts = owns_bottom ? 0 : tally[slab.k0].xy;
+                slab.vertices = zfirst[slab.k1] - slab.vbase;
+                slab.tbase = tfirst[slab.k0];
+                slab.triangles = tfirst[slab.k1] - slab.tbase;
+                SlabSweep(g, work[w], slab).build(parts, slab.triangles, false);
+                if (slab.made != slab.vertices || slab.kept != slab.triangles) disagree = true;
+                slabs.fetch_add(1, std::memory_order_relaxed);
+            }
         });
     } catch (const std::logic_error &) {
         return false;
     }
-    for (const Slab &s : slabs)
-        if (s.made != s.vertices || s.kept != s.triangles) return false;
-    return true;
+    built = slabs.load();
+    return !disagree;
 }
 
 // The build on this thread: the whole range as one slab, counted with the
@@ -1104,9 +1218,7 @@ int IsoBuilder::build(int mode, const float *colour, int threads)
     if (empty()) return 0;
     SweepGrid g;
     setup_grid(g, density_, colour, npix_, level_, start_, count_, shift_, m_, mode);
-    const int nslab = std::min(threads * kSlabsPerThread, g.nz / kMinSlabLayers);
-    slabs = nslab;
-    if (threads > 1 && nslab > 1 && build_slabs(g, mesh_, nslab, threads, triangle_count)) return 0;
+    if (threads > 1 && g.nz >= 2 * kMinSlabLayers && build_slabs(g, mesh_, threads, triangle_count, slabs)) return 0;
     slabs = 1;
     return build_one_slab(g, mesh_, triangle_count);
 }
