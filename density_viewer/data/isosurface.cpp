@@ -258,6 +258,10 @@ inline float pass_value(int mode, float v)
 
 // The flag of the points whose value is 0 or less (next to the modes).
 constexpr int kNonPositive = 4;
+// A corner whose value lies closer to the level than 2e-5 may hold a
+// dropped triangle, however far the others are (near_corner); with a margin
+// over the rounding of floats.
+constexpr float kSnapReach = 2e-5f * 1.0001f;
 
 // The drawing range as the sweep reads it.
 struct SweepGrid {
@@ -352,6 +356,10 @@ struct Layer {
     std::vector<Word> below[2];
     std::vector<Word> nonpositive;        // mode 0: the points whose value is 0 or less
     std::vector<std::uint32_t> xs[2], ys[2];
+    // The count of the triangles kept: per pass the points whose value lies
+    // within near_within[p] of the level, and the farthest of them all.
+    std::vector<Word> near[2];
+    float near_within[2] = {0, 0}, farthest[2] = {0, 0};
 };
 
 // The buffers of one worker thread, sized once per build and reused for
@@ -389,6 +397,7 @@ struct alignas(64) Workspace {
             if (g.mode == 0) l.nonpositive.resize(bits);
             for (int p = 0; p < g.npass; ++p) {
                 l.below[p].resize(bits);
+                l.near[p].resize(bits);
                 l.xs[p].resize(g.py);
                 l.ys[p].resize(g.py);
             }
@@ -471,6 +480,8 @@ public:
         slab_.table_triangles = 0;
         exact_ = exact;
         tally_ = tally;
+        scan_near_ = exact && !g_.all_near;
+        for (float &t : near_within_) t = kSnapReach;
         sweep<true>(nullptr, 0, false);
     }
 
@@ -497,6 +508,7 @@ private:
         capacity_ = capacity;
         at_limit_ = at_limit;
         need_signs_ = !kCount;
+        if (!kCount) scan_near_ = false;
         w_.prepare(g_);
         Layer *lo = &w_.layers[0], *hi = &w_.layers[1];
         load(slab_.k0, *lo);
@@ -532,6 +544,8 @@ private:
             }
             const std::size_t kept = slab_.triangles;
             const long long table = slab_.table_triangles;
+            if (kCount && scan_near_)
+                for (int p = 0; p < g_.npass; ++p) widen_near(*lo, *hi, p);
             for (int p = 0; p < g_.npass; ++p)
                 if (cells<kCount>(*lo, *hi, p, k) < 0) {
                     slab_.made = id - vbase_;
@@ -586,6 +600,10 @@ private:
                 default: classify<3>(l.row[j], out); break;
                 }
             }
+            if (scan_near_) {
+                l.farthest[p] = 0;
+                mark_near(l, p, near_within_[p], true);
+            }
         }
         // One surface of |v|: its triangles take the sign of their cell.
         if (g_.mode == 0 && need_signs_) {
@@ -622,6 +640,77 @@ private:
         for (; i < px; ++i) f[i] = flag<kFlag>(v[i]);
         for (int w = 0; w < g_.words; ++w) out[w] = pack_flags(f + w * kWordBits);
 #endif
+    }
+
+    // The points of layer l whose value (pass p) lies within `within` of
+    // the level, as bits; with `far` also the farthest of them all from it
+    // (reckoned as near_corner reckons, values that are not numbers left
+    // out).
+    void mark_near(Layer &l, int p, float within, bool far)
+    {
+        l.near_within[p] = within;
+        Word *out = l.near[p].data();
+        float farthest = l.farthest[p];
+        for (int j = 0; j < g_.py; ++j, out += g_.words) {
+            switch (g_.pass_mode[p]) {
+            case 0: near_points<0>(l.row[j], out, within, far, farthest); break;
+            case 1: near_points<1>(l.row[j], out, within, far, farthest); break;
+            case 2: near_points<2>(l.row[j], out, within, far, farthest); break;
+            default: near_points<3>(l.row[j], out, within, far, farthest); break;
+            }
+        }
+        if (far) l.farthest[p] = farthest;
+    }
+
+    template <int kMode>
+    void near_points(const float *v, Word *out, float within, bool far, float &farthest) const
+    {
+        const int px = g_.px;
+        std::fill(out, out + g_.words, Word(0));
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 lev = _mm_set1_ps(g_.level), sign = _mm_set1_ps(-0.0f), reach = _mm_set1_ps(within);
+        __m128 most = _mm_setzero_ps();
+        auto flags = [&](int at) {
+            const __m128 d = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(_mm_loadu_ps(v + at)), lev));
+            // max gives its second operand where the first is not a number.
+            most = _mm_max_ps(d, most);
+            return _mm_castps_si128(_mm_cmple_ps(d, reach));
+        };
+        for (; i + 16 <= px; i += 16) {
+            const __m128i lo = _mm_packs_epi32(flags(i), flags(i + 4)), hi = _mm_packs_epi32(flags(i + 8), flags(i + 12));
+            out[i / kWordBits] |= Word(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))))
+                                  << (i % kWordBits);
+        }
+        if (far) {
+            most = _mm_max_ps(most, _mm_shuffle_ps(most, most, _MM_SHUFFLE(1, 0, 3, 2)));
+            most = _mm_max_ss(most, _mm_shuffle_ps(most, most, _MM_SHUFFLE(2, 3, 0, 1)));
+            farthest = std::max(farthest, _mm_cvtss_f32(most));
+        }
+#endif
+        for (; i < px; ++i) {
+            const float d = std::fabs(pass_value<kMode>(v[i]) - g_.level);
+            if (far && d > farthest) farthest = d;
+            out[i / kWordBits] |= Word(d <= within) << (i % kWordBits);
+        }
+    }
+
+    // Before the count of the cells between layers lo and hi (pass p): a
+    // cell that near_corner passes has a corner within near_ratio times the
+    // farthest point of the two layers from the level, or within 2e-5 of
+    // it, so the cells without a marked corner need no test, once the
+    // layers are marked at least that wide (again, where they were marked
+    // narrower).
+    void widen_near(Layer &lo, Layer &hi, int p)
+    {
+        const float need = std::max(kSnapReach, g_.near_ratio_float * std::max(lo.farthest[p], hi.farthest[p]));
+        if (!(lo.near_within[p] >= need && hi.near_within[p] >= need)) {
+            // Marked wider from here on, so that a slowly growing reach is
+            // not marked again at every layer.
+            near_within_[p] = std::max(near_within_[p], 1.5f * need);
+            if (!(lo.near_within[p] >= need)) mark_near(lo, p, near_within_[p], false);
+            if (!(hi.near_within[p] >= need)) mark_near(hi, p, near_within_[p], false);
+        }
     }
 
     template <int kFlag>
@@ -770,6 +859,15 @@ private:
                 Word crossed = ((cw.a ^ cw.b) | (cw.a ^ cw.c) | (cw.a ^ cw.d) | (cw.a ^ cw.a1) | (cw.a1 ^ cw.b1) |
                                 (cw.a1 ^ cw.c1) | (cw.a1 ^ cw.d1)) &
                                g_.edge_mask[w];
+                // The count of kept triangles: cells with a corner near the
+                // level (only those can drop one).
+                Word near_any = 0;
+                if (kCount && scan_near_ && crossed) {
+                    const Word *n0 = lo.near[p].data() + static_cast<std::size_t>(y) * W,
+                               *n2 = hi.near[p].data() + static_cast<std::size_t>(y) * W;
+                    const CellWords nw(n0, n0 + W, n2, n2 + W, w, W);
+                    near_any = nw.a | nw.a1 | nw.b | nw.b1 | nw.c | nw.c1 | nw.d | nw.d1;
+                }
                 for (; crossed; crossed &= crossed - 1) {
                     const int i = lowest_bit(crossed);
                     const int x = w * kWordBits + i;
@@ -778,7 +876,7 @@ private:
                         const int n = tables.triangles[ci];
                         slab_.table_triangles += n;
                         slab_.triangles += n;
-                        if (exact_) count_dropped(ci, v, mode, x, y, k);
+                        if (exact_ && (!scan_near_ || near_any >> i & 1)) count_dropped(ci, v, mode, x, y, k);
                         continue;
                     }
                     const unsigned cut = tables.cut[ci];
@@ -952,6 +1050,10 @@ private:
     std::size_t capacity_ = 0;
     bool at_limit_ = false, exact_ = false;
     LayerTally *tally_ = nullptr;
+    // The exact count marks the points near the level (see widen_near),
+    // within near_within_ per pass.
+    bool scan_near_ = false;
+    float near_within_[2] = {0, 0};
     bool need_signs_ = false;   // the build: mode 0 sorts the points by their sign too
     std::uint32_t vbase_ = 0, gbase_ = 0;
 };
@@ -1039,11 +1141,7 @@ constexpr std::size_t kTriangleLimit = MAX_SURFACE_ITEMS / 3;
 // holds more of the surface, leaves the others only small slabs to finish.
 class SlabQueue {
 public:
-    SlabQueue(int layers, int threads)
-        : layers_(layers), parts_(2 * threads),
-          least_(std::max(kMinSlabLayers, layers / (16 * std::max(threads, 1))))
-    {
-    }
+    SlabQueue(int layers, int threads) : layers_(layers), parts_(2 * std::max(threads, 1)) {}
     // The next slab k0..k1-1; false when every layer has been handed out.
     bool next(int &k0, int &k1)
     {
@@ -1063,7 +1161,8 @@ public:
     }
 
 private:
-    const int layers_, parts_, least_;
+    static constexpr int least_ = kMinSlabLayers;
+    const int layers_, parts_;
     std::atomic<int> next_{0};
 };
 

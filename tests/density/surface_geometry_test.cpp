@@ -429,7 +429,10 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     // numbers at a whole level, whose snapped vertices drop triangles; a
     // triclinic cell, and a cell of grid steps of a few 1e-4 Å, where
     // triangles are dropped all over the surface (the threaded count has
-    // to find them to place every slab's triangles).
+    // to find them to place every slab's triangles); steps of 0.01 Å, where
+    // the triangles dropped lie in cells with a corner near the level
+    // against the others, not on it (the count looks only in such cells);
+    // and a range of five layers, fewer than two per thread.
     struct Case {
         const char *name;
         const float *cell;
@@ -447,7 +450,8 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     const auto steps = [](double x, double y, double z) {
         return std::floor(4 * (std::sin(6 * x) + std::cos(5 * y) * std::sin(4 * z)));
     };
-    const float triclinic[6] = {7, 8, 9, 75, 100, 110}, tiny[6] = {0.012f, 0.012f, 0.012f, 90, 90, 90};
+    const float triclinic[6] = {7, 8, 9, 75, 100, 110}, tiny[6] = {0.012f, 0.012f, 0.012f, 90, 90, 90},
+                fine[6] = {0.3f, 0.33f, 0.36f, 90, 90, 90};
     const Case cases[] = {
         {"two signs", kCube10, {40, 36, 37}, shells, 0.5f, 1, {0, 0, 0}, {41, 37, 38}, {0, 0, 0}, false},
         {"|v| range inside, wrapping", kCube10, {30, 20, 29}, waves, 0.3f, 0, {3, 2, 5}, {25, 30, 40}, {7, -3, 11},
@@ -456,6 +460,8 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
         {"snapped", kCube10, {26, 22, 31}, steps, 1.0f, 1, {1, 0, 4}, {24, 23, 26}, {0, 0, 0}, false},
         {"triclinic, |v|", triclinic, {27, 29, 33}, waves, 0.4f, 0, {0, 0, 0}, {28, 30, 34}, {2, 0, -1}, false},
         {"steps of 4e-4 Å", tiny, {30, 30, 30}, shells, 0.5f, 1, {0, 0, 0}, {31, 31, 31}, {0, 0, 0}, false},
+        {"steps of 0.01 Å", fine, {30, 33, 36}, waves, 0.3f, 0, {0, 0, 0}, {31, 34, 37}, {0, 0, 0}, false},
+        {"five layers", kCube10, {30, 30, 30}, waves, 0.3f, 1, {0, 0, 12}, {31, 31, 6}, {0, 0, 0}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,7 +483,7 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
             EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '+'), 0);
             EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '-'), 0);
         }
-        if (std::string(c.name) == "snapped" || c.cell == tiny) {
+        if (std::string(c.name) == "snapped" || c.cell == tiny || c.cell == fine) {
             EXPECT_GT(one.table_triangles, static_cast<long long>(one.tri.size() / 3));
         }
         for (int threads : {2, 3, 7, 8}) {
