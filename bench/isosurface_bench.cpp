@@ -12,22 +12,30 @@
 //   rebuild  a build at LEVEL2 right after one at LEVEL (what changing the
 //            level costs),
 // the triangle and vertex counts and a hash of every mesh array, which must
-// be the same for both thread counts (exit status 1 otherwise). Then the
-// peak resident memory of the process. With RAW the closed grid ((N+1)^3
+// be the same for both thread counts (exit status 1 otherwise). Then what
+// the machine gives this sweep on that many threads: as many one-thread
+// builds at once, each of its own equal share of the layers into a mesh of
+// its own (no work shared, nothing waited for), timed each, and their
+// summed speed over one thread's (best of three, at each level; below the
+// thread count where cores slow down when all are busy). Then the peak
+// resident memory of the process. With RAW the closed grid ((N+1)^3
 // float32, x fastest) is written there first, for compare_isosurface.py to
 // run other implementations on the very same values.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "density_grid.h"
+#include "isosurface_builder.h"
 #include "surface_geometry.h"
 #include "worker_threads.h"
 
@@ -127,6 +135,40 @@ int main(int argc, char **argv)
     getrusage(RUSAGE_SELF, &u);
     std::fprintf(report, "peak resident %.1f MB (grid %.1f MB)\n", u.ru_maxrss / 1024.0,
                  d * d * d * sizeof(float) / 1048576.0);
+    // The machine's own scaling for this sweep: `all` one-thread builds at
+    // once, thread i over the cells of layers n i / all .. n (i + 1) / all.
+    // The bench grid repeats every n / 16 layers, so for thread counts that
+    // divide 16 the shares hold the same work, each 1 / all of the whole.
+    // Measured after the peak memory is read, since these meshes are not
+    // RUMA's; every mesh is timed warm, on the memory of a build before.
+    for (float lev : {level, level2}) {
+        setenv("RUMA_THREADS", "1", 1);
+        double one = 1e30;
+        timed(lev);
+        for (int run = 0; run < 3; ++run) one = std::min(one, timed(lev));
+        std::vector<IsoMesh> meshes(all);
+        double capacity = 0;
+        for (int run = 0; run < 4; ++run) {
+            std::vector<double> seconds(all);
+            std::vector<std::thread> pool;
+            for (int i = 0; i < all; ++i)
+                pool.emplace_back([&, i] {
+                    const int z0 = n * i / all, z1 = n * (i + 1) / all;
+                    const int start[3] = {0, 0, z0}, count[3] = {n + 1, n + 1, z1 - z0 + 1}, none[3] = {0, 0, 0};
+                    IsoBuilder b(grid, npix, lev, start, count, none, cell_matrix, meshes[i]);
+                    auto t0 = std::chrono::steady_clock::now();
+                    b.run(0, nullptr, 1);
+                    seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                });
+            for (std::thread &t : pool) t.join();
+            if (run == 0) continue;
+            double speed = 0;
+            for (int i = 0; i < all; ++i) speed += one * (n * (i + 1) / all - n * i / all) / n / seconds[i];
+            capacity = std::max(capacity, speed);
+        }
+        std::fprintf(report, "machine level %g: %d one-thread builds of a share each at once give %.2f times one thread\n",
+                     lev, all, capacity);
+    }
     std::free(grid);
     if (first_hash[0] != first_hash[1] || second_hash[0] != second_hash[1]) {
         std::fprintf(report, "the meshes of one thread and of %d threads differ\n", all);
