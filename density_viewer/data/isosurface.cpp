@@ -11,12 +11,12 @@
 // one vertex, numbered by the place of its edge, so that a count of the
 // crossed edges before a layer gives the number of its first vertex, and a
 // cell finds the vertices of its edges from running counts along its row.
-// The sweep counts first and sizes the mesh, then writes every vertex and
-// every triangle straight into its place: on one thread the whole range as
-// one slab; on several threads slabs of layers that the threads take as
-// they become free, counted layer by layer with the triangles each layer
-// drops, so that any slab finds its part of the mesh from the counts of the
-// layers below it.
+// Every vertex and every triangle is written straight into its place. On one
+// thread the whole range is one slab, and the mesh is given room before
+// each layer for what the layer can add. On several threads the sweep counts
+// first, layer by layer with the triangles each layer drops, and sizes the
+// mesh; then slabs of layers, which the threads take as they become free,
+// find their parts of the mesh from the counts of the layers below them.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -263,6 +263,9 @@ constexpr int kNonPositive = 4;
 // over the rounding of floats.
 constexpr float kSnapReach = 2e-5f * 1.0001f;
 
+// Triangles a surface may have (three vertices each within the limit).
+constexpr std::size_t kTriangleLimit = MAX_SURFACE_ITEMS / 3;
+
 // The drawing range as the sweep reads it.
 struct SweepGrid {
     const float *density, *colour;
@@ -444,7 +447,7 @@ struct Slab {
     int k0 = 0, k1 = 0;
     std::size_t vertices = 0;          // vertices it makes
     std::size_t ghosts = 0;            // vertices of layer k0 that the slab below makes
-    std::size_t triangles = 0;         // triangles it keeps, or (not exact) those the table gives
+    std::size_t triangles = 0;         // triangles it keeps
     long long table_triangles = 0;     // triangles the table gives
     std::size_t vbase = 0, tbase = 0;  // its first vertex and triangle in the mesh
     std::size_t made = 0, kept = 0;    // what its build wrote
@@ -458,6 +461,35 @@ struct MeshParts {
     char *sign;
 };
 
+// The mesh of the build on one thread, which needs no count first: before
+// each layer the arrays are given room for what the layer can add (growing
+// as appending does, their values kept), and their sizes are set at the
+// end.
+struct GrowingMesh {
+    IsoMesh &mesh;
+    bool colour;
+    MeshParts parts{};
+    std::size_t vertices = 0, triangles = 0;   // room
+    // Room for v vertices and t triangles.
+    void ensure(std::size_t v, std::size_t t)
+    {
+        if (v > vertices) {
+            mesh.xyz.reserve(3 * v);
+            if (colour) mesh.t.reserve(v);
+            vertices = mesh.xyz.capacity() / 3;
+            if (colour) vertices = std::min(vertices, mesh.t.capacity());
+        }
+        if (t > triangles) {
+            mesh.tri.reserve(3 * t);
+            mesh.normal.reserve(3 * t);
+            mesh.sign.reserve(t);
+            triangles = std::min({mesh.tri.capacity() / 3, mesh.normal.capacity() / 3, mesh.sign.capacity()});
+        }
+        parts = MeshParts{mesh.xyz.data(), colour ? mesh.t.data() : nullptr, mesh.normal.data(), mesh.tri.data(),
+                          mesh.sign.data()};
+    }
+};
+
 // The sweep of one slab, layer by layer, as one thread runs it. Vertices
 // are numbered by the place of their grid edge: layer by layer, the z edges
 // from the layer below and then the x and y edges of the layer; within
@@ -469,18 +501,16 @@ class SlabSweep {
 public:
     SlabSweep(const SweepGrid &g, Workspace &w, Slab &slab) : g_(g), w_(w), slab_(slab) {}
 
-    // The slab's vertices and triangles without building them. With `exact`
-    // the triangles it keeps (its cells that may hold a dropped triangle
-    // have their vertices placed), else those the table gives.
-    // With `tally` (one per layer of the range) each layer's counts are
-    // also kept there.
-    void count(bool exact, LayerTally *tally = nullptr)
+    // The slab's vertices and the triangles it keeps (its cells that may
+    // hold a dropped triangle have their vertices placed) without building
+    // them, each layer's counts kept in `tally` (one per layer of the
+    // range).
+    void count(LayerTally *tally)
     {
         slab_.vertices = slab_.ghosts = slab_.triangles = 0;
         slab_.table_triangles = 0;
-        exact_ = exact;
         tally_ = tally;
-        scan_near_ = exact && !g_.all_near;
+        scan_near_ = !g_.all_near;
         for (float &t : near_within_) t = kSnapReach;
         sweep<true>(nullptr, 0, false);
     }
@@ -492,6 +522,7 @@ public:
     int build(const MeshParts &parts, std::size_t capacity, bool at_limit)
     {
         slab_.made = slab_.kept = 0;
+        slab_.table_triangles = 0;
         const int r = sweep<false>(&parts, capacity, at_limit);
 #if defined(__SSE2__)
         // The streamed writes are seen by the thread that joins this one.
@@ -500,7 +531,47 @@ public:
         return r;
     }
 
+    // The whole range on this thread into `mesh`, given room as the sweep
+    // goes (the slab from layer 0, vbase 0). 0; -1 at the triangle limit
+    // (its block printed); kVertexLimit when the vertices would not fit in
+    // their numbers (nothing printed). The table's triangles are counted
+    // on the way.
+    static constexpr int kVertexLimit = -2;
+    int build_growing(GrowingMesh &mesh)
+    {
+        growing_ = &mesh;
+        return build(mesh.parts, 0, false);
+    }
+
 private:
+    // Before the vertices that layer k makes (its x and y edges, and with
+    // `below` the z edges from layer k - 1, of the cells between them):
+    // room for them and for the triangles those cells can hold, five for
+    // every cell with a crossed edge, and a cell has three of its twelve at
+    // least, each shared by four cells. False when the vertices would not
+    // fit in their numbers.
+    bool make_room(std::uint32_t id, const Layer *lo, const Layer &hi, int k)
+    {
+        std::size_t added = 0, edges = lo ? lo_edges_ : 0;
+        for (int p = 0; p < g_.npass; ++p) {
+            std::uint32_t none = 0;
+            const std::size_t xy = layer_edges<true>(const_cast<Layer &>(hi), p, k, none);
+            const std::size_t z = lo ? z_edges<true>(*lo, hi, p, k - 1, none) : 0;
+            added += xy + z;
+            edges += z;
+            hi_edges_ += xy;
+        }
+        edges += hi_edges_;
+        if (static_cast<std::size_t>(id) + added > UINT32_MAX) return false;
+        // (No room past the triangle limit: the sweep stops there.)
+        growing_->ensure(static_cast<std::size_t>(id) + added,
+                         std::min(slab_.kept + (lo ? 5 * ((4 * edges + 2) / 3) : 0), kTriangleLimit));
+        slab_.vertices = growing_->vertices;
+        capacity_ = std::min(growing_->triangles, kTriangleLimit);
+        at_limit_ = capacity_ == kTriangleLimit;
+        return true;
+    }
+
     template <bool kCount>
     int sweep(const MeshParts *parts, std::size_t capacity, bool at_limit)
     {
@@ -519,6 +590,10 @@ private:
             gbase_ = static_cast<std::uint32_t>(slab_.vbase - slab_.ghosts);
             id = owns_bottom ? vbase_ : gbase_;
             if (!owns_bottom) w_.ghost.resize(3 * slab_.ghosts);
+            if (growing_) {
+                hi_edges_ = 0;
+                if (!make_room(id, nullptr, *lo, slab_.k0)) return kVertexLimit;
+            }
         }
         for (int p = 0; p < g_.npass; ++p) {
             if (kCount) {
@@ -533,6 +608,11 @@ private:
         if (!kCount && !owns_bottom && id != vbase_) throw std::logic_error("slab bottom vertex count");
         for (int k = slab_.k0; k < slab_.k1; ++k) {
             load(k + 1, *hi);
+            if (!kCount && growing_) {
+                lo_edges_ = hi_edges_;
+                hi_edges_ = 0;
+                if (!make_room(id, lo, *hi, k + 1)) return kVertexLimit;
+            }
             LayerTally t;
             for (int p = 0; p < g_.npass; ++p) {
                 const std::size_t n = z_edges<kCount>(*lo, *hi, p, k, id);
@@ -876,9 +956,10 @@ private:
                         const int n = tables.triangles[ci];
                         slab_.table_triangles += n;
                         slab_.triangles += n;
-                        if (exact_ && (!scan_near_ || near_any >> i & 1)) count_dropped(ci, v, mode, x, y, k);
+                        if (!scan_near_ || near_any >> i & 1) count_dropped(ci, v, mode, x, y, k);
                         continue;
                     }
+                    slab_.table_triangles += tables.triangles[ci];
                     const unsigned cut = tables.cut[ci];
                     std::uint32_t id[12];
                     id[0] = cx[0], id[2] = cx[1], id[4] = cx[2], id[6] = cx[3];
@@ -1048,8 +1129,12 @@ private:
     Slab &slab_;
     const MeshParts *parts_ = nullptr;
     std::size_t capacity_ = 0;
-    bool at_limit_ = false, exact_ = false;
+    bool at_limit_ = false;
     LayerTally *tally_ = nullptr;
+    // The build on one thread: the mesh it gives room as it goes, and the
+    // crossed x and y edges of its two layers.
+    GrowingMesh *growing_ = nullptr;
+    std::size_t lo_edges_ = 0, hi_edges_ = 0;
     // The exact count marks the points near the level (see widen_near),
     // within near_within_ per pass.
     bool scan_near_ = false;
@@ -1132,8 +1217,6 @@ void setup_grid(SweepGrid &g, const float *density, const float *colour, const i
 // Layers per slab at least, so that the layer a slab shares with the slab
 // below stays a small part of its work.
 constexpr int kMinSlabLayers = 2;
-// Triangles a surface may have (three vertices each within the limit).
-constexpr std::size_t kTriangleLimit = MAX_SURFACE_ITEMS / 3;
 
 // The layers of the range handed out to the threads as slabs of shrinking
 // size: each takes a share of what is left (a large slab, while much is
@@ -1203,7 +1286,7 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
         SlabQueue queue(g.nz, threads);
         run_jobs(threads, threads, [&](int, int w) {
             Slab slab;
-            while (queue.next(slab.k0, slab.k1)) SlabSweep(g, work[w], slab).count(true, tally.data());
+            while (queue.next(slab.k0, slab.k1)) SlabSweep(g, work[w], slab).count(tally.data());
         });
     }
     // Per layer k: the first vertex of its z edges to the layer above (the
@@ -1249,30 +1332,27 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
     return !disagree;
 }
 
-// The build on this thread: the whole range as one slab, counted with the
-// table's triangles and sized to them; the triangles it drops are cut off
-// at the end.
+// The build on this thread: the whole range as one slab, the mesh given
+// room as the sweep goes and sized at the end.
 int build_one_slab(const SweepGrid &g, IsoMesh &mesh, long long &table_triangles)
 {
     Workspace work;
     Slab slab;
     slab.k1 = g.nz;
-    SlabSweep(g, work, slab).count(false);
+    mesh.reset();
+    GrowingMesh growing{mesh, g.colour != nullptr};
+    const int r = SlabSweep(g, work, slab).build_growing(growing);
     table_triangles = slab.table_triangles;
-    if (slab.vertices > UINT32_MAX) {
+    if (r == SlabSweep::kVertexLimit) {
         print_vertex_limit_block();
         mesh.reset();
         return -1;
     }
-    const std::size_t capacity = std::min(slab.triangles, kTriangleLimit);
-    const MeshParts parts = size_mesh(g, mesh, slab.vertices, capacity);
-    const int r = SlabSweep(g, work, slab).build(parts, capacity, capacity == kTriangleLimit);
+    // What was made before the triangle limit stays.
     keep_triangles(mesh, slab.kept);
-    if (r < 0) {
-        // What was made before the limit stays.
-        mesh.xyz.resize(3 * slab.made);
-        mesh.t.resize(slab.made);
-    }
+    mesh.xyz.resize(3 * slab.made);
+    if (g.colour) mesh.t.resize(slab.made);
+    else mesh.t.zero_fill(slab.made);
     return r;
 }
 

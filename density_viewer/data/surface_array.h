@@ -67,6 +67,14 @@ public:
         size_ = n;
         dirty_ = true;
     }
+    // Room for n values without moving them again (the size stays); the
+    // capacity doubles as it grows, as appending makes it.
+    void reserve(std::size_t n)
+    {
+        if (n > cap_) grow(n);
+        dirty_ = true;
+    }
+    std::size_t capacity() const { return cap_; }
     // Sets the size to n values that are all zero. Pages never written since
     // they were mapped read as zero without being stored; written ones are
     // handed back to the system first, so that they read as zero again.

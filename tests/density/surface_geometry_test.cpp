@@ -432,7 +432,9 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     // to find them to place every slab's triangles); steps of 0.01 Å, where
     // the triangles dropped lie in cells with a corner near the level
     // against the others, not on it (the count looks only in such cells);
-    // and a range of five layers, fewer than two per thread.
+    // a range of five layers, fewer than two per thread; and a surface of
+    // many blobs, whose arrays outgrow their first block of memory several
+    // times while the one-thread build writes them.
     struct Case {
         const char *name;
         const float *cell;
@@ -446,6 +448,9 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     const auto shells = [](double x, double y, double z) { return 2.5 - radius(x, y, z); };
     const auto waves = [](double x, double y, double z) {
         return std::cos(9 * x) * std::cos(7 * y + 0.3) * std::cos(11 * z + 0.2);
+    };
+    const auto blobs = [](double x, double y, double z) {
+        return std::cos(40 * x) * std::cos(40 * y) * std::cos(40 * z);
     };
     const auto steps = [](double x, double y, double z) {
         return std::floor(4 * (std::sin(6 * x) + std::cos(5 * y) * std::sin(4 * z)));
@@ -462,6 +467,7 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
         {"steps of 4e-4 Å", tiny, {30, 30, 30}, shells, 0.5f, 1, {0, 0, 0}, {31, 31, 31}, {0, 0, 0}, false},
         {"steps of 0.01 Å", fine, {30, 33, 36}, waves, 0.3f, 0, {0, 0, 0}, {31, 34, 37}, {0, 0, 0}, false},
         {"five layers", kCube10, {30, 30, 30}, waves, 0.3f, 1, {0, 0, 12}, {31, 31, 6}, {0, 0, 0}, false},
+        {"many blobs", kCube10, {120, 120, 120}, blobs, 0.3f, 0, {0, 0, 0}, {121, 121, 121}, {0, 0, 0}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,6 +485,10 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
         };
         const MeshCopy one = build(1);
         ASSERT_GT(one.tri.size(), 3000u);
+        if (std::string(c.name) == "many blobs") {
+            // Several times the 2 MB an array starts with.
+            EXPECT_GT(one.tri.size() * sizeof(std::uint32_t), std::size_t(8) << 20);
+        }
         if (c.mode == 1) {
             EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '+'), 0);
             EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '-'), 0);
