@@ -544,18 +544,18 @@ public:
     }
 
 private:
-    // Before the vertices that layer k makes (its x and y edges, and with
-    // `below` the z edges from layer k - 1, of the cells between them):
-    // room for them and for the triangles those cells can hold, five for
-    // every cell with a crossed edge, and a cell has three of its twelve at
-    // least, each shared by four cells. False when the vertices would not
-    // fit in their numbers.
-    bool make_room(std::uint32_t id, const Layer *lo, const Layer &hi, int k)
+    // Before the vertices that layer k (hi) makes, its x and y edges and,
+    // with the layer below (lo), the z edges from there: room for them and
+    // for the triangles that the cells between the two layers can hold, at
+    // most five in a crossed cell, which has three crossed edges of its
+    // twelve at least, each shared by four cells at most. False when the
+    // vertices would not fit in their numbers.
+    bool make_room(std::uint32_t id, const Layer *lo, Layer &hi, int k)
     {
         std::size_t added = 0, edges = lo ? lo_edges_ : 0;
         for (int p = 0; p < g_.npass; ++p) {
             std::uint32_t none = 0;
-            const std::size_t xy = layer_edges<true>(const_cast<Layer &>(hi), p, k, none);
+            const std::size_t xy = layer_edges<true>(hi, p, k, none);
             const std::size_t z = lo ? z_edges<true>(*lo, hi, p, k - 1, none) : 0;
             added += xy + z;
             edges += z;
