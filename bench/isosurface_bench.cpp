@@ -19,8 +19,9 @@
 // summed speed over one thread's (best of three, at each level; below the
 // thread count where cores slow down when all are busy). Then the peak
 // resident memory of the process. With RAW the closed grid ((N+1)^3
-// float32, x fastest) is written there first, for compare_isosurface.py to
-// run other implementations on the very same values.
+// float32, x fastest) is written there first (and to the disk, before any
+// timing), for compare_isosurface.py to run other implementations on the
+// very same values.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -86,8 +87,12 @@ int main(int argc, char **argv)
             for (std::size_t i = 0; i < d; ++i)
                 grid[i + d * (j + d * k)] = static_cast<float>(g0[i] * g0[j] * g0[k] + g1[i] * g1[j] * g1[k]);
     if (argc > 4) {
+        // Written out to the disk before any timing, so that the system's
+        // writing of it back does not run beside the builds.
         FILE *f = std::fopen(argv[4], "wb");
-        if (!f || std::fwrite(grid, sizeof(float), d * d * d, f) != d * d * d || std::fclose(f) != 0) {
+        const bool written = f && std::fwrite(grid, sizeof(float), d * d * d, f) == d * d * d &&
+                             std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+        if (!f || std::fclose(f) != 0 || !written) {
             std::fprintf(stderr, "cannot write %s\n", argv[4]);
             return 1;
         }
