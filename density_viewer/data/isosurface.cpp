@@ -501,13 +501,12 @@ class SlabSweep {
 public:
     SlabSweep(const SweepGrid &g, Workspace &w, Slab &slab) : g_(g), w_(w), slab_(slab) {}
 
-    // The slab's vertices and the triangles it keeps (its cells that may
-    // hold a dropped triangle have their vertices placed) without building
-    // them, each layer's counts kept in `tally` (one per layer of the
-    // range).
+    // Each layer's crossed edges and the triangles its cells keep (those
+    // that may hold a dropped triangle have their vertices placed), without
+    // building them, into `tally` (one per layer of the range).
     void count(LayerTally *tally)
     {
-        slab_.vertices = slab_.ghosts = slab_.triangles = 0;
+        slab_.triangles = 0;
         slab_.table_triangles = 0;
         tally_ = tally;
         scan_near_ = !g_.all_near;
@@ -597,10 +596,8 @@ private:
         }
         for (int p = 0; p < g_.npass; ++p) {
             if (kCount) {
-                const std::size_t n = layer_edges<true>(*lo, p, slab_.k0, id);
-                (owns_bottom ? slab_.vertices : slab_.ghosts) += n;
                 // (Layer k0 of another slab is counted by the slab below.)
-                if (tally_ && owns_bottom) tally_[slab_.k0].xy += n;
+                if (owns_bottom) tally_[slab_.k0].xy += layer_edges<true>(*lo, p, slab_.k0, id);
             } else {
                 layer_edges<false>(*lo, p, slab_.k0, id, owns_bottom ? nullptr : w_.ghost.data());
             }
@@ -632,13 +629,10 @@ private:
                     return -1;
                 }
             if (kCount) {
-                slab_.vertices += t.z + t.xy;
-                if (tally_) {
-                    tally_[k].z = t.z;
-                    tally_[k + 1].xy = t.xy;
-                    tally_[k].kept = slab_.triangles - kept;
-                    tally_[k].table = slab_.table_triangles - table;
-                }
+                tally_[k].z = t.z;
+                tally_[k + 1].xy = t.xy;
+                tally_[k].kept = slab_.triangles - kept;
+                tally_[k].table = slab_.table_triangles - table;
             }
             std::swap(lo, hi);
         }
