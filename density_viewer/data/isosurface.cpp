@@ -13,17 +13,23 @@
 // cell finds the vertices of its edges from running counts along its row.
 // Every vertex and every triangle is written straight into its place. On one
 // thread the whole range is one slab, and the mesh is given room before
-// each layer for what the layer can add. On several threads the sweep counts
-// first, layer by layer with the triangles each layer drops, and sizes the
-// mesh; then slabs of layers, which the threads take as they become free,
-// find their parts of the mesh from the counts of the layers below them.
+// each layer for what the layer can add. On several threads the range is cut
+// into slabs of layers, which the threads take in order as they become free:
+// a slab is counted first, layer by layer with the triangles each layer
+// drops, and its part of the mesh follows from the counts of the slabs
+// below it; the mesh grows as the counts come in.
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -171,6 +177,64 @@ inline int bit_count(Word w)
 inline Word next_point(const Word *r, int w, int words)
 {
     return (r[w] >> 1) | (w + 1 < words ? r[w + 1] << (kWordBits - 1) : 0);
+}
+
+// The crossed x and y edges of a layer's rows of bits (py rows of W words),
+// and the crossed z edges between two layers (`words` words each), each
+// crossing counted by `count` a word at a time.
+template <class Count>
+inline std::size_t crossed_xy(const Word *rows, int py, int W, const Word *edge_mask, const Word *point_mask,
+                              Count count)
+{
+    std::size_t n = 0;
+    for (int y = 0; y < py; ++y) {
+        const Word *r = rows + static_cast<std::size_t>(y) * W;
+        for (int w = 0; w < W; ++w) n += count((r[w] ^ next_point(r, w, W)) & edge_mask[w]);
+        if (y + 1 == py) break;
+        for (int w = 0; w < W; ++w) n += count((r[w] ^ r[w + W]) & point_mask[w]);
+    }
+    return n;
+}
+
+template <class Count>
+inline std::size_t crossed_z(const Word *a, const Word *b, std::size_t words, Count count)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < words; ++i) n += count(a[i] ^ b[i]);
+    return n;
+}
+
+// The two with the processor's population count where it has one (asked
+// once), else with bit_count.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+__attribute__((target("popcnt"))) std::size_t crossed_xy_popcnt(const Word *rows, int py, int W,
+                                                                const Word *edge_mask, const Word *point_mask)
+{
+    return crossed_xy(rows, py, W, edge_mask, point_mask, [](Word m) { return __builtin_popcountll(m); });
+}
+
+__attribute__((target("popcnt"))) std::size_t crossed_z_popcnt(const Word *a, const Word *b, std::size_t words)
+{
+    return crossed_z(a, b, words, [](Word m) { return __builtin_popcountll(m); });
+}
+
+const bool kHavePopcount = __builtin_cpu_supports("popcnt");
+#endif
+
+std::size_t count_crossed_xy(const Word *rows, int py, int W, const Word *edge_mask, const Word *point_mask)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+    if (kHavePopcount) return crossed_xy_popcnt(rows, py, W, edge_mask, point_mask);
+#endif
+    return crossed_xy(rows, py, W, edge_mask, point_mask, bit_count);
+}
+
+std::size_t count_crossed_z(const Word *a, const Word *b, std::size_t words)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+    if (kHavePopcount) return crossed_z_popcnt(a, b, words);
+#endif
+    return crossed_z(a, b, words, bit_count);
 }
 
 // The words of a cell row's four point rows (y and y + 1 of the lower and
@@ -453,8 +517,7 @@ struct Slab {
     std::size_t made = 0, kept = 0;    // what its build wrote
 };
 
-// The mesh arrays a build writes into, sized to the counts beforehand (on
-// the calling thread, so that the workers only write values).
+// The mesh arrays a build writes into.
 struct MeshParts {
     float *xyz, *t, *normal;
     std::uint32_t *tri;
@@ -490,6 +553,71 @@ struct GrowingMesh {
     }
 };
 
+// The growing mesh of the build on several threads. Each slab's sweep
+// writes into it layer by layer, holding its lock as a reader for a layer
+// at a time; room is made under the lock held alone, between the layers of
+// every sweep, so that no sweep writes while the arrays move.
+class SharedMesh {
+public:
+    SharedMesh(IsoMesh &mesh, bool colour) : growing_{mesh, colour}
+    {
+        pthread_rwlockattr_t attr;
+        ok_ = pthread_rwlockattr_init(&attr) == 0;
+        // (Room waits for the layers being written, not for layers that
+        // start after it asked.)
+        ok_ = ok_ && pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP) == 0;
+        ok_ = ok_ && pthread_rwlock_init(&lock_, &attr) == 0;
+        pthread_rwlockattr_destroy(&attr);
+        if (ok_) growing_.ensure(0, 0);
+    }
+    ~SharedMesh()
+    {
+        if (ok_) pthread_rwlock_destroy(&lock_);
+    }
+    SharedMesh(const SharedMesh &) = delete;
+    SharedMesh &operator=(const SharedMesh &) = delete;
+
+    bool ok() const { return ok_; }
+    // The arrays, to be written only between enter and leave.
+    const MeshParts *parts() const { return &growing_.parts; }
+    void enter() { pthread_rwlock_rdlock(&lock_); }
+    void leave()
+    {
+#if defined(__SSE2__)
+        // The streamed writes land before the arrays may move.
+        _mm_sfence();
+#endif
+        pthread_rwlock_unlock(&lock_);
+    }
+    // Room for v vertices and t triangles, the counts up to a fraction
+    // `done` of the range: when it must grow, for the whole range as the
+    // counts so far foretell it (and a quarter more), so that it seldom
+    // grows again. Throws std::bad_alloc when it cannot be had.
+    void ensure(std::size_t v, std::size_t t, double done)
+    {
+        enter();
+        const bool room = v <= growing_.vertices && t <= growing_.triangles;
+        leave();
+        if (room) return;
+        const double ahead = done > 0 ? 1.25 / done : 1.25;
+        const std::size_t fv = static_cast<std::size_t>(std::min(v * ahead, double(UINT32_MAX)));
+        const std::size_t ft = static_cast<std::size_t>(std::min(t * ahead, double(kTriangleLimit)));
+        pthread_rwlock_wrlock(&lock_);
+        try {
+            growing_.ensure(std::max(v, fv), std::max(t, ft));
+        } catch (...) {
+            pthread_rwlock_unlock(&lock_);
+            throw;
+        }
+        pthread_rwlock_unlock(&lock_);
+    }
+
+private:
+    GrowingMesh growing_;
+    pthread_rwlock_t lock_;
+    bool ok_ = false;
+};
+
 // The sweep of one slab, layer by layer, as one thread runs it. Vertices
 // are numbered by the place of their grid edge: layer by layer, the z edges
 // from the layer below and then the x and y edges of the layer; within
@@ -522,6 +650,18 @@ public:
     {
         slab_.made = slab_.kept = 0;
         slab_.table_triangles = 0;
+        // Into the shared mesh: its lock held a layer at a time.
+        struct Hold {
+            SharedMesh *mesh;
+            explicit Hold(SharedMesh *m) : mesh(m)
+            {
+                if (mesh) mesh->enter();
+            }
+            ~Hold()
+            {
+                if (mesh) mesh->leave();
+            }
+        } hold(shared_);
         const int r = sweep<false>(&parts, capacity, at_limit);
 #if defined(__SSE2__)
         // The streamed writes are seen by the thread that joins this one.
@@ -540,6 +680,13 @@ public:
     {
         growing_ = &mesh;
         return build(mesh.parts, 0, false);
+    }
+
+    // build() into the shared mesh, which has room for the slab.
+    void build_shared(SharedMesh &mesh, std::size_t capacity)
+    {
+        shared_ = &mesh;
+        build(*mesh.parts(), capacity, false);
     }
 
 private:
@@ -604,6 +751,11 @@ private:
         }
         if (!kCount && !owns_bottom && id != vbase_) throw std::logic_error("slab bottom vertex count");
         for (int k = slab_.k0; k < slab_.k1; ++k) {
+            if (!kCount && shared_ && k > slab_.k0) {
+                // Between two layers the mesh may be given room.
+                shared_->leave();
+                shared_->enter();
+            }
             load(k + 1, *hi);
             if (!kCount && growing_) {
                 lo_edges_ = hi_edges_;
@@ -666,6 +818,23 @@ private:
         }
         for (int p = 0; p < g_.npass; ++p) {
             Word *out = l.below[p].data();
+            if (scan_near_) {
+                // The count: the points near the level marked on the same
+                // reading of the values.
+                l.near_within[p] = near_within_[p];
+                float farthest = 0;
+                Word *near = l.near[p].data();
+                for (int j = 0; j < g_.py; ++j, out += g_.words, near += g_.words) {
+                    switch (g_.pass_mode[p]) {
+                    case 0: classify_near<0>(l.row[j], out, near, near_within_[p], farthest); break;
+                    case 1: classify_near<1>(l.row[j], out, near, near_within_[p], farthest); break;
+                    case 2: classify_near<2>(l.row[j], out, near, near_within_[p], farthest); break;
+                    default: classify_near<3>(l.row[j], out, near, near_within_[p], farthest); break;
+                    }
+                }
+                l.farthest[p] = farthest;
+                continue;
+            }
             for (int j = 0; j < g_.py; ++j, out += g_.words) {
                 switch (g_.pass_mode[p]) {
                 case 0: classify<0>(l.row[j], out); break;
@@ -673,10 +842,6 @@ private:
                 case 2: classify<2>(l.row[j], out); break;
                 default: classify<3>(l.row[j], out); break;
                 }
-            }
-            if (scan_near_) {
-                l.farthest[p] = 0;
-                mark_near(l, p, near_within_[p], true);
             }
         }
         // One surface of |v|: its triangles take the sign of their cell.
@@ -714,6 +879,49 @@ private:
         for (; i < px; ++i) f[i] = flag<kFlag>(v[i]);
         for (int w = 0; w < g_.words; ++w) out[w] = pack_flags(f + w * kWordBits);
 #endif
+    }
+
+    // classify (pass mode kMode) and near_points (`within`, the farthest
+    // too) of one row together.
+    template <int kMode>
+    void classify_near(const float *v, Word *below, Word *near, float within, float &farthest) const
+    {
+        const int px = g_.px;
+        std::fill(below, below + g_.words, Word(0));
+        std::fill(near, near + g_.words, Word(0));
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 lev = _mm_set1_ps(g_.level), sign = _mm_set1_ps(-0.0f), reach = _mm_set1_ps(within);
+        __m128 most = _mm_setzero_ps();
+        for (; i + 16 <= px; i += 16) {
+            __m128i b[4], n[4];
+            for (int q = 0; q < 4; ++q) {
+                const __m128 x = pass_values<kMode>(_mm_loadu_ps(v + i + 4 * q));
+                const __m128 d = _mm_andnot_ps(sign, _mm_sub_ps(x, lev));
+                // max gives its second operand where the first is not a number.
+                most = _mm_max_ps(d, most);
+                b[q] = _mm_castps_si128(_mm_cmplt_ps(x, lev));
+                n[q] = _mm_castps_si128(_mm_cmple_ps(d, reach));
+            }
+            const int at = i / kWordBits, shift = i % kWordBits;
+            below[at] |= Word(static_cast<unsigned>(_mm_movemask_epi8(
+                             _mm_packs_epi16(_mm_packs_epi32(b[0], b[1]), _mm_packs_epi32(b[2], b[3])))))
+                         << shift;
+            near[at] |= Word(static_cast<unsigned>(_mm_movemask_epi8(
+                            _mm_packs_epi16(_mm_packs_epi32(n[0], n[1]), _mm_packs_epi32(n[2], n[3])))))
+                        << shift;
+        }
+        most = _mm_max_ps(most, _mm_shuffle_ps(most, most, _MM_SHUFFLE(1, 0, 3, 2)));
+        most = _mm_max_ss(most, _mm_shuffle_ps(most, most, _MM_SHUFFLE(2, 3, 0, 1)));
+        farthest = std::max(farthest, _mm_cvtss_f32(most));
+#endif
+        for (; i < px; ++i) {
+            const float x = pass_value<kMode>(v[i]);
+            const float d = std::fabs(x - g_.level);
+            if (d > farthest) farthest = d;
+            below[i / kWordBits] |= Word(x < g_.level) << (i % kWordBits);
+            near[i / kWordBits] |= Word(d <= within) << (i % kWordBits);
+        }
     }
 
     // The points of layer l whose value (pass p) lies within `within` of
@@ -801,39 +1009,31 @@ private:
     {
         const int W = g_.words;
         const Word *rows = l.below[p].data();
+        if (kCount) return count_crossed_xy(rows, g_.py, W, g_.edge_mask.data(), g_.point_mask.data());
         const std::uint32_t first = id;
-        std::size_t n = 0;
         for (int y = 0; y < g_.py; ++y) {
             const Word *r = rows + static_cast<std::size_t>(y) * W;
             const float *v = l.row[y];
-            if (!kCount) l.xs[p][y] = id;
+            l.xs[p][y] = id;
             for (int w = 0; w < W; ++w) {
                 Word m = (r[w] ^ next_point(r, w, W)) & g_.edge_mask[w];
-                if (kCount) {
-                    n += bit_count(m);
-                    continue;
-                }
                 for (; m; m &= m - 1) {
                     const int x = w * kWordBits + lowest_bit(m);
                     put_vertex(id++, 0, x, y, k, v[x], v[x + 1], l.crow, y, x, y, x + 1, ghost, p);
                 }
             }
-            if (!kCount) l.ys[p][y] = id;
+            l.ys[p][y] = id;
             if (y == g_.ny) continue;
             const float *v1 = l.row[y + 1];
             for (int w = 0; w < W; ++w) {
                 Word m = (r[w] ^ r[w + W]) & g_.point_mask[w];
-                if (kCount) {
-                    n += bit_count(m);
-                    continue;
-                }
                 for (; m; m &= m - 1) {
                     const int x = w * kWordBits + lowest_bit(m);
                     put_vertex(id++, 1, x, y, k, v[x], v1[x], l.crow, y, x, y + 1, x, ghost, p);
                 }
             }
         }
-        return kCount ? n : id - first;
+        return id - first;
     }
 
     // The z edges between layers k and k + 1 (pass p) that the level crosses.
@@ -841,18 +1041,14 @@ private:
     std::size_t z_edges(const Layer &lo, const Layer &hi, int p, int k, std::uint32_t &id)
     {
         const int W = g_.words;
+        if (kCount) return count_crossed_z(lo.below[p].data(), hi.below[p].data(), static_cast<std::size_t>(g_.py) * W);
         const std::uint32_t first = id;
-        std::size_t n = 0;
         for (int y = 0; y < g_.py; ++y) {
             const Word *a = lo.below[p].data() + static_cast<std::size_t>(y) * W;
             const Word *b = hi.below[p].data() + static_cast<std::size_t>(y) * W;
-            if (!kCount) w_.zs[p][y] = id;
+            w_.zs[p][y] = id;
             for (int w = 0; w < W; ++w) {
                 Word m = a[w] ^ b[w];
-                if (kCount) {
-                    n += bit_count(m);
-                    continue;
-                }
                 for (; m; m &= m - 1) {
                     const int x = w * kWordBits + lowest_bit(m);
                     float out[3];
@@ -867,7 +1063,7 @@ private:
                 }
             }
         }
-        return kCount ? n : id - first;
+        return id - first;
     }
 
     // A vertex of an edge within layer k, from (ya, xa) to (yb, xb) of the
@@ -1129,6 +1325,7 @@ private:
     // crossed x and y edges of its two layers.
     GrowingMesh *growing_ = nullptr;
     std::size_t lo_edges_ = 0, hi_edges_ = 0;
+    SharedMesh *shared_ = nullptr;   // the build on several threads
     // The exact count marks the points near the level (see widen_near),
     // within near_within_ per pass.
     bool scan_near_ = false;
@@ -1243,21 +1440,6 @@ private:
     std::atomic<int> next_{0};
 };
 
-// Sizes the mesh for `vertices` and `triangles`.
-MeshParts size_mesh(const SweepGrid &g, IsoMesh &mesh, std::size_t vertices, std::size_t triangles)
-{
-    mesh.reset();
-    mesh.xyz.resize(3 * vertices);
-    // A plain surface's colour values are all zero: pages that read as zero.
-    if (g.colour) mesh.t.resize(vertices);
-    else mesh.t.zero_fill(vertices);
-    mesh.tri.resize(3 * triangles);
-    mesh.normal.resize(3 * triangles);
-    mesh.sign.resize(triangles);
-    return MeshParts{mesh.xyz.data(), g.colour ? mesh.t.data() : nullptr, mesh.normal.data(), mesh.tri.data(),
-                     mesh.sign.data()};
-}
-
 void keep_triangles(IsoMesh &mesh, std::size_t kept)
 {
     mesh.tri.resize(3 * kept);
@@ -1265,56 +1447,106 @@ void keep_triangles(IsoMesh &mesh, std::size_t kept)
     mesh.sign.resize(kept);
 }
 
-// The parallel build: the layers are counted in slabs (the triangles each
-// layer keeps exactly), the mesh is sized to the counts, and the layers are
-// built in slabs again (cut anew: a layer's place in the mesh follows from
-// the counts of the layers below it), each writing its vertices and
-// triangles into their places. False when the counts do not fit or the
+// Where each layer boundary's part of the mesh begins, found slab by slab
+// in the order of the layers: a slab's part follows from the counts of the
+// slabs below it, which the threads publish as they count them.
+class LayerChain {
+public:
+    explicit LayerChain(int layers)
+        : zfirst(static_cast<std::size_t>(layers) + 1), tfirst(zfirst.size()),
+          ready_(new std::atomic<bool>[zfirst.size()])
+    {
+        for (std::size_t k = 0; k < zfirst.size(); ++k) ready_[k].store(false, std::memory_order_relaxed);
+        ready_[0].store(true, std::memory_order_relaxed);
+    }
+    // Waits until boundary k is published; false when the build stops.
+    bool wait(int k)
+    {
+        for (int spin = 0; spin < 4096; ++spin) {
+            if (ready_[k].load(std::memory_order_acquire)) return true;
+            if (stop_.load(std::memory_order_relaxed)) return false;
+#if defined(__SSE2__)
+            _mm_pause();
+#endif
+        }
+        std::unique_lock<std::mutex> hold(mutex_);
+        woken_.wait(hold, [&] { return ready_[k].load(std::memory_order_acquire) || stop_.load(); });
+        return ready_[k].load(std::memory_order_acquire);
+    }
+    void publish(int k) { wake(ready_[k]); }
+    void stop() { wake(stop_); }
+    bool stopped() const { return stop_.load(); }
+
+    // Per layer boundary k: the first vertex of the z edges above it (the
+    // vertices of layers 0..k and of the z edges between them come before
+    // it), and the first triangle of the cells above it.
+    std::vector<std::size_t> zfirst, tfirst;
+
+private:
+    void wake(std::atomic<bool> &flag)
+    {
+        flag.store(true, std::memory_order_release);
+        std::lock_guard<std::mutex> hold(mutex_);
+        woken_.notify_all();
+    }
+    std::unique_ptr<std::atomic<bool>[]> ready_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable woken_;
+};
+
+// The parallel build: each thread takes the next slab of layers, counts it
+// (the triangles each layer keeps exactly), waits for the counts of the
+// slabs below it, which give its part of the mesh, publishes where the
+// slab above begins, and builds the slab into its place while the reads of
+// its layers are fresh. False when the counts pass the limits or the
 // writes disagree with them (the caller builds the mesh on one thread).
 bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &table_triangles, int &built)
 {
     threads = std::min(threads, g.nz / kMinSlabLayers);
     std::vector<LayerTally> tally(static_cast<std::size_t>(g.nz) + 1);
-    std::vector<Workspace> work(threads);
-    {
-        SlabQueue queue(g.nz, threads);
-        run_jobs(threads, threads, [&](int, int w) {
-            Slab slab;
-            while (queue.next(slab.k0, slab.k1)) SlabSweep(g, work[w], slab).count(tally.data());
-        });
-    }
-    // Per layer k: the first vertex of its z edges to the layer above (the
-    // vertices of layers 0..k and of the z edges between them come before
-    // it), and the first triangle of the cells above it.
-    std::vector<std::size_t> zfirst(tally.size()), tfirst(tally.size());
-    std::size_t vertices = 0, triangles = 0;
-    table_triangles = 0;
-    for (int k = 0; k <= g.nz; ++k) {
-        vertices += tally[k].xy;
-        zfirst[k] = vertices;
-        tfirst[k] = triangles;
-        if (k == g.nz) break;
-        vertices += tally[k].z;
-        triangles += tally[k].kept;
-        table_triangles += tally[k].table;
-    }
-    // Past the limit the one-thread build reports it where it is reached.
-    if (triangles > kTriangleLimit || vertices > UINT32_MAX) return false;
-    const MeshParts parts = size_mesh(g, mesh, vertices, triangles);
+    LayerChain chain(g.nz);
+    mesh.reset();
+    SharedMesh shared(mesh, g.colour != nullptr);
+    if (!shared.ok()) return false;
     std::atomic<bool> disagree{false};
     std::atomic<int> slabs{0};
+    SlabQueue queue(g.nz, threads);
     try {
-        SlabQueue queue(g.nz, threads);
-        run_jobs(threads, threads, [&](int, int w) {
+        run_jobs(threads, threads, [&](int, int) {
+            // (Each thread's buffers its own, made on it.)
+            std::unique_ptr<Workspace> work(new Workspace);
             Slab slab;
-            while (queue.next(slab.k0, slab.k1)) {
-                const bool owns_bottom = slab.k0 == 0;
-                slab.vbase = owns_bottom ? 0 : zfirst[slab.k0];
-                slab.ghosts = owns_bottom ? 0 : tally[slab.k0].xy;
-                slab.vertices = zfirst[slab.k1] - slab.vbase;
-                slab.tbase = tfirst[slab.k0];
-                slab.triangles = tfirst[slab.k1] - slab.tbase;
-                SlabSweep(g, work[w], slab).build(parts, slab.triangles, false);
+            while (!chain.stopped() && queue.next(slab.k0, slab.k1)) {
+                try {
+                    SlabSweep(g, *work, slab).count(tally.data());
+                    if (!chain.wait(slab.k0)) return;
+                    const int k0 = slab.k0, k1 = slab.k1;
+                    if (k0 == 0) chain.zfirst[0] = tally[0].xy;
+                    for (int k = k0; k < k1; ++k) {
+                        chain.zfirst[k + 1] = chain.zfirst[k] + tally[k].z + tally[k + 1].xy;
+                        chain.tfirst[k + 1] = chain.tfirst[k] + tally[k].kept;
+                    }
+                    // Past the limit the one-thread build reports it where
+                    // it is reached.
+                    if (chain.tfirst[k1] > kTriangleLimit || chain.zfirst[k1] > UINT32_MAX) {
+                        chain.stop();
+                        return;
+                    }
+                    chain.publish(k1);
+                    shared.ensure(chain.zfirst[k1], chain.tfirst[k1], static_cast<double>(k1) / g.nz);
+                    const bool owns_bottom = k0 == 0;
+                    slab.vbase = owns_bottom ? 0 : chain.zfirst[k0];
+                    slab.ghosts = owns_bottom ? 0 : tally[k0].xy;
+                    slab.vertices = chain.zfirst[k1] - slab.vbase;
+                    slab.tbase = chain.tfirst[k0];
+                    slab.triangles = chain.tfirst[k1] - slab.tbase;
+                    SlabSweep(g, *work, slab).build_shared(shared, slab.triangles);
+                } catch (...) {
+                    // The slabs above it would wait for its counts.
+                    chain.stop();
+                    throw;
+                }
                 if (slab.made != slab.vertices || slab.kept != slab.triangles) disagree = true;
                 slabs.fetch_add(1, std::memory_order_relaxed);
             }
@@ -1322,8 +1554,16 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
     } catch (const std::logic_error &) {
         return false;
     }
+    if (chain.stopped() || disagree) return false;
+    table_triangles = 0;
+    for (const LayerTally &t : tally) table_triangles += t.table;
+    const std::size_t vertices = chain.zfirst[g.nz], triangles = chain.tfirst[g.nz];
+    mesh.xyz.resize(3 * vertices);
+    if (g.colour) mesh.t.resize(vertices);
+    else mesh.t.zero_fill(vertices);
+    keep_triangles(mesh, triangles);
     built = slabs.load();
-    return !disagree;
+    return true;
 }
 
 // The build on this thread: the whole range as one slab, the mesh given
@@ -1374,10 +1614,11 @@ int IsoBuilder::run(int mode, const float *colour, int threads)
             return build(mode, colour, threads);
         } catch (const std::bad_alloc &) {
             // Memory ran out on the threaded path (a thread, a slab's
-            // buffers, the mesh sized to the counts); its memory is given
-            // back as the exception leaves it, and the one-thread build does
-            // the work again, so that the surface does not depend on the
-            // thread count.
+            // buffers, room in the mesh, which it takes ahead of the
+            // counts); its memory is given back, and the one-thread build
+            // does the work again, so that the surface does not depend on
+            // the thread count.
+            mesh_.clear();
         }
     }
     return build(mode, colour, 1);

@@ -432,9 +432,12 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     // to find them to place every slab's triangles); steps of 0.01 Å, where
     // the triangles dropped lie in cells with a corner near the level
     // against the others, not on it (the count looks only in such cells);
-    // a range of five layers, fewer than two per thread; and a surface of
-    // many blobs, whose arrays outgrow their first block of memory several
-    // times while the one-thread build writes them.
+    // a range of five layers, fewer than two per thread; a surface of many
+    // blobs, whose arrays outgrow their first block of memory several times
+    // while the one-thread build writes them; and the blobs of the top
+    // third only, which the threads' counts of the layers below foretell as
+    // no surface at all, so that the mesh grows again and again while other
+    // threads write into it. Every build starts without memory.
     struct Case {
         const char *name;
         const float *cell;
@@ -452,6 +455,7 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     const auto blobs = [](double x, double y, double z) {
         return std::cos(40 * x) * std::cos(40 * y) * std::cos(40 * z);
     };
+    const auto top_blobs = [&](double x, double y, double z) { return z > 0.66 ? blobs(x, y, z) : -1.0; };
     const auto steps = [](double x, double y, double z) {
         return std::floor(4 * (std::sin(6 * x) + std::cos(5 * y) * std::sin(4 * z)));
     };
@@ -468,6 +472,8 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
         {"steps of 0.01 Å", fine, {30, 33, 36}, waves, 0.3f, 0, {0, 0, 0}, {31, 34, 37}, {0, 0, 0}, false},
         {"five layers", kCube10, {30, 30, 30}, waves, 0.3f, 1, {0, 0, 12}, {31, 31, 6}, {0, 0, 0}, false},
         {"many blobs", kCube10, {120, 120, 120}, blobs, 0.3f, 0, {0, 0, 0}, {121, 121, 121}, {0, 0, 0}, false},
+        {"blobs of the top third", kCube10, {120, 120, 120}, top_blobs, 0.3f, 0, {0, 0, 0}, {121, 121, 121},
+         {0, 0, 0}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -478,6 +484,7 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
             for (std::size_t i = 0; i < colour.size(); ++i) colour[i] = std::sin(0.01f * i);
         }
         auto build = [&](int threads) {
+            ISO.clear();
             IsoBuilder b(DELC, NPIX, c.level, c.start, c.count, c.shift, cell_matrix, ISO);
             EXPECT_EQ(b.run(c.mode, c.colour ? colour.data() : nullptr, threads), 0);
             EXPECT_EQ(b.slabs > 1, threads > 1) << threads << " threads, " << b.slabs << " slabs";
@@ -485,9 +492,12 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
         };
         const MeshCopy one = build(1);
         ASSERT_GT(one.tri.size(), 3000u);
+        // Several times the 2 MB an array starts with.
         if (std::string(c.name) == "many blobs") {
-            // Several times the 2 MB an array starts with.
             EXPECT_GT(one.tri.size() * sizeof(std::uint32_t), std::size_t(8) << 20);
+        }
+        if (std::string(c.name) == "blobs of the top third") {
+            EXPECT_GT(one.tri.size() * sizeof(std::uint32_t), std::size_t(4) << 20);
         }
         if (c.mode == 1) {
             EXPECT_NE(std::count(one.sign.begin(), one.sign.end(), '+'), 0);
