@@ -38,6 +38,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "isosurface_builder.h"
 #include "surface_geometry.h"
@@ -322,6 +325,77 @@ inline float pass_value(int mode, float v)
 
 // The flag of the points whose value is 0 or less (next to the modes).
 constexpr int kNonPositive = 4;
+
+// The flags of a row's points as bits, 64 points (a word) at a time with the
+// processor's AVX2 units where it has them (asked once), as the rest of a
+// row is flagged: below the level (kFlag 0..3, pass_value of that mode) or
+// not positive (kNonPositive); with classify_near_avx2 also the points
+// within `within` of the level and the farthest of them all from it. They
+// return the points flagged, a multiple of 64, into words that are zero.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ROW_AVX2 1
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+template <int kMode>
+__attribute__((target("avx2"))) inline __m256 pass_values8(__m256 v)
+{
+    const __m256 zero = _mm256_setzero_ps(), sign = _mm256_set1_ps(-0.0f), none = _mm256_set1_ps(-1.0f);
+    if (kMode == 0) return _mm256_andnot_ps(sign, v);
+    if (kMode == 1) {
+        const __m256 m = _mm256_cmp_ps(v, zero, _CMP_GE_OQ);
+        return _mm256_or_ps(_mm256_and_ps(m, v), _mm256_andnot_ps(m, none));
+    }
+    if (kMode == 2) {
+        const __m256 m = _mm256_cmp_ps(v, zero, _CMP_GT_OQ);
+        return _mm256_or_ps(_mm256_and_ps(m, none), _mm256_andnot_ps(m, _mm256_xor_ps(v, sign)));
+    }
+    return v;
+}
+
+template <int kFlag>
+__attribute__((target("avx2"))) int classify_avx2(const float *v, int px, float level, Word *out)
+{
+    const __m256 lev = _mm256_set1_ps(level), zero = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + kWordBits <= px; i += kWordBits) {
+        Word w = 0;
+        for (int q = 0; q < 8; ++q) {
+            const __m256 x = _mm256_loadu_ps(v + i + 8 * q);
+            const __m256 m = kFlag == kNonPositive ? _mm256_cmp_ps(x, zero, _CMP_LE_OQ)
+                                                   : _mm256_cmp_ps(pass_values8<kFlag>(x), lev, _CMP_LT_OQ);
+            w |= Word(static_cast<unsigned>(_mm256_movemask_ps(m))) << (8 * q);
+        }
+        out[i / kWordBits] = w;
+    }
+    return i;
+}
+
+template <int kMode>
+__attribute__((target("avx2"))) int classify_near_avx2(const float *v, int px, float level, float within,
+                                                       Word *below, Word *near, float &farthest)
+{
+    const __m256 lev = _mm256_set1_ps(level), sign = _mm256_set1_ps(-0.0f), reach = _mm256_set1_ps(within);
+    __m256 most = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + kWordBits <= px; i += kWordBits) {
+        Word b = 0, n = 0;
+        for (int q = 0; q < 8; ++q) {
+            const __m256 x = pass_values8<kMode>(_mm256_loadu_ps(v + i + 8 * q));
+            const __m256 d = _mm256_andnot_ps(sign, _mm256_sub_ps(x, lev));
+            // max gives its second operand where the first is not a number.
+            most = _mm256_max_ps(d, most);
+            b |= Word(static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(x, lev, _CMP_LT_OQ)))) << (8 * q);
+            n |= Word(static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(d, reach, _CMP_LE_OQ)))) << (8 * q);
+        }
+        below[i / kWordBits] = b;
+        near[i / kWordBits] = n;
+    }
+    float m[8];
+    _mm256_storeu_ps(m, most);
+    for (float x : m) farthest = std::max(farthest, x);
+    return i;
+}
+#endif
 // A corner whose value lies closer to the level than 2e-5 may hold a
 // dropped triangle, however far the others are (near_corner); with a margin
 // over the rounding of floats.
@@ -450,6 +524,7 @@ struct alignas(64) Workspace {
     std::vector<std::uint32_t> zs[2];   // first vertex of each row's z edges between the two layers
     std::vector<unsigned char> flags;   // one row of below-the-level flags; the padding stays 0
     std::vector<float> ghost;           // vertices of the slab's bottom layer (the slab below makes them)
+    float near_within[2] = {kSnapReach, kSnapReach};   // the count's marks of points near the level
     void prepare(const SweepGrid &g)
     {
         waiting = 0;
@@ -638,8 +713,11 @@ public:
         slab_.table_triangles = 0;
         tally_ = tally;
         scan_near_ = !g_.all_near;
-        for (float &t : near_within_) t = kSnapReach;
+        // As wide as the thread's last slab needed, so that every slab need
+        // not widen its marks afresh.
+        for (int p = 0; p < 2; ++p) near_within_[p] = w_.near_within[p];
         sweep<true>(nullptr, 0, false);
+        for (int p = 0; p < 2; ++p) w_.near_within[p] = near_within_[p];
     }
 
     // Writes the slab's vertices and at most `capacity` triangles into the
@@ -862,6 +940,9 @@ private:
         // Sixteen points at a time: their comparisons packed to bytes, whose
         // top bits are the flags.
         std::fill(out, out + g_.words, Word(0));
+#if defined(ROW_AVX2)
+        if (kHaveAvx2) i = classify_avx2<kFlag>(v, px, g_.level, out);
+#endif
         const __m128 lev = _mm_set1_ps(g_.level);
         auto flags = [&](int at) {
             const __m128 x = _mm_loadu_ps(v + at);
@@ -890,6 +971,9 @@ private:
         std::fill(below, below + g_.words, Word(0));
         std::fill(near, near + g_.words, Word(0));
         int i = 0;
+#if defined(ROW_AVX2)
+        if (kHaveAvx2) i = classify_near_avx2<kMode>(v, px, g_.level, within, below, near, farthest);
+#endif
 #if defined(__SSE2__)
         const __m128 lev = _mm_set1_ps(g_.level), sign = _mm_set1_ps(-0.0f), reach = _mm_set1_ps(within);
         __m128 most = _mm_setzero_ps();
@@ -1104,6 +1188,9 @@ private:
         const CaseTables &tables = case_tables();
         const int W = g_.words;
         const int mode = g_.pass_mode[p];
+        // The triangles the table gives, and those the count finds dropped.
+        long long table = 0;
+        std::size_t dropped = 0;
         for (int y = 0; y < g_.ny; ++y) {
             const Word *r0 = lo.below[p].data() + static_cast<std::size_t>(y) * W, *r1 = r0 + W;
             const Word *r2 = hi.below[p].data() + static_cast<std::size_t>(y) * W, *r3 = r2 + W;
@@ -1142,14 +1229,11 @@ private:
                     const int i = lowest_bit(crossed);
                     const int x = w * kWordBits + i;
                     const unsigned ci = corner_bits(cw, i);
+                    table += tables.triangles[ci];
                     if (kCount) {
-                        const int n = tables.triangles[ci];
-                        slab_.table_triangles += n;
-                        slab_.triangles += n;
-                        if (!scan_near_ || near_any >> i & 1) count_dropped(ci, v, mode, x, y, k);
+                        if (!scan_near_ || near_any >> i & 1) dropped += count_dropped(ci, v, mode, x, y, k);
                         continue;
                     }
-                    slab_.table_triangles += tables.triangles[ci];
                     const unsigned cut = tables.cut[ci];
                     std::uint32_t id[12];
                     id[0] = cx[0], id[2] = cx[1], id[4] = cx[2], id[6] = cx[3];
@@ -1166,11 +1250,16 @@ private:
                     const signed char *row = tables.rows[ci];
                     for (int t = 0; row[t] >= 0; t += 3) {
                         const std::uint32_t tv[3] = {id[row[t]], id[row[t + 1]], id[row[t + 2]]};
-                        if (!add_triangle(tv, sgn)) return -1;
+                        if (!add_triangle(tv, sgn)) {
+                            slab_.table_triangles += table;
+                            return -1;
+                        }
                     }
                 }
             }
         }
+        slab_.table_triangles += table;
+        if (kCount) slab_.triangles += table - dropped;
         if (!kCount && !finish_triangles()) return -1;
         return 0;
     }
@@ -1246,16 +1335,16 @@ private:
         std::memcpy(d, s, bytes);
     }
 
-    // Counts the triangles of a cell of case ci that are dropped. Only a
-    // cell near enough to the level (see setup_grid) can hold one; its
-    // vertices are placed as the build places them.
-    void count_dropped(unsigned ci, const float *const v[4], int mode, int x, int y, int k)
+    // The triangles of a cell of case ci that are dropped. Only a cell near
+    // enough to the level (see setup_grid) can hold one; its vertices are
+    // placed as the build places them.
+    int count_dropped(unsigned ci, const float *const v[4], int mode, int x, int y, int k)
     {
         switch (mode) {
-        case 0: if (!near_corner<0>(v, x)) return; break;
-        case 1: if (!near_corner<1>(v, x)) return; break;
-        case 2: if (!near_corner<2>(v, x)) return; break;
-        default: if (!near_corner<3>(v, x)) return; break;
+        case 0: if (!near_corner<0>(v, x)) return 0; break;
+        case 1: if (!near_corner<1>(v, x)) return 0; break;
+        case 2: if (!near_corner<2>(v, x)) return 0; break;
+        default: if (!near_corner<3>(v, x)) return 0; break;
         }
         const float corner[8] = {v[0][x], v[0][x + 1], v[1][x + 1], v[1][x], v[2][x], v[2][x + 1], v[3][x + 1], v[3][x]};
         float w[8];
@@ -1268,9 +1357,9 @@ private:
             place_vertex(g_, kEdgeAxis[e], x + c0[0], y + c0[1], k + c0[2], w[kEdgeFrom[e]], w[kEdgeTo[e]], at[e]);
         }
         const signed char *row = case_tables().rows[ci];
-        for (int t = 0; row[t] >= 0; t += 3) {
-            if (!triangle_kept(at[row[t]], at[row[t + 1]], at[row[t + 2]])) --slab_.triangles;
-        }
+        int dropped = 0;
+        for (int t = 0; row[t] >= 0; t += 3) dropped += !triangle_kept(at[row[t]], at[row[t + 1]], at[row[t + 2]]);
+        return dropped;
     }
 
     // Whether the cell at x of the rows v may hold a dropped triangle: the
@@ -1415,7 +1504,11 @@ constexpr int kMinSlabLayers = 2;
 // holds more of the surface, leaves the others only small slabs to finish.
 class SlabQueue {
 public:
-    SlabQueue(int layers, int threads) : layers_(layers), parts_(2 * std::max(threads, 1)) {}
+    SlabQueue(int layers, int threads)
+        : layers_(layers), parts_(2 * std::max(threads, 1)),
+          first_(std::max(least_, (layers + parts_ - 1) / parts_)), round_(first_ * std::max(threads, 1))
+    {
+    }
     // The next slab k0..k1-1; false when every layer has been handed out.
     bool next(int &k0, int &k1)
     {
@@ -1423,7 +1516,10 @@ public:
         for (;;) {
             if (at >= layers_) return false;
             const int left = layers_ - at;
-            int take = std::max(least_, (left + parts_ - 1) / parts_);
+            // The slabs every thread starts with are of one size, so that
+            // their counts end together (a slab's build waits for the
+            // counts below it).
+            int take = at < round_ ? first_ : std::max(least_, (left + parts_ - 1) / parts_);
             // No slab of fewer layers than the least at the end.
             if (left - take < least_) take = left;
             if (next_.compare_exchange_weak(at, at + take, std::memory_order_relaxed)) {
@@ -1436,7 +1532,7 @@ public:
 
 private:
     static constexpr int least_ = kMinSlabLayers;
-    const int layers_, parts_;
+    const int layers_, parts_, first_, round_;
     std::atomic<int> next_{0};
 };
 
