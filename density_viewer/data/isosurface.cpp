@@ -962,8 +962,10 @@ private:
 #endif
     }
 
-    // classify (pass mode kMode) and near_points (`within`, the farthest
-    // too) of one row together.
+    // classify (pass mode kMode) of one row, and its points whose value lies
+    // within `within` of the level as bits, with the farthest of them all
+    // from it (reckoned as near_corner reckons, values that are not numbers
+    // left out).
     template <int kMode>
     void classify_near(const float *v, Word *below, Word *near, float within, float &farthest) const
     {
@@ -1008,39 +1010,32 @@ private:
         }
     }
 
-    // The points of layer l whose value (pass p) lies within `within` of
-    // the level, as bits; with `far` also the farthest of them all from it
-    // (reckoned as near_corner reckons, values that are not numbers left
-    // out).
-    void mark_near(Layer &l, int p, float within, bool far)
+    // Marks the points of layer l anew (pass p): those whose value lies
+    // within `within` of the level, as bits (as classify_near marks them).
+    void mark_near(Layer &l, int p, float within)
     {
         l.near_within[p] = within;
         Word *out = l.near[p].data();
-        float farthest = l.farthest[p];
         for (int j = 0; j < g_.py; ++j, out += g_.words) {
             switch (g_.pass_mode[p]) {
-            case 0: near_points<0>(l.row[j], out, within, far, farthest); break;
-            case 1: near_points<1>(l.row[j], out, within, far, farthest); break;
-            case 2: near_points<2>(l.row[j], out, within, far, farthest); break;
-            default: near_points<3>(l.row[j], out, within, far, farthest); break;
+            case 0: near_points<0>(l.row[j], out, within); break;
+            case 1: near_points<1>(l.row[j], out, within); break;
+            case 2: near_points<2>(l.row[j], out, within); break;
+            default: near_points<3>(l.row[j], out, within); break;
             }
         }
-        if (far) l.farthest[p] = farthest;
     }
 
     template <int kMode>
-    void near_points(const float *v, Word *out, float within, bool far, float &farthest) const
+    void near_points(const float *v, Word *out, float within) const
     {
         const int px = g_.px;
         std::fill(out, out + g_.words, Word(0));
         int i = 0;
 #if defined(__SSE2__)
         const __m128 lev = _mm_set1_ps(g_.level), sign = _mm_set1_ps(-0.0f), reach = _mm_set1_ps(within);
-        __m128 most = _mm_setzero_ps();
         auto flags = [&](int at) {
             const __m128 d = _mm_andnot_ps(sign, _mm_sub_ps(pass_values<kMode>(_mm_loadu_ps(v + at)), lev));
-            // max gives its second operand where the first is not a number.
-            most = _mm_max_ps(d, most);
             return _mm_castps_si128(_mm_cmple_ps(d, reach));
         };
         for (; i + 16 <= px; i += 16) {
@@ -1048,15 +1043,9 @@ private:
             out[i / kWordBits] |= Word(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))))
                                   << (i % kWordBits);
         }
-        if (far) {
-            most = _mm_max_ps(most, _mm_shuffle_ps(most, most, _MM_SHUFFLE(1, 0, 3, 2)));
-            most = _mm_max_ss(most, _mm_shuffle_ps(most, most, _MM_SHUFFLE(2, 3, 0, 1)));
-            farthest = std::max(farthest, _mm_cvtss_f32(most));
-        }
 #endif
         for (; i < px; ++i) {
             const float d = std::fabs(pass_value<kMode>(v[i]) - g_.level);
-            if (far && d > farthest) farthest = d;
             out[i / kWordBits] |= Word(d <= within) << (i % kWordBits);
         }
     }
@@ -1074,8 +1063,8 @@ private:
             // Marked wider from here on, so that a slowly growing reach is
             // not marked again at every layer.
             near_within_[p] = std::max(near_within_[p], 1.5f * need);
-            if (!(lo.near_within[p] >= need)) mark_near(lo, p, near_within_[p], false);
-            if (!(hi.near_within[p] >= need)) mark_near(hi, p, near_within_[p], false);
+            if (!(lo.near_within[p] >= need)) mark_near(lo, p, near_within_[p]);
+            if (!(hi.near_within[p] >= need)) mark_near(hi, p, near_within_[p]);
         }
     }
 
