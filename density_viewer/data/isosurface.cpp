@@ -1487,15 +1487,17 @@ void setup_grid(SweepGrid &g, const float *density, const float *colour, const i
 // below stays a small part of its work.
 constexpr int kMinSlabLayers = 2;
 
-// The layers of the range handed out to the threads as slabs of shrinking
-// size: each takes a share of what is left (a large slab, while much is
-// left), so that a thread that runs slower, or a part of the grid that
-// holds more of the surface, leaves the others only small slabs to finish.
+// The layers of the range handed out to the threads in order: the first
+// third as slabs of one size, so that a slab's count does not end after the
+// count of the slab above it (whose build waits for it); the rest as slabs
+// of shrinking size, each a share of what is left, so that a thread that
+// runs slower, or a part of the grid that holds more of the surface, leaves
+// the others only small slabs to finish.
 class SlabQueue {
 public:
     SlabQueue(int layers, int threads)
         : layers_(layers), parts_(2 * std::max(threads, 1)),
-          first_(std::max(least_, (layers + parts_ - 1) / parts_)), round_(first_ * std::max(threads, 1))
+          even_(std::max(least_, (layers + 3 * threads - 1) / (3 * std::max(threads, 1)))), tail_(parts_ * even_)
     {
     }
     // The next slab k0..k1-1; false when every layer has been handed out.
@@ -1505,10 +1507,7 @@ public:
         for (;;) {
             if (at >= layers_) return false;
             const int left = layers_ - at;
-            // The slabs every thread starts with are of one size, so that
-            // their counts end together (a slab's build waits for the
-            // counts below it).
-            int take = at < round_ ? first_ : std::max(least_, (left + parts_ - 1) / parts_);
+            int take = left > tail_ ? even_ : std::max(least_, (left + parts_ - 1) / parts_);
             // No slab of fewer layers than the least at the end.
             if (left - take < least_) take = left;
             if (next_.compare_exchange_weak(at, at + take, std::memory_order_relaxed)) {
@@ -1521,7 +1520,7 @@ public:
 
 private:
     static constexpr int least_ = kMinSlabLayers;
-    const int layers_, parts_, first_, round_;
+    const int layers_, parts_, even_, tail_;
     std::atomic<int> next_{0};
 };
 
