@@ -260,6 +260,120 @@ inline unsigned corner_bits(const CellWords &r, int i)
                                  (r.d >> i & 1) << 7);
 }
 
+// The triangles the table gives a cell are its cut edges less twice its
+// polygons. So the cells of a word that hold one polygon each give the cut
+// edges of them all less twice their number, and only the cells that can
+// hold more than one look up their case: those with a face whose corners
+// alternate, or two opposite corners whose neighbours all differ from them.
+// The cut edges of the cells of a word (each word at a cell's lower x).
+struct CellEdges {
+    Word e[12];
+    explicit CellEdges(const CellWords &r)
+        : e{r.a ^ r.a1, r.a1 ^ r.b1, r.b ^ r.b1, r.a ^ r.b, r.c ^ r.c1, r.c1 ^ r.d1,
+            r.d ^ r.d1, r.c ^ r.d, r.a ^ r.c, r.a1 ^ r.c1, r.b1 ^ r.d1, r.b ^ r.d}
+    {
+    }
+};
+
+// The cells of a word that may hold more than one polygon.
+inline Word many_polygons(const CellWords &r, const CellEdges &c)
+{
+    const Word *e = c.e;
+    // A face (p, q, r, s) in turn: p and q differ, p is r and q is s.
+    const Word faces = (e[0] & ~((r.a ^ r.b1) | (r.a1 ^ r.b))) | (e[4] & ~((r.c ^ r.d1) | (r.c1 ^ r.d))) |
+                       (e[0] & ~((r.a ^ r.c1) | (r.a1 ^ r.c))) | (e[2] & ~((r.b ^ r.d1) | (r.b1 ^ r.d))) |
+                       (e[3] & ~((r.a ^ r.d) | (r.b ^ r.c))) | (e[1] & ~((r.a1 ^ r.d1) | (r.b1 ^ r.c1)));
+    // Corners 0..7 whose three edges are all cut.
+    const Word alone0 = e[0] & e[3] & e[8], alone1 = e[0] & e[1] & e[9], alone2 = e[1] & e[2] & e[10],
+               alone3 = e[2] & e[3] & e[11], alone4 = e[4] & e[7] & e[8], alone5 = e[4] & e[5] & e[9],
+               alone6 = e[5] & e[6] & e[10], alone7 = e[6] & e[7] & e[11];
+    return faces | (alone0 & alone6) | (alone1 & alone7) | (alone2 & alone4) | (alone3 & alone5);
+}
+
+// The table's triangles of the cells `crossed` of a word (cells of the
+// range that the level crosses), their set bits counted by `count`.
+template <class Count>
+inline long long word_triangles(const CellWords &r, Word crossed, const CaseTables &t, Count count)
+{
+    const CellEdges c(r);
+    long long n = -2 * static_cast<long long>(count(crossed));
+    for (const Word e : c.e) n += count(e & crossed);
+    for (Word m = many_polygons(r, c) & crossed; m; m &= m - 1) {
+        const unsigned ci = corner_bits(r, lowest_bit(m));
+        n += t.triangles[ci] - (bit_count(t.cut[ci]) - 2);
+    }
+    return n;
+}
+
+// Whether every case the table gives more than one polygon is one that
+// many_polygons finds (asked once of all 256).
+bool polygons_found()
+{
+    static const bool found = [] {
+        const CaseTables &t = case_tables();
+        for (unsigned ci = 1; ci < 255; ++ci) {
+            CellWords r;
+            Word *corner[8] = {&r.a, &r.a1, &r.b1, &r.b, &r.c, &r.c1, &r.d1, &r.d};
+            for (int k = 0; k < 8; ++k) *corner[k] = ci >> k & 1;
+            if (t.triangles[ci] != bit_count(t.cut[ci]) - 2 && !(many_polygons(r, CellEdges(r)) & 1)) return false;
+        }
+        return true;
+    }();
+    return found;
+}
+
+// The table's triangles of a cell row's crossed cells (its four point rows
+// r0..r3, W words each), from their cut edges where `edges` (with the
+// processor's population count) or case by case; into near[w] the crossed
+// cells with a corner marked near the level (n0, n2: the marks of rows r0
+// and r2, their next rows after them), or all crossed cells without marks.
+template <class Count>
+inline long long row_triangles(const Word *r0, const Word *r1, const Word *r2, const Word *r3, const Word *n0,
+                               const Word *n2, int W, const Word *edge_mask, bool edges, Word *near, Count count)
+{
+    const CaseTables &t = case_tables();
+    long long n = 0;
+    for (int w = 0; w < W; ++w) {
+        const CellWords r(r0, r1, r2, r3, w, W);
+        const Word crossed = ((r.a ^ r.b) | (r.a ^ r.c) | (r.a ^ r.d) | (r.a ^ r.a1) | (r.a1 ^ r.b1) |
+                              (r.a1 ^ r.c1) | (r.a1 ^ r.d1)) &
+                             edge_mask[w];
+        near[w] = crossed;
+        if (!crossed) continue;
+        if (n0) {
+            const CellWords m(n0, n0 + W, n2, n2 + W, w, W);
+            near[w] &= m.a | m.a1 | m.b | m.b1 | m.c | m.c1 | m.d | m.d1;
+        }
+        if (edges) {
+            n += word_triangles(r, crossed, t, count);
+        } else {
+            for (Word m = crossed; m; m &= m - 1) n += t.triangles[corner_bits(r, lowest_bit(m))];
+        }
+    }
+    return n;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+__attribute__((target("popcnt"))) long long row_triangles_popcnt(const Word *r0, const Word *r1, const Word *r2,
+                                                                 const Word *r3, const Word *n0, const Word *n2,
+                                                                 int W, const Word *edge_mask, Word *near)
+{
+    return row_triangles(r0, r1, r2, r3, n0, n2, W, edge_mask, true, near,
+                         [](Word m) { return __builtin_popcountll(m); });
+}
+#endif
+
+long long count_row_triangles(const Word *r0, const Word *r1, const Word *r2, const Word *r3, const Word *n0,
+                              const Word *n2, int W, const Word *edge_mask, Word *near)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+    if (kHavePopcount && polygons_found()) return row_triangles_popcnt(r0, r1, r2, r3, n0, n2, W, edge_mask, near);
+    return row_triangles(r0, r1, r2, r3, n0, n2, W, edge_mask, false, near, bit_count);
+#else
+    return row_triangles(r0, r1, r2, r3, n0, n2, W, edge_mask, polygons_found(), near, bit_count);
+#endif
+}
+
 #if !defined(__SSE2__)
 // 64 flags of 0 or 1, one byte each, as the bits of a word (flag i at bit i).
 inline Word pack_flags(const unsigned char *f)
@@ -524,6 +638,7 @@ struct alignas(64) Workspace {
     std::vector<std::uint32_t> zs[2];   // first vertex of each row's z edges between the two layers
     std::vector<unsigned char> flags;   // one row of below-the-level flags; the padding stays 0
     std::vector<float> ghost;           // vertices of the slab's bottom layer (the slab below makes them)
+    std::vector<Word> near_cells;       // the count: a row's crossed cells that may drop a triangle
     float near_within[2] = {kSnapReach, kSnapReach};   // the count's marks of points near the level
     void prepare(const SweepGrid &g)
     {
@@ -545,6 +660,7 @@ struct alignas(64) Workspace {
             }
         }
         for (int p = 0; p < g.npass; ++p) zs[p].resize(g.py);
+        near_cells.resize(g.words);
         flags.assign(static_cast<std::size_t>(g.words) * kWordBits, 0);
     }
 };
@@ -1184,19 +1300,33 @@ private:
             const Word *r0 = lo.below[p].data() + static_cast<std::size_t>(y) * W, *r1 = r0 + W;
             const Word *r2 = hi.below[p].data() + static_cast<std::size_t>(y) * W, *r3 = r2 + W;
             const float *v[4] = {lo.row[y], lo.row[y + 1], hi.row[y], hi.row[y + 1]};
+            if (kCount) {
+                // The table's triangles of the row, and the cells that may
+                // drop one: those with a corner near the level.
+                Word *near = w_.near_cells.data();
+                table += count_row_triangles(r0, r1, r2, r3,
+                                             scan_near_ ? lo.near[p].data() + static_cast<std::size_t>(y) * W : nullptr,
+                                             scan_near_ ? hi.near[p].data() + static_cast<std::size_t>(y) * W : nullptr,
+                                             W, g_.edge_mask.data(), near);
+                for (int w = 0; w < W; ++w) {
+                    if (!near[w]) continue;
+                    const CellWords cw(r0, r1, r2, r3, w, W);
+                    for (Word m = near[w]; m; m &= m - 1) {
+                        const int i = lowest_bit(m);
+                        dropped += count_dropped(corner_bits(cw, i), v, mode, w * kWordBits + i, y, k);
+                    }
+                }
+                continue;
+            }
             // Running vertex numbers of the edges at the cell's lower x: the
             // x edges of its four rows, the y edges of its two layers, the z
             // edges of its two rows.
-            std::uint32_t cx[4] = {0, 0, 0, 0}, cy[2] = {0, 0}, cz[2] = {0, 0};
-            if (!kCount) {
-                cx[0] = lo.xs[p][y], cx[1] = lo.xs[p][y + 1], cx[2] = hi.xs[p][y], cx[3] = hi.xs[p][y + 1];
-                cy[0] = lo.ys[p][y], cy[1] = hi.ys[p][y];
-                cz[0] = w_.zs[p][y], cz[1] = w_.zs[p][y + 1];
-            }
+            std::uint32_t cx[4] = {lo.xs[p][y], lo.xs[p][y + 1], hi.xs[p][y], hi.xs[p][y + 1]};
+            std::uint32_t cy[2] = {lo.ys[p][y], hi.ys[p][y]}, cz[2] = {w_.zs[p][y], w_.zs[p][y + 1]};
             for (int w = 0; w < W; ++w) {
                 const CellWords cw(r0, r1, r2, r3, w, W);
                 CellWords np;
-                if (!kCount && mode == 0) {
+                if (mode == 0) {
                     const Word *n0 = lo.nonpositive.data() + static_cast<std::size_t>(y) * W,
                                *n2 = hi.nonpositive.data() + static_cast<std::size_t>(y) * W;
                     np = CellWords(n0, n0 + W, n2, n2 + W, w, W);
@@ -1205,24 +1335,10 @@ private:
                 Word crossed = ((cw.a ^ cw.b) | (cw.a ^ cw.c) | (cw.a ^ cw.d) | (cw.a ^ cw.a1) | (cw.a1 ^ cw.b1) |
                                 (cw.a1 ^ cw.c1) | (cw.a1 ^ cw.d1)) &
                                g_.edge_mask[w];
-                // The count of kept triangles: cells with a corner near the
-                // level (only those can drop one).
-                Word near_any = 0;
-                if (kCount && scan_near_ && crossed) {
-                    const Word *n0 = lo.near[p].data() + static_cast<std::size_t>(y) * W,
-                               *n2 = hi.near[p].data() + static_cast<std::size_t>(y) * W;
-                    const CellWords nw(n0, n0 + W, n2, n2 + W, w, W);
-                    near_any = nw.a | nw.a1 | nw.b | nw.b1 | nw.c | nw.c1 | nw.d | nw.d1;
-                }
                 for (; crossed; crossed &= crossed - 1) {
                     const int i = lowest_bit(crossed);
-                    const int x = w * kWordBits + i;
                     const unsigned ci = corner_bits(cw, i);
                     table += tables.triangles[ci];
-                    if (kCount) {
-                        if (!scan_near_ || near_any >> i & 1) dropped += count_dropped(ci, v, mode, x, y, k);
-                        continue;
-                    }
                     const unsigned cut = tables.cut[ci];
                     std::uint32_t id[12];
                     id[0] = cx[0], id[2] = cx[1], id[4] = cx[2], id[6] = cx[3];
