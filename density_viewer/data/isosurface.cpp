@@ -1647,34 +1647,64 @@ void keep_triangles(IsoMesh &mesh, std::size_t kept)
     mesh.sign.resize(kept);
 }
 
-// Where each layer boundary's part of the mesh begins, found slab by slab
+// Where each layer boundary's part of the mesh begins, settled slab by slab
 // in the order of the layers: a slab's part follows from the counts of the
-// slabs below it, which the threads publish as they count them.
+// slabs below it. Whichever thread's count settles boundaries settles them
+// (a count can settle those of the counted slabs above it too).
 class LayerChain {
 public:
-    explicit LayerChain(int layers)
-        : zfirst(static_cast<std::size_t>(layers) + 1), tfirst(zfirst.size()),
-          ready_(new std::atomic<bool>[zfirst.size()])
+    LayerChain(int layers, const LayerTally *tally)
+        : zfirst(static_cast<std::size_t>(layers) + 1), tfirst(zfirst.size()), layers_(layers), tally_(tally),
+          end_(new std::atomic<int>[zfirst.size()])
     {
-        for (std::size_t k = 0; k < zfirst.size(); ++k) ready_[k].store(false, std::memory_order_relaxed);
-        ready_[0].store(true, std::memory_order_relaxed);
+        for (std::size_t k = 0; k < zfirst.size(); ++k) end_[k].store(0, std::memory_order_relaxed);
     }
-    // Waits until boundary k is published; false when the build stops.
+    // Slab k0..k1-1 is counted (its tallies written).
+    void counted(int k0, int k1)
+    {
+        end_[k0].store(k1, std::memory_order_release);
+        std::lock_guard<std::mutex> hold(mutex_);
+        int at = settled_.load(std::memory_order_relaxed);
+        const int from = at;
+        for (int end; at < layers_ && (end = end_[at].load(std::memory_order_acquire)) != 0; at = end) {
+            if (at == 0) zfirst[0] = tally_[0].xy;
+            for (int k = at; k < end; ++k) {
+                zfirst[k + 1] = zfirst[k] + tally_[k].z + tally_[k + 1].xy;
+                tfirst[k + 1] = tfirst[k] + tally_[k].kept;
+            }
+            // Past the limit the one-thread build reports it where it is
+            // reached.
+            if (tfirst[end] > kTriangleLimit || zfirst[end] > UINT32_MAX) {
+                stop_.store(true);
+                break;
+            }
+        }
+        if (at == from && !stop_.load()) return;
+        settled_.store(at, std::memory_order_release);
+        woken_.notify_all();
+    }
+    // Whether boundary k is settled.
+    bool settled(int k) const { return settled_.load(std::memory_order_acquire) >= k; }
+    // Waits until it is; false when the build stops.
     bool wait(int k)
     {
         for (int spin = 0; spin < 4096; ++spin) {
-            if (ready_[k].load(std::memory_order_acquire)) return true;
+            if (settled(k)) return true;
             if (stop_.load(std::memory_order_relaxed)) return false;
 #if defined(__SSE2__)
             _mm_pause();
 #endif
         }
         std::unique_lock<std::mutex> hold(mutex_);
-        woken_.wait(hold, [&] { return ready_[k].load(std::memory_order_acquire) || stop_.load(); });
-        return ready_[k].load(std::memory_order_acquire);
+        woken_.wait(hold, [&] { return settled(k) || stop_.load(); });
+        return settled(k) && !stop_.load();
     }
-    void publish(int k) { wake(ready_[k]); }
-    void stop() { wake(stop_); }
+    void stop()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stop_.store(true);
+        woken_.notify_all();
+    }
     bool stopped() const { return stop_.load(); }
 
     // Per layer boundary k: the first vertex of the z edges above it (the
@@ -1683,29 +1713,26 @@ public:
     std::vector<std::size_t> zfirst, tfirst;
 
 private:
-    void wake(std::atomic<bool> &flag)
-    {
-        flag.store(true, std::memory_order_release);
-        std::lock_guard<std::mutex> hold(mutex_);
-        woken_.notify_all();
-    }
-    std::unique_ptr<std::atomic<bool>[]> ready_;
+    const int layers_;
+    const LayerTally *tally_;
+    std::unique_ptr<std::atomic<int>[]> end_;   // per slab's first layer: its end, once counted
+    std::atomic<int> settled_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable woken_;
 };
 
-// The parallel build: each thread takes the next slab of layers, counts it
-// (the triangles each layer keeps exactly), waits for the counts of the
-// slabs below it, which give its part of the mesh, publishes where the
-// slab above begins, and builds the slab into its place while the reads of
-// its layers are fresh. False when the counts pass the limits or the
-// writes disagree with them (the caller builds the mesh on one thread).
+// The parallel build: each thread takes the next slab of layers and counts
+// it (the triangles each layer keeps exactly); once the slabs below it are
+// counted too, which gives its part of the mesh, it builds the slab into
+// its place. While its slab waits for those counts it counts one more. False
+// when the counts pass the limits or the writes disagree with them (the
+// caller builds the mesh on one thread).
 bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &table_triangles, int &built)
 {
     threads = std::min(threads, g.nz / kMinSlabLayers);
     std::vector<LayerTally> tally(static_cast<std::size_t>(g.nz) + 1);
-    LayerChain chain(g.nz);
+    LayerChain chain(g.nz, tally.data());
     mesh.reset();
     SharedMesh shared(mesh, g.colour != nullptr);
     if (!shared.ok()) return false;
@@ -1716,39 +1743,40 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
         run_jobs(threads, threads, [&](int, int) {
             // (Each thread's buffers its own, made on it.)
             std::unique_ptr<Workspace> work(new Workspace);
-            Slab slab;
-            while (!chain.stopped() && queue.next(slab.k0, slab.k1)) {
-                try {
-                    SlabSweep(g, *work, slab).count(tally.data());
-                    if (!chain.wait(slab.k0)) return;
-                    const int k0 = slab.k0, k1 = slab.k1;
-                    if (k0 == 0) chain.zfirst[0] = tally[0].xy;
-                    for (int k = k0; k < k1; ++k) {
-                        chain.zfirst[k + 1] = chain.zfirst[k] + tally[k].z + tally[k + 1].xy;
-                        chain.tfirst[k + 1] = chain.tfirst[k] + tally[k].kept;
+            Slab counted[2];
+            int waiting = 0;   // counted slabs not yet built, in order
+            try {
+                for (;;) {
+                    if (chain.stopped()) return;
+                    if (waiting > 0 && chain.settled(counted[0].k1)) {
+                        Slab &slab = counted[0];
+                        const int k0 = slab.k0, k1 = slab.k1;
+                        shared.ensure(chain.zfirst[k1], chain.tfirst[k1], static_cast<double>(k1) / g.nz);
+                        const bool owns_bottom = k0 == 0;
+                        slab.vbase = owns_bottom ? 0 : chain.zfirst[k0];
+                        slab.ghosts = owns_bottom ? 0 : tally[k0].xy;
+                        slab.vertices = chain.zfirst[k1] - slab.vbase;
+                        slab.tbase = chain.tfirst[k0];
+                        slab.triangles = chain.tfirst[k1] - slab.tbase;
+                        SlabSweep(g, *work, slab).build_shared(shared, slab.triangles);
+                        if (slab.made != slab.vertices || slab.kept != slab.triangles) disagree = true;
+                        slabs.fetch_add(1, std::memory_order_relaxed);
+                        counted[0] = counted[1];
+                        --waiting;
+                        continue;
                     }
-                    // Past the limit the one-thread build reports it where
-                    // it is reached.
-                    if (chain.tfirst[k1] > kTriangleLimit || chain.zfirst[k1] > UINT32_MAX) {
-                        chain.stop();
-                        return;
+                    if (waiting < 2 && queue.next(counted[waiting].k0, counted[waiting].k1)) {
+                        Slab &slab = counted[waiting++];
+                        SlabSweep(g, *work, slab).count(tally.data());
+                        chain.counted(slab.k0, slab.k1);
+                        continue;
                     }
-                    chain.publish(k1);
-                    shared.ensure(chain.zfirst[k1], chain.tfirst[k1], static_cast<double>(k1) / g.nz);
-                    const bool owns_bottom = k0 == 0;
-                    slab.vbase = owns_bottom ? 0 : chain.zfirst[k0];
-                    slab.ghosts = owns_bottom ? 0 : tally[k0].xy;
-                    slab.vertices = chain.zfirst[k1] - slab.vbase;
-                    slab.tbase = chain.tfirst[k0];
-                    slab.triangles = chain.tfirst[k1] - slab.tbase;
-                    SlabSweep(g, *work, slab).build_shared(shared, slab.triangles);
-                } catch (...) {
-                    // The slabs above it would wait for its counts.
-                    chain.stop();
-                    throw;
+                    if (waiting == 0 || !chain.wait(counted[0].k1)) return;
                 }
-                if (slab.made != slab.vertices || slab.kept != slab.triangles) disagree = true;
-                slabs.fetch_add(1, std::memory_order_relaxed);
+            } catch (...) {
+                // The slabs above its own would wait for their counts.
+                chain.stop();
+                throw;
             }
         });
     } catch (const std::logic_error &) {
