@@ -783,14 +783,16 @@ public:
     // Room for v vertices and t triangles, the counts up to a fraction
     // `done` of the range: when it must grow, for the whole range as the
     // counts so far foretell it (and a quarter more), so that it seldom
-    // grows again. Throws std::bad_alloc when it cannot be had.
+    // grows again, but for no more than eight times the counts (a surface
+    // that lies low in the range does not ask for many times the memory it
+    // needs). Throws std::bad_alloc when it cannot be had.
     void ensure(std::size_t v, std::size_t t, double done)
     {
         enter();
         const bool room = v <= growing_.vertices && t <= growing_.triangles;
         leave();
         if (room) return;
-        const double ahead = done > 0 ? 1.25 / done : 1.25;
+        const double ahead = std::min(8.0, done > 0 ? 1.25 / done : 1.25);
         const std::size_t fv = static_cast<std::size_t>(std::min(v * ahead, double(UINT32_MAX)));
         const std::size_t ft = static_cast<std::size_t>(std::min(t * ahead, double(kTriangleLimit)));
         pthread_rwlock_wrlock(&lock_);
