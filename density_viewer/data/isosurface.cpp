@@ -1636,6 +1636,9 @@ public:
         }
     }
 
+    // Whether the slabs handed out are still of one size.
+    bool even() const { return layers_ - next_.load(std::memory_order_relaxed) > tail_; }
+
 private:
     static constexpr int least_ = kMinSlabLayers;
     const int layers_, parts_, even_, tail_;
@@ -1767,7 +1770,9 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
                         --waiting;
                         continue;
                     }
-                    if (waiting < 2 && queue.next(counted[waiting].k0, counted[waiting].k1)) {
+                    // (One slab ahead only while the slabs are large: at
+                    // the end a thread would be left with two to build.)
+                    if (waiting < (queue.even() ? 2 : 1) && queue.next(counted[waiting].k0, counted[waiting].k1)) {
                         Slab &slab = counted[waiting++];
                         SlabSweep(g, *work, slab).count(tally.data());
                         chain.counted(slab.k0, slab.k1);
