@@ -1601,8 +1601,9 @@ void setup_grid(SweepGrid &g, const float *density, const float *colour, const i
     g.near_ratio_float = static_cast<float>(g.near_ratio * 1.0001);
 }
 
-// Layers per slab at least, so that the layer a slab shares with the slab
-// below stays a small part of its work.
+// Layers per thread at least (and per slab, but for the last ones), so that
+// the layer a slab shares with the slab below stays a small part of its
+// work.
 constexpr int kMinSlabLayers = 2;
 
 // The layers of the range handed out to the threads in order: the first
@@ -1615,7 +1616,8 @@ class SlabQueue {
 public:
     SlabQueue(int layers, int threads)
         : layers_(layers), parts_(2 * std::max(threads, 1)),
-          even_(std::max(least_, (layers + 3 * threads - 1) / (3 * std::max(threads, 1)))), tail_(parts_ * even_)
+          even_(std::max(kMinSlabLayers, (layers + 3 * threads - 1) / (3 * std::max(threads, 1)))),
+          tail_(parts_ * even_)
     {
     }
     // The next slab k0..k1-1; false when every layer has been handed out.
@@ -1640,7 +1642,9 @@ public:
     bool even() const { return layers_ - next_.load(std::memory_order_relaxed) > tail_; }
 
 private:
-    static constexpr int least_ = kMinSlabLayers;
+    // (The last slabs may be of one layer: the threads end closer together
+    // for the few layers read twice.)
+    static constexpr int least_ = 1;
     const int layers_, parts_, even_, tail_;
     std::atomic<int> next_{0};
 };
