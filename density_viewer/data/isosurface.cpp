@@ -221,7 +221,8 @@ __attribute__((target("popcnt"))) std::size_t crossed_z_popcnt(const Word *a, co
     return crossed_z(a, b, words, [](Word m) { return __builtin_popcountll(m); });
 }
 
-const bool kHavePopcount = __builtin_cpu_supports("popcnt");
+// (Asked while the program starts: the processor's features are read first.)
+const bool kHavePopcount = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
 #endif
 
 std::size_t count_crossed_xy(const Word *rows, int py, int W, const Word *edge_mask, const Word *point_mask)
@@ -445,10 +446,10 @@ constexpr int kNonPositive = 4;
 // row is flagged: below the level (kFlag 0..3, pass_value of that mode) or
 // not positive (kNonPositive); with classify_near_avx2 also the points
 // within `within` of the level and the farthest of them all from it. They
-// return the points flagged, a multiple of 64, into words that are zero.
+// write whole words and return the points they flagged, a multiple of 64.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ROW_AVX2 1
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+const bool kHaveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 template <int kMode>
 __attribute__((target("avx2"))) inline __m256 pass_values8(__m256 v)
