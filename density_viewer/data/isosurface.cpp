@@ -210,6 +210,7 @@ inline std::size_t crossed_z(const Word *a, const Word *b, std::size_t words, Co
 // The two with the processor's population count where it has one (asked
 // once), else with bit_count.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+#define ASK_POPCOUNT 1
 __attribute__((target("popcnt"))) std::size_t crossed_xy_popcnt(const Word *rows, int py, int W,
                                                                 const Word *edge_mask, const Word *point_mask)
 {
@@ -227,7 +228,7 @@ const bool kHavePopcount = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt
 
 std::size_t count_crossed_xy(const Word *rows, int py, int W, const Word *edge_mask, const Word *point_mask)
 {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+#if defined(ASK_POPCOUNT)
     if (kHavePopcount) return crossed_xy_popcnt(rows, py, W, edge_mask, point_mask);
 #endif
     return crossed_xy(rows, py, W, edge_mask, point_mask, bit_count);
@@ -235,7 +236,7 @@ std::size_t count_crossed_xy(const Word *rows, int py, int W, const Word *edge_m
 
 std::size_t count_crossed_z(const Word *a, const Word *b, std::size_t words)
 {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+#if defined(ASK_POPCOUNT)
     if (kHavePopcount) return crossed_z_popcnt(a, b, words);
 #endif
     return crossed_z(a, b, words, bit_count);
@@ -354,7 +355,7 @@ inline long long row_triangles(const Word *r0, const Word *r1, const Word *r2, c
     return n;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+#if defined(ASK_POPCOUNT)
 __attribute__((target("popcnt"))) long long row_triangles_popcnt(const Word *r0, const Word *r1, const Word *r2,
                                                                  const Word *r3, const Word *n0, const Word *n2,
                                                                  int W, const Word *edge_mask, Word *near)
@@ -367,7 +368,7 @@ __attribute__((target("popcnt"))) long long row_triangles_popcnt(const Word *r0,
 long long count_row_triangles(const Word *r0, const Word *r1, const Word *r2, const Word *r3, const Word *n0,
                               const Word *n2, int W, const Word *edge_mask, Word *near)
 {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+#if defined(ASK_POPCOUNT)
     if (kHavePopcount && polygons_found()) return row_triangles_popcnt(r0, r1, r2, r3, n0, n2, W, edge_mask, near);
     return row_triangles(r0, r1, r2, r3, n0, n2, W, edge_mask, false, near, bit_count);
 #else
@@ -640,7 +641,10 @@ struct alignas(64) Workspace {
     std::vector<unsigned char> flags;   // one row of below-the-level flags; the padding stays 0
     std::vector<float> ghost;           // vertices of the slab's bottom layer (the slab below makes them)
     std::vector<Word> near_cells;       // the count: a row's crossed cells that may drop a triangle
-    float near_within[2] = {kSnapReach, kSnapReach};   // the count's marks of points near the level
+    // The count's marks of points near the level, per pass: as wide as the
+    // thread's last slab needed, so that every slab need not widen them
+    // afresh.
+    float near_within[2] = {kSnapReach, kSnapReach};
     void prepare(const SweepGrid &g)
     {
         waiting = 0;
@@ -832,11 +836,7 @@ public:
         slab_.table_triangles = 0;
         tally_ = tally;
         scan_near_ = !g_.all_near;
-        // As wide as the thread's last slab needed, so that every slab need
-        // not widen its marks afresh.
-        for (int p = 0; p < 2; ++p) near_within_[p] = w_.near_within[p];
         sweep<true>(nullptr, 0, false);
-        for (int p = 0; p < 2; ++p) w_.near_within[p] = near_within_[p];
     }
 
     // Writes the slab's vertices and at most `capacity` triangles into the
@@ -1018,15 +1018,15 @@ private:
             if (scan_near_) {
                 // The count: the points near the level marked on the same
                 // reading of the values.
-                l.near_within[p] = near_within_[p];
+                l.near_within[p] = w_.near_within[p];
                 float farthest = 0;
                 Word *near = l.near[p].data();
                 for (int j = 0; j < g_.py; ++j, out += g_.words, near += g_.words) {
                     switch (g_.pass_mode[p]) {
-                    case 0: classify_near<0>(l.row[j], out, near, near_within_[p], farthest); break;
-                    case 1: classify_near<1>(l.row[j], out, near, near_within_[p], farthest); break;
-                    case 2: classify_near<2>(l.row[j], out, near, near_within_[p], farthest); break;
-                    default: classify_near<3>(l.row[j], out, near, near_within_[p], farthest); break;
+                    case 0: classify_near<0>(l.row[j], out, near, w_.near_within[p], farthest); break;
+                    case 1: classify_near<1>(l.row[j], out, near, w_.near_within[p], farthest); break;
+                    case 2: classify_near<2>(l.row[j], out, near, w_.near_within[p], farthest); break;
+                    default: classify_near<3>(l.row[j], out, near, w_.near_within[p], farthest); break;
                     }
                 }
                 l.farthest[p] = farthest;
@@ -1181,9 +1181,9 @@ private:
         if (!(lo.near_within[p] >= need && hi.near_within[p] >= need)) {
             // Marked wider from here on, so that a slowly growing reach is
             // not marked again at every layer.
-            near_within_[p] = std::max(near_within_[p], 1.5f * need);
-            if (!(lo.near_within[p] >= need)) mark_near(lo, p, near_within_[p]);
-            if (!(hi.near_within[p] >= need)) mark_near(hi, p, near_within_[p]);
+            w_.near_within[p] = std::max(w_.near_within[p], 1.5f * need);
+            if (!(lo.near_within[p] >= need)) mark_near(lo, p, w_.near_within[p]);
+            if (!(hi.near_within[p] >= need)) mark_near(hi, p, w_.near_within[p]);
         }
     }
 
@@ -1524,9 +1524,8 @@ private:
     std::size_t lo_edges_ = 0, hi_edges_ = 0;
     SharedMesh *shared_ = nullptr;   // the build on several threads
     // The exact count marks the points near the level (see widen_near),
-    // within near_within_ per pass.
+    // within the workspace's near_within per pass.
     bool scan_near_ = false;
-    float near_within_[2] = {0, 0};
     bool need_signs_ = false;   // the build: mode 0 sorts the points by their sign too
     std::uint32_t vbase_ = 0, gbase_ = 0;
 };
@@ -1617,8 +1616,7 @@ class SlabQueue {
 public:
     SlabQueue(int layers, int threads)
         : layers_(layers), parts_(2 * std::max(threads, 1)),
-          even_(std::max(kMinSlabLayers, (layers + 3 * threads - 1) / (3 * std::max(threads, 1)))),
-          tail_(parts_ * even_)
+          even_(std::max(kMinSlabLayers, (2 * layers + 3 * parts_ - 1) / (3 * parts_))), tail_(parts_ * even_)
     {
     }
     // The next slab k0..k1-1; false when every layer has been handed out.
@@ -1735,9 +1733,10 @@ private:
 // The parallel build: each thread takes the next slab of layers and counts
 // it (the triangles each layer keeps exactly); once the slabs below it are
 // counted too, which gives its part of the mesh, it builds the slab into
-// its place. While its slab waits for those counts it counts one more. False
-// when the counts pass the limits or the writes disagree with them (the
-// caller builds the mesh on one thread).
+// its place. While its slab waits for those counts it counts one more, as
+// long as the slabs are of one size. False when the counts pass the limits
+// or the writes disagree with them (the caller builds the mesh on one
+// thread).
 bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &table_triangles, int &built)
 {
     threads = std::min(threads, g.nz / kMinSlabLayers);
