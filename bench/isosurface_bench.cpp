@@ -17,7 +17,9 @@
 // builds at once, each of its own equal share of the layers into a mesh of
 // its own (no work shared, nothing waited for), timed each, and their
 // summed speed over one thread's (best of three, at each level; below the
-// thread count where cores slow down when all are busy). Then the peak
+// thread count where cores slow down when all are busy), and one thread's
+// time over the time from their start until the last of them ends (what a
+// build split into those shares would take). Then the peak
 // resident memory of the process. With RAW the closed grid ((N+1)^3
 // float32, x fastest) is written there first (and to the disk, before any
 // timing), for compare_isosurface.py to run other implementations on the
@@ -152,10 +154,11 @@ int main(int argc, char **argv)
         timed(lev);
         for (int run = 0; run < 3; ++run) one = std::min(one, timed(lev));
         std::vector<IsoMesh> meshes(all);
-        double capacity = 0;
+        double capacity = 0, together = 0;
         for (int run = 0; run < 4; ++run) {
             std::vector<double> seconds(all);
             std::vector<std::thread> pool;
+            const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < all; ++i)
                 pool.emplace_back([&, i] {
                     const int z0 = n * i / all, z1 = n * (i + 1) / all;
@@ -166,13 +169,17 @@ int main(int argc, char **argv)
                     seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 });
             for (std::thread &t : pool) t.join();
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (run == 0) continue;
             double speed = 0;
             for (int i = 0; i < all; ++i) speed += one * (n * (i + 1) / all - n * i / all) / n / seconds[i];
             capacity = std::max(capacity, speed);
+            together = std::max(together, one / wall);
         }
-        std::fprintf(report, "machine level %g: %d one-thread builds of a share each at once give %.2f times one thread\n",
-                     lev, all, capacity);
+        std::fprintf(report,
+                     "machine level %g: %d one-thread builds of a share each at once give %.2f times one thread, "
+                     "%.2f until the last one ends\n",
+                     lev, all, capacity, together);
     }
     std::free(grid);
     if (first_hash[0] != first_hash[1] || second_hash[0] != second_hash[1]) {
