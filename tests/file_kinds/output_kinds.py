@@ -188,12 +188,16 @@ class Writer:
     other: an installation file of another program, which the run does not
     open; named(folder, name): the command that writes the output `name`
     from the case's folder, or None where the run names its output itself
-    (PERO's results take the name of the intensity file).
+    (PERO's results take the name of the intensity file); before: the files
+    written before the run knows that it writes this one and looks at its
+    name (PERO's overlap report waits for the grouping), which a refused
+    name leaves.
     """
 
     def __init__(self, label, name, argv, inputs, fails, also=(), rows=None, skip=(), same=None,
-                 first_fails=None, reads=None, other=None, named=None):
+                 first_fails=None, reads=None, other=None, named=None, before=()):
         self.label, self.name, self.argv, self.inputs = label, name, argv, inputs
+        self.before = set(before)
         self.reads, self.other = reads, other
         self.fails, self.also, self.rows, self.skip = fails, list(also), rows, set(skip)
         self.first_fails = first_fails or fails
@@ -269,7 +273,8 @@ for base, results, inp, data in (('sound', ['out', 'dlt', 'rai'], 'sound.inp', '
                               reads=(os.path.join(data_dir, 'asfdc.dat'),
                                      r'!!!!! ERROR : The result file {name} would replace the input file '
                                      + re.escape(data_dir + 'asfdc.dat') + ' !!!!!'),
-                              other=not_opened('pero'), named=False))
+                              other=not_opened('pero'), named=False,
+                              before=[base + '.out', base + '.wil'] if ext == 'ovr' else ()))
 
 
 def quorvil_named(folder, out):
@@ -826,10 +831,11 @@ for row in ROWS:
                     faults.append('the installation file %s was changed' % os.path.join(folder, name))
                     shutil.copy(os.path.join(source, 'data', name), os.path.join(folder, name))
         # Nothing else is left beside them: no temporary file.
-        # A refused name stops the run before anything is written; a failed
-        # write may come after other results (PERO's listing keeps what was
-        # written up to its stop), never leaves a temporary file.
-        expected = set(w.inputs) | {w.name} | case.made | (set(w.also) if status == 0 or row.stops_late else set())
+        # A refused name stops the run before anything is written (but what
+        # comes before its name is looked at); a failed write may come after
+        # other results (PERO's listing keeps what was written up to its
+        # stop), never leaves a temporary file.
+        expected = set(w.inputs) | {w.name} | case.made | (set(w.also) if status == 0 or row.stops_late else w.before)
         left = set(os.listdir(case.folder)) - expected
         if left:
             faults.append('left beside it: %s' % sorted(left))
