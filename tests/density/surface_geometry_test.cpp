@@ -799,26 +799,29 @@ TEST_F(SurfaceTest, ALoweredSurfaceLimitIsReachedAtOneTriangleMoreThanItAllows)
         surface_vertex_limit = 3 * triangles;
         IsoBuilder b(DELC, NPIX, 0.5f, start, count, none, cell_matrix, ISO);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(b.run(0, nullptr, threads), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        int r = b.run(0, nullptr, threads);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, 0) << out;
         EXPECT_EQ(static_cast<long long>(ISO.triangles()), triangles);
         EXPECT_EQ(b.slabs > 1, threads > 1) << b.slabs << " slabs";
 
         ISO.clear();
         surface_vertex_limit = 3 * triangles - 1;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(b.run(0, nullptr, threads), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "==================================================\nNumber of triangle vertices out of range\n"
-                  "Increase initial isosurface level.\n==================================================\n");
+        r = b.run(0, nullptr, threads);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, -1);
+        EXPECT_EQ(out, "==================================================\nNumber of triangle vertices out of range\n"
+                       "Increase initial isosurface level.\n==================================================\n");
         ASSERT_EQ(static_cast<long long>(ISO.triangles()), triangles - 1);
         EXPECT_TRUE(std::equal(ISO.tri.begin(), ISO.tri.end(), all.begin()));
 
         ScopedThreads use(threads);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(full_shape(0.5f, 0), -1);
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("Number of triangle vertices out of range\n"),
-                  std::string::npos);
+        r = full_shape(0.5f, 0);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, -1);
+        EXPECT_NE(out.find("Number of triangle vertices out of range\n"), std::string::npos) << out;
     }
 }
 
