@@ -519,7 +519,7 @@ __attribute__((target("avx2"))) int classify_near_avx2(const float *v, int px, f
 constexpr float kSnapReach = 2e-5f * 1.0001f;
 
 // Triangles a surface may have (three vertices each within the limit).
-constexpr std::size_t kTriangleLimit = MAX_SURFACE_ITEMS / 3;
+inline std::size_t triangle_limit() { return static_cast<std::size_t>(surface_vertex_limit / 3); }
 
 // The drawing range as the sweep reads it.
 struct SweepGrid {
@@ -922,11 +922,11 @@ private:
         if (static_cast<std::size_t>(id) + added > UINT32_MAX) return false;
         // (No room past the triangle limit: the sweep stops there.)
         if (!growing_->ensure(static_cast<std::size_t>(id) + added,
-                              std::min(slab_.kept + (lo ? 5 * ((4 * edges + 2) / 3) : 0), kTriangleLimit)))
+                              std::min(slab_.kept + (lo ? 5 * ((4 * edges + 2) / 3) : 0), triangle_limit())))
             throw std::bad_alloc();
         slab_.vertices = growing_->vertices;
-        capacity_ = std::min(growing_->triangles, kTriangleLimit);
-        at_limit_ = capacity_ == kTriangleLimit;
+        capacity_ = std::min(growing_->triangles, triangle_limit());
+        at_limit_ = capacity_ == triangle_limit();
         return true;
     }
 
@@ -1718,7 +1718,7 @@ public:
             }
             // Past the limit the one-thread build reports it where it is
             // reached.
-            if (tfirst[end] > kTriangleLimit || zfirst[end] > UINT32_MAX) {
+            if (tfirst[end] > triangle_limit() || zfirst[end] > UINT32_MAX) {
                 stop_.store(true);
                 break;
             }
