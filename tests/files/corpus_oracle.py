@@ -20,7 +20,9 @@ with what it is; an XSF file without a data grid, and a VASP position file,
 give RUMA nothing to read and are left to TOKA.
 
 The oracles, under /usr/bin/python3: gemmi for CIF (the file's own
-operations applied to its sites, as cif_sites_oracle.py does) and PDB; ase
+operations applied to its sites, as cif_sites_oracle.py does; an R symbol
+given with rhombohedral cell constants and no operations takes the
+rhombohedral axes) and PDB; ase
 for XSF, WIEN2k struct (with dft_oracle.py's mending of ase's R lattice),
 VASP, xyz, cube and MDL molfiles; Open Babel for CSSR, which ase does not
 read. Quantities compared:
@@ -59,8 +61,10 @@ read. Quantities compared:
 TABLE lists, one per line, "PATH | DRIVER | QUANTITY | KIND | REASON" (PATH
 as "avogadro/...", "pymatgen/..." or "xcrysden/..." below the package's
 folder of examples; DRIVER toka or ruma). KIND is "oracle" (the oracle's
-fault), "self" (a file that contradicts itself), "cell" (another cell
-choice), "excluded" (QUANTITY "-": not a file of the format its name
+fault), "self" (a file that contradicts itself or breaks its format's
+layout, so that neither reading can be called right), "cell" (another cell
+choice), "limit" (a file past a capacity that the viewers keep, refused with
+its message), "excluded" (QUANTITY "-": not a file of the format its name
 selects) or "fault" (one of our faults, being mended). A difference that
 TABLE does not list fails, and so does an entry that no longer differs or
 that names no file of the corpus.
@@ -82,6 +86,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True   # no cache files in the source tree
 import cif_sites_oracle as cifo  # noqa: E402
 import dft_oracle as dfto  # noqa: E402
 
@@ -91,7 +96,7 @@ PACKAGES = {
     'xcrysden': ('xcrysden-data', '/usr/share/doc/xcrysden/examples'),
 }
 PIECES = {'avogadro': 'avogadro', 'pymatgen': 'pymatgen', 'pymatgen-grids': 'pymatgen', 'xcrysden': 'xcrysden'}
-KINDS = ('oracle', 'self', 'cell', 'excluded', 'fault')
+KINDS = ('oracle', 'self', 'cell', 'limit', 'excluded', 'fault')
 
 # The drivers' extension tests: the first key that the text after the last
 # dot holds decides, in this order.
@@ -143,8 +148,9 @@ def package_files(piece):
 
 
 def jobs_of(piece):
-    """(PATH, real path, driver, format argument or None) for every file the
-    drivers' names select."""
+    """(PATH, real path, driver, format argument) for every file the drivers'
+    names select; the format is given only for a file that goes by its name
+    (POSCAR, CHGCAR), the others are left to the driver's extension test."""
     jobs = []
     for path, real in package_files(piece):
         name = os.path.basename(real)
@@ -159,14 +165,13 @@ def jobs_of(piece):
         if r is not None and not grid_inside(real, r):
             r = None
         if t is not None:
-            jobs.append((path, real, 'toka', t if isinstance(t, str) else None, t))
+            jobs.append((path, real, 'toka', t if isinstance(t, str) else None))
         if r is not None:
-            jobs.append((path, real, 'ruma', r if isinstance(r, str) else None, r))
-    grids = [j for j in jobs if j[2] == 'ruma']
+            jobs.append((path, real, 'ruma', r if isinstance(r, str) else None))
     if piece == 'pymatgen':
         jobs = [j for j in jobs if j[2] == 'toka']
     elif piece == 'pymatgen-grids':
-        jobs = grids
+        jobs = [j for j in jobs if j[2] == 'ruma']
     return jobs
 
 
@@ -317,11 +322,12 @@ def toka_cell_sites(atoms):
 
 
 class Oracle:
-    """What an oracle read: cell (lengths, angles) or None for a molecule,
-    sites (element, fractional or Cartesian place) and an ase Atoms object
-    for the cell-independent comparison."""
-    def __init__(self, cell, sites, atoms=None, cartesian=False):
-        self.cell, self.sites, self.atoms, self.cartesian = cell, sites, atoms, cartesian
+    """What an oracle read: the cell (lengths, angles) or None for a
+    molecule, the sites (element and fractional place, Cartesian in Å for a
+    molecule) and, from ase, the Atoms for the comparison that no cell
+    choice changes."""
+    def __init__(self, cell, sites, atoms=None):
+        self.cell, self.sites, self.atoms = cell, sites, atoms
 
 
 def from_ase(atoms):
@@ -331,7 +337,7 @@ def from_ase(atoms):
         frac = atoms.get_scaled_positions(wrap=True)
         sites = cifo.unique([(s, cifo.reduce(list(f))) for s, f in zip(symbols, frac)])
         return Oracle(list(atoms.cell.cellpar()), sites, atoms)
-    return Oracle(None, list(zip(symbols, atoms.positions)), atoms, cartesian=True)
+    return Oracle(None, list(zip(symbols, atoms.positions)), atoms)
 
 
 _file_operations = cifo.operations
@@ -394,7 +400,7 @@ def oracle_pdb(path):
         for res in ch:
             for a in res:
                 sites.append((norm_element(a.element.name), np.array(a.pos.tolist())))
-    return Oracle(None, sites, cartesian=True)
+    return Oracle(None, sites)
 
 
 def oracle_cssr(path):
@@ -405,14 +411,17 @@ def oracle_cssr(path):
     if not conv.ReadFile(mol, path):
         raise ValueError('Open Babel cannot read it')
     uc = mol.GetData(ob.UnitCell)
-    atoms = [(ob.GetSymbol(a.GetAtomicNum()), np.array([a.GetX(), a.GetY(), a.GetZ()])) for a in ob.OBMolAtomIter(mol)]
+    atoms = list(ob.OBMolAtomIter(mol))
     if uc is None:
-        return Oracle(None, atoms, cartesian=True)
+        return Oracle(None, [(ob.GetSymbol(a.GetAtomicNum()), np.array([a.GetX(), a.GetY(), a.GetZ()]))
+                             for a in atoms])
     uc = ob.toUnitCell(uc)
     cell = [uc.GetA(), uc.GetB(), uc.GetC(), uc.GetAlpha(), uc.GetBeta(), uc.GetGamma()]
-    inv = np.linalg.inv(frac_matrix(cell))
-    sites = cifo.unique([(e, cifo.reduce(list(p @ inv))) for e, p in atoms])
-    return Oracle(cell, sites)
+    sites = []
+    for a in atoms:
+        f = uc.CartesianToFractional(a.GetVector())
+        sites.append((ob.GetSymbol(a.GetAtomicNum()), cifo.reduce([f.GetX(), f.GetY(), f.GetZ()])))
+    return Oracle(cell, cifo.unique(sites))
 
 
 def oracle_ase(path, fmt):
@@ -690,7 +699,7 @@ def planted(toka, ruma, work, table):
     jobs = {(j[0], j[2]): j for piece in PIECES for j in jobs_of(piece)}
     missed = []
     for path, drv, what, quantity in PLANTS:
-        _, real, _, fmt, _ = jobs[(path, drv)]
+        _, real, _, fmt = jobs[(path, drv)]
         local = local_copy(work, path, real)
         PLANT = what
         diffs, _ = check_toka(toka, local, fmt) if drv == 'toka' else check_ruma(ruma, local, fmt)
@@ -710,7 +719,7 @@ def planted(toka, ruma, work, table):
 def main():
     if sys.argv[1:2] == ['--list']:
         for piece in sys.argv[2:] or list(PIECES):
-            for path, _, drv, fmt, _ in jobs_of(piece):
+            for path, _, drv, fmt in jobs_of(piece):
                 print('%s %s %s' % (drv, fmt or '-', path))
         return
     if sys.argv[5:6] == ['--plant']:
@@ -733,7 +742,7 @@ def main():
                     (piece != 'pymatgen' or drv == 'toka') and (piece != 'pymatgen-grids' or drv == 'ruma'):
                 failures.append('%s %s %s: the table names a file the corpus does not select' % (path, drv, q))
                 print('FAIL ' + failures[-1])
-    for path, real, drv, fmt, _ in mine:
+    for path, real, drv, fmt in mine:
         excluded = table.get((path, drv, '-'))
         if excluded and excluded[0] == 'excluded':
             print('excl %s %s: %s' % (drv, path, excluded[1]))
