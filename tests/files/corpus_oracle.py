@@ -198,12 +198,17 @@ def grid_inside(real, number):
 
 
 def shard(jobs, k, n):
-    """Part k of n, balanced by file size (largest first to the lightest)."""
+    """Part k of n, balanced by the cost of each file (heaviest first to the
+    lightest part): a start of the driver and the oracle, worth about half a
+    megabyte of text, and the file's text (a gzipped file's about five times
+    its size)."""
+    def cost(j):
+        return 500000 + os.path.getsize(j[1]) * (5 if j[1].endswith('.gz') else 1)
     loads = [0] * n
     mine = []
-    for j in sorted(jobs, key=lambda j: (-os.path.getsize(j[1]), j[0], j[2])):
+    for j in sorted(jobs, key=lambda j: (-cost(j), j[0], j[2])):
         i = loads.index(min(loads))
-        loads[i] += os.path.getsize(j[1]) * (5 if j[1].endswith('.gz') else 1) + 20000
+        loads[i] += cost(j)
         if i == k:
             mine.append(j)
     return sorted(mine)
