@@ -802,8 +802,10 @@ for row in ROWS:
             continue
         # The full disk takes the writers of one file whose content is more
         # than a page (a write in place of one page fits where the old file
-        # stood); as an ordinary user.
-        if row.needs == 'full disk' and (not is_root or w.also or len(REFERENCE[w.label]) <= PAGE):
+        # stood), as an ordinary user; not the picture drivers, which write
+        # through the same writer and whose table is long already.
+        if row.needs == 'full disk' and (not is_root or w.also or len(REFERENCE[w.label]) <= PAGE
+                                         or 'picture' in w.label):
             continue
         case = Case(w, row)
         label = '%s, the output %s' % (w.label, row.name)
