@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // A line ends at LF, at CR, or at CR followed by LF (one line end). A NUL byte
 // is an ordinary character. A read error ends the lines as the end of the
@@ -26,6 +27,10 @@ public:
     // dropped and *cut (when given) says so. Returns the number of
     // characters kept, or -1 (buf emptied) when the file has no line left.
     int next(char *buf, int limit, bool *cut = nullptr);
+
+    // The next line without its end, whole, into `out`: its length, or -1
+    // (out emptied) when the file has no line left.
+    int next(std::string &out);
 
     // The next line into buf of capacity cap >= 1 as get_line gives it: at
     // most cap - 1 characters, the line end among them as one '\n' when there
@@ -53,6 +58,10 @@ private:
     // line was left; *ended tells whether a line end (rather than the end
     // of the file) closed it.
     int line(char *buf, int limit, bool &dropped, bool &ended);
+    // One line, handed to take(from, count) piece by piece as the blocks
+    // hold it. 0, or -1 when no line was left; `ended` as for line().
+    template <class Take>
+    int scan(Take take, bool &ended);
     int peek();
     bool fill();
 
@@ -96,13 +105,37 @@ inline bool BlockLineReader::skip()
     return line(nullptr, 0, dropped, ended) >= 0;
 }
 
+inline int BlockLineReader::next(std::string &out)
+{
+    out.clear();
+    bool ended = false;
+    const int got = scan([&out](const char *from, int count) { out.append(from, static_cast<size_t>(count)); }, ended);
+    return got < 0 ? -1 : static_cast<int>(out.size());
+}
+
 inline int BlockLineReader::line(char *buf, int limit, bool &dropped, bool &ended)
+{
+    int len = 0;
+    const int got = scan(
+        [&](const char *from, int span) {
+            if (!buf) return;
+            const int room = limit - len;
+            const int take = span < room ? span : room;
+            std::memcpy(buf + len, from, static_cast<size_t>(take));
+            len += take;
+            if (span > take) dropped = true;
+        },
+        ended);
+    return got < 0 ? -1 : len;
+}
+
+template <class Take>
+inline int BlockLineReader::scan(Take take, bool &ended)
 {
     if (at_ == len_ && !fill()) {
         at_end_ = true;
         return -1;
     }
-    int len = 0;
     for (;;) {
         const char *from = block_ + at_;
         const char *end = block_ + len_;
@@ -113,23 +146,17 @@ inline int BlockLineReader::line(char *buf, int limit, bool &dropped, bool &ende
             if (cr) stop = cr;
         }
         const int span = static_cast<int>((stop ? stop : end) - from);
-        if (buf) {
-            const int room = limit - len;
-            const int take = span < room ? span : room;
-            std::memcpy(buf + len, from, static_cast<size_t>(take));
-            len += take;
-            if (span > take) dropped = true;
-        }
+        take(from, span);
         at_ += span;
         if (stop) {
             ++at_;
             if (*stop == '\r' && peek() == '\n') ++at_;
             ended = true;
-            return len;
+            return 0;
         }
         if (!fill()) {
             at_end_ = true;
-            return len;
+            return 0;
         }
     }
 }

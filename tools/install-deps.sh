@@ -13,7 +13,7 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran
   x11-apps xdotool mesa-utils
   imagemagick ghostscript libopenjp2-tools libtiff-tools netpbm python3-pil
   openbabel python3-openbabel python3-spglib python3-scipy python3-skimage python3-periodictable
-  xcrysden-data clang-14 libclang-rt-14-dev)
+  xcrysden-data libavogadro-data clang-14 libclang-rt-14-dev)
 bench_pkgs=(python3-vtk9)
 pkgs=("${build_pkgs[@]}")
 [ "$what" = test ] || [ "$what" = bench ] && pkgs+=("${test_pkgs[@]}")

@@ -518,7 +518,7 @@ __attribute__((target("avx2"))) int classify_near_avx2(const float *v, int px, f
 constexpr float kSnapReach = 2e-5f * 1.0001f;
 
 // Triangles a surface may have (three vertices each within the limit).
-constexpr std::size_t kTriangleLimit = MAX_SURFACE_ITEMS / 3;
+inline std::size_t triangle_limit() { return static_cast<std::size_t>(surface_vertex_limit / 3); }
 
 // The drawing range as the sweep reads it.
 struct SweepGrid {
@@ -799,7 +799,7 @@ public:
         if (room) return;
         const double ahead = std::min(8.0, done > 0 ? 1.25 / done : 1.25);
         const std::size_t fv = static_cast<std::size_t>(std::min(v * ahead, double(UINT32_MAX)));
-        const std::size_t ft = static_cast<std::size_t>(std::min(t * ahead, double(kTriangleLimit)));
+        const std::size_t ft = static_cast<std::size_t>(std::min(t * ahead, double(triangle_limit())));
         pthread_rwlock_wrlock(&lock_);
         try {
             growing_.ensure(std::max(v, fv), std::max(t, ft));
@@ -908,10 +908,10 @@ private:
         if (static_cast<std::size_t>(id) + added > UINT32_MAX) return false;
         // (No room past the triangle limit: the sweep stops there.)
         growing_->ensure(static_cast<std::size_t>(id) + added,
-                         std::min(slab_.kept + (lo ? 5 * ((4 * edges + 2) / 3) : 0), kTriangleLimit));
+                         std::min(slab_.kept + (lo ? 5 * ((4 * edges + 2) / 3) : 0), triangle_limit()));
         slab_.vertices = growing_->vertices;
-        capacity_ = std::min(growing_->triangles, kTriangleLimit);
-        at_limit_ = capacity_ == kTriangleLimit;
+        capacity_ = std::min(growing_->triangles, triangle_limit());
+        at_limit_ = capacity_ == triangle_limit();
         return true;
     }
 
@@ -1682,7 +1682,7 @@ public:
             }
             // Past the limit the one-thread build reports it where it is
             // reached.
-            if (tfirst[end] > kTriangleLimit || zfirst[end] > UINT32_MAX) {
+            if (tfirst[end] > triangle_limit() || zfirst[end] > UINT32_MAX) {
                 stop_.store(true);
                 break;
             }

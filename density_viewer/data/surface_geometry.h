@@ -48,6 +48,9 @@ extern float cell_matrix[3][3];    // fractions -> Cartesian Å, X = M f
 
 // Limit on the vertices of the triangle soup and on polygons per face.
 constexpr long long MAX_SURFACE_ITEMS = 1073741823;
+// The vertex limit the isosurface is built against (three per triangle):
+// MAX_SURFACE_ITEMS, lowered by the tests to reach it on a small grid.
+inline long long surface_vertex_limit = MAX_SURFACE_ITEMS;
 
 // Fills M from a, b, c, alpha, beta, gamma (degrees).
 void make_cell_matrix(const float cell[6], float M[3][3]);

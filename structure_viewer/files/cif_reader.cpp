@@ -1,8 +1,9 @@
-// CIF reader. Line-oriented: a data name is found anywhere in its line with
-// its value on the same line; loops are read from their header lists, one
-// row per line or continued over lines until every column has a value; the
-// atom-site loop, as CIF has it, as one stream of values cut into rows. Only
-// the first data block is read.
+// CIF reader. The cell, the space group and the title are found by their
+// data names in the lines of the block, each with its value on its line; the
+// loops, and the atom sites given as items, are read from the tokens of the
+// CIF grammar (values split at blanks and line ends at any line length,
+// quotes, text fields, comments), in any order. Only the first data block is
+// read.
 #include "cif_reader.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,7 @@
 
 namespace {
 
-// Lines of today's CIF writers run past 80 characters; a cut row would lose
-// its last columns, so lines are read whole up to this capacity.
-constexpr int kLineCap = 512;
+constexpr int kSymbolCap = 512;       // the symbol value as the file writes it
 constexpr int kWordCap = 20;          // a value word keeps 19 characters
 constexpr float kEightPi2 = 78.95684f;  // 8 pi^2 as a 32-bit float
 
@@ -43,9 +43,8 @@ bool has_alnum(const char *s)
 // A CIF "unknown" or "not applicable" value.
 bool is_placeholder(const char *w) { return (w[0] == '?' || w[0] == '.') && w[1] == '\0'; }
 
-// The words of a line or of a loop row continued over lines, each kept
-// NUL-terminated in one buffer that the next row reuses (no heap text per
-// word).
+// Texts kept NUL-terminated one after another in one buffer that the next
+// loop reuses (no heap text per value).
 class Words {
 public:
     void clear()
@@ -53,60 +52,36 @@ public:
         used_ = 0;
         start_.clear();
     }
-    // Appends the words of `line`, split at blanks, tabs and line ends (and
-    // commas when asked); a word that starts with a quote runs to the
-    // matching quote that is followed by a blank, a comma or the end, and is
-    // kept without the quotes. A word that starts with '#' begins a comment,
-    // which runs to the end of the line.
-    void add_line(const char *line, bool commas)
+    // Appends the text [from, from + n).
+    void add(const char *from, std::size_t n)
     {
-        auto sep = [commas](char c) {
-            return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (commas && c == ',');
-        };
-        const char *p = line;
-        while (*p) {
-            while (*p && sep(*p)) ++p;
-            if (!*p || *p == '#') break;
-            start_.push_back(used_);
-            const char *from = p;
-            if (*p == '\'' || *p == '"') {
-                const char q = *p++;
-                from = p;
-                while (*p && !(*p == q && (p[1] == '\0' || sep(p[1]) || p[1] == ','))) ++p;
-                append(from, p);
-                if (*p == q) ++p;
-            } else {
-                while (*p && !sep(*p)) ++p;
-                append(from, p);
-            }
-        }
-    }
-    std::size_t size() const { return start_.size(); }
-    const char *operator[](std::size_t i) const { return text_.data() + start_[i]; }
-
-private:
-    // The word [from, to) and its terminating NUL.
-    void append(const char *from, const char *to)
-    {
-        const std::size_t n = static_cast<std::size_t>(to - from);
+        start_.push_back(used_);
         if (used_ + n + 1 > text_.size()) text_.resize(std::max(2 * text_.size(), used_ + n + 1));
         std::memcpy(text_.data() + used_, from, n);
         used_ += n;
         text_[used_++] = '\0';
     }
+    std::size_t size() const { return start_.size(); }
+    const char *operator[](std::size_t i) const { return text_.data() + start_[i]; }
 
-    std::vector<char> text_;  // used_ characters of it hold the words
+private:
+    std::vector<char> text_;  // used_ characters of it hold the texts
     std::size_t used_ = 0;
     std::vector<std::size_t> start_;
 };
 
-// The words of a line as separate texts.
-void split_words(const char *line, std::vector<std::string> &out, bool commas)
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The blank-separated words of a line.
+void split_words(const char *line, std::vector<std::string> &out)
 {
-    Words w;
-    w.add_line(line, commas);
-    out.assign(w.size(), std::string());
-    for (std::size_t i = 0; i < w.size(); ++i) out[i] = w[i];
+    out.clear();
+    for (const char *p = line; *p;) {
+        while (is_blank(*p)) ++p;
+        const char *from = p;
+        while (*p && !is_blank(*p)) ++p;
+        if (p > from) out.emplace_back(from, p);
+    }
 }
 
 // sscanf's "%f" on `text` (true when it reads a number into *out), without
@@ -240,7 +215,7 @@ int find_setting(int number, const char *compact, Accept accept)
 {
     int found = 0;
     scan_table([&](const TableEntry &e) {
-        if (e.number == number && accept(e.setting) && std::strcmp(e.compact, compact) == 0) {
+        if (e.number == number && accept(e.setting) && strcasecmp(e.compact, compact) == 0) {
             found = e.setting;
             return true;
         }
@@ -290,97 +265,136 @@ struct CifState {
     explicit CifState(FILE *file) : f(file), in(file, block, sizeof block) {}
     FILE *f;
     char block[16384];
-    BlockLineReader in;  // lines as get_line gives them, read in blocks
+    BlockLineReader in;  // the file's lines, read in blocks
     long line_no = 0;
     long end_line = 0;         // last line of the block (the next block's header); 0: not met
     bool cell_seen = false;    // the block's cell has been met
     bool after_loop = false;   // the last line was "loop_"
     bool stop = false;
-    bool pushed = false;
     // The line holds a '_' (every data name, "loop_" and "data_" do): a line
     // without one, as nearly every loop row, needs no search for them.
     bool underscore = false;
-    char line[kLineCap];
+    std::string line;  // the line without its end, whatever its length
 
     // The next line of the file, whether in the block or not.
     void read_line()
     {
-        in.get(line, sizeof line);
-        underscore = std::strchr(line, '_') != nullptr;
+        in.next(line);
+        underscore = line.find('_') != std::string::npos;
     }
     // Next line of the block; false at its end. A block ends at the next
     // data block, or at a loop of phases after the cell (the next phase of
     // a powder file).
     bool next()
     {
-        if (pushed) {
-            pushed = false;
-            return true;
-        }
         if (stop || in.at_end()) return false;
         if (end_line != 0 && line_no >= end_line) return false;
         read_line();
         ++line_no;
-        if (end_line == 0 && is_block_header(line)) end_line = line_no;
-        if (line[0] == '\0' && in.at_end()) return false;
-        const char *t = line;
-        while (*t == ' ' || *t == '\t') ++t;
+        const char *l = line.c_str();
+        if (end_line == 0 && is_block_header(l)) end_line = line_no;
+        if (line.empty() && in.at_end()) return false;
+        const char *t = l;
+        while (is_blank(*t)) ++t;
         if (after_loop && cell_seen && std::strncmp(t, "_pd_phase_", 10) == 0) {
             stop = true;
             return false;
         }
         if (has_alnum(t)) after_loop = std::strncmp(t, "loop_", 5) == 0;
-        if (underscore && contains(line, "_cell_length_a")) cell_seen = true;
+        if (underscore && contains(l, "_cell_length_a")) cell_seen = true;
         return true;
     }
-    void push_back() { pushed = true; }
 };
 
-// The line of `st` ends a loop's rows.
-bool ends_loop(const CifState &st)
-{
-    const char *line = st.line;
-    if (!has_alnum(line) || line[0] == '#') return true;
-    const char *t = line;
-    while (*t == ' ' || *t == '\t') ++t;
-    return *t == '_' || *t == ';' || line[0] == '_' || line[0] == ';' ||
-           (st.underscore && (contains(line, "loop_") || contains(line, "data_")));
-}
+bool same_text(const char *a, const char *b) { return strcasecmp(a, b) == 0; }
+
+// The tokens of the block as CIF has them: values are separated by blanks,
+// tabs and line ends, whatever the length of a line; a value in quotes runs
+// to its closing quote followed by a blank or the line's end, and one between
+// two lines that begin with ';' is a text field; '#' where a token would
+// begin starts a comment that runs to the line's end.
+class CifTokens {
+public:
+    enum Kind { end, value, tag, loop, other };  // other: data_, save_, global_, stop_
+
+    explicit CifTokens(CifState &st) : st_(st) {}
+    // The next token: its text (a value without its quotes or semicolons)
+    // and the line it begins on.
+    Kind next(std::string &text, long &line)
+    {
+        for (;;) {
+            if (!have_) {
+                if (!st_.next()) return end;
+                have_ = true;
+                at_ = 0;
+                if (!st_.line.empty() && st_.line[0] == ';') {
+                    line = st_.line_no;
+                    text_field(text);
+                    return value;
+                }
+            }
+            const std::string &l = st_.line;
+            while (at_ < l.size() && is_blank(l[at_])) ++at_;
+            if (at_ >= l.size() || l[at_] == '#') {
+                have_ = false;
+                continue;
+            }
+            line = st_.line_no;
+            const char q = l[at_];
+            if (q == '\'' || q == '"') {
+                // The closing quote is one followed by a blank or the line's
+                // end; without one the value runs to the line's end.
+                const std::size_t from = at_ + 1;
+                std::size_t k = from;
+                while (k < l.size() && !(l[k] == q && (k + 1 == l.size() || is_blank(l[k + 1])))) ++k;
+                text.assign(l, from, k - from);
+                at_ = k < l.size() ? k + 1 : k;
+                return value;
+            }
+            const std::size_t from = at_;
+            while (at_ < l.size() && !is_blank(l[at_])) ++at_;
+            text.assign(l, from, at_ - from);
+            const char *t = text.c_str();
+            if (t[0] == '_') return tag;
+            if (same_text(t, "loop_")) return loop;
+            if (strncasecmp(t, "data_", 5) == 0 || strncasecmp(t, "save_", 5) == 0 || same_text(t, "global_") ||
+                same_text(t, "stop_"))
+                return other;
+            return value;
+        }
+    }
+
+private:
+    // The text field that the line of st_ opens: its lines up to the next
+    // line that begins with ';', whose rest is read on as tokens. A field
+    // that no such line closes runs to the block's end.
+    void text_field(std::string &text)
+    {
+        text.assign(st_.line, 1, std::string::npos);
+        while (st_.next()) {
+            if (!st_.line.empty() && st_.line[0] == ';') {
+                at_ = 1;
+                return;
+            }
+            text += '\n';
+            text += st_.line;
+        }
+        have_ = false;
+    }
+
+    CifState &st_;
+    bool have_ = false;  // st_.line holds the rest of a line from at_ on
+    std::size_t at_ = 0;
+};
 
 int column_of(const std::vector<std::string> &h, const char *name)
 {
     for (std::size_t i = 0; i < h.size(); ++i)
-        if (h[i] == name) return static_cast<int>(i);
+        if (same_text(h[i].c_str(), name)) return static_cast<int>(i);
     return -1;
 }
 
-// The rows of a loop: words are gathered over lines until every column has
-// one. Calls fn with the words of each row; fn returns false to fail the read.
-template <class Fn>
-bool read_rows(CifState &st, std::size_t columns, bool commas, Fn fn)
-{
-    Words row;
-    while (st.next()) {
-        if (ends_loop(st)) {
-            st.push_back();
-            return true;
-        }
-        row.clear();
-        row.add_line(st.line, commas);
-        while (row.size() < columns) {
-            if (!st.next()) break;
-            if (ends_loop(st)) {
-                st.push_back();
-                break;
-            }
-            row.add_line(st.line, commas);
-        }
-        if (!fn(row)) return false;
-    }
-    return true;
-}
-
-// The values of a loop, read to its end, and the lines they stand on.
+// The values of a loop and the lines they begin on.
 struct LoopValues {
     struct Line {
         long number;
@@ -389,17 +403,16 @@ struct LoopValues {
     Words words;
     std::vector<Line> lines;  // the lines that hold values
 
-    void read(CifState &st, bool commas)
+    void add(const std::string &v, long line)
     {
-        while (st.next()) {
-            if (ends_loop(st)) {
-                st.push_back();
-                return;
-            }
-            const std::size_t begin = words.size();
-            words.add_line(st.line, commas);
-            if (words.size() > begin) lines.push_back({st.line_no, begin, words.size()});
-        }
+        if (lines.empty() || lines.back().number != line) lines.push_back({line, words.size(), words.size()});
+        words.add(v.data(), v.size());
+        lines.back().end = words.size();
+    }
+    void clear()
+    {
+        words.clear();
+        lines.clear();
     }
 };
 
@@ -410,91 +423,37 @@ std::string lines_text(long first, long last)
                          : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-// The atom-site loop. As CIF has it, its values are read as one stream, cut
-// into rows of as many values as the loop has columns, however the rows are
-// laid over lines. A loop whose values do not make whole rows is broken (a
-// stray line, a value lost, lines of another table whose header is lost):
-// its rows are then taken line by line, one or more whole rows to a line or
-// one row continued over lines, up to the first row that its lines do not
-// fill so. The loop ends there, with a line on the console, and the atoms
-// before it are read; when an atom row follows it, which row a value belongs
-// to cannot be told, and the read fails. A row without readable coordinates
-// is no atom.
-bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
+// What a row of a loop holds: a record (an atom, a tensor), nothing to
+// read (an atom of unknown place), or values that cannot stand in its
+// columns (a broken row).
+enum class Row { record, none, broken };
+
+// Cuts the values of a loop into its rows. As CIF has it, the values are one
+// stream cut into rows of as many values as the loop has columns, however
+// the rows are laid over lines; `judge(base)` tells what the row of values
+// [base, base + columns) holds, and the stream is taken so when its values
+// make whole rows of which none is broken. Otherwise the loop is broken (a
+// value too many or too few, a stray line, rows of another table whose
+// header is lost), and its rows are taken line by line, one or more whole
+// rows to a line or one row continued over lines, up to the first row that
+// its lines do not fill so. The loop ends there, with a line on the console,
+// and the rows before it are read; when a row that holds a record follows
+// it, which row a value belongs to cannot be told, and the read fails.
+// `take(base, first, last)` reads a row on lines first..last: false fails
+// the read. `what` names the loop ("atom"), `record` its records ("atom"),
+// `label` the column of their labels.
+template <class Judge, class Take>
+bool cut_rows(const LoopValues &loop, std::size_t columns, const char *what, const char *record, int label,
+              Judge judge, Take take)
 {
-    const std::size_t columns = h.size();
-    const int c_label = column_of(h, "_atom_site_label");
-    const int c_type = column_of(h, "_atom_site_type_symbol");
-    const int c_occ = column_of(h, "_atom_site_occupancy");
-    const int c_x = column_of(h, "_atom_site_fract_x");
-    const int c_y = column_of(h, "_atom_site_fract_y");
-    const int c_z = column_of(h, "_atom_site_fract_z");
-    int c_iso = -1;
-    for (std::size_t i = 0; i < columns; ++i) {
-        // The later of the two isotropic columns decides, as it sets use_iso.
-        if (h[i] == "_atom_site_U_iso_or_equiv") {
-            c_iso = static_cast<int>(i);
-            use_iso = 1;
-        } else if (h[i] == "_atom_site_B_iso_or_equiv") {
-            c_iso = static_cast<int>(i);
-            use_iso = 0;
-        }
-    }
-    LoopValues loop;
-    loop.read(st, true);
-    const Words &v = loop.words;
+    const std::size_t count = loop.words.size();
     const std::vector<LoopValues::Line> &lines = loop.lines;
-
-    int taken = 0;  // atoms of this loop
-    // The broken row: its lines (first 0: none) and the values they hold.
-    long broken_first = 0, broken_last = 0;
-    std::size_t broken_values = 0;
-    auto broken_text = [&]() {
-        return "The row of the atom loop at " + lines_text(broken_first, broken_last) + " holds " +
-               std::to_string(broken_values) + (broken_values == 1 ? " value" : " values") +
-               " where the loop has " + std::to_string(columns) + " columns";
-    };
-    // The row of values [base, base + columns) on lines first..last: an atom
-    // when its coordinates can be read. False fails the read.
-    auto take = [&](std::size_t base, long first, long last) {
-        auto word = [&](int c) -> const char * { return c >= 0 ? v[base + static_cast<std::size_t>(c)] : nullptr; };
-        float x = 0.0f, y = 0.0f, z = 0.0f, sx = 0.0f, sy = 0.0f, sz = 0.0f;
-        const bool placed = c_x >= 0 && c_y >= 0 && c_z >= 0 && read_coordinate(word(c_x), &x, &sx) &&
-                            read_coordinate(word(c_y), &y, &sy) && read_coordinate(word(c_z), &z, &sz);
-        const char *label = c_label >= 0 ? word(c_label) : "";
-        if (!placed) {
-            if (broken_first == 0)
-                std::printf("The atom row %s at %s gives no readable coordinates: it is not read as an atom\n", label,
-                            lines_text(first, last).c_str());
-            return true;
-        }
-        if (broken_first != 0) {
-            std::printf("%s, and the atom row %s at %s follows it: the atoms of the loop cannot be told apart\n",
-                        broken_text().c_str(), label, lines_text(first, last).c_str());
-            return false;
-        }
-        if (nAtom >= MAX_ATOMS_IN_ASYMM) {
-            report_atoms_out_of_range(nAtom + 1);
-            return false;
-        }
-        const int i = nAtom++;
-        ++taken;
-        reset_atom_record(i);
-        atomtypetag &a = lAtom[i];
-        copy_field(a.label, sizeof a.label, label);
-        cif_element_from(label, a.element);
-        if (const char *w = word(c_type))
-            if (!is_placeholder(w)) cif_element_from(w, a.element);
-        if (const char *w = word(c_occ)) read_float(w, &a.occ);
-        a.x = x, a.y = y, a.z = z;
-        a.sx = sx, a.sy = sy, a.sz = sz;
-        if (const char *w = word(c_iso)) read_float(w, &a.Biso);
-        return true;
-    };
-
-    if (v.size() % columns == 0) {
+    if (count == 0 || columns == 0) return true;
+    bool whole = count % columns == 0;
+    for (std::size_t base = 0; whole && base < count; base += columns) whole = judge(base) != Row::broken;
+    if (whole) {
         std::size_t k = 0;  // the line of the row's first value
-        for (std::size_t base = 0; base < v.size(); base += columns) {
+        for (std::size_t base = 0; base < count; base += columns) {
             while (lines[k].end <= base) ++k;
             std::size_t m = k;
             while (lines[m].end < base + columns) ++m;
@@ -502,14 +461,23 @@ bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
         }
         return true;
     }
+    // The broken row: its lines and the values they hold.
+    long broken_first = 0, broken_last = 0;
+    std::size_t broken_values = 0;
+    int taken = 0;  // records read before it
+    auto broken_text = [&]() {
+        return "The row of the " + std::string(what) + " loop at " + lines_text(broken_first, broken_last) +
+               " holds " + std::to_string(broken_values) + (broken_values == 1 ? " value" : " values") +
+               " where the loop has " + std::to_string(columns) + " columns";
+    };
     std::size_t k = 0;
     while (k < lines.size()) {
         const std::size_t begin = lines[k].begin;
         std::size_t m = k;  // the row's last line
         while (m + 1 < lines.size() && lines[m].end - begin < columns) ++m;
         const std::size_t n = lines[m].end - begin;
-        const bool whole = m == k ? n % columns == 0 : n == columns;
-        if (!whole) {
+        const bool rows = m == k ? n % columns == 0 : n == columns;
+        if (!rows) {
             if (broken_first == 0) {
                 broken_first = lines[k].number;
                 broken_last = lines[m].number;
@@ -519,15 +487,126 @@ bool read_atom_rows(CifState &st, const std::vector<std::string> &h)
             k = m > k && n > columns ? m : m + 1;
             continue;
         }
-        for (std::size_t base = begin; base < lines[m].end; base += columns)
-            if (!take(base, lines[k].number, lines[m].number)) return false;
+        for (std::size_t base = begin; base < lines[m].end; base += columns) {
+            if (broken_first == 0) {
+                if (!take(base, lines[k].number, lines[m].number)) return false;
+                if (judge(base) == Row::record) ++taken;
+            } else if (judge(base) == Row::record) {
+                const char *name = label >= 0 ? loop.words[base + static_cast<std::size_t>(label)] : "";
+                std::printf("%s, and the %s row %s at %s follows it: the %ss of the loop cannot be told apart\n",
+                            broken_text().c_str(), record, name, lines_text(lines[k].number, lines[m].number).c_str(),
+                            record);
+                return false;
+            }
+        }
         k = m + 1;
     }
-    const std::string kept = taken == 0   ? "no atom stands before it"
-                             : taken == 1 ? "the atom before it is read"
-                                          : "the " + std::to_string(taken) + " atoms before it are read";
+    if (broken_first == 0) return true;  // every line made whole rows
+    const std::string kept = taken == 0 ? std::string("no ") + record + " stands before it"
+                             : taken == 1
+                                 ? std::string("the ") + record + " before it is read"
+                                 : "the " + std::to_string(taken) + " " + record + "s before it are read";
     std::printf("%s: the loop ends there, and %s\n", broken_text().c_str(), kept.c_str());
     return true;
+}
+
+// The columns of an atom-site loop.
+struct AtomColumns {
+    explicit AtomColumns(const std::vector<std::string> &h)
+        : label(column_of(h, "_atom_site_label")),
+          type(column_of(h, "_atom_site_type_symbol")),
+          occ(column_of(h, "_atom_site_occupancy")),
+          x(column_of(h, "_atom_site_fract_x")),
+          y(column_of(h, "_atom_site_fract_y")),
+          z(column_of(h, "_atom_site_fract_z"))
+    {
+        for (std::size_t i = 0; i < h.size(); ++i) {
+            // The later of the two isotropic columns decides, as it sets use_iso.
+            if (same_text(h[i].c_str(), "_atom_site_U_iso_or_equiv")) {
+                iso = static_cast<int>(i);
+                u_iso = true;
+            } else if (same_text(h[i].c_str(), "_atom_site_B_iso_or_equiv")) {
+                iso = static_cast<int>(i);
+                u_iso = false;
+            }
+        }
+    }
+    int label, type, occ, x, y, z;
+    int iso = -1;
+    bool u_iso = false;
+};
+
+// The element of an atom row: from its type symbol, else from its label.
+void row_element(const char *label, const char *type, char element[4])
+{
+    std::memset(element, 0, 4);
+    if (type != nullptr && !is_placeholder(type)) cif_element_from(type, element);
+    else if (label != nullptr) cif_element_from(label, element);
+}
+
+// The atom-site loop: a row is an atom when its element and its coordinates
+// can be read; one whose coordinates are unknown ("?") is no atom, and one
+// that names no element or whose coordinates are no numbers cannot be an atom
+// row at all (cut_rows).
+bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
+{
+    const AtomColumns c(h);
+    if (c.iso >= 0) use_iso = c.u_iso ? 1 : 0;
+    const Words &v = loop.words;
+    // The coordinates of the row at `base` into xyz and s.u.: Row::none when
+    // one is unknown, Row::broken when one is no number.
+    auto place = [&](std::size_t base, float xyz[3], float su[3]) {
+        const int col[3] = {c.x, c.y, c.z};
+        Row r = Row::record;
+        for (int k = 0; k < 3; ++k) {
+            if (col[k] < 0) return Row::none;
+            const char *w = v[base + static_cast<std::size_t>(col[k])];
+            if (w[0] == '?' && w[1] == '\0') r = Row::none;
+            else if (!read_coordinate(w, &xyz[k], &su[k])) return Row::broken;
+        }
+        return r;
+    };
+    auto word = [&](std::size_t base, int col) -> const char * {
+        return col >= 0 ? v[base + static_cast<std::size_t>(col)] : nullptr;
+    };
+    auto judge = [&](std::size_t base) {
+        float xyz[3], su[3];
+        char element[4];
+        row_element(word(base, c.label), word(base, c.type), element);
+        if (!std::isalpha(static_cast<unsigned char>(element[0]))) return Row::broken;
+        return place(base, xyz, su);
+    };
+    auto take = [&](std::size_t base, long first, long last) {
+        float xyz[3] = {0, 0, 0}, su[3] = {0, 0, 0};
+        const char *label = c.label >= 0 ? word(base, c.label) : "";
+        char element[4];
+        row_element(word(base, c.label), word(base, c.type), element);
+        if (!std::isalpha(static_cast<unsigned char>(element[0]))) {
+            std::printf("The atom row %s at %s names no element: it is not read as an atom\n", label,
+                        lines_text(first, last).c_str());
+            return true;
+        }
+        if (place(base, xyz, su) != Row::record) {
+            std::printf("The atom row %s at %s gives no readable coordinates: it is not read as an atom\n", label,
+                        lines_text(first, last).c_str());
+            return true;
+        }
+        if (nAtom >= MAX_ATOMS_IN_ASYMM) {
+            report_atoms_out_of_range(nAtom + 1);
+            return false;
+        }
+        const int i = nAtom++;
+        reset_atom_record(i);
+        atomtypetag &a = lAtom[i];
+        copy_field(a.label, sizeof a.label, label);
+        std::memcpy(a.element, element, sizeof element);
+        if (const char *w = word(base, c.occ)) read_float(w, &a.occ);
+        a.x = xyz[0], a.y = xyz[1], a.z = xyz[2];
+        a.sx = su[0], a.sy = su[1], a.sz = su[2];
+        if (const char *w = word(base, c.iso)) read_float(w, &a.Biso);
+        return true;
+    };
+    return cut_rows(loop, h.size(), "atom", "atom", c.label, judge, take);
 }
 
 // The atoms read so far, found by label: the first atom that holds the
@@ -565,15 +644,27 @@ private:
     std::vector<int> order_;
 };
 
-// The anisotropic loop: U_ij (Å^2) are kept as they are, B_ij (Å^2, 8 pi^2
-// times U) are turned into U, both with Btype 0; beta_ij, dimensionless as
-// the model's own kind, are kept with Btype 1.
-bool read_aniso_rows(CifState &st, const std::vector<std::string> &h)
+// The rows of an anisotropic loop, kept until every atom has been read (the
+// loop may come before the atom loop, or be one with it). U_ij (Å^2) are
+// kept as they are, B_ij (Å^2, 8 pi^2 times U) are turned into U, both with
+// Btype 0; beta_ij, dimensionless as the model's own kind, are kept with
+// Btype 1.
+struct AnisoLoop {
+    struct Tensor {
+        std::string label;
+        float v[6];
+        bool given[6];
+    };
+    int kind = 0;
+    std::vector<Tensor> rows;
+};
+
+bool read_aniso_rows(const std::vector<std::string> &h, const LoopValues &loop, std::vector<AnisoLoop> &out)
 {
     static const char *comp[6] = {"11", "22", "33", "12", "13", "23"};
     int col[6] = {-1, -1, -1, -1, -1, -1};
     float factor = 1.0f;
-    int kind = 0;
+    AnisoLoop a;
     const int c_label = column_of(h, "_atom_site_aniso_label");
     for (int k = 0; k < 6; ++k) {
         std::string u = std::string("_atom_site_aniso_U_") + comp[k];
@@ -584,25 +675,52 @@ bool read_aniso_rows(CifState &st, const std::vector<std::string> &h)
             factor = 1.0f / kEightPi2;
             continue;
         }
-        if ((col[k] = column_of(h, be.c_str())) >= 0) kind = 1;
+        if ((col[k] = column_of(h, be.c_str())) >= 0) a.kind = 1;
     }
-    use_aniso = 1;
-    Btype = kind;
-    for (int i = 0; i < nAtom && i < MAX_ATOMS_IN_ASYMM; ++i)
-        for (float &v : lAtom[i].aniso) v = 0.0f;
-    const AtomsByLabel atoms;
-    return read_rows(st, h.size(), true, [&](const Words &row) {
-        if (c_label < 0 || static_cast<std::size_t>(c_label) >= row.size()) return true;
-        const int i = atoms.find(row[c_label]);
-        if (i < 0) return true;
+    const Words &v = loop.words;
+    auto judge = [&](std::size_t base) {
         for (int k = 0; k < 6; ++k) {
-            if (col[k] < 0 || static_cast<std::size_t>(col[k]) >= row.size()) continue;
-            float v = 0.0f;
-            read_float(row[col[k]], &v);
-            lAtom[i].aniso[k] = v * factor;
+            if (col[k] < 0) continue;
+            const char *w = v[base + static_cast<std::size_t>(col[k])];
+            float f;
+            if (!is_placeholder(w) && !scan_float(w, &f)) return Row::broken;
         }
+        return Row::record;
+    };
+    auto take = [&](std::size_t base, long, long) {
+        AnisoLoop::Tensor t;
+        t.label = v[base + static_cast<std::size_t>(c_label)];
+        for (int k = 0; k < 6; ++k) {
+            t.given[k] = col[k] >= 0;
+            t.v[k] = 0.0f;
+            if (t.given[k]) read_float(v[base + static_cast<std::size_t>(col[k])], &t.v[k]);
+            t.v[k] *= factor;
+        }
+        a.rows.push_back(t);
         return true;
-    });
+    };
+    if (c_label < 0) return true;
+    if (!cut_rows(loop, h.size(), "anisotropic", "tensor", c_label, judge, take)) return false;
+    out.push_back(std::move(a));
+    return true;
+}
+
+// The tensors of the anisotropic loops to the atoms of their labels.
+void apply_aniso(const std::vector<AnisoLoop> &loops)
+{
+    for (const AnisoLoop &a : loops) {
+        use_aniso = 1;
+        Btype = a.kind;
+        for (int i = 0; i < nAtom && i < MAX_ATOMS_IN_ASYMM; ++i)
+            for (float &v : lAtom[i].aniso) v = 0.0f;
+        const AtomsByLabel atoms;
+        for (const AnisoLoop::Tensor &t : a.rows) {
+            const int i = atoms.find(t.label.c_str());
+            if (i < 0) continue;
+            for (int k = 0; k < 6; ++k)
+                if (t.given[k]) lAtom[i].aniso[k] = t.v[k];
+        }
+    }
 }
 
 struct Operations {
@@ -611,21 +729,30 @@ struct Operations {
     bool bad = false;
 };
 
-bool read_symop_rows(CifState &st, const std::vector<std::string> &h, Operations &out)
+// One operation text of the file (a loop row or an item); one that cannot be
+// read makes the listed operations unusable.
+void add_operation(const char *text, Operations &out)
+{
+    symmpostag s;
+    if (!cif_parse_operation(text, s.r, s.t)) {
+        out.bad = true;
+        return;
+    }
+    out.ops.push_back(s);
+    out.texts.emplace_back(text);
+}
+
+void read_symop_rows(const std::vector<std::string> &h, const LoopValues &loop, Operations &out)
 {
     int c = column_of(h, "_space_group_symop_operation_xyz");
     if (c < 0) c = column_of(h, "_symmetry_equiv_pos_as_xyz");
-    return read_rows(st, h.size(), false, [&](const Words &row) {
-        if (c < 0 || static_cast<std::size_t>(c) >= row.size()) return true;
-        symmpostag s;
-        if (!cif_parse_operation(row[c], s.r, s.t)) {
-            out.bad = true;
-            return true;
-        }
-        out.ops.push_back(s);
-        out.texts.emplace_back(row[c]);
-        return true;
-    });
+    const std::size_t n = loop.words.size();
+    if (n % h.size() != 0) {
+        out.bad = true;
+        return;
+    }
+    for (std::size_t base = 0; base < n; base += h.size())
+        add_operation(loop.words[base + static_cast<std::size_t>(c)], out);
 }
 
 // Step 5 of the header pass: a title from the line of data name `name`.
@@ -851,7 +978,7 @@ char cif_symbol_forms(const char *value, char *full, char *reduced, int cap, cha
         text.erase(colon);
     }
     std::vector<std::string> w;
-    split_words(text.c_str(), w, false);
+    split_words(text.c_str(), w);
     // A last word S, Z, H or R after the symbol names the origin or the
     // axes (P 42/m m c S, F d -3 m Z, R -3 m H); Z is origin choice 2.
     if (w.size() >= 2 && w.back().size() == 1 && std::strchr("SZHR", w.back()[0])) {
@@ -874,7 +1001,7 @@ char cif_symbol_forms(const char *value, char *full, char *reduced, int cap, cha
     j.clear();
     for (auto &s : w) j += s;
     copy_field(reduced, cap, j.c_str());
-    return w[0][0];
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(w[0][0])));
 }
 
 bool cif_parse_operation(const char *text, int r[9], float t[3])
@@ -965,11 +1092,10 @@ int readCIFfile(char *path, int /*phase*/)
 
     // Step 1: the first data block; each pass finds its end on the way.
     long start = 0, n = 0;
-    char *line = st.line;
     while (!st.in.at_end()) {
         st.read_line();
         ++n;
-        if (is_block_header(line)) {
+        if (is_block_header(st.line.c_str())) {
             start = n;
             break;
         }
@@ -987,7 +1113,6 @@ int readCIFfile(char *path, int /*phase*/)
         st.cell_seen = false;
         st.after_loop = false;
         st.stop = false;
-        st.pushed = false;
         st.end_line = 0;
         for (long k = 0; k < start && !st.in.at_end(); ++k) {
             st.read_line();
@@ -999,7 +1124,7 @@ int readCIFfile(char *path, int /*phase*/)
     rewind_to_block();
     bool title_set = false;
     bool have_symbol = false;
-    char symbol_value[kLineCap] = "";
+    char symbol_value[kSymbolCap] = "";
     char crystal_system[kWordCap] = "";
     char coordinate_code = 0;  // origin choice or axes of the symbol: 1, 2, H, R
     int number = 0;
@@ -1007,6 +1132,7 @@ int readCIFfile(char *path, int /*phase*/)
     while (st.next()) {
         // Every data name below holds a '_'.
         if (!st.underscore) continue;
+        const char *line = st.line.c_str();
         if (contains(line, "_pd_phase_name")) take_title(line, "_pd_phase_name", true, title_set);
         else if (contains(line, "_chemical_formula_sum")) take_title(line, "_chemical_formula_sum", false, title_set);
         else if (contains(line, "_chemical_formula_moiety")) take_title(line, "_chemical_formula_moiety", false, title_set);
@@ -1053,77 +1179,88 @@ int readCIFfile(char *path, int /*phase*/)
         }
     }
 
-    // Steps 6 to 8: the loops.
+    // Steps 6 to 8: the loops, and the atom sites and operations given as
+    // items without loop_.
     rewind_to_block();
     Operations listed;
-    std::vector<std::string> headers;
-    bool in_headers = false;
+    std::vector<AnisoLoop> aniso;
+    std::vector<std::string> headers, atom_items, aniso_items;
+    LoopValues values, atom_item_values, aniso_item_values;
     int atom_loops = 0;
-    while (st.next()) {
-        const char *t = line;
-        while (*t == ' ' || *t == '\t') ++t;
-        if (std::strncmp(t, "loop_", 5) == 0) {
-            headers.clear();
-            in_headers = true;
-            continue;
-        }
-        const bool header = t[0] == '_';
-        if (header && !in_headers && contains(line, "_atom_site_label") && !contains(line, "_geom") &&
-            !contains(line, "_component") && !contains(line, "_cgraph")) {
-            // An atom-site list without loop_: its label line is the first column.
-            headers.clear();
-            in_headers = true;
-        }
-        if (header && !in_headers &&
-            (contains(line, "_symmetry_equiv_pos_as_xyz") || contains(line, "_space_group_symop_operation_xyz"))) {
-            // A single operation given as a plain item rather than a loop.
-            const char *name = contains(line, "_symmetry_equiv_pos_as_xyz") ? "_symmetry_equiv_pos_as_xyz"
-                                                                          : "_space_group_symop_operation_xyz";
-            std::string v = value_after(line, name);
-            while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ')) v.pop_back();
-            if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front())
-                v = v.substr(1, v.size() - 2);
-            symmpostag s;
-            if (!v.empty() && cif_parse_operation(v.c_str(), s.r, s.t)) {
-                listed.ops.push_back(s);
-                listed.texts.push_back(v);
-            } else if (!v.empty()) {
-                listed.bad = true;
-            }
-            continue;
-        }
-        if (header && in_headers) {
-            char name[128] = "";
-            std::sscanf(t, "%127s", name);
-            headers.push_back(name);
-            continue;
-        }
-        if (!in_headers) continue;
-        in_headers = false;
-        st.push_back();
-        bool ok = true;
-        if (column_of(headers, "_atom_site_label") >= 0 && column_of(headers, "_atom_site_aniso_label") < 0) {
+    // A loop by its columns; false fails the read.
+    auto read_loop = [&](long line) {
+        if (headers.empty()) return true;
+        if (column_of(headers, "_atom_site_label") >= 0) {
             bool geom = false;
             for (auto &h : headers)
                 if (contains(h.c_str(), "_geom") || contains(h.c_str(), "_component") || contains(h.c_str(), "_cgraph"))
                     geom = true;
-            const bool second = !geom && column_of(headers, "_atom_site_fract_x") >= 0 && atom_loops++ > 0;
-            if (second)
+            if (geom) return true;
+            if (column_of(headers, "_atom_site_fract_x") >= 0 && atom_loops++ > 0) {
                 std::printf("The file holds a second atom loop (line %ld); only the atoms of the first are read\n",
-                            st.line_no);
-            ok = (geom || second)
-                     ? read_rows(st, headers.size(), true, [](const Words &) { return true; })
-                     : read_atom_rows(st, headers);
-        } else if (column_of(headers, "_atom_site_aniso_label") >= 0) {
-            ok = read_aniso_rows(st, headers);
-        } else if (column_of(headers, "_space_group_symop_operation_xyz") >= 0 ||
-                   column_of(headers, "_symmetry_equiv_pos_as_xyz") >= 0) {
-            ok = read_symop_rows(st, headers, listed);
-        } else {
-            ok = read_rows(st, headers.size(), false, [](const Words &) { return true; });
+                            line);
+                return true;
+            }
+            if (!read_atom_rows(headers, values)) return false;
         }
-        if (!ok) return finish(-1);
+        if (column_of(headers, "_atom_site_aniso_label") >= 0) return read_aniso_rows(headers, values, aniso);
+        if (column_of(headers, "_space_group_symop_operation_xyz") >= 0 ||
+            column_of(headers, "_symmetry_equiv_pos_as_xyz") >= 0)
+            read_symop_rows(headers, values, listed);
+        return true;
+    };
+    CifTokens tokens(st);
+    std::string text;
+    long at = 0;
+    CifTokens::Kind k = tokens.next(text, at);
+    while (k != CifTokens::end) {
+        const bool loop = k == CifTokens::loop;
+        if (!loop && k != CifTokens::tag) {
+            k = tokens.next(text, at);  // a value outside a loop or item, a block or save frame name
+            continue;
+        }
+        headers.clear();
+        values.clear();
+        long first = at;
+        if (!loop) {
+            std::string tag = text;
+            k = tokens.next(text, at);
+            if (k == CifTokens::value) {
+                // An item.
+                const char *t = tag.c_str();
+                if (same_text(t, "_symmetry_equiv_pos_as_xyz") || same_text(t, "_space_group_symop_operation_xyz")) {
+                    add_operation(text.c_str(), listed);
+                } else if (strncasecmp(t, "_atom_site_aniso_", 17) == 0) {
+                    aniso_items.push_back(tag);
+                    aniso_item_values.add(text, at);
+                } else if (strncasecmp(t, "_atom_site_", 11) == 0) {
+                    atom_items.push_back(tag);
+                    atom_item_values.add(text, at);
+                }
+                k = tokens.next(text, at);
+                continue;
+            }
+            // A list of atom-site data names without loop_ before its rows
+            // is read as the loop it stands for.
+            if (k != CifTokens::tag || !same_text(tag.c_str(), "_atom_site_label")) continue;
+            headers.push_back(tag);
+        } else {
+            k = tokens.next(text, at);
+        }
+        for (; k == CifTokens::tag; k = tokens.next(text, at)) headers.push_back(text);
+        for (first = at; k == CifTokens::value; k = tokens.next(text, at)) values.add(text, at);
+        if (!read_loop(first)) return finish(-1);
     }
+    // Atom sites given as items: the one atom they describe, when no loop
+    // gave atoms.
+    if (atom_loops == 0 && column_of(atom_items, "_atom_site_label") >= 0) {
+        headers = atom_items;
+        if (!read_atom_rows(headers, atom_item_values)) return finish(-1);
+    }
+    if (column_of(aniso_items, "_atom_site_aniso_label") >= 0 &&
+        !read_aniso_rows(aniso_items, aniso_item_values, aniso))
+        return finish(-1);
+    apply_aniso(aniso);
     if (finish(0) != 0) return -1;
     // A file without a cell or without atoms is no structure, whatever else
     // it lacks: say what is missing rather than let the missing space group

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -450,8 +451,9 @@ bool read_ortho_line(FILE *f, int &group, char sym[6][12])
     }
 }
 
-// Column 1..6 of the first "spgro.dat" line holding `wanted`; 0 when none.
-int find_ortho_column(const char *wanted, int &group, char &lattice)
+// Column 1..6 of the first "spgro.dat" line holding `wanted` (in any case
+// of its letters when `any_case`); 0 when none.
+int find_ortho_column(const char *wanted, int &group, char &lattice, bool any_case = false)
 {
     FILE *f = open_data_file("spgro.dat");
     int column = 0;
@@ -459,7 +461,7 @@ int find_ortho_column(const char *wanted, int &group, char &lattice)
     char sym[6][12];
     for (int line = 0; line < ORTHO_LINES && column == 0 && read_ortho_line(f, g, sym); ++line) {
         for (int k = 0; k < 6; ++k) {
-            if (sym[k][0] && std::strcmp(sym[k], wanted) == 0) {
+            if (sym[k][0] && (any_case ? strcasecmp(sym[k], wanted) : std::strcmp(sym[k], wanted)) == 0) {
                 column = k + 1;
                 group = g;
                 lattice = sym[0][0];
@@ -542,7 +544,7 @@ int check_standart_group_name()
     for (const IndexedHeader &e : t.entries()) {
         const Header &h = e.h;
         h.compact(compact, sizeof compact);
-        if (h.ok && std::strcmp(compact, cCellX.SGname) == 0) {
+        if (h.ok && strcasecmp(compact, cCellX.SGname) == 0) {
             cCellX.SGnum = h.number;
             cCellX.SGset = h.setting;
             h.joined(cCellX.SGname, sizeof cCellX.SGname);
@@ -569,7 +571,7 @@ int check_non_standart_group_name()
 {
     int group = 0;
     char lattice = 0;
-    int column = find_ortho_column(cCellX.SGname, group, lattice);
+    int column = find_ortho_column(cCellX.SGname, group, lattice, true);
     if (column == 0) return -1;
     cCellX.SGnum = group;
     cCellX.SGset = column;

@@ -21,6 +21,9 @@
 // 0 when nothing matches.
 int get_group_number_and_XYZ();
 int get_group_name_and_XYZ();
+// check_standart_group_name and check_non_standart_group_name match the
+// compact cCellX.SGname in any case of its letters (P21/C, PMNM): the tables
+// hold no two symbols that differ in case alone.
 int check_standart_group_name();
 void check_standart_group_name_number();
 int check_non_standart_group_name();

@@ -1,8 +1,9 @@
 // Kept isosurface meshes of a few small grids: the cases, the builds that
 // make them and the text file each is kept in (tests/fixtures/density/meshes,
 // written by write_mesh_fixtures). The grids take only +, -, *, / and sqrt
-// of the fractional position, which every machine rounds alike, so that a
-// build of the same case on another machine starts from the same values.
+// of the fractional position, or an integer hash of its bits, which every
+// machine computes alike, so that a build of the same case on another
+// machine starts from the same values.
 #pragma once
 
 #include <cmath>
@@ -45,6 +46,25 @@ inline double peak(double x, double y, double z)
 // Whole numbers: at a whole level many vertices snap onto grid points and
 // their triangles are dropped.
 inline double steps(double x, double y, double z) { return std::floor(3 * (wave(x) + wave(y) * wave(z + 0.2))); }
+// Uniform noise from a hash of the position with a fixed seed (periodic):
+// |v| lies below 0.5 at half the points, so that cells of nearly every
+// corner case occur, with either sign; one point in sixteen is exactly 0,
+// which counts as not positive for the sign of a cell of |v|.
+inline double noise(double x, double y, double z)
+{
+    std::uint64_t h = 0x2545f4914f6cdd1dull;
+    for (double t : {fraction(x), fraction(y), fraction(z)}) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &t, sizeof bits);
+        h = (h ^ bits) + 0x9e3779b97f4a7c15ull;
+        h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+        h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+        h ^= h >> 31;
+    }
+    const double u = static_cast<double>(h >> 40) / (1 << 24), s = (h >> 39 & 1) ? 1 : -1;
+    if (u < 1.0 / 16) return 0;
+    return u < 0.5 ? s * (u - 1.0 / 16) * (8.0 / 7) : s * u;
+}
 
 struct Case {
     const char *name;
@@ -66,6 +86,7 @@ inline const std::vector<Case> &cases()
         {"coloured", {10, 10, 10, 90, 90, 90}, {13, 12, 11}, shells, 0.4f, 3, {0, 0, 0}, {14, 13, 12}, {0, 0, 0}, true},
         {"snapped", {10, 10, 10, 90, 90, 90}, {12, 11, 13}, steps, 1.0f, 1, {1, 0, 2}, {11, 12, 10}, {0, 0, 0}, false},
         {"triclinic", {7, 8, 9, 75, 100, 110}, {11, 12, 13}, peak, 0.2f, 1, {0, 0, 0}, {12, 13, 14}, {2, 0, -1}, false},
+        {"noise", {10, 10, 10, 90, 90, 90}, {12, 12, 12}, noise, 0.5f, 0, {0, 0, 0}, {13, 13, 13}, {0, 0, 0}, false},
     };
     return c;
 }

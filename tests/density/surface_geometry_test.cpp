@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +79,45 @@ TEST(MarchingTable, EveryCaseCutsExactlyTheEdgesWhoseCornersDiffer)
     }
     EXPECT_EQ(marching_cube_triangles(0)[0], -1);
     EXPECT_EQ(marching_cube_triangles(255)[0], -1);
+}
+
+TEST(MarchingTable, EveryTriangleFacesTheCornersBelowTheLevel)
+{
+    // Each case on the unit cube, the corners below the level at 0 and the
+    // others at 1, level 0.5: the normal (U - V) x (V - W) of every triangle
+    // points toward lower values of the cell's trilinear interpolant, at the
+    // triangle's centre.
+    static const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                     {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    for (int c = 1; c < 255; ++c) {
+        GridCell cell;
+        for (int k = 0; k < 8; ++k) {
+            for (int i = 0; i < 3; ++i) cell.p[k][i] = static_cast<float>(corner[k][i]);
+            cell.val[k] = (c >> k & 1) ? 0.0f : 1.0f;
+        }
+        Triangle t[MAX_CELL_TRIANGLES];
+        const int n = polygonise_cube(cell, 0.5, t);
+        ASSERT_GT(n, 0) << "case " << c;
+        for (int j = 0; j < n; ++j) {
+            const float *U = t[j].p[0], *V = t[j].p[1], *W = t[j].p[2];
+            const double a[3] = {U[0] - V[0], U[1] - V[1], U[2] - V[2]}, b[3] = {V[0] - W[0], V[1] - W[1], V[2] - W[2]};
+            const double normal[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            double centre[3], gradient[3] = {0, 0, 0};
+            for (int i = 0; i < 3; ++i) centre[i] = (U[i] + V[i] + W[i]) / 3.0;
+            for (int k = 0; k < 8; ++k)
+                for (int i = 0; i < 3; ++i) {
+                    double d = cell.val[k] * (corner[k][i] ? 1 : -1);
+                    for (int m = 0; m < 3; ++m)
+                        if (m != i) d *= corner[k][m] ? centre[m] : 1 - centre[m];
+                    gradient[i] += d;
+                }
+            const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+            ASSERT_GT(length, 0) << "case " << c << " triangle " << j;
+            const double along = (normal[0] * gradient[0] + normal[1] * gradient[1] + normal[2] * gradient[2]) / length;
+            EXPECT_LT(along, 0) << "case 0x" << std::hex << c << std::dec << " triangle " << j
+                                << ": its normal points toward higher values";
+        }
+    }
 }
 
 TEST_F(SurfaceTest, SurfaceOfABlobIsClosedWithSharedVerticesAndOutwardNormals)
@@ -160,6 +201,45 @@ TEST_F(SurfaceTest, ModeZeroSignFollowsTheNonPositiveCornerCount)
         });
         ASSERT_GT(full_shape(0.5f, 0), 0);
         for (char s : ISO.sign) EXPECT_EQ(s, negatives == 4 ? '+' : '-') << negatives;
+    }
+    // A value of exactly 0 is not positive: a row of 99 cells with the lower
+    // layer at -1 and the upper one at 0.2, but for a few zeros (in every
+    // part of the row, however its points are sorted), marks the cells at
+    // a zero '-' and the others '+'.
+    const std::set<int> zeros = {3, 40, 70, 97};
+    const float row[6] = {99, 1, 1, 90, 90, 90};
+    fill_grid(99, 1, 1, row, [&](double x, double y, double z) {
+        if (z == 0) return -1.0;
+        return y == 0 && zeros.count(static_cast<int>(std::lround(99 * x))) ? 0.0 : 0.2;
+    });
+    ASSERT_GT(full_shape(0.5f, 0), 0);
+    ASSERT_EQ(ISO.triangles(), 2u * 99);
+    for (std::size_t t = 0; t < ISO.triangles(); ++t) {
+        double x = 0;
+        for (int j = 0; j < 3; ++j) x += ISO.xyz[3 * ISO.tri[3 * t + j]] / 3.0;
+        const int cell_x = static_cast<int>(std::floor(x));
+        EXPECT_EQ(ISO.sign[t], zeros.count(cell_x) || zeros.count(cell_x + 1) ? '-' : '+') << "cell " << cell_x;
+    }
+}
+
+TEST_F(SurfaceTest, TriangleWithAnEdgeOf1e4OrLessIsDroppedButCounted)
+{
+    // One cell of a 1e-3 Å cube whose corner 0 alone lies below the level:
+    // its one triangle joins the crossings at mu = level on the three edges
+    // at corner 0, so its edges are sqrt(2) * 1e-3 * level Å long.
+    const float cell[6] = {1e-3f, 1e-3f, 1e-3f, 90, 90, 90};
+    fill_grid(1, 1, 1, cell, [](double x, double y, double z) { return x + y + z == 0 ? 0.0 : 1.0; });
+    struct Case {
+        double edge;   // Å
+        bool kept;
+    } cases[] = {{0.5e-4, false}, {0.95e-4, false}, {1.05e-4, true}, {2e-4, true}, {5e-4, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edge);
+        testing::internal::CaptureStdout();
+        const int n = full_shape(static_cast<float>(c.edge / (std::sqrt(2.0) * 1e-3)), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(n, c.kept ? 3 : 0);
+        EXPECT_NE(out.find("Total number of triangles (isosurface) generated: 1\n"), std::string::npos) << out;
     }
 }
 
@@ -437,7 +517,10 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     // while the one-thread build writes them; and the blobs of the top
     // third only, which the threads' counts of the layers below foretell as
     // no surface at all, so that the mesh grows again and again while other
-    // threads write into it. Every build starts without memory.
+    // threads write into it; and uniform noise, whose cells take nearly
+    // every corner case, several polygons in one cell among them, which the
+    // threads' counts have to get right to build their slabs. Every build
+    // starts without memory.
     struct Case {
         const char *name;
         const float *cell;
@@ -474,6 +557,8 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
         {"many blobs", kCube10, {120, 120, 120}, blobs, 0.3f, 0, {0, 0, 0}, {121, 121, 121}, {0, 0, 0}, false},
         {"blobs of the top third", kCube10, {120, 120, 120}, top_blobs, 0.3f, 0, {0, 0, 0}, {121, 121, 121},
          {0, 0, 0}, false},
+        {"uniform noise", kCube10, {31, 31, 31}, mesh_fixtures::noise, 0.5f, 0, {0, 0, 0}, {32, 32, 32}, {0, 0, 0},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -527,15 +612,108 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
     expect_same_mesh(MeshCopy(ISO, 0), serial);
 }
 
+namespace {
+
+// The surface of a case is closed and consistently oriented inside its
+// range: every edge of its triangles that does not lie in a boundary face of
+// the range is used once in each direction. A fan diagonal of a cell's
+// polygon that lies in a grid face may be one of the cell across the face
+// too (used twice in each direction); an edge at a vertex that has another
+// within 1e-4 Å may have lost a dropped triangle. An edge in a boundary face
+// is used at most once in each direction.
+void expect_edges_used_once_each_way(const mesh_fixtures::Case &c, const mesh_fixtures::Mesh &m)
+{
+    float M[3][3];
+    make_cell_matrix(c.cell, M);
+    // Grid position in the range of each vertex: fractions through the
+    // inverse of the (upper triangular) cell matrix.
+    const std::size_t nv = m.xyz.size() / 3;
+    std::vector<std::array<double, 3>> q(nv);
+    for (std::size_t v = 0; v < nv; ++v) {
+        const float *x = &m.xyz[3 * v];
+        double f[3];
+        f[2] = x[2] / M[2][2];
+        f[1] = (x[1] - M[1][2] * f[2]) / M[1][1];
+        f[0] = (x[0] - M[0][1] * f[1] - M[0][2] * f[2]) / M[0][0];
+        for (int a = 0; a < 3; ++a) q[v][a] = f[a] * c.n[a] - c.start[a] - c.shift[a];
+    }
+    auto at = [](double x, double plane) { return std::fabs(x - plane) < 1e-3; };
+    auto in_boundary = [&](std::uint32_t u, std::uint32_t v) {
+        for (int a = 0; a < 3; ++a)
+            for (double plane : {0.0, double(c.count[a] - 1)})
+                if (at(q[u][a], plane) && at(q[v][a], plane)) return true;
+        return false;
+    };
+    auto in_grid_face = [&](std::uint32_t u, std::uint32_t v) {
+        for (int a = 0; a < 3; ++a)
+            if (at(q[u][a], std::round(q[u][a])) && at(q[v][a], std::round(q[u][a]))) return true;
+        return false;
+    };
+    std::vector<std::size_t> by_x(nv);
+    for (std::size_t v = 0; v < nv; ++v) by_x[v] = v;
+    std::sort(by_x.begin(), by_x.end(), [&](std::size_t a, std::size_t b) { return m.xyz[3 * a] < m.xyz[3 * b]; });
+    std::vector<char> crowded(nv, 0);
+    const double reach = 1.0001e-4;
+    for (std::size_t i = 0; i < nv; ++i)
+        for (std::size_t j = i + 1; j < nv && m.xyz[3 * by_x[j]] - m.xyz[3 * by_x[i]] <= reach; ++j) {
+            const float *a = &m.xyz[3 * by_x[i]], *b = &m.xyz[3 * by_x[j]];
+            const double dy = a[1] - b[1], dz = a[2] - b[2], dx = a[0] - b[0];
+            if (dx * dx + dy * dy + dz * dz <= reach * reach) crowded[by_x[i]] = crowded[by_x[j]] = 1;
+        }
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+    for (std::size_t t = 0; t < m.tri.size() / 3; ++t)
+        for (int j = 0; j < 3; ++j) ++directed[{m.tri[3 * t + j], m.tri[3 * t + (j + 1) % 3]}];
+    int bad = 0;
+    for (const auto &e : directed) {
+        const std::uint32_t u = e.first.first, v = e.first.second;
+        const auto back = directed.find({v, u});
+        if (u > v && back != directed.end()) continue;   // seen from the other way
+        const int forth = e.second, backward = back == directed.end() ? 0 : back->second;
+        bool ok;
+        if (crowded[u] || crowded[v]) ok = true;
+        else if (in_boundary(u, v)) ok = forth <= 1 && backward <= 1;
+        else if (in_grid_face(u, v)) ok = forth == backward && (forth == 1 || forth == 2);
+        else ok = forth == 1 && backward == 1;
+        if (!ok && ++bad <= 10)
+            ADD_FAILURE() << "edge " << u << "-" << v << " (grid " << q[u][0] << " " << q[u][1] << " " << q[u][2]
+                          << " to " << q[v][0] << " " << q[v][1] << " " << q[v][2] << ") used " << forth
+                          << " times one way and " << backward << " times the other";
+    }
+    EXPECT_EQ(bad, 0) << "edges inside the range not used once in each direction";
+}
+
+}  // namespace
+
 TEST(KeptMeshes, EveryCaseBuildsItsKeptMesh)
 {
     // The meshes of tests/fixtures/density/meshes (write_mesh_fixtures):
     // the same triangles in the same order with the same signs, each corner
     // within 1e-5 Å of its kept place with a colour value within 1e-5, the
     // same normals within 1e-5, and the same sharing of vertices (one vertex
-    // of the build for each kept vertex).
+    // of the build for each kept vertex); and each build closed and
+    // consistently oriented inside its range.
     for (const mesh_fixtures::Case &c : mesh_fixtures::cases()) {
         SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "noise") {
+            // The noise takes nearly every corner case, the one of four
+            // corners apart from each other (0x5A) among them.
+            std::set<int> seen;
+            auto below = [&](int i, int j, int k) {
+                return std::fabs(static_cast<float>(c.f(double(i) / c.n[0], double(j) / c.n[1], double(k) / c.n[2]))) <
+                       c.level;
+            };
+            for (int k = 0; k < c.n[2]; ++k)
+                for (int j = 0; j < c.n[1]; ++j)
+                    for (int i = 0; i < c.n[0]; ++i) {
+                        static const int d[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                    {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+                        int ci = 0;
+                        for (int q = 0; q < 8; ++q) ci |= below(i + d[q][0], j + d[q][1], k + d[q][2]) << q;
+                        seen.insert(ci);
+                    }
+            EXPECT_GE(seen.size(), 250u);
+            EXPECT_EQ(seen.count(0x5A), 1u);
+        }
         mesh_fixtures::Mesh kept;
         ASSERT_TRUE(mesh_fixtures::read(DENSITY_FIXTURES "meshes/" + mesh_fixtures::file_name(c), kept));
         for (int threads : {1, 3}) {
@@ -593,7 +771,57 @@ TEST(KeptMeshes, EveryCaseBuildsItsKeptMesh)
             if (std::string(c.name) == "snapped") {
                 EXPECT_FALSE(lone.empty());
             }
+            expect_edges_used_once_each_way(c, m);
         }
+    }
+}
+
+TEST_F(SurfaceTest, ALoweredSurfaceLimitIsReachedAtOneTriangleMoreThanItAllows)
+{
+    // The vertex limit (three per triangle) lowered to the surface of a noise
+    // grid: a limit of all its vertices builds it whole, on several slabs
+    // when there are several threads; one vertex fewer reports the limit,
+    // keeps the triangles before it and gives no surface through shape.
+    fill_grid(31, 31, 31, kCube10, mesh_fixtures::noise);
+    const int start[3] = {0, 0, 0}, count[3] = {32, 32, 32}, none[3] = {0, 0, 0};
+    ISO.clear();
+    IsoBuilder whole(DELC, NPIX, 0.5f, start, count, none, cell_matrix, ISO);
+    ASSERT_EQ(whole.run(0, nullptr, 1), 0);
+    const std::vector<std::uint32_t> all(ISO.tri.begin(), ISO.tri.end());
+    const long long triangles = static_cast<long long>(all.size() / 3);
+    ASSERT_GT(triangles, 10000);
+    struct Restore {
+        ~Restore() { surface_vertex_limit = MAX_SURFACE_ITEMS; }
+    } restore;
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        ISO.clear();
+        surface_vertex_limit = 3 * triangles;
+        IsoBuilder b(DELC, NPIX, 0.5f, start, count, none, cell_matrix, ISO);
+        testing::internal::CaptureStdout();
+        int r = b.run(0, nullptr, threads);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, 0) << out;
+        EXPECT_EQ(static_cast<long long>(ISO.triangles()), triangles);
+        EXPECT_EQ(b.slabs > 1, threads > 1) << b.slabs << " slabs";
+
+        ISO.clear();
+        surface_vertex_limit = 3 * triangles - 1;
+        testing::internal::CaptureStdout();
+        r = b.run(0, nullptr, threads);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, -1);
+        EXPECT_EQ(out, "==================================================\nNumber of triangle vertices out of range\n"
+                       "Increase initial isosurface level.\n==================================================\n");
+        ASSERT_EQ(static_cast<long long>(ISO.triangles()), triangles - 1);
+        EXPECT_TRUE(std::equal(ISO.tri.begin(), ISO.tri.end(), all.begin()));
+
+        ScopedThreads use(threads);
+        testing::internal::CaptureStdout();
+        r = full_shape(0.5f, 0);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, -1);
+        EXPECT_NE(out.find("Number of triangle vertices out of range\n"), std::string::npos) << out;
     }
 }
 

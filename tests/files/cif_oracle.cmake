@@ -7,6 +7,18 @@ foreach(case p1_corner nacl rutile quartz p21c_molecule pnma pbnm hexagonal
             $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif ${case})
   set_tests_properties(cif_oracle_${case} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
 endforeach()
+# One structure in every layout CIF allows, and in malformed ones, against
+# gemmi's reading of each written text (the layout table of cif_oracle.py).
+foreach(layout gemmi_writer rows_over_lines value_per_line rows_on_a_line lines_of_600 line_of_3000
+        blank_and_comment_lines quoted_values semicolon_fields unquoted_commas combined_atom_and_aniso_loop
+        aniso_loop_first operations_and_symbol_last items_without_loop upper_case_symbol
+        upper_case_orthorhombic_symbol value_too_many value_too_many_whole_rows value_too_few
+        value_lost_in_a_row stray_value_after_the_rows)
+  add_test(NAME cif_oracle_layout_${layout}
+    COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_oracle.py
+            $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif layout:${layout})
+  set_tests_properties(cif_oracle_layout_${layout} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+endforeach()
 # The bond comparison reports a bond taken out of TOKA's list and one added.
 add_test(NAME cif_oracle_planted_bond_faults_are_caught
   COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_oracle.py

@@ -15,10 +15,21 @@ with its length (distances from gemmi's orthogonalisation of the cell).
     cif_oracle.py TOKA_DRIVER FIXTURE_DIR CASE --plant
 runs the case with one bond taken out of TOKA's list and one added, and
 passes only when the comparison reports both.
+
+    cif_oracle.py TOKA_DRIVER FIXTURE_DIR layout:NAME
+writes the structure of the layout table (below) in layout NAME and checks
+toka-driver's atom records (from the scene file it saves) and unit-cell
+sites against gemmi's reading of the written text, or its refusal.
 """
 import itertools
+import math
+import os
+import random
+import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 import gemmi
 import numpy as np
@@ -120,17 +131,16 @@ def compare_bonds(got, want):
     return failures
 
 
-def main():
-    driver, fixtures, case = sys.argv[1], sys.argv[2].rstrip('/') + '/', sys.argv[3]
-    plant = sys.argv[4:] == ['--plant']
-    name, count, bond = CASES[case]
-    path = fixtures + name
+def compare_crystal(driver, path, count=None, bond=None, plant=False, case=''):
+    """The displayed atoms (and bonds) of `toka-driver dump` against gemmi's
+    unit cell of the same file: a list of failures, or None with the planted
+    faults reported."""
     cmd = [driver, 'dump', path]
     if bond:
         cmd += ['--bond', *bond]
     out = subprocess.run(cmd, capture_output=True, text=True)
     if out.returncode != 0:
-        raise SystemExit('toka-driver failed:\n' + out.stdout + out.stderr)
+        return ['toka-driver dump failed (status %d):\n%s%s' % (out.returncode, out.stdout[-1500:], out.stderr)]
     atoms, bonds = [], []
     for line in out.stdout.splitlines():
         w = line.split()
@@ -150,9 +160,9 @@ def main():
     missing = [s for s in theirs if not any(s[0] == e and close(s[1], f) for e, f in ours)]
     extra = [s for s in ours if not any(s[0] == e and close(s[1], f) for e, f in theirs)]
     if missing:
-        failures.append('sites gemmi has and toka lacks: %s' % missing)
+        failures.append('sites gemmi has and toka lacks: %s' % missing[:10])
     if extra:
-        failures.append('sites toka has and gemmi lacks: %s' % extra)
+        failures.append('sites toka has and gemmi lacks: %s' % extra[:10])
     outside = [(e, f) for e, f in atoms if not any(e == s[0] and close(reduce(f), s[1]) for s in theirs)]
     if outside:
         failures.append('displayed atoms on no site of gemmi: %s' % outside[:10])
@@ -176,9 +186,382 @@ def main():
             if not any(str(lost) in f for f in found) or not any(str(added) in f for f in found):
                 raise SystemExit('the planted bond faults went unseen: %s' % found)
             print('%s: the planted faults are reported: %s' % (case, found))
-            return
+            return None
         failures += compare_bonds(listed, pairs)
     print('%s: %d unit-cell sites (gemmi %d), %d bonds' % (case, len(ours), len(theirs), len(bonds)))
+    return failures
+
+
+# ---- CIF layouts: one structure in every layout that CIF allows ----
+#
+# The structure is a gemmi document made from a fixed seed; each layout
+# writes the document's items and loops out again in its own way. gemmi's
+# reading of the written text is the oracle: toka-driver must give its atoms
+# (labels, elements, places, occupancies, U_iso, U_ij where given) and its
+# unit-cell sites, or refuse where gemmi refuses. Malformed layouts (a value
+# too many or too few in the rows) are refused; a lone value after the last
+# row ends the loop with a console line and the rows before it read.
+
+SEED = 20240611
+KINDS = [('Ca', 'Ca2+'), ('S', 'S'), ('O', 'O2-'), ('Fe', 'Fe3+'), ('Si', 'Si'), ('N', 'N'),
+         ('C', 'C'), ('Cl', 'Cl1-'), ('H', 'H'), ('Na', 'Na1+'), ('Mg', 'Mg'), ('O', 'O')]
+ATOMS = 24
+ATOM_TAGS = ['label', 'type_symbol', 'fract_x', 'fract_y', 'fract_z', 'occupancy', 'adp_type',
+             'U_iso_or_equiv', 'refinement_flags']
+ANISO_TAGS = ['label', 'U_11', 'U_22', 'U_33', 'U_12', 'U_13', 'U_23']
+OPERATIONS = ['x, y, z', '-x, y+1/2, -z+1/2', '-x, -y, -z', 'x, -y+1/2, z+1/2']
+
+
+def general_position(rng):
+    """A place at least 1 Å from its images under the operations of both
+    groups of the layouts (gemmi merges images closer than 0.4 Å)."""
+    ops = [op for hm in ('P 1 21/c 1', 'P m n m') for op in gemmi.find_spacegroup_by_name(hm).operations()]
+    while True:
+        f = [round(rng.uniform(0.02, 0.98), 4) for _ in range(3)]
+        near = False
+        for op in ops:
+            if op.triplet() == 'x,y,z':
+                continue
+            d = [abs(a - b) % 1.0 for a, b in zip(f, op.apply_to_xyz(f))]
+            near = near or sum(min(x, 1 - x) ** 2 for x in d) ** 0.5 * 7.0 < 1.0
+        if not near:
+            return f
+
+
+def layout_document(symbol='P 1 21/c 1', beta='101.234(5)', operations=True, atoms=ATOMS,
+                    flags=('P', 'U', '.', '?')):
+    rng = random.Random(SEED)
+    doc = gemmi.cif.Document()
+    b = doc.add_new_block('layouts')
+    for tag, v in (('a', '7.1234(5)'), ('b', '9.8765(6)'), ('c', '11.2233(7)')):
+        b.set_pair('_cell_length_' + tag, v)
+    for tag, v in (('alpha', '90'), ('beta', beta), ('gamma', '90')):
+        b.set_pair('_cell_angle_' + tag, v)
+    b.set_pair('_symmetry_space_group_name_H-M', gemmi.cif.quote(symbol))
+    if operations:
+        ops = b.init_loop('_space_group_symop_', ['id', 'operation_xyz'])
+        for i, op in enumerate(OPERATIONS):
+            ops.add_row([str(i + 1), gemmi.cif.quote(op)])
+    loop = b.init_loop('_atom_site_', ATOM_TAGS)
+    aniso = []
+    counts = {}
+    for i in range(atoms):
+        el, ts = KINDS[i % len(KINDS)]
+        counts[el] = counts.get(el, 0) + 1
+        label = '%s%d' % (el, counts[el])
+        xyz = ['%.4f(%d)' % (v, rng.randint(1, 9)) for v in general_position(rng)]
+        occ = '0.5' if i % 5 == 3 else '1'
+        uiso = '%.4f(%d)' % (rng.uniform(0.008, 0.04), rng.randint(1, 9))
+        loop.add_row([label, ts] + xyz + [occ, 'Uiso' if el == 'H' else 'Uani', uiso,
+                                          flags[i % len(flags)]])
+        if el != 'H':
+            diag = ['%.4f' % rng.uniform(0.01, 0.04) for _ in range(3)]
+            off = ['%.4f' % rng.uniform(-0.004, 0.004) for _ in range(3)]
+            aniso.append([label] + diag + off)
+    a = b.init_loop('_atom_site_aniso_', ANISO_TAGS)
+    for row in aniso:
+        a.add_row(row)
+    return doc
+
+
+def document_parts(doc):
+    """The items (tag, raw value) and the loops (tags, rows of raw values) of
+    the document's block, by the first tag of each loop."""
+    items, loops = [], {}
+    for it in doc.sole_block():
+        if it.pair is not None:
+            items.append(tuple(it.pair))
+        elif it.loop is not None:
+            tags = list(it.loop.tags)
+            vals = list(it.loop.values)
+            w = len(tags)
+            loops[tags[0]] = (tags, [vals[k:k + w] for k in range(0, len(vals), w)])
+    return items, loops
+
+
+SYMOP, ATOM, ANISO = '_space_group_symop_id', '_atom_site_label', '_atom_site_aniso_label'
+
+
+def value_text(v):
+    return '\n' + v + '\n' if v.startswith(';') else v
+
+
+def loop_text(tags, lines):
+    return 'loop_\n' + ''.join(t + '\n' for t in tags) + ''.join(l + '\n' for l in lines)
+
+
+def one_per_line(rows):
+    return [' '.join(value_text(v) for v in r) for r in rows]
+
+
+def joined(rows, width, sep=' '):
+    """Rows joined into lines of at least `width` characters."""
+    out, cur = [], ''
+    for r in rows:
+        cur += (sep if cur else '') + sep.join(r)
+        if len(cur) >= width:
+            out.append(cur)
+            cur = ''
+    return out + ([cur] if cur else [])
+
+
+def write(doc, atoms=one_per_line, aniso=one_per_line, order=(SYMOP, ATOM, ANISO), symbol_last=False,
+          atom_rows=None, extra_head=''):
+    items, loops = document_parts(doc)
+    head = [(t, v) for t, v in items if not (symbol_last and 'H-M' in t)]
+    tail = [(t, v) for t, v in items if symbol_last and 'H-M' in t]
+    text = 'data_layouts\n' + ''.join('%s %s\n' % (t, v) for t, v in head) + extra_head
+    for first in order:
+        if first not in loops:
+            continue
+        tags, rows = loops[first]
+        if first == ATOM:
+            text += loop_text(tags, atoms(atom_rows(rows) if atom_rows else rows))
+        elif first == ANISO:
+            text += loop_text(tags, aniso(rows))
+        else:
+            text += loop_text(tags, one_per_line(rows))
+    return text + ''.join('%s %s\n' % (t, v) for t, v in tail)
+
+
+def rows_over_lines(rows):
+    # A row over three lines, the refinement flag ('.', '?' among them) alone
+    # on the last.
+    return ['%s %s\n  %s\n    %s' % (r[0], r[1], ' '.join(r[2:8]), r[8]) for r in rows]
+
+
+def value_per_line(rows):
+    return [v for r in rows for v in r]
+
+
+def rows_on_a_line(rows):
+    return [' '.join(' '.join(r) for r in rows[k:k + 3]) for k in range(0, len(rows), 3)]
+
+
+def blank_and_comments(rows):
+    out = []
+    for k, r in enumerate(rows):
+        if k % 4 == 1:
+            out += ['', '# loop_ _atom_site_label data_x: a comment, not a loop', '   ']
+        if k % 4 == 2:
+            out += ['%s %s %s # the row goes on' % tuple(r[:3]), '# a comment line inside the row', '',
+                    ' '.join(r[3:]) + '\t# and ends here']
+        else:
+            out.append(' '.join(r) + (' #U_iso' if k % 3 == 0 else ''))
+    return out + ['', '# the end of the loop']
+
+
+def quoted(rows):
+    out = []
+    for k, r in enumerate(rows):
+        label = "'%s'" % r[0] if k % 2 else '"%s"' % r[0]
+        kind = '"%s"' % r[1]
+        flag = ["'riding # H'", '"it\'s U"', "'it's P'", "' . '"][k % 4]
+        out.append(' '.join([label, kind] + r[2:8] + [flag]))
+    return out
+
+
+def quoted_aniso(rows):
+    return [' '.join(["'%s'" % r[0]] + r[1:]) for r in rows]
+
+
+def semicolon_fields(rows):
+    out = []
+    for k, r in enumerate(rows):
+        if k % 3 == 1:
+            out += [' '.join(r[:8]), ';P,U # not a comment', 'loop_', '_atom_site_label H9 0.5 0.5 0.5', ';']
+        else:
+            out.append(' '.join(r))
+    return out
+
+
+def with_commas(rows):
+    return [r[:8] + [['P,U', 'U,S,R', 'D,G', '.,U'][k % 4]] for k, r in enumerate(rows)]
+
+
+def combined(doc):
+    """One loop of the atom sites and their U_ij: rows without U_ij (H)
+    carry '?' in the aniso columns."""
+    items, loops = document_parts(doc)
+    tags, rows = loops[ATOM]
+    atags, arows = loops[ANISO]
+    by_label = {r[0]: r for r in arows}
+    text = 'data_layouts\n' + ''.join('%s %s\n' % (t, v) for t, v in items)
+    text += loop_text(*[(loops[SYMOP][0], one_per_line(loops[SYMOP][1]))][0])
+    lines = [' '.join(r + by_label.get(r[0], ['?'] * 7)) for r in rows]
+    return text + loop_text(tags + atags, lines)
+
+
+def as_items(doc):
+    """The first atom and its U_ij as items, without loop_."""
+    items, loops = document_parts(doc)
+    tags, rows = loops[ATOM]
+    atags, arows = loops[ANISO]
+    text = 'data_layouts\n' + ''.join('%s %s\n' % (t, v) for t, v in items)
+    text += loop_text(loops[SYMOP][0], one_per_line(loops[SYMOP][1]))
+    text += ''.join('%s %s\n' % (t, v) for t, v in zip(tags, rows[0]))
+    return text + ''.join('%s\t%s\n' % (t, v) for t, v in zip(atags, arows[0]))
+
+
+def one_too_many(rows):
+    return [r + ['0'] for r in rows]
+
+
+def one_too_few(rows):
+    return [r[:-1] for r in rows]
+
+
+def one_lost(rows):
+    return [r[:-1] if k == 10 else r for k, r in enumerate(rows)]
+
+
+def stray_value(rows):
+    return rows + [['0000']]
+
+
+# name: (text of the layout, what toka-driver must do: 'gemmi' give gemmi's
+# structure, 'refused' refuse the file, 'prefix' read the whole rows before
+# the break with a console line that names it)
+def layouts():
+    d = layout_document()
+    return {
+        'gemmi_writer': (d.as_string(), 'gemmi'),
+        'rows_over_lines': (write(d, atoms=rows_over_lines), 'gemmi'),
+        'value_per_line': (write(d, atoms=value_per_line, aniso=value_per_line), 'gemmi'),
+        'rows_on_a_line': (write(d, atoms=rows_on_a_line, aniso=rows_on_a_line), 'gemmi'),
+        'lines_of_600': (write(d, atoms=lambda r: joined(r, 600), aniso=lambda r: joined(r, 600, '  ')),
+                         'gemmi'),
+        'line_of_3000': (write(d, atoms=lambda r: joined(r, 10 ** 6, ' \t \t \t \t ')), 'gemmi'),
+        'blank_and_comment_lines': (write(d, atoms=blank_and_comments, aniso=blank_and_comments), 'gemmi'),
+        'quoted_values': (write(d, atoms=quoted, aniso=quoted_aniso), 'gemmi'),
+        'semicolon_fields': (write(d, atoms=semicolon_fields,
+                                   extra_head='_publ_section_comment\n;\nloop_\n_atom_site_label\n'
+                                              '_atom_site_fract_x\nX1 0.5\n;\n'), 'gemmi'),
+        'unquoted_commas': (write(d, atom_rows=with_commas), 'gemmi'),
+        'combined_atom_and_aniso_loop': (combined(d), 'gemmi'),
+        'aniso_loop_first': (write(d, order=(SYMOP, ANISO, ATOM)), 'gemmi'),
+        'operations_and_symbol_last': (write(d, order=(ATOM, ANISO, SYMOP), symbol_last=True), 'gemmi'),
+        'items_without_loop': (as_items(d), 'gemmi'),
+        'upper_case_symbol': (write(layout_document(symbol='P 1 21/C 1', operations=False)), 'gemmi'),
+        'upper_case_orthorhombic_symbol': (write(layout_document(symbol='P M N M', beta='90',
+                                                                 operations=False)), 'gemmi'),
+        'value_too_many': (write(d, atom_rows=one_too_many), 'refused'),
+        # 9 rows of 10 values make 10 rows of the 9 columns: gemmi cuts them
+        # so, into atoms without an element; the rows as the lines show them
+        # hold one value too many each, which the file cannot mean.
+        'value_too_many_whole_rows': (write(layout_document(atoms=9), atom_rows=one_too_many), 'refused'),
+        'value_too_few': (write(d, atom_rows=one_too_few), 'refused'),
+        'value_lost_in_a_row': (write(d, atom_rows=one_lost), 'refused'),
+        'stray_value_after_the_rows': (write(d, atom_rows=stray_value), 'prefix'),
+    }
+
+
+def scene_records(driver, path, work):
+    """The atom records of TOKA's reading, from the scene file that
+    `toka-driver save` writes: (status, console, atoms) with each atom's
+    label, element, x, y, z, occupancy, B and U_ij (None without THERM)."""
+    out = os.path.join(work, 'out.tko')
+    r = subprocess.run([driver, 'save', path, out], capture_output=True, text=True)
+    if r.returncode != 0:
+        return r.returncode, r.stdout + r.stderr, None
+    lines = open(out).read().splitlines()
+    atoms = []
+
+    def block(name):
+        k = lines.index(name) + 1
+        while k < len(lines) and not re.match(r'^\s*0 0', lines[k]):
+            yield lines[k]
+            k += 1
+    rows = list(block('STRUC'))
+    for line in rows[0::2]:
+        w = line.split()
+        if len(w) == 6:
+            w.insert(1, '')
+        atoms.append({'label': w[2], 'element': w[1], 'occ': float(w[3]),
+                      'xyz': tuple(float(v) for v in w[4:7]), 'aniso': None})
+    for k, line in enumerate(block('THERI')):
+        atoms[k]['B'] = float(line.split()[-1])
+    if 'THERM' in lines:
+        for k, line in enumerate(block('THERM')):
+            atoms[k]['aniso'] = tuple(float(v) for v in line.split()[-6:])
+    return 0, r.stdout + r.stderr, atoms
+
+
+def compare_records(got, st):
+    failures = []
+    if len(got) != len(st.sites):
+        failures.append('%d atoms, gemmi %d: %s' % (len(got), len(st.sites), [a['label'] for a in got]))
+    for a, s in zip(got, st.sites):
+        want_label = s.label[:7]
+        if a['label'] != want_label or a['element'] != s.element.name:
+            failures.append('atom %s %s, gemmi %s %s' % (a['label'], a['element'], want_label, s.element.name))
+            continue
+        if any(abs(u - v) > 1e-5 for u, v in zip(a['xyz'], (s.fract.x, s.fract.y, s.fract.z))):
+            failures.append('%s at %s, gemmi %s' % (a['label'], a['xyz'], s.fract))
+        if abs(a['occ'] - s.occ) > 1e-4:
+            failures.append('%s occupancy %g, gemmi %g' % (a['label'], a['occ'], s.occ))
+        if abs(a['B'] - 8 * math.pi ** 2 * s.u_iso) > 2e-3:
+            failures.append('%s B %g, gemmi 8 pi^2 U_iso %g' % (a['label'], a['B'], 8 * math.pi ** 2 * s.u_iso))
+        if s.aniso.nonzero():
+            u = s.aniso
+            want = (u.u11, u.u22, u.u33, u.u12, u.u13, u.u23)
+            if a['aniso'] is None or any(abs(p - q) > 1e-5 for p, q in zip(a['aniso'], want)):
+                failures.append('%s U_ij %s, gemmi %s' % (a['label'], a['aniso'], want))
+    return failures
+
+
+def run_layout(driver, name):
+    text, expect = layouts()[name]
+    work = tempfile.mkdtemp(prefix='cif_layout_')
+    try:
+        path = os.path.join(work, name + '.cif')
+        with open(path, 'w') as f:
+            f.write(text)
+        try:
+            st = gemmi.make_small_structure_from_block(gemmi.cif.read_string(text).sole_block())
+        except (RuntimeError, ValueError) as e:
+            st, why = None, str(e).splitlines()[0]
+        status, console, got = scene_records(driver, path, work)
+        failures = []
+        if expect == 'gemmi':
+            if st is None:
+                raise SystemExit('%s: gemmi refuses the layout (%s): the case is wrong' % (name, why))
+            if status != 0:
+                failures.append('toka-driver refused the file (status %d):\n%s' % (status, console[-1500:]))
+            else:
+                failures += compare_records(got, st)
+                failures += compare_crystal(driver, path, case=name)
+        elif expect == 'refused':
+            if status == 0:
+                failures.append('toka-driver read %d atoms (%s) where the rows are broken' %
+                                (len(got), ' '.join('%s:%s' % (a['label'], a['element']) for a in got)))
+            elif 'where the loop has 9 columns' not in console:
+                failures.append('the refusal does not name the broken row:\n' + console[-1500:])
+        else:
+            if st is not None:
+                raise SystemExit('%s: gemmi reads the layout: the case is wrong' % name)
+            whole = gemmi.make_small_structure_from_block(gemmi.cif.read_string(
+                write(layout_document())).sole_block())
+            if status != 0:
+                failures.append('toka-driver refused the file (status %d):\n%s' % (status, console[-1500:]))
+            else:
+                failures += compare_records(got, whole)
+                if 'holds 1 value where the loop has 9 columns: the loop ends there' not in console:
+                    failures.append('no console line names the break:\n' + console[-1500:])
+        print('%s: %s, gemmi %s' % (name, 'read %d atoms' % len(got) if got is not None else
+                                    'refused', 'refuses' if st is None else 'reads %d atoms' % len(st.sites)))
+        return failures
+    finally:
+        shutil.rmtree(work)
+
+
+def main():
+    driver, fixtures, case = sys.argv[1], sys.argv[2].rstrip('/') + '/', sys.argv[3]
+    if case.startswith('layout:'):
+        failures = run_layout(driver, case[len('layout:'):])
+    else:
+        name, count, bond = CASES[case]
+        failures = compare_crystal(driver, fixtures + name, count, bond, sys.argv[4:] == ['--plant'], case)
     if failures:
         raise SystemExit('\n'.join(failures))
 

@@ -272,6 +272,9 @@ TEST_F(CifFile, SpaceGroupSettings)
         {"P b n m", &kCell, 62, 3, 8},
         {"F d -3 m :2", &cubic, 227, 2, 192},
         {"R -3 m", &hex, 166, 1, 36},
+        {"P 1 21/C 1", &kCell, 14, 1, 4},  // in any case of its letters
+        {"P M N M", &kCell, 59, 5, 8},
+        {"p b n m", &kCell, 62, 3, 8},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(read_text(with_group(c.symbol, *c.cell)), 0) << c.symbol;
@@ -661,43 +664,115 @@ TEST_F(CifFile, ShortRowsAndSecondAtomLoopsAreNoAtoms)
 }
 
 // The values of an atom loop make its rows however they are laid over lines,
-// as CIF has it; a loop whose values make no whole rows ends at the row that
-// its lines do not fill, or is refused when atom rows follow that row.
+// as CIF has it: values are split at blanks and line ends whatever the length
+// of a line, quotes and text fields hold blanks, '#' outside them begins a
+// comment, and neither blank nor comment lines end the loop. A loop whose
+// values make no whole rows ends at the row that its lines do not fill, or is
+// refused when atom rows follow that row; a row that names no element is no
+// atom.
 TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
 {
-    const std::string head = "data_t\n" + kCell +
-                             "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
-                             "_atom_site_fract_y\n_atom_site_fract_z\n";  // rows from line 14
+    const std::string cell = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n";  // 8 lines
+    const std::string head = cell + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                    "_atom_site_fract_z\n";  // rows from line 14
+    const std::string flags = head + "_atom_site_refinement_flags\n";  // rows from line 15
+    std::string nine_rows;  // nine rows on one line of 854 characters
+    for (int i = 0; i < 9; ++i) nine_rows += "C" + std::to_string(i + 1) + " 0.1 0.2 0.3" + std::string(80, ' ');
+    nine_rows += "\n";
+    const std::string long_row = "C1 0.1" + std::string(300, ' ') + "0.2" + std::string(300, '\t') + "0.3\n";
     const struct {
-        const char *what, *rows;
+        const char *what;
+        const std::string *head;
+        std::string rows;
         int result, atoms;
         const char *message;  // a line of the console, or nullptr
     } cases[] = {
-        {"a row continued over lines", "C1\n0.1 0.2 0.3\nN1 0.5\n0.5 0.5\n", 0, 2, nullptr},
-        {"two rows on a line", "C1 0.1 0.2 0.3 N1 0.5 0.5 0.5\n", 0, 2, nullptr},
-        {"rows wrapped across lines", "C1 0.1 0.2 0.3 N1\n0.5 0.5 0.5\n", 0, 2, nullptr},
-        {"comments after a row and on a line", "C1 0.1 0.2 0.3 # carbon\n  # nitrogen\nN1 0.5 0.5 0.5\n", 0, 2,
+        {"a row continued over lines", &head, "C1\n0.1 0.2 0.3\nN1 0.5\n0.5 0.5\n", 0, 2, nullptr},
+        {"two rows on a line", &head, "C1 0.1 0.2 0.3 N1 0.5 0.5 0.5\n", 0, 2, nullptr},
+        {"rows wrapped across lines", &head, "C1 0.1 0.2 0.3 N1\n0.5 0.5 0.5\n", 0, 2, nullptr},
+        {"comments after a row and on a line", &head, "C1 0.1 0.2 0.3 # carbon\n  # nitrogen\nN1 0.5 0.5 0.5\n",
+         0, 2, nullptr},
+        {"blank and comment lines between rows", &head, "C1 0.1 0.2 0.3\n\n# N next\n\t\nN1 0.5 0.5 0.5\n", 0, 2,
          nullptr},
-        {"a quoted label with a blank", "'C 1' 0.1 0.2 0.3\nN1 0.5 0.5 0.5\n", 0, 2, nullptr},
-        {"'.' for 0, as ICSD writes it", "C1 .5 . .\n", 0, 1, nullptr},
-        {"unknown coordinates", "C1 ? ? ?\nN1 0.5 0.5 0.5\n", 0, 1,
+        {"a comment line inside a wrapped row", &head, "C1 0.1\n# the row goes on\n0.2 0.3\nN1 0.5 0.5 0.5\n", 0, 2,
+         nullptr},
+        {"a continuation line of only '.'", &head, "C1 0.1 0.2\n.\nN1 0.5 0.5 0.5\n", 0, 2, nullptr},
+        {"a continuation line of only '?'", &flags, "C1 0.1 0.2 0.3\n?\nN1 0.5 0.5 0.5 U\n", 0, 2, nullptr},
+        {"a text field in a row", &flags, "C1 0.1 0.2 0.3\n;P,U\nloop_ _atom_site_label # no comment\n;\n"
+                                          "N1 0.5 0.5 0.5 U\n",
+         0, 2, nullptr},
+        {"an unquoted comma", &flags, "C1 0.1 0.2 0.3 P,U\nN1 0.5 0.5 0.5 U,S\n", 0, 2, nullptr},
+        {"quotes that hold blanks and '#'", &flags, "'C 1' 0.1 0.2 0.3 'riding # H'\nN1 0.5 0.5 0.5 \"it's U\"\n",
+         0, 2, nullptr},
+        {"nine rows on a line of 854 characters", &head, nine_rows, 0, 9, nullptr},
+        {"a row of 611 characters", &head, long_row, 0, 1, nullptr},
+        {"'.' for 0, as ICSD writes it", &head, "C1 .5 . .\n", 0, 1, nullptr},
+        {"unknown coordinates", &head, "C1 ? ? ?\nN1 0.5 0.5 0.5\n", 0, 1,
          "The atom row C1 at line 14 gives no readable coordinates: it is not read as an atom\n"},
-        {"a stray value after the rows", "C1 0.1 0.2 0.3\nN1 0.5 0.5 0.5\n0\n", 0, 2,
+        {"a row that names no element", &head, "C1 0.1 0.2 0.3\n12 0.5 0.5 0.5\n", 0, 1,
+         "The atom row 12 at line 15 names no element: it is not read as an atom\n"},
+        {"a stray value after the rows", &head, "C1 0.1 0.2 0.3\nN1 0.5 0.5 0.5\n0\n", 0, 2,
          "The row of the atom loop at line 16 holds 1 value where the loop has 4 columns: the loop ends there, and "
          "the 2 atoms before it are read\n"},
-        {"a value lost before atom rows", "C1 0.1 0.2 0.3\nO1 0.2 0.3\nN1 0.5 0.5 0.5\n", -1, 0,
+        {"a value lost before atom rows", &head, "C1 0.1 0.2 0.3\nO1 0.2 0.3\nN1 0.5 0.5 0.5\n", -1, 0,
          "The row of the atom loop at lines 15 to 16 holds 7 values where the loop has 4 columns, and the atom row N1 "
          "at line 16 follows it: the atoms of the loop cannot be told apart\n"},
+        {"a value too many in every row", &head, "C1 0.1 0.2 0.3 9\nN1 0.5 0.5 0.5 9\nO1 0.2 0.2 0.2 9\n", -1, 0,
+         "The row of the atom loop at line 14 holds 5 values where the loop has 4 columns: the loop ends there, and "
+         "no atom stands before it\n"},
+        // 20 values make 5 rows of 4, the second of them "9 N1 0.5 0.5": the
+        // rows are those of the lines, each a value too long.
+        {"a value too many in every row, whole rows by count", &head,
+         "C1 0.1 0.2 0.3 9\nN1 0.5 0.5 0.5 9\nO1 0.2 0.2 0.2 9\nS1 0.3 0.3 0.3 9\n", -1, 0,
+         "The row of the atom loop at line 14 holds 5 values where the loop has 4 columns: the loop ends there, and "
+         "no atom stands before it\n"},
+        {"a value too few in every row", &head, "C1 0.1 0.2\nN1 0.5 0.5\nO1 0.2 0.2\n", -1, 0,
+         "The row of the atom loop at lines 14 to 15 holds 6 values where the loop has 4 columns"},
+        {"one atom as items without loop_", &cell,
+         "_atom_site_label Fe1\n_atom_site_type_symbol Fe3+\n_atom_site_fract_x 0.25\n_atom_site_fract_y 0.5\n"
+         "_atom_site_fract_z\n;0.75\n;\n",
+         0, 1, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         std::string out;
-        EXPECT_EQ(read_text(head + c.rows, &out), c.result) << out;
+        EXPECT_EQ(read_text(*c.head + c.rows, &out), c.result) << out;
         EXPECT_EQ(nAtom, c.atoms) << out;
         if (c.message) {
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
         }
+        if (c.result != 0) continue;
+        // Every atom is one the rows name, with its element and place.
+        for (int i = 0; i < nAtom; ++i) {
+            EXPECT_TRUE(lAtom[i].element[0] != '\0' && std::string(lAtom[i].label).rfind(lAtom[i].element, 0) == 0)
+                << lAtom[i].label << " " << lAtom[i].element;
+            EXPECT_GT(lAtom[i].x, 0.0f) << lAtom[i].label;
+        }
     }
+    // The one atom given as items.
+    ASSERT_EQ(read_text(cell + cases[sizeof cases / sizeof cases[0] - 1].rows), 0);
+    EXPECT_STREQ(lAtom[0].label, "Fe1");
+    EXPECT_STREQ(lAtom[0].element, "Fe");
+    EXPECT_FLOAT_EQ(lAtom[0].y, 0.5f);
+    EXPECT_FLOAT_EQ(lAtom[0].z, 0.75f);
+}
+
+// Debian's gypsum (libavogadro-data, a file of the open crystal database)
+// gives its anisotropic loop before its atom loop, its columns in the order
+// 11 12 13 22 23 33.
+TEST_F(CifFile, AnAnisotropicLoopBeforeTheAtoms)
+{
+    const char *gypsum = "/usr/share/avogadro2/crystals/sulfates/CaSO4-2(H2O)-Gypsum.cif";
+    ASSERT_EQ(access(gypsum, R_OK), 0) << gypsum << " is missing: install libavogadro-data";
+    ASSERT_EQ(read_path(gypsum), 0);
+    ASSERT_EQ(nAtom, 7);
+    EXPECT_EQ(use_aniso, 1);
+    EXPECT_EQ(Btype, 0);
+    EXPECT_STREQ(lAtom[0].label, "CA1");
+    const float ca1[6] = {0.0138f, 0.0126f, 0.0005f, 0.0f, 0.0038f, 0.0f};
+    for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(lAtom[0].aniso[k], ca1[k]) << k;
+    EXPECT_STREQ(lAtom[6].label, "H7");
+    EXPECT_FLOAT_EQ(lAtom[6].aniso[5], -0.0103f);  // U_23
 }
 
 TEST_F(CifFile, LabelsGiveTheElementsWithoutATypeColumn)
