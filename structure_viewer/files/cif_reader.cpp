@@ -1190,7 +1190,11 @@ int readCIFfile(char *path, int /*phase*/)
     // A loop by its columns; false fails the read.
     auto read_loop = [&](long line) {
         if (headers.empty()) return true;
-        if (column_of(headers, "_atom_site_label") >= 0) {
+        const bool aniso_loop = column_of(headers, "_atom_site_aniso_label") >= 0;
+        // An atom loop; one that carries the tensors too (their own label
+        // column beside the atoms') gives both.
+        if (column_of(headers, "_atom_site_label") >= 0 &&
+            (!aniso_loop || column_of(headers, "_atom_site_fract_x") >= 0)) {
             bool geom = false;
             for (auto &h : headers)
                 if (contains(h.c_str(), "_geom") || contains(h.c_str(), "_component") || contains(h.c_str(), "_cgraph"))
@@ -1203,7 +1207,7 @@ int readCIFfile(char *path, int /*phase*/)
             }
             if (!read_atom_rows(headers, values)) return false;
         }
-        if (column_of(headers, "_atom_site_aniso_label") >= 0) return read_aniso_rows(headers, values, aniso);
+        if (aniso_loop) return read_aniso_rows(headers, values, aniso);
         if (column_of(headers, "_space_group_symop_operation_xyz") >= 0 ||
             column_of(headers, "_symmetry_equiv_pos_as_xyz") >= 0)
             read_symop_rows(headers, values, listed);
