@@ -5,7 +5,8 @@
 // copying. Emptying it with reset keeps the mapping, so that the next
 // surface of about the same size writes into pages that are already there.
 // The arrays of a surface count against surface_memory_limit; scratch ones
-// (kCounted false, the buffers of one build) do not.
+// (kCounted false, the small buffers of one build) do not, nor do they ask
+// for huge pages (a few values would take a whole huge page).
 #pragma once
 
 #include <sys/mman.h>
@@ -148,8 +149,10 @@ private:
             p = mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
         }
         if (p == MAP_FAILED) return false;
-        madvise(p, bytes, MADV_HUGEPAGE);
-        if (kCounted) surface_memory_mapped += bytes - bytes_;
+        if (kCounted) {
+            madvise(p, bytes, MADV_HUGEPAGE);
+            surface_memory_mapped += bytes - bytes_;
+        }
         data_ = static_cast<T *>(p);
         bytes_ = bytes;
         cap_ = bytes / sizeof(T);
