@@ -1,5 +1,6 @@
 #include "fullprof_listing.h"
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 
@@ -91,9 +92,10 @@ void fullprof(ListingReader& in, ParameterFile& params)
     }
     in.require_skip();
 
+    errno = 0;
     std::ifstream second_file(rp.second_name, std::ios::binary);
     if (!second_file)
-        throw QuorvilError(" Cannot open file: " + rp.second_name);
+        cannot_open(rp.second_name, errno);
     ListingReader second(second_file, rp.second_name);
     for (;;) {
         second.require(line, 50);

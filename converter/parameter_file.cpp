@@ -13,7 +13,7 @@ std::string ParameterFile::readline(int length)
             throw QuorvilError(" Unexpected end of the parameter file " + name_);
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
-        std::string line = fortran_io::columns(raw, 1, length);
+        std::string line = length == whole_line ? raw : fortran_io::columns(raw, 1, length);
         if (fortran_io::is_blank(line))
             continue;
         const size_t lead = line.find_first_not_of(' ');

@@ -11,8 +11,10 @@ public:
     // The next meaningful line as its first `length` columns: blank lines and
     // lines whose first non-blank is "#" are passed over, leading blanks move
     // to the end and a trailing comment from "#" on becomes blanks. The end
-    // of the file ends the run.
+    // of the file ends the run. With `whole_line` the line is taken whole:
+    // the names of files, which are never cut.
     std::string readline(int length);
+    static constexpr int whole_line = 0;
 
 private:
     std::istream& in_;

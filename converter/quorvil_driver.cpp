@@ -1,5 +1,6 @@
 #include "quorvil_driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -16,8 +17,6 @@
 #include "same_file.h"
 
 namespace {
-
-[[noreturn]] void cannot_open(const std::string& name) { throw QuorvilError(" Cannot open file: " + name); }
 
 // A file the run reads is a regular file, looked up before it is opened: a
 // folder reads as an empty file (its end would be the first thing met), a
@@ -60,12 +59,15 @@ void run_quorvil(const std::string& parameter_file)
     RunParameters& rp = run_parameters;
 
     refuse_unless_regular(parameter_file);
+    errno = 0;
     std::ifstream param_stream(parameter_file);
     if (parameter_file.empty() || !param_stream)
-        cannot_open(parameter_file);
+        cannot_open(parameter_file, errno);
     ParameterFile params(param_stream, parameter_file);
 
-    const std::string listing_line = params.readline(512);
+    // The names are read whole: a name cut to a field's length would name
+    // another file.
+    const std::string listing_line = params.readline(ParameterFile::whole_line);
     if (listing_line.find(".lst") != std::string::npos) {
         rp.listing_kind = 'G';
     } else if (listing_line.find(".out") != std::string::npos) {
@@ -78,8 +80,8 @@ void run_quorvil(const std::string& parameter_file)
     }
     rp.listing_name = trim_right(listing_line);
     if (rp.listing_kind == 'F')
-        rp.second_name = trim_right(params.readline(512));
-    rp.output_name = trim_right(params.readline(512));
+        rp.second_name = trim_right(params.readline(ParameterFile::whole_line));
+    rp.output_name = trim_right(params.readline(ParameterFile::whole_line));
     refuse_output_over_inputs(parameter_file);
     refuse_unless_regular(rp.listing_name);
     if (rp.listing_kind == 'F')
@@ -88,15 +90,17 @@ void run_quorvil(const std::string& parameter_file)
     float s = 0;
     if (rp.listing_kind == 'R') {
         read_data_holmar(params);
+        errno = 0;
         std::ifstream listing(rp.listing_name, std::ios::binary);
         if (!listing)
-            cannot_open(rp.listing_name);
+            cannot_open(rp.listing_name, errno);
         s = holmar(listing, rp.listing_name);
     } else {
         read_data_gsas_fullprof(params);
+        errno = 0;
         std::ifstream listing(rp.listing_name, std::ios::binary);
         if (!listing)
-            cannot_open(rp.listing_name);
+            cannot_open(rp.listing_name, errno);
         ListingReader lines(listing, rp.listing_name);
         if (rp.listing_kind == 'G')
             gsas(lines, params);

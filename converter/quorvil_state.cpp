@@ -1,5 +1,8 @@
 #include "quorvil_state.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "fortran_io.h"
 
 RunParameters run_parameters;
@@ -18,4 +21,10 @@ void reset_run_state()
 void too_many_reflections()
 {
     throw QuorvilError(" The number of reflections is greater than" + fortran_io::format_i(MAX_REFLECTIONS, 6));
+}
+
+void cannot_open(const std::string& name, int error)
+{
+    const bool missing = error == 0 || error == ENOENT;
+    throw QuorvilError(" Cannot open file: " + name + (missing ? "" : " (" + std::string(std::strerror(error)) + ")"));
 }

@@ -53,5 +53,10 @@ public:
     explicit QuorvilError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// Ends the run on an input that could not be opened: its name, and the
+// system's reason ("File name too long") where it is not that the file is
+// missing. `error` is the errno of the failed open.
+[[noreturn]] void cannot_open(const std::string& name, int error);
+
 // The one message of a table that is full.
 [[noreturn]] void too_many_reflections();

@@ -105,7 +105,7 @@ std::string in_temporary_folder(const std::string& target)
     const char* tmpdir = std::getenv("TMPDIR");
     const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
     const size_t slash = target.rfind('/');
-    return folder + "/" + (slash == std::string::npos ? target : target.substr(slash + 1));
+    return folder + (folder.back() == '/' ? "" : "/") + (slash == std::string::npos ? target : target.substr(slash + 1));
 }
 
 // True when `error`, that of the rename onto `target` or of making a file
@@ -121,16 +121,36 @@ bool may_write_in_place(int error, const std::string& target)
 
 // Copies the complete file `from` over the content of `to`, which keeps its
 // owner and mode; 0 when done, else the error number of the call that
-// failed. Not blocking: a named pipe put at the name since the check is not
-// waited on.
+// failed. The room for the whole content is taken first (the old bytes are
+// still there): where it cannot be had (a full disk, a file-size limit) the
+// file is left with its old content and length, and nothing is written.
+// When done, the file holds as many bytes as the content. Not blocking: a
+// named pipe put at the name since the check is not waited on (its space
+// cannot be reserved, so nothing is written to it).
 int write_in_place(const std::string& from, const std::string& to, bool sync)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
+    struct stat content {};
+    if (::fstat(in, &content) != 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+    const off_t size = content.st_size;
     const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     int err = out < 0 ? errno : 0;
-    off_t size = 0;
+    struct stat old {};
+    if (err == 0 && ::fstat(out, &old) != 0)
+        err = errno;
+    if (err == 0 && size > 0) {
+        err = ::posix_fallocate(out, 0, size);
+        // A reservation that failed part-way may have made the file longer.
+        if (err != 0 && old.st_size < size && S_ISREG(old.st_mode))
+            (void)::ftruncate(out, old.st_size);
+    }
+    off_t copied = 0;
     std::vector<char> buf(1 << 16);
     while (err == 0) {
         const ssize_t n = ::read(in, buf.data(), buf.size());
@@ -140,12 +160,17 @@ int write_in_place(const std::string& from, const std::string& to, bool sync)
             err = errno;
         if (n <= 0 || !write_all(out, buf.data(), static_cast<size_t>(n), err))
             break;
-        size += n;
+        copied += n;
     }
-    if (err == 0 && ::ftruncate(out, size) != 0)
+    if (err == 0 && ::ftruncate(out, copied) != 0)
         err = errno;
     if (err == 0 && sync && ::fsync(out) != 0)
         err = errno;
+    struct stat done {};
+    if (err == 0 && ::fstat(out, &done) != 0)
+        err = errno;
+    if (err == 0 && (copied != size || done.st_size != size))
+        err = EIO;  // the file does not hold the whole content
     if (out >= 0 && ::close(out) != 0 && err == 0)
         err = errno;
     ::close(in);
@@ -186,7 +211,11 @@ OutputFile::OutputFile(const std::string& out, bool sync) : sync_(sync)
     temp_ = name.data();
     sink_ = new Sink;
     sink_->fd = fd;
-    if (::fchmod(fd, mode_for(target_)) != 0) {
+    // Beside the target the temporary file takes the mode the written file
+    // gets (the rename gives it that file's place). In the system's folder
+    // it is only a copy, which may be kept there, away from the folder that
+    // guards the target: it stays the user's own (mkstemp's 0600).
+    if (beside_ && ::fchmod(fd, mode_for(target_)) != 0) {
         fail(errno);
         return;
     }

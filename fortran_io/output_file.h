@@ -12,8 +12,11 @@
 // written into the file in place, which keeps its owner and mode. Where no
 // temporary file can be made beside an existing file that may be written (a
 // folder this user may not write), the temporary file is made in the
-// system's folder of temporary files and written in place the same way. If
-// that write fails, the temporary file is kept: the content is never lost
+// system's folder of temporary files (where it is the user's alone, mode
+// 0600) and written in place the same way. A write in place first takes the
+// room for the whole content; where that cannot be had (a full disk) the file
+// keeps its old content, so the name never holds part of the new one. If the
+// write in place fails, the temporary file is kept: the content is never lost
 // without a copy, and reason() names it.
 #pragma once
 

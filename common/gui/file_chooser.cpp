@@ -2,6 +2,7 @@
 // after a save chooser.
 #include "file_chooser.h"
 
+#include <fnmatch.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -127,6 +128,27 @@ bool chooser_answer(const char *label, const char *name, int &type, char *path)
     return true;
 }
 
+namespace {
+
+// True when the file name of `path` (after its last '\\' or '/') matches one
+// of the ';'-separated glob patterns of `takes`.
+bool file_name_taken(const char *path, const char *takes)
+{
+    const char *name = std::strrchr(path, '\\');
+    if (name == nullptr) name = std::strrchr(path, '/');
+    name = name == nullptr ? path : name + 1;
+    const std::string patterns = takes;
+    for (std::size_t from = 0; from <= patterns.size();) {
+        std::size_t end = patterns.find(';', from);
+        if (end == std::string::npos) end = patterns.size();
+        if (fnmatch(patterns.substr(from, end - from).c_str(), name, 0) == 0) return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 int filter_label_type(const char *label, const FilterKey *keys, int count, char *path)
 {
     int type = -1;
@@ -137,8 +159,12 @@ int filter_label_type(const char *label, const FilterKey *keys, int count, char 
             hit = &keys[i];
         }
     if (hit == nullptr || path == nullptr || hit->ext == nullptr) return type;
-    if (std::strstr(path, hit->ext) != nullptr) return type;
-    if (hit->also_ok != nullptr && std::strstr(path, hit->also_ok) != nullptr) return type;
+    if (hit->takes != nullptr) {
+        if (file_name_taken(path, hit->takes)) return type;
+    } else {
+        if (std::strstr(path, hit->ext) != nullptr) return type;
+        if (hit->also_ok != nullptr && std::strstr(path, hit->also_ok) != nullptr) return type;
+    }
     std::strcat(path, hit->ext);
     return type;
 }

@@ -78,11 +78,15 @@ void check_file_ext_exist(int type, char *path, int kind);
 
 // One key of a viewer's label check: a label containing `text` gives `type`;
 // a save check appends `ext` unless the path already holds it (or `also_ok`).
+// Where `takes` is given, it decides instead: the glob patterns, separated
+// by ';', of the file names (the part after the last '\' or '/') that the
+// type takes as they stand; any other name gets `ext`.
 struct FilterKey {
     const char *text;
     int type;
     const char *ext;
     const char *also_ok;
+    const char *takes = nullptr;
 };
 // Tests every key against `label` in order, a later match replacing an
 // earlier one; returns the type of the last match (-1 for none) and, when

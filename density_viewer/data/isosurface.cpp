@@ -512,9 +512,10 @@ __attribute__((target("avx2"))) int classify_near_avx2(const float *v, int px, f
     return i;
 }
 #endif
-// A corner whose value lies closer to the level than 2e-5 may hold a
-// dropped triangle, however far the others are (near_corner); with a margin
-// over the rounding of floats.
+// A corner whose value lies closer to the level than twice kSnapTolerance
+// times |level| plus the farthest corner's distance from it (a bound on the
+// values of its edges) may hold a dropped triangle, however far the others
+// are (near_corner); with a margin over the rounding of floats.
 constexpr float kSnapReach = 2e-5f * 1.0001f;
 
 // Triangles a surface may have (three vertices each within the limit).
@@ -538,7 +539,8 @@ struct SweepGrid {
     double m[3][3];          // grid units -> Å
     // A cell can hold a triangle with an edge of 1e-4 Å or less (dropped)
     // only when the distance of a corner's value from the level is at most
-    // near_ratio times that of another corner, or below 2e-5 (see setup_grid).
+    // near_ratio times that of another corner, or when it lies near enough
+    // to be put onto its corner (see setup_grid).
     double near_ratio;
     float near_ratio_float;  // the same with a margin over the rounding of floats
     bool all_near;           // the cell's frame is too small for that bound: every cell is checked
@@ -551,9 +553,10 @@ void place_vertex(const SweepGrid &g, int axis, int x, int y, int z, float wa, f
     const double level = g.level;
     float q[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
     // interpolate_vertex on an edge of one step: the crossing, or an end
-    // whose value lies within 1e-5 of the level.
-    if (std::fabs(level - wa) < 1e-5 || std::fabs(static_cast<double>(wa) - wb) < 1e-5) {
-    } else if (std::fabs(level - wb) < 1e-5) {
+    // whose value lies near the level.
+    const double tolerance = snap_tolerance(wa, wb);
+    if (std::fabs(level - wa) < tolerance || std::fabs(static_cast<double>(wa) - wb) < tolerance) {
+    } else if (std::fabs(level - wb) < tolerance) {
         q[axis] += 1;
     } else {
         const double mu = (level - wa) / (static_cast<double>(wb) - wa);
@@ -639,12 +642,18 @@ struct alignas(64) Workspace {
     Layer layers[2];
     std::vector<std::uint32_t> zs[2];   // first vertex of each row's z edges between the two layers
     std::vector<unsigned char> flags;   // one row of below-the-level flags; the padding stays 0
-    std::vector<float> ghost;           // vertices of the slab's bottom layer (the slab below makes them)
+    SurfaceArray<float, false> ghost;   // vertices of the slab's bottom layer (the slab below makes them)
     std::vector<Word> near_cells;       // the count: a row's crossed cells that may drop a triangle
     // The count's marks of points near the level, per pass: as wide as the
     // thread's last slab needed, so that every slab need not widen them
     // afresh.
-    float near_within[2] = {kSnapReach, kSnapReach};
+    float near_within[2] = {0, 0};
+    // Before the first slab of a build: the buffers sized for the range.
+    void begin(const SweepGrid &g)
+    {
+        near_within[0] = near_within[1] = kSnapReach * std::fabs(g.level);
+        prepare(g);
+    }
     void prepare(const SweepGrid &g)
     {
         waiting = 0;
@@ -723,29 +732,30 @@ struct MeshParts {
 // The mesh of the build on one thread, which needs no count first: before
 // each layer the arrays are given room for what the layer can add (growing
 // as appending does, their values kept), and their sizes are set at the
-// end.
+// end. The build on several threads gives it room for what the counts need.
 struct GrowingMesh {
     IsoMesh &mesh;
     bool colour;
     MeshParts parts{};
     std::size_t vertices = 0, triangles = 0;   // room
-    // Room for v vertices and t triangles.
-    void ensure(std::size_t v, std::size_t t)
+    // Room for v vertices and t triangles: the capacity doubled as appending
+    // makes it, or (exact) just the chunks they fill. False when memory runs
+    // out; an array that moved before that keeps its new place, and the
+    // parts and the room always describe the arrays as they are, since the
+    // threads that are still writing write through them.
+    bool ensure(std::size_t v, std::size_t t, bool exact = false)
     {
-        if (v > vertices) {
-            mesh.xyz.reserve(3 * v);
-            if (colour) mesh.t.reserve(v);
-            vertices = mesh.xyz.capacity() / 3;
-            if (colour) vertices = std::min(vertices, mesh.t.capacity());
-        }
-        if (t > triangles) {
-            mesh.tri.reserve(3 * t);
-            mesh.normal.reserve(3 * t);
-            mesh.sign.reserve(t);
-            triangles = std::min({mesh.tri.capacity() / 3, mesh.normal.capacity() / 3, mesh.sign.capacity()});
-        }
+        bool ok = true;
+        if (v > vertices) ok = mesh.xyz.try_reserve(3 * v, exact) && (!colour || mesh.t.try_reserve(v, exact));
+        if (ok && t > triangles)
+            ok = mesh.tri.try_reserve(3 * t, exact) && mesh.normal.try_reserve(3 * t, exact) &&
+                 mesh.sign.try_reserve(t, exact);
+        vertices = mesh.xyz.capacity() / 3;
+        if (colour) vertices = std::min(vertices, mesh.t.capacity());
+        triangles = std::min({mesh.tri.capacity() / 3, mesh.normal.capacity() / 3, mesh.sign.capacity()});
         parts = MeshParts{mesh.xyz.data(), colour ? mesh.t.data() : nullptr, mesh.normal.data(), mesh.tri.data(),
                           mesh.sign.data()};
+        return ok;
     }
 };
 
@@ -785,29 +795,21 @@ public:
 #endif
         pthread_rwlock_unlock(&lock_);
     }
-    // Room for v vertices and t triangles, the counts up to a fraction
-    // `done` of the range: when it must grow, for the whole range as the
-    // counts so far foretell it (and a quarter more), so that it seldom
-    // grows again, but for no more than eight times the counts (a surface
-    // that lies low in the range does not ask for many times the memory it
-    // needs). Throws std::bad_alloc when it cannot be had.
-    void ensure(std::size_t v, std::size_t t, double done)
+    // Room for v vertices and t triangles: when it must grow, for all that
+    // the counts so far need (cv vertices and ct triangles, the layers
+    // counted, settled or not), so that it grows seldom but never past the
+    // surface. False when memory runs out (nothing thrown: the threads
+    // allocate nothing from the heap).
+    bool ensure(std::size_t v, std::size_t t, std::size_t cv, std::size_t ct)
     {
         enter();
         const bool room = v <= growing_.vertices && t <= growing_.triangles;
         leave();
-        if (room) return;
-        const double ahead = std::min(8.0, done > 0 ? 1.25 / done : 1.25);
-        const std::size_t fv = static_cast<std::size_t>(std::min(v * ahead, double(UINT32_MAX)));
-        const std::size_t ft = static_cast<std::size_t>(std::min(t * ahead, double(triangle_limit())));
+        if (room) return true;
         pthread_rwlock_wrlock(&lock_);
-        try {
-            growing_.ensure(std::max(v, fv), std::max(t, ft));
-        } catch (...) {
-            pthread_rwlock_unlock(&lock_);
-            throw;
-        }
+        const bool ok = growing_.ensure(std::max(v, cv), std::max(t, ct), true);
         pthread_rwlock_unlock(&lock_);
+        return ok;
     }
 
 private:
@@ -829,14 +831,23 @@ public:
 
     // Each layer's crossed edges and the triangles its cells keep (those
     // that may hold a dropped triangle have their vertices placed), without
-    // building them, into `tally` (one per layer of the range).
-    void count(LayerTally *tally)
+    // building them, into `tally` (one per layer of the range). False when
+    // the build stopped first (see stop_at).
+    bool count(LayerTally *tally)
     {
         slab_.triangles = 0;
         slab_.table_triangles = 0;
         tally_ = tally;
         scan_near_ = !g_.all_near;
-        sweep<true>(nullptr, 0, false);
+        return sweep<true>(nullptr, 0, false) == 0;
+    }
+
+    // The sweep of a slab on one of several threads ends between two layers
+    // once `stop` is set (the build failed elsewhere).
+    SlabSweep &stop_at(const std::atomic<bool> &stop)
+    {
+        stop_ = &stop;
+        return *this;
     }
 
     // Writes the slab's vertices and at most `capacity` triangles into the
@@ -879,11 +890,14 @@ public:
         return build(mesh.parts, 0, false);
     }
 
-    // build() into the shared mesh, which has room for the slab.
-    void build_shared(SharedMesh &mesh, std::size_t capacity)
+    // build() into the shared mesh, which has room for the slab: 0,
+    // kStopped, or kNoMemory when its copy of its bottom layer cannot be
+    // had.
+    static constexpr int kStopped = -3, kNoMemory = -4;
+    int build_shared(SharedMesh &mesh, std::size_t capacity)
     {
         shared_ = &mesh;
-        build(*mesh.parts(), capacity, false);
+        return build(*mesh.parts(), capacity, false);
     }
 
 private:
@@ -907,8 +921,9 @@ private:
         edges += hi_edges_;
         if (static_cast<std::size_t>(id) + added > UINT32_MAX) return false;
         // (No room past the triangle limit: the sweep stops there.)
-        growing_->ensure(static_cast<std::size_t>(id) + added,
-                         std::min(slab_.kept + (lo ? 5 * ((4 * edges + 2) / 3) : 0), triangle_limit()));
+        if (!growing_->ensure(static_cast<std::size_t>(id) + added,
+                              std::min(slab_.kept + (lo ? 5 * ((4 * edges + 2) / 3) : 0), triangle_limit())))
+            throw std::bad_alloc();
         slab_.vertices = growing_->vertices;
         capacity_ = std::min(growing_->triangles, triangle_limit());
         at_limit_ = capacity_ == triangle_limit();
@@ -932,7 +947,11 @@ private:
             vbase_ = static_cast<std::uint32_t>(slab_.vbase);
             gbase_ = static_cast<std::uint32_t>(slab_.vbase - slab_.ghosts);
             id = owns_bottom ? vbase_ : gbase_;
-            if (!owns_bottom) w_.ghost.resize(3 * slab_.ghosts);
+            if (!owns_bottom) {
+                // (Mapped, not from the heap: see build_slabs.)
+                if (!w_.ghost.try_reserve(3 * slab_.ghosts)) return kNoMemory;
+                w_.ghost.resize(3 * slab_.ghosts);
+            }
             if (growing_) {
                 hi_edges_ = 0;
                 if (!make_room(id, nullptr, *lo, slab_.k0)) return kVertexLimit;
@@ -952,6 +971,10 @@ private:
                 // Between two layers the mesh may be given room.
                 shared_->leave();
                 shared_->enter();
+            }
+            if (stop_ && stop_->load(std::memory_order_relaxed)) {
+                if (!kCount) slab_.made = id - vbase_;
+                return kStopped;
             }
             load(k + 1, *hi);
             if (!kCount && growing_) {
@@ -1171,13 +1194,15 @@ private:
 
     // Before the count of the cells between layers lo and hi (pass p): a
     // cell that near_corner passes has a corner within near_ratio times the
-    // farthest point of the two layers from the level, or within 2e-5 of
-    // it, so the cells without a marked corner need no test, once the
-    // layers are marked at least that wide (again, where they were marked
-    // narrower).
+    // farthest point of the two layers from the level, or within kSnapReach
+    // times |level| plus that, so the cells without a marked corner need no
+    // test, once the layers are marked at least that wide (again, where they
+    // were marked narrower).
     void widen_near(Layer &lo, Layer &hi, int p)
     {
-        const float need = std::max(kSnapReach, g_.near_ratio_float * std::max(lo.farthest[p], hi.farthest[p]));
+        const float farthest = std::max(lo.farthest[p], hi.farthest[p]);
+        const float need =
+            std::max(kSnapReach * (std::fabs(g_.level) + farthest), g_.near_ratio_float * farthest);
         if (!(lo.near_within[p] >= need && hi.near_within[p] >= need)) {
             // Marked wider from here on, so that a slowly growing reach is
             // not marked again at every layer.
@@ -1472,7 +1497,8 @@ private:
 
     // Whether the cell at x of the rows v may hold a dropped triangle: the
     // smallest distance of a corner's value from the level is at most
-    // near_ratio times the largest, or below 2e-5. (Reckoned in floats with
+    // near_ratio times the largest, or below kSnapReach times |level| plus
+    // the largest (a value put onto its corner). (Reckoned in floats with
     // a margin over their rounding. A value that is not a number is left
     // out: the edges it ends have no place, and the triangles of the others
     // are found without it; an infinite one makes the cell a candidate.)
@@ -1497,7 +1523,7 @@ private:
         mn = _mm_min_ss(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(2, 3, 0, 1)));
         mx = _mm_max_ss(mx, _mm_shuffle_ps(mx, mx, _MM_SHUFFLE(2, 3, 0, 1)));
         const float dmin = _mm_cvtss_f32(mn), dmax = _mm_cvtss_f32(mx);
-        return dmin <= g_.near_ratio_float * dmax || dmin < 2e-5f;
+        return dmin <= g_.near_ratio_float * dmax || dmin < kSnapReach * (std::fabs(g_.level) + dmax);
 #else
         double dmin = std::numeric_limits<double>::infinity(), dmax = 0;
         for (const float *r : {v[0], v[1], v[2], v[3]})
@@ -1507,7 +1533,7 @@ private:
                 dmin = std::min(dmin, d);
                 dmax = std::max(dmax, d);
             }
-        return dmin <= g_.near_ratio * dmax || dmin < 2e-5;
+        return dmin <= g_.near_ratio * dmax || dmin < 2 * kSnapTolerance * (std::fabs(g_.level) + dmax);
 #endif
     }
 
@@ -1523,6 +1549,7 @@ private:
     GrowingMesh *growing_ = nullptr;
     std::size_t lo_edges_ = 0, hi_edges_ = 0;
     SharedMesh *shared_ = nullptr;   // the build on several threads
+    const std::atomic<bool> *stop_ = nullptr;
     // The exact count marks the points near the level (see widen_near),
     // within the workspace's near_within per pass.
     bool scan_near_ = false;
@@ -1578,7 +1605,9 @@ void setup_grid(SweepGrid &g, const float *density, const float *colour, const i
     // fraction mu of its edge from c has |w_c - level| = mu / (1 - mu) times
     // the distance of the edge's other end from the level, which is at most
     // the farthest of the cell's corners. Vertices put onto a corner (a value
-    // within 1e-5 of the level) make the other case.
+    // within 1e-5 of the level relative to the values of its edge, which are
+    // at most |level| plus the farthest corner's distance) make the other
+    // case.
     double det = g.m[0][0] * (g.m[1][1] * g.m[2][2] - g.m[1][2] * g.m[2][1]) -
                  g.m[0][1] * (g.m[1][0] * g.m[2][2] - g.m[1][2] * g.m[2][0]) +
                  g.m[0][2] * (g.m[1][0] * g.m[2][1] - g.m[1][1] * g.m[2][0]);
@@ -1670,6 +1699,13 @@ public:
     // Slab k0..k1-1 is counted (its tallies written).
     void counted(int k0, int k1)
     {
+        std::size_t v = k0 == 0 ? tally_[0].xy : 0, t = 0;
+        for (int k = k0; k < k1; ++k) {
+            v += tally_[k].z + tally_[k + 1].xy;
+            t += tally_[k].kept;
+        }
+        counted_vertices_.fetch_add(v, std::memory_order_relaxed);
+        counted_triangles_.fetch_add(t, std::memory_order_relaxed);
         end_[k0].store(k1, std::memory_order_release);
         std::lock_guard<std::mutex> hold(mutex_);
         int at = settled_.load(std::memory_order_relaxed);
@@ -1714,6 +1750,10 @@ public:
         woken_.notify_all();
     }
     bool stopped() const { return stop_.load(); }
+    const std::atomic<bool> &stop_flag() const { return stop_; }
+    // The vertices and triangles of all the slabs counted so far.
+    std::size_t counted_vertices() const { return counted_vertices_.load(std::memory_order_relaxed); }
+    std::size_t counted_triangles() const { return counted_triangles_.load(std::memory_order_relaxed); }
 
     // Per layer boundary k: the first vertex of the z edges above it (the
     // vertices of layers 0..k and of the z edges between them come before
@@ -1726,6 +1766,7 @@ private:
     std::unique_ptr<std::atomic<int>[]> end_;   // per slab's first layer: its end, once counted
     std::atomic<int> settled_{0};
     std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> counted_vertices_{0}, counted_triangles_{0};
     std::mutex mutex_;
     std::condition_variable woken_;
 };
@@ -1736,22 +1777,39 @@ private:
 // its place. While its slab waits for those counts it counts one more, as
 // long as the slabs are of one size. False when the counts pass the limits
 // or the writes disagree with them (the caller builds the mesh on one
-// thread).
+// thread); throws std::bad_alloc when memory runs out.
+//
+// The threads allocate nothing from the heap: the C library would give
+// each thread that does a heap of its own, whose 64 MB of address space
+// stays mapped after the thread ends, and a process under a limit on its
+// address space would then lack that memory for the one-thread build that
+// follows a failed threaded one. Their buffers are made here, the copies of
+// the slabs' bottom layers are mapped, and a thread reports memory that
+// runs out instead of throwing (which allocates).
 bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &table_triangles, int &built)
 {
     threads = std::min(threads, g.nz / kMinSlabLayers);
     std::vector<LayerTally> tally(static_cast<std::size_t>(g.nz) + 1);
     LayerChain chain(g.nz, tally.data());
+    std::vector<std::unique_ptr<Workspace>> works(threads);
+    for (std::unique_ptr<Workspace> &w : works) {
+        w.reset(new Workspace);
+        w->begin(g);
+    }
     mesh.reset();
     SharedMesh shared(mesh, g.colour != nullptr);
     if (!shared.ok()) return false;
-    std::atomic<bool> disagree{false};
+    std::atomic<bool> disagree{false}, no_memory{false};
     std::atomic<int> slabs{0};
     SlabQueue queue(g.nz, threads);
+    const std::atomic<bool> &stop = chain.stop_flag();
+    auto out_of_memory = [&] {
+        no_memory = true;
+        chain.stop();
+    };
     try {
-        run_jobs(threads, threads, [&](int, int) {
-            // (Each thread's buffers its own, made on it.)
-            std::unique_ptr<Workspace> work(new Workspace);
+        run_jobs(threads, threads, [&](int, int w) {
+            Workspace &work = *works[w];
             Slab counted[2];
             int waiting = 0;   // counted slabs not yet built, in order
             try {
@@ -1760,14 +1818,18 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
                     if (waiting > 0 && chain.settled(counted[0].k1)) {
                         Slab &slab = counted[0];
                         const int k0 = slab.k0, k1 = slab.k1;
-                        shared.ensure(chain.zfirst[k1], chain.tfirst[k1], static_cast<double>(k1) / g.nz);
+                        if (!shared.ensure(chain.zfirst[k1], chain.tfirst[k1], chain.counted_vertices(),
+                                           chain.counted_triangles()))
+                            return out_of_memory();
                         const bool owns_bottom = k0 == 0;
                         slab.vbase = owns_bottom ? 0 : chain.zfirst[k0];
                         slab.ghosts = owns_bottom ? 0 : tally[k0].xy;
                         slab.vertices = chain.zfirst[k1] - slab.vbase;
                         slab.tbase = chain.tfirst[k0];
                         slab.triangles = chain.tfirst[k1] - slab.tbase;
-                        SlabSweep(g, *work, slab).build_shared(shared, slab.triangles);
+                        const int r = SlabSweep(g, work, slab).stop_at(stop).build_shared(shared, slab.triangles);
+                        if (r == SlabSweep::kNoMemory) return out_of_memory();
+                        if (r == SlabSweep::kStopped) return;
                         if (slab.made != slab.vertices || slab.kept != slab.triangles) disagree = true;
                         slabs.fetch_add(1, std::memory_order_relaxed);
                         counted[0] = counted[1];
@@ -1778,7 +1840,7 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
                     // the end a thread would be left with two to build.)
                     if (waiting < (queue.even() ? 2 : 1) && queue.next(counted[waiting].k0, counted[waiting].k1)) {
                         Slab &slab = counted[waiting++];
-                        SlabSweep(g, *work, slab).count(tally.data());
+                        if (!SlabSweep(g, work, slab).stop_at(stop).count(tally.data())) return;
                         chain.counted(slab.k0, slab.k1);
                         continue;
                     }
@@ -1793,6 +1855,7 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
     } catch (const std::logic_error &) {
         return false;
     }
+    if (no_memory) throw std::bad_alloc();
     if (chain.stopped() || disagree) return false;
     table_triangles = 0;
     for (const LayerTally &t : tally) table_triangles += t.table;
@@ -1810,6 +1873,7 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
 int build_one_slab(const SweepGrid &g, IsoMesh &mesh, long long &table_triangles)
 {
     Workspace work;
+    work.begin(g);
     Slab slab;
     slab.k1 = g.nz;
     mesh.reset();

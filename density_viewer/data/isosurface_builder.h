@@ -2,11 +2,20 @@
 // to the surface code).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "worker_threads.h"
 
 #include "surface_geometry.h"
+
+// A vertex on a grid edge is put onto an end whose value lies within this
+// tolerance of the level, or onto the first end when the two values lie
+// within it of each other: kSnapTolerance times the larger magnitude of the
+// edge's two values, relative to them so that a surface does not depend on
+// the unit of the density.
+constexpr double kSnapTolerance = 1e-5;
+inline double snap_tolerance(double v1, double v2) { return kSnapTolerance * std::fmax(std::fabs(v1), std::fabs(v2)); }
 
 // Grid index of position p along an axis of n divisions: p itself within
 // 0..n, else reduced modulo n (periodic, any p).

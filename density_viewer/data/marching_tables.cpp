@@ -10,6 +10,7 @@
 // the values below the level: (U - V) x (V - W) points toward lower values.
 #include <cmath>
 
+#include "isosurface_builder.h"
 #include "surface_geometry.h"
 
 namespace {
@@ -102,7 +103,7 @@ const signed char *marching_cube_triangles(int cubeindex) { return tables().tri[
 
 void interpolate_vertex(double level, const float p1[3], const float p2[3], float v1, float v2, float out[3])
 {
-    const double tol = 1e-5;
+    const double tol = snap_tolerance(v1, v2);
     if (std::fabs(level - v1) < tol || std::fabs(static_cast<double>(v1) - v2) < tol) {
         for (int i = 0; i < 3; ++i) out[i] = p1[i];
         return;

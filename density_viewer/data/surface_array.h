@@ -4,6 +4,9 @@
 // for transparent huge pages, so filling it costs few page faults and no
 // copying. Emptying it with reset keeps the mapping, so that the next
 // surface of about the same size writes into pages that are already there.
+// The arrays of a surface count against surface_memory_limit; scratch ones
+// (kCounted false, the small buffers of one build) do not, nor do they ask
+// for huge pages (a few values would take a whole huge page).
 #pragma once
 
 #include <sys/mman.h>
@@ -18,7 +21,7 @@
 inline std::size_t surface_memory_limit = 0;
 inline std::size_t surface_memory_mapped = 0;
 
-template <class T>
+template <class T, bool kCounted = true>
 class SurfaceArray {
     static_assert(std::is_trivially_copyable<T>::value, "plain values only");
 
@@ -74,6 +77,16 @@ public:
         if (n > cap_) grow(n);
         dirty_ = true;
     }
+    // Room for n values, as reserve (or, exact, just the chunks they fill),
+    // without throwing: false, the array as it was, when the memory cannot
+    // be had. (For threads that must not allocate from the heap, which
+    // throwing does.)
+    bool try_reserve(std::size_t n, bool exact = false)
+    {
+        if (n > cap_ && !try_grow(n, exact)) return false;
+        dirty_ = true;
+        return true;
+    }
     std::size_t capacity() const { return cap_; }
     // Sets the size to n values that are all zero. Pages never written since
     // they were mapped read as zero without being stored; written ones are
@@ -97,7 +110,7 @@ public:
         }
         void *p = mremap(data_, bytes_, keep, 0);
         if (p == MAP_FAILED) return;
-        surface_memory_mapped -= bytes_ - keep;
+        if (kCounted) surface_memory_mapped -= bytes_ - keep;
         bytes_ = keep;
         cap_ = keep / sizeof(T);
     }
@@ -106,7 +119,7 @@ public:
     {
         if (data_) {
             munmap(data_, bytes_);
-            surface_memory_mapped -= bytes_;
+            if (kCounted) surface_memory_mapped -= bytes_;
         }
         data_ = nullptr;
         size_ = cap_ = bytes_ = 0;
@@ -114,28 +127,36 @@ public:
     }
 
 private:
-    // Room for `need` values: the capacity doubled until it holds them, or
-    // (exact) just the chunks they fill.
     void grow(std::size_t need, bool exact = false)
+    {
+        if (!try_grow(need, exact)) throw std::bad_alloc();
+    }
+    // Room for `need` values: the capacity doubled until it holds them, or
+    // (exact) just the chunks they fill. False when the memory cannot be had
+    // (the array as it was).
+    bool try_grow(std::size_t need, bool exact)
     {
         std::size_t cap = cap_ ? cap_ : kChunk / sizeof(T);
         if (exact) cap = need;
         while (cap < need) cap *= 2;
         std::size_t bytes = round_up(cap * sizeof(T));
-        if (surface_memory_limit && surface_memory_mapped - bytes_ + bytes > surface_memory_limit)
-            throw std::bad_alloc();
+        if (kCounted && surface_memory_limit && surface_memory_mapped - bytes_ + bytes > surface_memory_limit)
+            return false;
         void *p;
         if (!data_) {
             p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         } else {
             p = mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
         }
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        madvise(p, bytes, MADV_HUGEPAGE);
-        surface_memory_mapped += bytes - bytes_;
+        if (p == MAP_FAILED) return false;
+        if (kCounted) {
+            madvise(p, bytes, MADV_HUGEPAGE);
+            surface_memory_mapped += bytes - bytes_;
+        }
         data_ = static_cast<T *>(p);
         bytes_ = bytes;
         cap_ = bytes / sizeof(T);
+        return true;
     }
 
     static std::size_t round_up(std::size_t bytes) { return (bytes + kChunk - 1) / kChunk * kChunk; }

@@ -46,7 +46,13 @@ constexpr std::size_t kStackBytes = std::size_t(1) << 20;
 // Threads started on stacks mapped here and unmapped when they are joined:
 // the C library keeps the stacks it makes itself for later threads, which
 // under a limit on the process's memory would leave the one-thread work
-// that follows a failed threaded attempt without the memory it needs.
+// that follows a failed threaded attempt without the memory it needs. The
+// same holds for the heap: a thread's first allocation from it makes the C
+// library map a heap of its own for the thread (64 MB of address space),
+// which stays mapped after the thread ends; so jobs that must leave that
+// memory to a one-thread retry allocate nothing from the heap (their
+// buffers are made before run_jobs, and they report failures rather than
+// throw).
 class Pool {
 public:
     Pool() = default;

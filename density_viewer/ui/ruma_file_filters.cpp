@@ -99,18 +99,21 @@ int check_save_filter(const char *label, char *path)
 {
     int type = -1;
     if (chooser_kind == 0) {
+        // A name that the chosen row's pattern takes is written as typed
+        // (x.ged under "RUMA 3D (*.*ed)"); any other gets the row's extension.
         static const FilterKey own[] = {
-            {"RUMA (*.rmq)", 0, ".rmq", nullptr},
-            {"RUMA 3D (*.*ed)", 1, ".qed", nullptr},
-            {"GSAS 3D (*.grd)", 2, ".grd", nullptr},
+            {"RUMA (*.rmq)", 0, ".rmq", nullptr, "*.rmq"},
+            {"RUMA 3D (*.*ed)", 1, ".qed", nullptr, "*.*ed"},
+            {"GSAS 3D (*.grd)", 2, ".grd", nullptr, "*.grd"},
         };
         type = filter_label_type(label, own, 3, path);
     } else if (chooser_kind == 1) {
         static const FilterKey pictures[] = {
-            {".bmp", 0, ".bmp", nullptr}, {".eps", 1, ".eps", nullptr}, {".jpg", 2, ".jpg", ".jpeg"},
-            {".jp2", 3, ".jp2", nullptr}, {".ppm", 4, ".ppm", nullptr}, {".raw", 5, ".raw", nullptr},
-            {".rgb", 6, ".rgb", nullptr}, {".tga", 7, ".tga", nullptr}, {".tif", 8, ".tif", nullptr},
-            {"vect", 9, ".eps", nullptr},
+            {".bmp", 0, ".bmp", nullptr, "*.bmp"},  {".eps", 1, ".eps", nullptr, "*.eps"},
+            {".jpg", 2, ".jpg", nullptr, "*.jpg;*.jpeg"}, {".jp2", 3, ".jp2", nullptr, "*.jp2"},
+            {".ppm", 4, ".ppm", nullptr, "*.ppm"},  {".raw", 5, ".raw", nullptr, "*.raw"},
+            {".rgb", 6, ".rgb", nullptr, "*.rgb"},  {".tga", 7, ".tga", nullptr, "*.tga"},
+            {".tif", 8, ".tif", nullptr, "*.tif;*.tiff"}, {"vect", 9, ".eps", nullptr, "*.eps"},
         };
         type = filter_label_type(label, pictures, sizeof pictures / sizeof pictures[0], path);
     }

@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,19 @@ void close_open_window()
 {
     if (open_window != nullptr) open_window->close();
     open_window = nullptr;
+}
+
+// A typed name longer than FileName holds: the system's reason on the
+// console and in the message box, with the start of the name.
+void refuse_long_name(const char *typed)
+{
+    std::printf("The file (%.40s...) was not opened: %s\n", typed, std::strerror(ENAMETOOLONG));
+    std::fflush(stdout);
+    std::snprintf(read_error_text, sizeof read_error_text, "%s", std::strerror(ENAMETOOLONG));
+    char shown[48];
+    std::snprintf(shown, sizeof shown, "%.40s...", typed);
+    openfile_dialog_ID = -1;
+    open_message_dialog(main_window, 2, shown);
 }
 
 // The dialog's values become the file to open on the next tick.
@@ -63,7 +77,14 @@ void open_control(int id)
         break;
     }
     case 1: {
-        std::snprintf(name_text, sizeof name_text, "%s", name_field->get_text());
+        const char *typed = name_field->get_text();
+        if (std::strlen(typed) >= sizeof name_text) {
+            // A name FileName cannot hold is refused, never cut: the cut
+            // name would open another file. The dialog stays.
+            refuse_long_name(typed);
+            break;
+        }
+        std::snprintf(name_text, sizeof name_text, "%s", typed);
         open_format = format_list->get_int_val();
         if (name_text[0] == '\0') {
             openfile_dialog_ID = -1;

@@ -51,36 +51,66 @@ std::string input_replaced_by(const std::string& name)
     return std::string();
 }
 
+namespace {
+
+// "The result file RESULT would replace the input file INPUT", or empty.
+std::string result_replacing(const std::string& result)
+{
+    const std::string input = input_replaced_by(result);
+    return input.empty() ? input : "The result file " + result + " would replace the input file " + input;
+}
+
+}  // namespace
+
 std::string result_replacing_an_input(const std::string& fileffo)
 {
     for (const std::string& result : result_files(fileffo)) {
-        const std::string input = input_replaced_by(result);
-        if (!input.empty())
-            return "The result file " + result + " would replace the input file " + input;
+        const std::string clash = result_replacing(result);
+        if (!clash.empty())
+            return clash;
     }
     return std::string();
 }
 
 namespace {
 
-// The refusal of the first result file this run writes (in the order it is
-// written) whose name must not be written: a folder, a named pipe, a device
-// or a file the run reads. Empty when every one may be written.
-std::string result_refused(const std::string& base)
+// Why the result files with these extensions, taken in the order they are
+// written, may not be written: the first that would replace a file the run
+// reads, or whose name is refused (a folder, a named pipe, a device, an
+// installation file, a file this user may not write). Empty when every one
+// may be written.
+std::string results_refused(const std::string& base, const std::vector<std::string>& extensions)
+{
+    for (const std::string& extension : extensions) {
+        const std::string result = base + extension;
+        const std::string clash = result_replacing(result);
+        if (!clash.empty())
+            return clash;
+        const std::string refusal = fortran_io::output_refusal(result);
+        if (!refusal.empty())
+            return refusal;
+    }
+    return std::string();
+}
+
+// The results the settings decide: the listing, the Wilson plot of X-ray
+// *.ffo and *.hkl data, the 3-D data file and the calculated values in the
+// layout of the input. The overlap report waits for the grouping, which
+// tells whether there is one.
+std::vector<std::string> results_of_the_settings()
 {
     std::vector<std::string> extensions = {"out"};
     if (check.FTYPE != 2 && check.IRAD != 1)
         extensions.push_back("wil");
     extensions.push_back("dlt");
     extensions.push_back(check.FTYPE == 0 ? "ffi" : check.FTYPE == 1 ? "hki" : "rai");
-    if (check.FTYPE != 2 && coord.NGSW != 1)
-        extensions.push_back("ovr");
-    for (const std::string& extension : extensions) {
-        const std::string refusal = fortran_io::output_refusal(base + extension);
-        if (!refusal.empty())
-            return refusal;
-    }
-    return std::string();
+    return extensions;
+}
+
+void stop_if_refused(const std::string& refusal)
+{
+    if (!refusal.empty())
+        proend(refusal);
 }
 
 void copy_or_stop(const std::string& name)
@@ -131,13 +161,9 @@ int mep(int argc, char** argv)
     }
 
     const std::string base = base_name(param::fileffo);
-    // Before the first file of the run is written.
-    const std::string clash = result_replacing_an_input(param::fileffo);
-    if (!clash.empty())
-        proend(clash);
-    const std::string refused = result_refused(base);
-    if (!refused.empty())
-        proend(refused);
+    // Before the first file of the run is written: each result the run will
+    // write. A name the run never writes is not looked at.
+    stop_if_refused(results_refused(base, results_of_the_settings()));
     param::fileout = base + "out";
     open_listing(param::fileout);
     precalc();
@@ -172,6 +198,10 @@ int mep(int argc, char** argv)
         }
         if (coord.NGSW != 1)
             check_overlap();
+        // The overlap report is written when reflections were grouped: its
+        // name is looked at now, before the long iteration.
+        if (coord.NGROUP >= 1)
+            stop_if_refused(results_refused(base, {"ovr"}));
     }
 
     std::fputs("\n Calculate coordinates of pixels in the asymmetric unit.\n", stdout);

@@ -2,7 +2,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +81,10 @@ void getargument(int argc, char** argv)
         return;
     }
     param::argfile = argv[1];
-    param::i_arg_id = static_cast<int16_t>(param::argfile.size());
+    // The length of the name, held in 16 bits: a longer name stays a name
+    // (its open tells what the system says of it), never a count that wraps
+    // to "no argument".
+    param::i_arg_id = static_cast<int16_t>(std::min<size_t>(param::argfile.size(), INT16_MAX));
     if (param::i_arg_id > 0)
         param::fileinp = rtrim(param::argfile);
 }

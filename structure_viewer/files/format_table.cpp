@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cell_frame.h"
 #include "file_kind.h"
@@ -164,6 +165,64 @@ bool displacements_or_report()
     return true;
 }
 
+// The number (from 1) and text of the line of `path` that ends just before
+// `end`; 0 when the file has no such line.
+int line_before(const char *path, long end, std::string &text)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (f == nullptr || end <= 0) {
+        if (f) std::fclose(f);
+        return 0;
+    }
+    int line = 1;
+    long k = 0;
+    std::string current;
+    for (int c; k < end && (c = std::fgetc(f)) != EOF; ++k) {
+        if (c == '\n' || c == '\r') {
+            if (k + 1 == end) break;  // the end of the line asked for
+            if (c == '\r') {
+                const int next = std::fgetc(f);
+                if (next == '\n') {
+                    if (++k + 1 == end) break;
+                } else if (next != EOF) {
+                    std::ungetc(next, f);
+                }
+            }
+            ++line;
+            current.clear();
+        } else {
+            current += static_cast<char>(c);
+        }
+    }
+    std::fclose(f);
+    text = current;
+    return line;
+}
+
+// Every atom read has an element symbol (a letter or a mark such as the
+// molfile's "*" in its first character); otherwise prints the first that
+// has none, with the file's line that gave it (or failed to give its
+// element) when the reader noted it, and returns false. An atom without an element has no radius, no colour and no
+// bonds to show it by.
+bool elements_or_report(const char *path)
+{
+    const int atoms = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    for (int i = 0; i < atoms; ++i) {
+        const atomtypetag &a = lAtom[i];
+        const unsigned char c = static_cast<unsigned char>(a.element[0]);
+        if (c > ' ' && c < 127) continue;
+        std::string text;
+        const int line = line_before(path, atom_line_end(i), text);
+        // Labels are made from the elements: the atom is named by its number.
+        if (line > 0)
+            std::printf("Atom %i has no element: line %i of the file gives it none: %s\n", i + 1, line, text.c_str());
+        else
+            std::printf("Atom %i has no element: the file gives it none\n", i + 1);
+        return false;
+    }
+    return true;
+}
+
 // After a failed read the viewer goes on with an empty structure: every
 // count 0, the settings at their defaults and a unit cube as the cell, so
 // that a rebuild of it gives a sound frame and no atoms.
@@ -300,7 +359,8 @@ int readdata(int type, char *path, int phase)
         } else if (nPos <= 0) {
             print_no_symmetry_warning();
             result = -1;
-        } else if (!check_cell_or_report() || !coordinates_or_report() || !displacements_or_report()) {
+        } else if (!check_cell_or_report() || !coordinates_or_report() || !displacements_or_report() ||
+                   !elements_or_report(path)) {
             result = -1;
         }
     }

@@ -1,7 +1,9 @@
 // PDB file: ATOM and HETATM records give the atoms, TER records end chains
 // (each takes a serial number of its own), CONECT records give the bonds,
-// named from both ends. Every other record, the cell of CRYST1 too, is
-// passed over; the atoms of all MODEL sections are read one after another.
+// named from both ends. A record is named by columns 1-6. Every other
+// record, the cell of CRYST1 too, is passed over; the atoms of all MODEL
+// sections are read one after another.
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -19,16 +21,42 @@ constexpr int kLineCap = 90;
 constexpr int kMaxFields = 45;
 
 
-// Character of the record at `column` (from 1, counted from where the
-// record name begins); 0 beyond its end.
+// Character of the record at `column` (from 1); 0 beyond its end.
 char column_char(const char *record, std::size_t len, int column)
 {
     const std::size_t at = static_cast<std::size_t>(column - 1);
     return at < len ? record[at] : '\0';
 }
 
-// Element symbol of an atom record: columns 77-78, else from the atom name
-// (its first capital letter up to the next digit).
+bool is_blank_or_digit(char c) { return c == ' ' || c == '\0' || (c >= '0' && c <= '9'); }
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The two letters name an element of the table, in either case.
+bool two_letter_element(char c1, char c2)
+{
+    for (const elementtag &row : dPar) {
+        const char *sym = row.symbol;
+        if (sym[0] != '\0' && sym[1] != '\0' && sym[2] == '\0' &&
+            std::toupper(static_cast<unsigned char>(sym[0])) == std::toupper(static_cast<unsigned char>(c1)) &&
+            std::toupper(static_cast<unsigned char>(sym[1])) == std::toupper(static_cast<unsigned char>(c2)))
+            return true;
+    }
+    return false;
+}
+
+// The letter is an element of one letter, or deuterium.
+bool one_letter_element(char c)
+{
+    return c != '\0' && std::strchr("HBCNOFPSKVYIWUDhbcnofpskvyiwud", c) != nullptr;
+}
+
+// Element symbol of an atom record: columns 77-78, right-justified; without
+// them, columns 13-14 of the atom name, where an element of one letter
+// stands in column 14 (" CA " the alpha carbon, "1HB " a hydrogen) and one
+// of two letters in 13-14 ("CA  " calcium, "FE  " iron). A name of four
+// characters that begins with H is a hydrogen (HG11, HE21). A name from
+// which no element follows ("HB2 ", " ZN ") leaves the symbol empty.
 void element_of_record(const char *record, std::size_t len, atomtypetag &a)
 {
     const char c77 = column_char(record, len, 77), c78 = column_char(record, len, 78);
@@ -39,12 +67,35 @@ void element_of_record(const char *record, std::size_t len, atomtypetag &a)
     } else if (c77 == ' ' && c78 != '\0' && c78 != ' ') {
         sym[0] = c78;
     } else {
-        const char *p = a.label;
-        while (*p && !(*p >= 'A' && *p <= 'Z')) ++p;
-        std::size_t n = 0;
-        while (*p && !(*p >= '0' && *p <= '9') && n + 1 < sizeof sym) sym[n++] = *p++;
+        const char c13 = column_char(record, len, 13), c14 = column_char(record, len, 14);
+        const char c16 = column_char(record, len, 16);
+        if ((c13 == 'H' || c13 == 'h') && c16 != '\0' && c16 != ' ') {
+            sym[0] = c13;
+        } else if (is_blank_or_digit(c13) || is_blank_or_digit(c14)) {
+            const char one = is_blank_or_digit(c13) ? c14 : c13;
+            if (one_letter_element(one)) sym[0] = one;
+        } else if (is_letter(c13) && is_letter(c14) && two_letter_element(c13, c14)) {
+            sym[0] = c13;
+            sym[1] = c14;
+        }
     }
     copy_field(a.element, sizeof a.element, sym);
+}
+
+// The kind of a line by its record name, columns 1-6, in either case as
+// other readers of the format take it: atoms (ATOM, HETATM), bonds
+// (CONECT), chain ends (TER). A record name met inside the text of another
+// record (REMARK, HEADER, COMPND) names nothing.
+enum class Record { kOther, kAtom, kConnect, kTerminator };
+
+Record record_of(const char *line)
+{
+    char name[7] = {};
+    for (int k = 0; k < 6 && line[k] != '\0'; ++k) name[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[k])));
+    if (std::strncmp(name, "ATOM", 4) == 0 || std::strcmp(name, "HETATM") == 0) return Record::kAtom;
+    if (std::strcmp(name, "CONECT") == 0) return Record::kConnect;
+    if (std::strncmp(name, "TER", 3) == 0 && (name[3] == '\0' || name[3] == ' ')) return Record::kTerminator;
+    return Record::kOther;
 }
 
 void read_atom_record(const char *record, int i, MoleculeExtent &extent)
@@ -109,27 +160,21 @@ int readPDBfile(char *path)
         get_line(line, kLineCap, WinStream);
         strip_line_end(line);
         if (checkEmptyLine(line) == 1) continue;
-        const char *rec = std::strstr(line, "ATOM");
-        if (!rec) rec = std::strstr(line, "HETATM");
-        if (rec) {
+        const Record kind = record_of(line);
+        if (kind == Record::kAtom) {
             if (nAtom >= MAX_ATOMS_IN_ASYMM) {
                 report_atoms_out_of_range(nAtom + 1);
                 return close_structure_file(-1);
             }
-            read_atom_record(rec, nAtom, extent);
+            read_atom_record(line, nAtom, extent);
             ++nAtom;
-            continue;
-        }
-        if (std::strstr(line, "CONECT")) {
+        } else if (kind == Record::kConnect) {
             if (read_connect_record(line) < 0) return close_structure_file(-1);
-            continue;
-        }
-        rec = std::strstr(line, "TER");
-        if (rec) {
+        } else if (kind == Record::kTerminator) {
             int serial;
             // A TER record without a serial number takes none.
-            if (std::strlen(rec) <= 6) continue;
-            const int got = read_int_word(rec + 6, serial, "TER serial", 0);
+            if (std::strlen(line) <= 6) continue;
+            const int got = read_int_word(line + 6, serial, "TER serial", 0);
             if (got < 0) return close_structure_file(-1);
             if (got == 0) continue;
             if (num_shift >= MAX_CHAIN_TERMINATORS) {

@@ -244,9 +244,21 @@ void report_symmetry_out_of_range(int count)
     std::printf("%s\n", kRule54);
 }
 
+namespace {
+long g_atom_line_end[MAX_ATOMS_IN_ASYMM];
+}
+
+long atom_line_end(int i) { return i >= 0 && i < MAX_ATOMS_IN_ASYMM ? g_atom_line_end[i] : -1; }
+
+void set_atom_line_end(int i, long end)
+{
+    if (i >= 0 && i < MAX_ATOMS_IN_ASYMM) g_atom_line_end[i] = end;
+}
+
 void reset_atom_record(int i)
 {
     if (i < 0 || i >= MAX_ATOMS_IN_ASYMM) return;
+    g_atom_line_end[i] = WinStream != nullptr ? std::ftell(WinStream) : -1;
     atomtypetag &a = lAtom[i];
     std::memset(&a, 0, sizeof a);
     a.occ = 1.0f;

@@ -72,8 +72,15 @@ void report_atoms_out_of_range(int count);
 void report_symmetry_out_of_range(int count);
 // Gives atom record i defined starting values: empty label and element,
 // occupancy 1, coordinates, standard uncertainties and displacement values 0,
-// colours unset.
+// colours unset. Notes where WinStream stands, the end of the line that
+// gives the atom for a reader that reads it line by line (atom_line_end).
 void reset_atom_record(int i);
+// The offset in the file just past the line that gave atom record i, as
+// reset_atom_record noted it; -1 when the reader read the atom otherwise.
+long atom_line_end(int i);
+// Notes `end` as that offset of atom record i (a reader that moves or
+// copies atom records).
+void set_atom_line_end(int i, long end);
 // Space group "P 1" (or the symbol given) number 1 setting 1, lattice 'P',
 // with the identity as the only operation.
 void set_P1_identity(const char *symbol);

@@ -923,9 +923,16 @@ int readTOKAfile(char *path)
 
     // A file without operations takes them from the space-group table by
     // number and setting, which must name an entry of it. Operations read
-    // from the file stand as they are, whatever the group: a structure of a
+    // from the file stand as they are, in any setting: a structure of a
     // setting the table lacks (a CIF's C -1 or I 1) is saved as group 0 with
-    // its own operations.
+    // its own operations. Their group is still group 0 or one of the table,
+    // since the exports and the editor carry it on.
+    if (nPos > 0 && cCellX.SGnum != 0 && !group_has_setting(cCellX.SGnum, 1)) {
+        std::printf("The GROUP line of the scene names the space group %i, which is neither 0 (a group of its "
+                    "operations alone) nor one of the space-group table\n",
+                    cCellX.SGnum);
+        return -1;
+    }
     if (nPos == 0 && !group_has_setting(cCellX.SGnum, cCellX.SGset)) {
         std::printf("The GROUP line of the scene names the setting %i of the space group %i, which the "
                     "space-group table does not hold\n",

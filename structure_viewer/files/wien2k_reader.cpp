@@ -198,9 +198,12 @@ int readWIENfile(char *path)
         } else {
             std::printf("Atom %i of the struct file has no atomic number of the element table\n", k + 1);
         }
+        // The line of Z gives the element of the block's atoms.
+        const long z_line_end = std::ftell(WinStream);
         for (int j = 0; j < mult; ++j) {
             copy_field(lAtom[nAtom + j].element, sizeof lAtom[nAtom + j].element, element);
             copy_field(lAtom[nAtom + j].label, sizeof lAtom[nAtom + j].label, element);
+            set_atom_line_end(nAtom + j, z_line_end);
         }
         nAtom += mult;
         skipLines(WinStream, 3);

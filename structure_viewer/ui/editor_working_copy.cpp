@@ -230,7 +230,10 @@ void fill_working_copy_from_model()
         set_struc_param(i, a.label, a.element, a.occ, a.x, a.y, a.z, a.sx, a.sy, a.sz, a.aniso, a.Biso,
                         a.aniso_origin);
     }
-    edit_group_locked = fileID == 17 ? 1 : 0;
+    // A WIEN2k structure, and one of group 0 (a setting the table lacks,
+    // read with the operations its file lists), keep their operations: the
+    // table has none to give them.
+    edit_group_locked = fileID == 17 || cCellX.SGnum == 0 ? 1 : 0;
 }
 
 bool init_working_copy_for_dialog()
@@ -517,13 +520,16 @@ void edit_copy_into_model(bool is_new)
         fortran_io::replace_companions_read({});  // nor are its companions read
     } else {
         reset_all_deleted_objects();
-        if (fileID != 17) reset_to_empty_structure();
+        if (!edit_group_locked) reset_to_empty_structure();
     }
     clamp_edit_cell();
-    cCellX.SGnum = edit_group;
-    cCellX.SGset = 6 * edit_origin + edit_setting;
-    if (edit_group_index >= 0 && edit_group_index < edit_spgr_count)
-        copy_field(cCellX.SGname, sizeof cCellX.SGname, edit_spgr_table[edit_group_index].symbol);
+    // A locked group stays as the model has it, with its operations.
+    if (!edit_group_locked) {
+        cCellX.SGnum = edit_group;
+        cCellX.SGset = 6 * edit_origin + edit_setting;
+        if (edit_group_index >= 0 && edit_group_index < edit_spgr_count)
+            copy_field(cCellX.SGname, sizeof cCellX.SGname, edit_spgr_table[edit_group_index].symbol);
+    }
     nAtom = edit_atom_count;
     Btype = edit_btype[1];
     use_aniso = edit_aniso;
@@ -557,7 +563,7 @@ void edit_copy_into_model(bool is_new)
 
 void edit_build_model(int load_mode)
 {
-    if (fileID != 17) {
+    if (!edit_group_locked) {
         nPos = 0;
         const int centro = get_group_name_and_XYZ();
         XYZ_to_Matrix(centro);

@@ -41,7 +41,8 @@ extern int edit_cell_on[6];      // value box i enabled (its s.u. box follows)
 extern int edit_origin_button;   // "Origin choice" enabled
 extern int edit_tables_ok;       // 1 when "spgra.dat" and "spgro.dat" were loaded
 // 1 while the group and setting controls are locked: an edited WIEN2k
-// structure keeps the symmetry operations of its file, so it keeps its group.
+// structure, or one of group 0 (its file's operations alone), keeps the
+// symmetry operations of its file, so it keeps its group.
 extern int edit_group_locked;
 
 // ---- the atom table ----

@@ -257,6 +257,50 @@ TEST(Program, OutputThatIsAnInputIsRefused)
     }
 }
 
+// The names of the parameter file are read whole: a listing or second-file
+// name longer than 512 characters is read as it stands (cut, it named a
+// folder or lost its extension), and one past what the system takes is
+// refused with the system's reason. The output names are in the writers'
+// table (tests/file_kinds/output_kinds.py).
+TEST(Program, InputNamesAreReadWhole)
+{
+    std::string far;  // "./" repeated: a long name of a file beside
+    for (int i = 0; i < 300; ++i)
+        far += "./";
+    std::string too_far;
+    for (int i = 0; i < 2100; ++i)
+        too_far += "./";
+    struct Case {
+        const char *par, *name;
+        std::string long_name;
+        const char *output;
+        std::string message;  // "" for a written file
+    };
+    const Case cases[] = {
+        {"gsas_pnc.par", "gsas_two_phases.lst", far + "gsas_two_phases.lst", "gsas_pnc.hkl", ""},
+        {"fullprof_layout2.par", "fullprof_layout2.out", far + "fullprof_layout2.out", "fullprof_layout2.hkl", ""},
+        {"fullprof_layout2.par", "fullprof_layout2.fou", far + "fullprof_layout2.fou", "fullprof_layout2.hkl", ""},
+        {"gsas_pnc.par", "gsas_two_phases.lst", too_far + "gsas_two_phases.lst", "gsas_pnc.hkl",
+         " Cannot open file: " + too_far + "gsas_two_phases.lst (File name too long)\n"},
+        {"fullprof_layout2.par", "fullprof_layout2.fou", too_far + "fullprof_layout2.fou", "fullprof_layout2.hkl",
+         " Cannot open file: " + too_far + "fullprof_layout2.fou (File name too long)\n"},
+    };
+    for (const auto& c : cases) {
+        Scratch s;
+        s.write("p.par", replaced(s.read(c.par), std::string(c.name) + "\n", c.long_name + "\n"));
+        auto [status, out] = s.run("p.par");
+        const std::string expected = std::string(c.par).substr(0, std::string(c.par).size() - 4) + ".expected";
+        if (c.message.empty()) {
+            EXPECT_EQ(status, 0) << c.name << ": " << out.substr(0, 200);
+            EXPECT_EQ(s.read(c.output), s.read(expected)) << c.name;
+        } else {
+            EXPECT_EQ(status, 1) << c.name;
+            EXPECT_EQ(out, c.message) << c.name;
+            EXPECT_FALSE(s.exists(c.output)) << c.name;
+        }
+    }
+}
+
 // --- messages of the run settings and the parsers ------------------------------
 
 TEST(Errors, MessagesOfTheSettingsAndListings)

@@ -4,7 +4,8 @@ independent computations.
 
     surface_oracle.py DRIVER WORKDIR iso          a Gaussian blob against
         skimage's marching_cubes on the same grid and level (triangle count,
-        area within 1e-3), and a sphere against its analytic area and volume
+        area within 1e-3), the same for a Gaussian times 1, 1e-3 and 1e-4
+        at the level scaled alike, and a sphere against its analytic area and volume
         (1 %); a two-sign density gives both spheres
     surface_oracle.py DRIVER WORKDIR contours     a radial density's contour
         length against 2 pi r (2 %) and against skimage's find_contours
@@ -85,6 +86,28 @@ def iso(driver, work):
     check('blob area vs skimage', abs(area - sk_area) <= 1e-3 * sk_area, '%.5f vs %.5f' % (area, sk_area))
     faces = [int(x) for x in got['faces']]
     check('blob inside the box: no cut face', faces == [0] * 6, str(faces))
+
+    # The surface does not depend on the unit of the density: a periodic
+    # Gaussian times S at the level 0.35 S, for values of order 1 and for
+    # values as small as densities in e/bohr^3 (no grid value lies so near
+    # the level that a vertex is put onto its grid point).
+    a, n = 10.0, 48
+    X, Y, Z = coords(n, a)
+    d2 = sum(((C - 5 + a / 2) % a - a / 2) ** 2 for C in (X, Y, Z))
+    gauss = np.exp(-d2 / (2 * 1.2 ** 2))
+    for scale in (1.0, 1e-3, 1e-4):
+        g = (gauss * scale).astype(np.float32)
+        p = os.path.join(work, 'gauss_%g.grd' % scale)
+        write_grd(p, g, [a, a, a, 90, 90, 90])
+        level = np.float32(0.35 * scale)
+        got = run([driver, 'iso', p, '%.9g' % level])
+        closed = np.pad(g, ((0, 1), (0, 1), (0, 1)), mode='wrap').astype(np.float64)
+        v, f, _, _ = measure.marching_cubes(closed, float(level), spacing=(a / n,) * 3, method='lorensen')
+        sk_area = measure.mesh_surface_area(v, f)
+        tri, area = int(got['triangles'][0]), float(got['area'][0])
+        check('Gaussian x %g: triangle count vs skimage' % scale, abs(tri - len(f)) <= 4, '%d vs %d' % (tri, len(f)))
+        check('Gaussian x %g: area vs skimage' % scale, abs(area - sk_area) <= 1e-3 * sk_area,
+              '%.5f vs %.5f' % (area, sk_area))
 
     # A cone f = 3 - r: the level 0.53 is the sphere r = 2.47 (a level that
     # no grid value equals, so no vertex is snapped onto a grid point).

@@ -12,7 +12,9 @@
 // fails as the system fails it: std::bad_alloc (null for the nothrow
 // forms), MAP_FAILED with ENOMEM, EAGAIN. It fails on whatever thread makes
 // it, so that which request fails may differ between runs; the result may
-// not.
+// not. A fault can also be armed at the n-th grow of a mapping alone, with
+// every grow before it moving the mapping to a new place (as the system may
+// move it), so that a pointer into the old place that is still used faults.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -25,17 +27,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "density_grid.h"
 #include "grid_fixture.h"
 #include "grid_resolution.h"
+#include "mapping_calls.h"
 #include "surface_geometry.h"
 
 namespace {
 
 std::atomic<long> requests_before_fault{-1};  // -1: no fault armed
+std::atomic<long> grows_before_fault{-1};     // the same for grows of a mapping alone
+std::atomic<bool> grows_move{false};          // every grow moves the mapping
 std::atomic<bool> fault_fired{false};
 
 // True when this request is the one armed to fail.
@@ -76,10 +82,21 @@ void arm(long n)
     requests_before_fault = n;
 }
 
+// Arms the fault at the n-th grow of a mapping from now; until then every
+// grow moves the mapping.
+void arm_grow(long n)
+{
+    fault_fired = false;
+    grows_move = true;
+    grows_before_fault = n;
+}
+
 // Disarms it; true when it fired.
 bool disarm()
 {
     requests_before_fault = -1;
+    grows_before_fault = -1;
+    grows_move = false;
     return fault_fired;
 }
 
@@ -87,29 +104,37 @@ bool disarm()
 
 extern "C" void *mmap(void *addr, std::size_t length, int prot, int flags, int fd, off_t offset)
 {
-    static const auto real = next_definition<void *(*)(void *, std::size_t, int, int, int, off_t)>("mmap");
     if (fault_now()) {
         errno = ENOMEM;
         return MAP_FAILED;
     }
-    return real(addr, length, prot, flags, fd, offset);
+    return next_mmap(addr, length, prot, flags, fd, offset);
 }
 
 extern "C" void *mremap(void *old, std::size_t old_size, std::size_t new_size, int flags, ...)
 {
-    static const auto real = next_definition<void *(*)(void *, std::size_t, std::size_t, int, ...)>("mremap");
-    void *where = nullptr;
-    if (flags & MREMAP_FIXED) {
-        va_list ap;
-        va_start(ap, flags);
-        where = va_arg(ap, void *);
-        va_end(ap);
-    }
+    va_list ap;
+    va_start(ap, flags);
+    void *const where = (flags & MREMAP_FIXED) ? va_arg(ap, void *) : nullptr;
+    va_end(ap);
     if (fault_now()) {
         errno = ENOMEM;
         return MAP_FAILED;
     }
-    return (flags & MREMAP_FIXED) ? real(old, old_size, new_size, flags, where) : real(old, old_size, new_size, flags);
+    if (new_size > old_size && (flags & MREMAP_MAYMOVE) && !(flags & MREMAP_FIXED) &&
+        grows_before_fault.load() >= 0) {
+        if (grows_before_fault.fetch_sub(1) == 0) {
+            fault_fired = true;
+            errno = ENOMEM;
+            return MAP_FAILED;
+        }
+        if (grows_move) {
+            void *to = next_mmap(nullptr, new_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (to == MAP_FAILED) return MAP_FAILED;
+            return next_mremap(old, old_size, new_size, flags | MREMAP_FIXED, to);
+        }
+    }
+    return next_mremap(old, old_size, new_size, flags, where);
 }
 
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*body)(void *), void *arg)
@@ -197,13 +222,13 @@ struct Surface {
 };
 
 // Runs work() with standard output captured and the fault armed at
-// request `fault` (-1: none) while it runs; true when the fault fired.
-// What the work throws is a failure.
+// request `fault` (-1: none; at that grow of a mapping with `grows`) while
+// it runs; true when the fault fired. What the work throws is a failure.
 template <class Work>
-bool run_faulted(long fault, std::string &printed, Work work)
+bool run_faulted(long fault, std::string &printed, Work work, bool grows = false)
 {
     testing::internal::CaptureStdout();
-    if (fault >= 0) arm(fault);
+    if (fault >= 0) grows ? arm_grow(fault) : arm(fault);
     bool fired;
     std::string thrown;
     try {
@@ -218,14 +243,15 @@ bool run_faulted(long fault, std::string &printed, Work work)
     return fired;
 }
 
-// The two signed surfaces at 0.3 through shape, the fault armed as above.
-// The mesh starts without memory, so that the build maps all of it.
-Surface build_surface(long fault, bool &fired, std::string &printed)
+// The two signed surfaces at `level` through shape, the fault armed as
+// above. The mesh starts without memory, so that the build maps all of it.
+Surface build_surface(long fault, bool &fired, std::string &printed, float level = 0.3f, bool grows = false)
 {
     ISO.clear();
     int n = 0;
-    fired = run_faulted(fault, printed,
-                        [&] { n = shape(cCell, DELC, ORIGIN, 0.3f, NPIX, 0, 0, 0, NPIX[0], NPIX[1], NPIX[2], 1); });
+    fired = run_faulted(
+        fault, printed, [&] { n = shape(cCell, DELC, ORIGIN, level, NPIX, 0, 0, 0, NPIX[0], NPIX[1], NPIX[2], 1); },
+        grows);
     return Surface{n, std::vector<float>(ISO.xyz.begin(), ISO.xyz.end()),
                    std::vector<float>(ISO.normal.begin(), ISO.normal.end()),
                    std::vector<std::uint32_t>(ISO.tri.begin(), ISO.tri.end()),
@@ -256,6 +282,36 @@ TEST_F(WorkerFault, AFailedRequestOnTheThreadedSurfaceGivesTheOneThreadSurface)
     EXPECT_LT(fault, kMostFaults);
     // The sweep went past the thread starts and every slab's buffers.
     EXPECT_GT(fault, 3 * kThreads);
+}
+
+TEST_F(WorkerFault, AGrowOfTheMeshThatFailsWhileThreadsWriteGivesTheOneThreadSurface)
+{
+    // Normal noise of both signs at 0.5: the mesh grows again and again while
+    // the other threads write their slabs, every grow moving its array. Grow
+    // n fails, one at a time; one that fails after an earlier array of the
+    // same room moved leaves the threads still writing with only the places
+    // the arrays have now.
+    std::mt19937 random(20261217);
+    std::normal_distribution<double> normal;
+    fill_grid(40, 44, 48, kCell, [&](double, double, double) { return normal(random); });
+    bool fired;
+    std::string printed;
+    Surface one;
+    {
+        ScopedThreads use(1);
+        one = build_surface(-1, fired, printed, 0.5f);
+    }
+    ASSERT_GT(one.vertices, 1000000);
+    ScopedThreads use(kThreads);
+    long fault = 0;
+    for (; fault < kMostFaults; ++fault) {
+        const Surface s = build_surface(fault, fired, printed, 0.5f, true);
+        EXPECT_TRUE(s == one) << "grow " << fault << " failed: " << s.vertices << " vertices, printed\n" << printed;
+        if (!fired || HasFailure()) break;
+    }
+    EXPECT_LT(fault, kMostFaults);
+    // The sweep went past a grow that failed after an earlier array moved.
+    EXPECT_GT(fault, 1);
 }
 
 TEST_F(WorkerFault, AFailedRequestOnTheThreadedMoreAndLessGivesTheOneThreadGrid)

@@ -220,6 +220,15 @@ TEST(ChooserRules, SaveLabelChecksCompleteTheName)
         const char *result;
     } cases[] = {
         {0, "RUMA 3D (*.*ed)", "map", 1, "map.qed"},
+        // A name the chosen row takes is kept as typed; the extension is
+        // looked for at the end of the file name, not anywhere in the path.
+        {0, "RUMA 3D (*.*ed)", "/d/x.ged", 1, "/d/x.ged"},
+        {0, "RUMA 3D (*.*ed)", "/d/x.qed.old", 1, "/d/x.qed.old.qed"},
+        {0, "RUMA 3D (*.*ed)", "/d/fed", 1, "/d/fed.qed"},
+        {0, "RUMA (*.rmq)", "/d/dir.rmq/scene", 0, "/d/dir.rmq/scene.rmq"},
+        {0, "GSAS 3D (*.grd)", "/d/map.grd", 2, "/d/map.grd"},
+        {1, "TIFF (*.tif)", "/d/pics.tif/shot", 8, "/d/pics.tif/shot.tif"},
+        {1, "JPEG (*.jpg)", "/d/a.jpeg.png", 2, "/d/a.jpeg.png.jpg"},
         {0, "GSAS 3D (*.grd)", "map", 2, "map.grd"},
         {0, "RUMA (*.rmq)", "scene.rmq", 0, "scene.rmq"},
         {0, "RUMA (*.rmq)", "scene", 0, "scene.rmq"},

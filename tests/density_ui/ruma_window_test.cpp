@@ -6,6 +6,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,6 +215,24 @@ TEST(RumaWindow, AMissingFileShowsTheMessageAndTheOpenDialogRecovers)
     open_through_dialog(missing);
     ASSERT_TRUE(pump_until([] { return window("RUMA message") != nullptr; }, 5000));
     EXPECT_NE(find(window("RUMA message"), "Wrong file name. File not found."), nullptr);
+    ASSERT_NE(window("Open"), nullptr);
+    EXPECT_EQ(openfile_dialog_ID, -1);
+    ASSERT_TRUE(click(control(window("RUMA message"), "OK")));
+    pump(100);
+    // A name longer than FileName holds, whose first 511 characters name a
+    // grid: refused with the system's reason, never opened cut.
+    std::string cut = work_dir();
+    for (int level = 0; level < 2; ++level) {
+        cut += std::string(200, 'd') + "/";
+        ASSERT_EQ(mkdir(cut.c_str(), 0755), 0);
+    }
+    cut += std::string(511 - cut.size(), 'g');
+    ASSERT_EQ(std::system(("cp '" + example(false) + "' '" + cut + "'").c_str()), 0);
+    open_through_dialog(cut + ".dlt");
+    ASSERT_TRUE(pump_until([] { return window("RUMA message") != nullptr || load_done(); }, 20000));
+    EXPECT_EQ(start_RUMA, 0) << "the grid the first 511 characters name was opened";
+    ASSERT_NE(window("RUMA message"), nullptr);
+    EXPECT_NE(find(window("RUMA message"), "File name too long"), nullptr);
     ASSERT_NE(window("Open"), nullptr);
     EXPECT_EQ(openfile_dialog_ID, -1);
     // The corrected name opens the file.

@@ -10,8 +10,10 @@ status 0, so that the refusals take no sound value with them.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 which, driver, source = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
 env = dict(os.environ, SELKO=os.path.join(source, 'data') + '/')
@@ -56,6 +58,19 @@ else:
         (['read', 'x' * 600 + '.cif'], r'The file name is longer than 511 characters: x{40}\.\.\.\n'),
     ]
     accepted = [['sg', '230', '1'], ['sg', '48', '12'], ['sg', '3', '2'], ['frame', '5', '6', '7', '90', '95', '120']]
+    # A structure of group 0 (C -1, a setting the table lacks, read with the
+    # operations its CIF lists; and its scene) has no setting of the table
+    # to change to: the setting command keeps the crystal by refusing, where
+    # it wrote P 1 with the asymmetric unit alone.
+    tmp = tempfile.mkdtemp()
+    c_minus1 = os.path.join(source, 'tests', 'fixtures', 'editor', 'c_minus1_operations.cif')
+    scene = os.path.join(tmp, 'c_minus1.tko')
+    subprocess.run([driver, 'save', c_minus1, scene], env=env, capture_output=True, check=True)
+    own_ops = r'The structure keeps the symmetry operations of its file \(group 0\): it has no setting'
+    for structure in (c_minus1, scene):
+        for wanted in ('1', '2'):
+            refused.append((['setting', structure, wanted, os.path.join(tmp, 'out.cif')], own_ops))
+    accepted.append(['read', scene])
 
 failures = []
 for args, reason in refused:
@@ -68,6 +83,10 @@ for args in accepted:
     if r.returncode != 0:
         failures.append('%s: status %d (accepted before)\n%s' % (' '.join(args), r.returncode,
                                                                 (r.stdout + r.stderr)[-600:]))
+if which == 'toka':
+    if os.path.exists(os.path.join(tmp, 'out.cif')):
+        failures.append('a refused setting wrote its CIF')
+    shutil.rmtree(tmp)
 for f in failures:
     print('FAIL', f)
 print('%d refused and %d accepted cases, %d failures' % (len(refused), len(accepted), len(failures)))

@@ -67,7 +67,13 @@ int setting_cmd(int argc, char **argv)
         }
         spinner -= 6 * edit_origin;
     }
-    if (spinner > edit_setting_count() || edit_group_locked) {
+    if (edit_group_locked) {
+        std::printf("The structure keeps the symmetry operations of its file (group %d): it has no setting to "
+                    "change to\n",
+                    cCellX.SGnum);
+        return 1;
+    }
+    if (spinner > edit_setting_count()) {
         std::printf("Group %d has no setting %d here\n", edit_group, int(wanted));
         return 1;
     }

@@ -12,9 +12,10 @@ an empty folder, a write that fails part-way, a link to a file the run
 reads: an installation file or an input; an installation file of another
 program that the run does not open, named as it is and through a link; and,
 run as an ordinary user, a file of that user at mode 0444 and a file of
-root's at mode 0666 in a folder with the sticky bit; for the writers whose
-command names the output, a name whose first 511 bytes name another file
-and a name longer than the system takes). Each case runs in a
+root's at mode 0666 in a folder with the sticky bit; for the writers that
+are given the output's name, in the command or in quorvil's parameter file,
+a name whose first 511 bytes name another file and a name longer than the
+system takes). Each case runs in a
 folder of its own and checks the exit status, the program's line, and what
 stands at the name afterwards: the kind of file, the link kept, the target's
 content (the bytes a run onto a new name writes), no temporary file left,
@@ -78,11 +79,17 @@ os.makedirs(os.path.join(open_root, 'bin'))
 nobody_home = os.path.join(open_root, 'home')
 os.makedirs(nobody_home)
 env_nobody = dict(env, SELKO=open_data, PERO=open_data, HOME=nobody_home, XDG_DATA_HOME=nobody_home)
+# The system's folder of temporary files of nobody's runs, where a copy
+# kept of a file that could not be written in place is looked for.
+nobody_tmp = os.path.join(open_root, 'tmp')
+os.makedirs(nobody_tmp)
+env_nobody['TMPDIR'] = nobody_tmp
 for top, folders, files in os.walk(open_root):
     for name in folders:
         os.chmod(os.path.join(top, name), 0o755)
     for name in files:
         os.chmod(os.path.join(top, name), 0o644)
+os.chmod(nobody_tmp, 0o1777)
 if is_root:
     os.chown(nobody_home, NOBODY, NOBODY)
     if os.path.isfile(os.environ.get('XAUTHORITY', '')):
@@ -181,12 +188,16 @@ class Writer:
     other: an installation file of another program, which the run does not
     open; named(folder, name): the command that writes the output `name`
     from the case's folder, or None where the run names its output itself
-    (PERO's results take the name of the intensity file).
+    (PERO's results take the name of the intensity file); before: the files
+    written before the run knows that it writes this one and looks at its
+    name (PERO's overlap report waits for the grouping), which a refused
+    name leaves.
     """
 
     def __init__(self, label, name, argv, inputs, fails, also=(), rows=None, skip=(), same=None,
-                 first_fails=None, reads=None, other=None, named=None):
+                 first_fails=None, reads=None, other=None, named=None, before=()):
         self.label, self.name, self.argv, self.inputs = label, name, argv, inputs
+        self.before = set(before)
         self.reads, self.other = reads, other
         self.fails, self.also, self.rows, self.skip = fails, list(also), rows, set(skip)
         self.first_fails = first_fails or fails
@@ -262,7 +273,8 @@ for base, results, inp, data in (('sound', ['out', 'dlt', 'rai'], 'sound.inp', '
                               reads=(os.path.join(data_dir, 'asfdc.dat'),
                                      r'!!!!! ERROR : The result file {name} would replace the input file '
                                      + re.escape(data_dir + 'asfdc.dat') + ' !!!!!'),
-                              other=not_opened('pero'), named=False))
+                              other=not_opened('pero'), named=False,
+                              before=[base + '.out', base + '.wil'] if ext == 'ovr' else ()))
 
 
 def quorvil_named(folder, out):
@@ -289,7 +301,7 @@ if len(sys.argv) > 9:
 class Case:
     def __init__(self, writer, row):
         self.writer, self.row = writer, row
-        self.nobody = row.needs == 'nobody'  # run as an ordinary user
+        self.nobody = row.needs in ('nobody', 'full disk')  # run as an ordinary user
         self.folder = os.path.join(open_root if self.nobody else work, 'cases',
                                    re.sub(r'\W+', '_', writer.label + ' ' + row.name))
         os.makedirs(self.folder)
@@ -370,7 +382,9 @@ def link_kept(case, name, target):
 class Row:
     """needs: 'mknod' for a row that makes a device, 'reads' for one that
     takes the file the run reads, 'named' for one that names the output in
-    the command, 'nobody' for one run as an ordinary user (which needs root);
+    the command, 'nobody' for one run as an ordinary user (which needs root),
+    'full disk' for one run as an ordinary user on a disk of the case's own
+    (which needs root to mount it);
     stops_late: the run may stop after other files were written (a failed
     write, not a refusal)."""
 
@@ -630,6 +644,81 @@ def written_in_place(case):
     return faults
 
 
+PAGE = 4096
+mounted = []
+
+
+def unmount_all():
+    for at in reversed(mounted):
+        subprocess.run(['umount', '-l', at], check=False)
+
+
+def make_full_disk(sticky):
+    """The case's folder on a small disk of its own (a tmpfs), holding root's
+    file that anyone may write, in a folder with the sticky bit (the rename
+    onto it is not permitted) or one that the user may not write (the
+    temporary file is made in the system's folder). The disk is filled so
+    that the write in place cannot be whole: beside the file there is room
+    for the temporary file and half the rest."""
+    def make(case):
+        if not mounted:
+            atexit.register(unmount_all)
+        subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=8m,mode=%s' % ('1777' if sticky else '0755'),
+                        'tmpfs', case.folder], check=True)
+        mounted.append(case.folder)
+        for name in case.writer.inputs:
+            shutil.copy(os.path.join(inputs, name), case.folder)
+            os.chmod(case.at(name), 0o644)
+        with open(case.path, 'wb') as f:
+            f.write(PREVIOUS)
+        os.chmod(case.path, 0o666)
+        pages = -(-len(case.reference()) // PAGE)
+        room = (pages + (pages - 1) // 2 if sticky else (pages - 1) // 2) * PAGE
+        fd = os.open(case.at('filler'), os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(fd, b'f' * PAGE) == PAGE:
+                pass
+        except OSError as e:
+            if e.errno != errno.ENOSPC:
+                raise
+        os.ftruncate(fd, os.fstat(fd).st_size - room)
+        os.close(fd)
+        case.made.add('filler')
+    return make
+
+
+def full_disk_failed(case):
+    line = case.writer.fails.format(name=re.escape(case.name),
+                                    why=r'No space left on device; the content is kept in \S+')
+    return 1, line
+
+
+def full_disk_kept(sticky):
+    def after(case):
+        faults = []
+        st = os.lstat(case.path)
+        if not stat.S_ISREG(st.st_mode) or read(case.path) != PREVIOUS:
+            faults.append('the file holds %d bytes, not what stood there' % st.st_size)
+        elif st.st_uid != 0 or stat.S_IMODE(st.st_mode) != 0o666:
+            faults.append('the file is now of uid %d at mode %o' % (st.st_uid, stat.S_IMODE(st.st_mode)))
+        folder = case.folder if sticky else nobody_tmp
+        copies = [n for n in os.listdir(folder) if n.startswith(case.name + '.')]
+        if len(copies) != 1:
+            return faults + ['%s holds the copies %s, not one' % (folder, copies)]
+        copy = os.path.join(folder, copies[0])
+        if not case.writer.same(read(copy), case.reference(), case.folder):
+            faults.append('the kept copy does not hold the whole content')
+        mode = stat.S_IMODE(os.stat(copy).st_mode)
+        if mode != (0o666 if sticky else 0o600):
+            faults.append('the kept copy %s is at mode %o' % (copy, mode))
+        if sticky:
+            case.made.add(copies[0])
+        else:
+            os.remove(copy)
+        return faults
+    return after
+
+
 def mknod_permitted():
     probe = os.path.join(work, 'probe')
     try:
@@ -664,6 +753,10 @@ ROWS = [
         lambda case: link_kept(case, case.name, other_installation_file(case))),
     Row('write-protected', make_protected, protected_refused, protected_kept, needs='nobody'),
     Row('sticky folder', make_sticky, lambda case: WRITTEN, written_in_place, needs='nobody'),
+    Row('sticky folder on a full disk', make_full_disk(True), full_disk_failed, full_disk_kept(True),
+        needs='full disk'),
+    Row('closed folder on a full disk', make_full_disk(False), full_disk_failed, full_disk_kept(False),
+        needs='full disk'),
 ]
 
 # ---- the run --------------------------------------------------------------
@@ -702,10 +795,15 @@ for row in ROWS:
         if row.needs == 'reads' and w.reads is None:
             continue
         # The picture drivers keep the window's 511-byte picture name and
-        # refuse a longer one with status 2.
-        if row.needs == 'name argument' and (w.name not in w.argv or 'picture' in w.label):
+        # refuse a longer one with status 2; PERO names its results itself.
+        if row.needs == 'name argument' and (not w.named or 'picture' in w.label):
             continue
         if (row.needs == 'named' and not w.named) or (row.needs == 'nobody' and not is_root):
+            continue
+        # The full disk takes the writers of one file whose content is more
+        # than a page (a write in place of one page fits where the old file
+        # stood); as an ordinary user.
+        if row.needs == 'full disk' and (not is_root or w.also or len(REFERENCE[w.label]) <= PAGE):
             continue
         case = Case(w, row)
         label = '%s, the output %s' % (w.label, row.name)
@@ -733,10 +831,11 @@ for row in ROWS:
                     faults.append('the installation file %s was changed' % os.path.join(folder, name))
                     shutil.copy(os.path.join(source, 'data', name), os.path.join(folder, name))
         # Nothing else is left beside them: no temporary file.
-        # A refused name stops the run before anything is written; a failed
-        # write may come after other results (PERO's listing keeps what was
-        # written up to its stop), never leaves a temporary file.
-        expected = set(w.inputs) | {w.name} | case.made | (set(w.also) if status == 0 or row.stops_late else set())
+        # A refused name stops the run before anything is written (but what
+        # comes before its name is looked at); a failed write may come after
+        # other results (PERO's listing keeps what was written up to its
+        # stop), never leaves a temporary file.
+        expected = set(w.inputs) | {w.name} | case.made | (set(w.also) if status == 0 or row.stops_late else w.before)
         left = set(os.listdir(case.folder)) - expected
         if left:
             faults.append('left beside it: %s' % sorted(left))

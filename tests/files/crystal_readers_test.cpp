@@ -490,14 +490,21 @@ TEST_F(CrystalReaders, FdatFillsItsAtomsColumnByColumn)
                   "ZN4", 40000, 0, 0);
     l.push_back(row);
     std::snprintf(row, sizeof row, "%-5s%7d%7d%7d %-5s%7d%7d%7d %-5s%7d%7d%7d", "CA1", 10000, 0, 0, "O3", 30000, 0,
-                  0, "ABC5", 50000, 0, -5);
+                  0, "MG5", 50000, 0, -5);
     l.push_back(row);
     std::snprintf(row, sizeof row, "%-5s%7d%7d%7d", "C6", 60000, 0, 0);
     l.push_back(row);
+    // A label of three letters gives no element: the file is refused at
+    // the line of that atom.
+    std::vector<std::string> bad = l;
+    bad[6].replace(bad[6].find("MG5 "), 4, "ABC5");
+    EXPECT_EQ(read(write("bad.fdt", join(bad, bad.size())), 7), -1);
+    EXPECT_NE(console_.find("Atom 6 has no element: line 7 of the file gives it none: CA1"), std::string::npos)
+        << console_;
     ASSERT_EQ(read(write("seven.fdt", join(l, l.size())), 7), 0) << console_;
     ASSERT_EQ(nAtom, 7);
-    const char *labels[7] = {"CL0", "CA1", "SI2", "O3", "ZN4", "ABC5", "C6"};
-    const char *elements[7] = {"Cl", "Ca", "Si", "O", "Zn", "", "C"};
+    const char *labels[7] = {"CL0", "CA1", "SI2", "O3", "ZN4", "MG5", "C6"};
+    const char *elements[7] = {"Cl", "Ca", "Si", "O", "Zn", "Mg", "C"};
     for (int i = 0; i < 7; ++i) {
         EXPECT_STREQ(lAtom[i].label, labels[i]);
         EXPECT_STREQ(lAtom[i].element, elements[i]);

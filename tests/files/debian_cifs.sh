@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads every CIF that Debian's pymatgen-test-files package ships with
 # toka-driver and checks that each one gives a structure summary and a built
-# crystal (pymatgen_cifs.sh finds or fetches them).
+# crystal (pymatgen_cifs.sh finds them).
 set -uo pipefail
 driver=$1
 cache=$2

@@ -142,9 +142,10 @@ TEST_F(DftReaders, XsfSymbolLinesAndDegenerateMolecules)
         EXPECT_EQ(nAtom, 0);
         EXPECT_FLOAT_EQ(cCellX.a, 1.0f);
     }
-    // an atomic number that no row holds gives an empty element, nothing else
-    ASSERT_EQ(read(18, write("s.xsf", "ATOMS\n250 0 0 0\n-7 1 0 0\n")), 0);
-    EXPECT_STREQ(lAtom[0].element, "");
+    // an atomic number that no row holds gives no element: the file is
+    // refused, naming the atom
+    EXPECT_EQ(read(18, write("s.xsf", "ATOMS\n250 0 0 0\n-7 1 0 0\n")), -1);
+    EXPECT_NE(out_.find("Atom 1 has no element"), std::string::npos) << out_;
 }
 
 TEST_F(DftReaders, XsfHostileFilesAreRefused)
@@ -294,12 +295,14 @@ TEST_F(DftReaders, WienHostileFilesAreRefused)
         EXPECT_EQ(read(17, write("h.struct", c.text)), -1);
         EXPECT_NE(out_.find(c.message), std::string::npos) << out_;
     }
-    // element rows are looked up only for atomic numbers of the table
+    // element rows are looked up only for atomic numbers of the table; an
+    // atom without one has no element, and the file is refused at its Z line
     for (int z : {0, 97, 999}) {
-        ASSERT_EQ(read(17, write("z.struct", struct_file("P", 1, cell, struct_atom(1, pos(0, 0, 0), "Xx", z)))),
-                  0);
-        EXPECT_STREQ(lAtom[0].element, "");
+        EXPECT_EQ(read(17, write("z.struct", struct_file("P", 1, cell, struct_atom(1, pos(0, 0, 0), "Xx", z)))),
+                  -1);
         EXPECT_NE(out_.find("no atomic number of the element table"), std::string::npos);
+        EXPECT_NE(out_.find("Atom 1 has no element: line 7 of the file gives it none: Xx "), std::string::npos)
+            << out_;
     }
 }
 
@@ -425,10 +428,12 @@ TEST_F(DftReaders, ScatLimitsAndHostileLines)
         EXPECT_EQ(read(21, write("h.f01", c.text)), -1);
         EXPECT_NE(out_.find(c.message), std::string::npos) << out_;
     }
-    // atomic numbers outside the table index no row
-    ASSERT_EQ(read(21, write("z.f01", "head\n 0 1 0 0 0\n 4000 1 1 0 0\n-1 1 0 1 0\n 6 1 1 1 0\n-\n")), 0) << out_;
-    EXPECT_STREQ(lAtom[0].element, "");
+    // atomic numbers outside the table index no row: the atoms have no
+    // element, and the file is refused at the first of them
+    EXPECT_EQ(read(21, write("z.f01", "head\n 6 1 0 0 0\n 4000 1 1 0 0\n-1 1 0 1 0\n 0 1 1 1 0\n-\n")), -1);
     EXPECT_NE(out_.find("names no unit"), std::string::npos);
+    EXPECT_NE(out_.find("Atom 2 has no element: line 3 of the file gives it none:  4000 1 1 0 0"), std::string::npos)
+        << out_;
 }
 
 TEST_F(DftReaders, MxdortoKindsAndCell)

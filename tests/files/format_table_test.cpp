@@ -170,6 +170,37 @@ TEST_F(ReadData, FailuresLeaveAnEmptyModel)
         // reader makes a P 1 cell of nothing.
         {"empty.xsf", 18, "", "holds no atoms: there is no structure to show"},
         {"garbage.xsf", 18, "garbage\n", "holds no atoms: there is no structure to show"},
+        // An atom without an element is refused whatever its format, with
+        // the file's line that gave it where the reader reads line by line:
+        // an atomic number outside the table, a name or label from which no
+        // element follows.
+        {"no_element.pdb", 14,
+         "HETATM    1  C   UNL     1       0.000   0.000   0.000  1.00  0.00\n"
+         "HETATM    2 HB2  UNL     1       1.000   0.000   0.000  1.00  0.00\nEND\n",
+         "Atom 2 has no element: line 2 of the file gives it none: HETATM    2 HB2"},
+        {"no_element.f01", 21, "head\n 8 1 0 0 0\n200 1 1 0 0\n-\n 0 Unit\n",
+         "has no element: line 3 of the file gives it none: 200 1 1 0 0"},
+        {"no_element.amc", 1,
+         "Rutile\nHand-made\n   4.5937   4.5937   2.9587   90.000   90.000   90.000  P4_2/mnm\n"
+         "atom      x         y         z      occ     Uiso\nTi      0.00000   0.00000   0.00000  1.000  0.0050\n"
+         "12      0.30480   0.30480   0.00000          0.0070\n",
+         "Atom 2 has no element: line 6 of the file gives it none: 12      0.30480"},
+        {"no_element.csd", 7,
+         "#rutile titanium dioxide                      2  0      1 1\n"
+         " 45937 45937 29587   900   900   900444111 1 1 1 0 0 0      136\nfree text without capitals\n"
+         "COORDINATES FOLLOW\nTi1        0      0      0 11     30480  30480      0\n",
+         "Atom 2 has no element: line 5 of the file gives it none"},
+        {"no_element.asse", 20, "lattice\n alat 4 4 4\nend\natoms\n C frac 0.1 0.2 0.3\n 1 frac 0.5 0.5 0.5\nend\n",
+         "has no element: line 6 of the file gives it none:  1 frac 0.5 0.5 0.5"},
+        {"no_element.struct", 17,
+         "test structure\nP   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n"
+         "  7.558904  7.558904  7.558904 90.000000 90.000000 90.000000\n"
+         "ATOM  -1: X=0.00000000 Y=0.00000000 Z=0.00000000\n          MULT= 1          ISPLIT= 8\n"
+         "Xx         NPT=  781  R0=0.00005000 RMT=    2.0000   Z: 150.0\n"
+         "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n                     0.0000000 1.0000000 0.0000000\n"
+         "                     0.0000000 0.0000000 1.0000000\n",
+         "Atom 1 has no element: line 7 of the file gives it none: Xx         NPT=  781"},
+        {"no_element.xsf", 18, "ATOMS\n6 0 0 0\n250 1 0 0\n", "Atom 2 has no element: the file gives it none"},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(read(3, write_temp("before.cif", kNaCl)), 0);

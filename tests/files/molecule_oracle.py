@@ -15,6 +15,14 @@ cube: a cube file written by ASE gives ASE's atoms at ASE's places in Å (up to
 the box's shift); cube-downward: the same with the grid's first axis pointing
 down x. gamess-basis: a GAMESS input that ASE writes with each atom's basis
 after it gives ASE's atoms at their places in the grid box.
+gamess-symmetry: GAMESS inputs that give the unique atoms of a molecule
+of ASE (or one made by hand) in a point group other than C1, in GAMESS's
+master frame: TOKA must read the whole molecule.
+pdb-gemmi: a table of PDB files, written by gemmi and by hand (element
+columns 77-78 given or cut away, atom names of both justifications, record
+names inside REMARK, HEADER and COMPND text): TOKA must read gemmi's atoms,
+in gemmi's order, with gemmi's elements and coordinates. Prints each row
+that differs and the count of rows.
 """
 import itertools
 import os
@@ -196,27 +204,280 @@ def cube_case(tmp, downward):
 
 
 def gamess_basis_case(tmp):
-    """ASE writes a GAMESS input that gives each atom's basis after it in
-    $DATA, by name for hydrogen and shell by shell for the others; TOKA must
-    read ASE's atoms at their places in the grid box."""
+    """ASE writes GAMESS inputs that give each atom's basis after it in
+    $DATA, by name or shell by shell; TOKA must read ASE's atoms at their
+    places in the grid box."""
     from ase.build import molecule
     from ase.io import write
-    mol = molecule('CH3CH2OH')
     shells = ('S 3\n 1 71.616837 0.15432897\n 2 13.045096 0.53532814\n 3 3.5305122 0.44463454\n'
               'L 3\n 1 2.9412494 -0.09996723 0.15591627\n 2 0.6834831 0.39951283 0.60768372\n'
               ' 3 0.2222899 0.70011547 0.39195739')
-    path = os.path.join(tmp, 'ethanol.inp')
-    write(path, mol, format='gamess-us-in', basis={'H': 'N31 6', 'C': shells, 'O': shells})
-    origin = mol.positions.min(axis=0) - 2.0
-    steps = (mol.positions.max(axis=0) + 2.0 - origin) / 40.0
-    with open(os.path.join(tmp, 'ethanol.mmp'), 'w') as f:
-        f.write('grid\n40 40 40\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n' % (tuple(origin) + tuple(steps)))
-    atoms, _, _, out = dump(path)
-    check(len(atoms) == len(mol), 'gamess basis: %d atoms, ASE %d' % (len(atoms), len(mol)))
-    check([e for e, _ in atoms] == mol.get_chemical_symbols(), 'gamess basis: elements differ')
-    for (e, f), p in zip(atoms, mol.positions):
-        d = np.linalg.norm(f * steps * 40.0 + origin - p)
-        check(d < 1e-4, 'gamess basis: atom %s is %.5f Å from its place' % (e, d))
+    # By name for hydrogen and shell by shell for the others; a basis by
+    # name that gives its scale factors
+    # (N31 6 1.0 1.0 1.0, which reads as an atom line too), and with shells
+    # whose primitives carry Fortran's D exponents.
+    d_shells = ('S 3\n 1 0.7161683735D+02 0.1543289673D+00\n 2 0.1304509632D+02 0.5353281423D+00\n'
+                ' 3 0.3530512160D+01 0.4446345422D+00\nL 3\n 1 2.9412494D0 -0.09996723D0 0.15591627D0\n'
+                ' 2 0.6834831d0 0.39951283d0 0.60768372d0\n 3 2.222899E-01 0.70011547E+00 0.39195739E+00')
+    cases = [('ethanol', molecule('CH3CH2OH'), {'H': 'N31 6', 'C': shells, 'O': shells}),
+             ('scale factors', molecule('SH2'), {'H': 'N31 6 1.0 1.0 1.0', 'S': 'N31 6 1.0 1.0 1.0 1.0'}),
+             ('D exponents', molecule('CH3CH2OH'), {'H': 'N21 3', 'C': d_shells, 'O': d_shells})]
+    for name, mol, basis in cases:
+        path = os.path.join(tmp, 'basis.inp')
+        write(path, mol, format='gamess-us-in', basis=basis)
+        origin = mol.positions.min(axis=0) - 2.0
+        steps = (mol.positions.max(axis=0) + 2.0 - origin) / 40.0
+        with open(os.path.join(tmp, 'basis.mmp'), 'w') as f:
+            f.write('grid\n40 40 40\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n' % (tuple(origin) + tuple(steps)))
+        atoms, _, _, out = dump(path)
+        check(len(atoms) == len(mol), 'gamess basis, %s: %d atoms, ASE %d' % (name, len(atoms), len(mol)))
+        check([e for e, _ in atoms] == mol.get_chemical_symbols(), 'gamess basis, %s: elements differ' % name)
+        for (e, f), p in zip(atoms, mol.positions):
+            d = np.linalg.norm(f * steps * 40.0 + origin - p)
+            check(d < 1e-4, 'gamess basis, %s: atom %s is %.5f Å from its place' % (name, e, d))
+
+
+def rotated_z(mol, degrees):
+    mol = mol.copy()
+    mol.rotate(degrees, 'z')
+    return mol
+
+
+def gamess_symmetry_case(tmp):
+    """Each row: a molecule, the point group line of $DATA and the indices of
+    the atoms written as its unique atoms; TOKA must give the molecule's
+    atoms (as a set: each at the place of one atom of the molecule, of its
+    element)."""
+    from ase import Atoms
+    from ase.build import molecule
+    sf6 = Atoms('SF6', positions=[(0, 0, 0), (1.56, 0, 0), (-1.56, 0, 0), (0, 1.56, 0), (0, -1.56, 0),
+                                  (0, 0, 1.56), (0, 0, -1.56)])
+    cs = Atoms('CH2', positions=[(0.1, 0.2, 0.0), (0.6, 0.5, 0.9), (0.6, 0.5, -0.9)])
+    ci = Atoms('C2H2', positions=[(0.1, 0.2, 0.7), (-0.1, -0.2, -0.7), (0.9, 0.3, 1.1), (-0.9, -0.3, -1.1)])
+    rows = [
+        ('water C2v', molecule('H2O'), 'CNV 2', [0, 1]),
+        ('water C2v, every atom given', molecule('H2O'), 'CNV 2', [0, 1, 2]),
+        ('ammonia C3v', rotated_z(molecule('NH3'), 90), 'CNV 3', [0, 1]),
+        ('methane Td', molecule('CH4'), 'TD', [0, 1]),
+        ('silane Td', molecule('SiH4'), 'TD', [0, 1]),
+        ('benzene D6h', molecule('C6H6'), 'DNH 6', [0, 6]),
+        ('ethane D3d', molecule('C2H6'), 'DND 3', [0, 2]),
+        ('ethane S6', molecule('C2H6'), 'S2N 3', [0, 2]),
+        ('ethane D3', molecule('C2H6'), 'DN 3', [0, 2]),
+        ('hydrogen peroxide C2', molecule('H2O2'), 'CN 2', [0, 2]),
+        ('ethylene D2h', molecule('C2H4'), 'DNH 2', [0, 2]),
+        ('ethylene C2h', molecule('C2H4'), 'CNH 2', [0, 2]),
+        ('boron trifluoride D3h', rotated_z(molecule('BF3'), 90), 'DNH 3', [0, 1]),
+        ('octahedron Oh', sf6, 'OH', [0, 1]),
+        ('octahedron O', sf6, 'O', [0, 1]),
+        ('mirror Cs', cs, 'CS', [0, 1]),
+        ('inversion Ci', ci, 'CI', [0, 2]),
+    ]
+    path = os.path.join(tmp, 'sym.inp')
+    for name, mol, group, unique in rows:
+        lines = [' $CONTRL SCFTYP=RHF COORD=UNIQUE UNITS=ANGS $END', ' $BASIS GBASIS=N31 NGAUSS=6 $END',
+                 ' $DATA', name, group, '']
+        for i in unique:
+            a = mol[i]
+            lines.append('%-3s %5.1f %14.8f %14.8f %14.8f' % ((a.symbol, float(a.number)) + tuple(a.position)))
+        lines.append(' $END')
+        with open(path, 'w') as f:
+            f.write('\n'.join(lines) + '\n')
+        origin = mol.positions.min(axis=0) - 2.0
+        steps = (mol.positions.max(axis=0) + 2.0 - origin) / 40.0
+        with open(os.path.join(tmp, 'sym.mmp'), 'w') as f:
+            f.write('grid\n40 40 40\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n' % (tuple(origin) + tuple(steps)))
+        out = subprocess.run([DRIVER, 'dump', path], capture_output=True, text=True, timeout=120)
+        if out.returncode != 0:
+            check(False, 'gamess %s: status %d: %s' % (name, out.returncode, out.stdout[-300:]))
+            continue
+        atoms = [(w[3], np.array([float(v) for v in w[4:7]])) for w in
+                 (l.split() for l in out.stdout.splitlines()) if w[:1] == ['atom']]
+        check(len(atoms) == len(mol), 'gamess %s: %d atoms, the molecule %d' % (name, len(atoms), len(mol)))
+        left = list(range(len(mol)))
+        for e, f in atoms:
+            p = f * steps * 40.0 + origin
+            near = [j for j in left if mol[j].symbol == e and np.linalg.norm(mol.positions[j] - p) < 1e-4]
+            check(bool(near), 'gamess %s: atom %s at %s is no atom of the molecule' % (name, e, p.round(4)))
+            if near:
+                left.remove(near[0])
+
+
+# ---------------------------------------------------------------- PDB
+
+# Residues for gemmi's writer: (residue, HETATM, [(atom name, element)]).
+# gemmi places each name in its columns: one-letter elements from column 14
+# (" CA " the alpha carbon), two-letter ones from column 13 ("CA  " calcium).
+PDB_RESIDUES = [
+    ('ALA', False, [('N', 'N'), ('CA', 'C'), ('C', 'C'), ('O', 'O'), ('CB', 'C')]),
+    ('LYS', False, [('N', 'N'), ('CA', 'C'), ('CD', 'C'), ('CE', 'C'), ('NZ', 'N')]),
+    ('HIS', False, [('CA', 'C'), ('ND1', 'N'), ('CD2', 'C'), ('CE1', 'C'), ('NE2', 'N')]),
+    ('ARG', False, [('CA', 'C'), ('NE', 'N'), ('NH1', 'N'), ('HE', 'H'), ('HH11', 'H'), ('HG2', 'H')]),
+    ('CYS', False, [('CA', 'C'), ('SG', 'S'), ('HG', 'H')]),
+    ('MSE', True, [('CA', 'C'), ('SE', 'Se'), ('CE', 'C')]),
+    ('HEM', True, [('FE', 'Fe'), ('NA', 'N'), ('NB', 'N'), ('CHA', 'C')]),
+    ('CA', True, [('CA', 'Ca')]),
+    ('ZN', True, [('ZN', 'Zn')]),
+    ('NA', True, [('NA', 'Na')]),
+    ('CL', True, [('CL', 'Cl')]),
+    ('MG', True, [('MG', 'Mg')]),
+    ('CD', True, [('CD', 'Cd')]),
+    ('HOH', True, [('O', 'O')]),
+]
+
+# Lines of text that name the records in the file's prose.
+PDB_PROSE = [
+    'HEADER    ATOM TRANSFER, HETATM AND TER                01-JAN-00   1ABC              ',
+    'COMPND    MOL_ID: 1; MOLECULE: CONECT-BINDING PROTEIN WITH HETATM LIGANDS;            ',
+    'REMARK   3  BOND LENGTHS REFINED ATOMS        (A):  1000 ;  0.014 ;  0.021           ',
+    'REMARK   3  BOND LENGTHS REFINED ATOMS (A): NULL ; 0.014 ; NULL                       ',
+    'REMARK   3   BOND ANGLES REFINED ATOMS   (DEGREES):  1352 ;  1.504 ;  1.990          ',
+    'REMARK   3   NUMBER OF NON-HYDROGEN ATOMS USED IN REFINEMENT. PROTEIN ATOMS : 1234   ',
+    'REMARK   3   HETEROGEN ATOMS : 12 ; SOLVENT ATOMS : 34  TER RECORDS                  ',
+    'REMARK 500 THE FOLLOWING ATOMS ARE IN CLOSE CONTACT. CONECT RECORDS: NONE            ',
+    'REMARK 999 ATOM     99  CA  GLY X  99      12.000  13.000  14.000  1.00  0.00   C   ',
+]
+
+
+def pdb_structure(rng, big=False):
+    """A structure of the residues above at random places (fixed seed); with
+    `big` some coordinates of eight characters (-100 to -999.999 Å), whose
+    columns touch the field before them."""
+    import gemmi
+    st = gemmi.Structure()
+    st.cell = gemmi.UnitCell(60.0, 70.0, 80.0, 90.0, 90.0, 90.0)
+    st.spacegroup_hm = 'P 1'
+    model = gemmi.Model('1')
+    chain = gemmi.Chain('A')
+    for k, (name, het, atoms) in enumerate(PDB_RESIDUES):
+        res = gemmi.Residue()
+        res.name = name
+        res.seqid = gemmi.SeqId(str(k + 1))
+        res.het_flag = 'H' if het else 'A'
+        for atom_name, element in atoms:
+            a = gemmi.Atom()
+            a.name = atom_name
+            a.element = gemmi.Element(element)
+            x, y, z = rng.uniform(-30.0, 30.0, 3)
+            if big and rng.random() < 0.3:
+                y = -rng.uniform(100.0, 999.0)
+            a.pos = gemmi.Position(round(x, 3), round(y, 3), round(z, 3))
+            a.occ = float(rng.choice([1.0, 0.5, 0.0]))
+            a.b_iso = 20.0
+            res.add_atom(a)
+        chain.add_residue(res)
+    model.add_chain(chain)
+    st.add_model(model)
+    return st
+
+
+def gemmi_pdb_text(st, remarks=()):
+    import gemmi
+    st.raw_remarks = list(remarks)
+    with tempfile.NamedTemporaryFile('r', suffix='.pdb') as f:
+        st.write_pdb(f.name)
+        return open(f.name).read()
+
+
+def without_element_columns(text):
+    """Atom records cut after column 76: no element, no charge."""
+    out = []
+    for line in text.splitlines():
+        out.append(line[:76].rstrip() if line.startswith(('ATOM', 'HETATM')) else line.rstrip())
+    return '\n'.join(out) + '\n'
+
+
+def hand_atom(serial, name, x, y, z, element='', record='HETATM', resname='UNL'):
+    """An atom record with the name given in its four columns as it stands."""
+    line = '%-6s%5d %4s %3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00' % (record, serial, name, resname, 1, x, y, z)
+    return line + ('          %2s' % element if element else '')
+
+
+# Names in both justifications without element columns, and as gemmi reads
+# them: the one-letter element right-justified in columns 13-14 (" CA "
+# carbon, "1HB " hydrogen), a two-letter one from column 13 ("CA  "
+# calcium, "FE  " iron), four-letter hydrogen names from column 13.
+PDB_NAMES = [' CA ', 'CA  ', ' CD ', 'CD  ', ' CE ', 'CE  ', ' NE ', 'NE  ', ' ND1', 'ND  ', ' NA ', 'NA  ',
+             ' FE ', 'FE  ', ' CL ', 'CL  ', ' SE ', 'SE  ', 'ZN  ', 'MG  ', 'BR  ', '1HB ', '2HG1', 'HG11',
+             'HE21', ' HB2', ' OXT', ' SG ', ' SD ', ' HG ', 'HG  ', ' C1 ', ' O  ', ' N  ', 'K   ', ' K  ']
+
+
+def pdb_rows(rng):
+    """(name, text) of every row of the table."""
+    rows = []
+    st = pdb_structure(rng)
+    text = gemmi_pdb_text(st)
+    rows.append(('gemmi writer', text))
+    rows.append(('gemmi writer, no element columns', without_element_columns(text)))
+    rows.append(('gemmi writer, REMARK lines naming records', gemmi_pdb_text(st, PDB_PROSE[2:])))
+    rows.append(('gemmi writer, REMARK lines, no element columns',
+                 without_element_columns(gemmi_pdb_text(st, PDB_PROSE[2:]))))
+    big = gemmi_pdb_text(pdb_structure(rng, big=True))
+    rows.append(('gemmi writer, fields that touch', big))
+    rows.append(('gemmi writer, fields that touch, no element columns', without_element_columns(big)))
+    # By hand: the names of both justifications, HETATM and ATOM, with the
+    # prose lines and chain terminators between them.
+    pos = np.round(rng.uniform(-20.0, 20.0, (len(PDB_NAMES), 3)), 3)
+    atoms = [hand_atom(i + 1, n, *pos[i], record='ATOM' if i % 3 == 0 else 'HETATM') for i, n in enumerate(PDB_NAMES)]
+    rows.append(('hand, names of both justifications', '\n'.join(atoms) + '\nEND\n'))
+    half = len(atoms) // 2
+    terminated = PDB_PROSE[:2] + atoms[:half] + ['TER    %4d      UNL A   1' % (half + 1)]
+    terminated += [hand_atom(i + 2, n, *pos[i]) for i, n in enumerate(PDB_NAMES) if i >= half]
+    terminated += ['CONECT    1    2', 'CONECT    2    1', 'MASTER        0    0    0    0    0    0    0    0'
+                   '   %2d    1    2    0' % len(atoms), 'END']
+    rows.append(('hand, prose lines, TER and CONECT', '\n'.join(PDB_PROSE[:1] + PDB_PROSE[2:] + terminated) + '\n'))
+    # Element columns on some records and not on others, and a right-justified
+    # one-letter element.
+    mixed = [hand_atom(1, 'CA  ', *pos[0], element='CA'), hand_atom(2, ' CA ', *pos[1]),
+             hand_atom(3, ' CA ', *pos[2], element=' C'), hand_atom(4, 'CA  ', *pos[3]),
+             hand_atom(5, ' FE ', *pos[4], element='FE'), hand_atom(6, 'FE1 ', *pos[5], element='Fe'),
+             hand_atom(7, ' O1 ', *pos[6], element='O'), hand_atom(8, ' N  ', *pos[7], element=' N')]
+    rows.append(('hand, element columns on some records', '\n'.join(mixed) + '\nEND\n'))
+    return rows
+
+
+def pdb_gemmi_case(tmp):
+    import gemmi
+    rng = np.random.default_rng(20261217)
+    rows = pdb_rows(rng)
+    failed = []
+    for k, (name, text) in enumerate(rows):
+        path = os.path.join(tmp, 'row%02d.pdb' % k)
+        with open(path, 'w') as f:
+            f.write(text)
+        st = gemmi.read_pdb(path)
+        ref = [(a.element.name.upper(), np.array(a.pos.tolist())) for m in st for ch in m for r in ch for a in r]
+        if any(e == 'X' for e, _ in ref):
+            raise SystemExit('row %s: gemmi finds no element for an atom; the row cannot be compared' % name)
+        out = subprocess.run([DRIVER, 'dump', path], capture_output=True, text=True, timeout=120)
+        atoms, cell = [], None
+        lines = out.stdout.splitlines()
+        for i, line in enumerate(lines):
+            w = line.split()
+            if w[:1] == ['atom']:
+                atoms.append((w[3].upper(), np.array([float(v) for v in w[4:7]])))
+            elif line.strip().startswith('a ') and 'gamma' in line and i + 1 < len(lines):
+                cell = np.array([float(v) for v in lines[i + 1].split()[:3]])
+        why = []
+        if out.returncode != 0:
+            why.append('status %d: %s' % (out.returncode, out.stdout.strip().splitlines()[-1:]))
+        count = lambda items: {e: sum(1 for x, _ in items if x == e) for e in sorted({x for x, _ in items})}
+        if count(atoms) != count(ref):
+            why.append('elements %s, gemmi %s' % (count(atoms), count(ref)))
+        elif [e for e, _ in atoms] != [e for e, _ in ref]:
+            bad = [i for i, (a, r) in enumerate(zip(atoms, ref)) if a[0] != r[0]]
+            why.append('atom %d is %s, gemmi %s' % (bad[0] + 1, atoms[bad[0]][0], ref[bad[0]][0]))
+        if not why and cell is not None:
+            got = np.array([f * cell for _, f in atoms])
+            want = np.array([p for _, p in ref])
+            shift = got - want
+            far = np.abs(shift - shift[0]).max()
+            if far > 2e-3:
+                why.append('atoms up to %.4f Å off gemmi\'s places' % far)
+        if why:
+            failed.append(name)
+            check(False, 'PDB row "%s": %s' % (name, '; '.join(why)))
+    print('PDB table: %d rows, %d differ from gemmi' % (len(rows), len(failed)))
 
 
 SMILES = {
@@ -230,6 +491,10 @@ with tempfile.TemporaryDirectory() as tmp:
         cube_case(tmp, CASE == 'cube-downward')
     elif CASE == 'gamess-basis':
         gamess_basis_case(tmp)
+    elif CASE == 'gamess-symmetry':
+        gamess_symmetry_case(tmp)
+    elif CASE == 'pdb-gemmi':
+        pdb_gemmi_case(tmp)
     elif CASE.startswith('openbabel-'):
         openbabel_case(SMILES[CASE[len('openbabel-'):]], tmp)
     else:

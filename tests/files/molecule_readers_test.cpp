@@ -440,8 +440,11 @@ TEST_F(MoleculeReaders, PdbRecordsChainsAndConnections)
     EXPECT_STREQ(lAtom[1].element, "O");
     EXPECT_FLOAT_EQ(lAtom[1].occ, 1.0f);
     EXPECT_FLOAT_EQ(lAtom[2].occ, 0.5f);
-    EXPECT_STREQ(lAtom[2].element, "HB");
-    EXPECT_STREQ(lAtom[3].element, "CA");
+    // Without columns 77-78 the element is in the name's columns 13-14: a
+    // digit in column 13 leaves the one letter of column 14 (1HB is a
+    // hydrogen), and " CA " is the alpha carbon, not calcium.
+    EXPECT_STREQ(lAtom[2].element, "H");
+    EXPECT_STREQ(lAtom[3].element, "C");
     EXPECT_EQ(mol_bond, 3);
     EXPECT_EQ(m[0].nnb, 3);
     EXPECT_EQ(neighbours(0), (std::set<int>{1, 2, 3}));
@@ -575,18 +578,61 @@ TEST_F(MoleculeReaders, GamessInputWithGridHeader)
     rebuild();
     EXPECT_EQ(nXYZ, 20);
 
-    // Other groups have a blank line after the group line.
+    // Other groups have a blank line after the group line, and give the
+    // unique atoms: the second hydrogen of water in C2v is the mirror image
+    // of the first in the xz plane.
     const std::string inp = " $DATA\nwater\nCNV 2\n\nO 8.0 0.0 0.0 0.0\nH 1.0 0.0 0.76 0.59\n $END\n";
     const std::string path = write("water.inp", inp);
     EXPECT_EQ(read(kGamess, path), -1);
     EXPECT_NE(out_.find("The file (" + dir_ + "/water.mmp) was not opened"), std::string::npos) << out_;
     write("water.mmp", "header\r\n50 50 50\r\n0.0 0.0 0.0\r\n0.2 0.2 0.2\r\n");
     ASSERT_EQ(read(kGamess, path), 0) << out_;
-    EXPECT_EQ(nAtom, 2);
+    EXPECT_NE(out_.find("point group CNV 2: 2 unique atoms give the molecule's 3"), std::string::npos) << out_;
+    ASSERT_EQ(nAtom, 3);
     EXPECT_STREQ(lAtom[0].element, "O");
+    EXPECT_STREQ(lAtom[2].label, "H2");
     EXPECT_FLOAT_EQ(cCellX.a, 10.0f);
     EXPECT_FLOAT_EQ(cCellX.gamma, 90.0f);
     EXPECT_NEAR(lAtom[1].y, 0.076, 1e-6);
+    EXPECT_NEAR(lAtom[2].y, -0.076, 1e-6);
+    EXPECT_NEAR(lAtom[2].z, lAtom[1].z, 1e-6);
+}
+
+// GAMESS reads its group names in any case, the point-group name too, and
+// its numbers as Fortran does (1.0D+00). A card of a basis by name with its
+// scale factors (N31 6 1.0 1.0 1.0) reads as an atom line as well; after an
+// atom of an input without a $BASIS group it is the card. Each input is
+// read beside a grid header of a box of 10 Å from the origin.
+TEST_F(MoleculeReaders, GamessInputsAreReadAsGamessReadsThem)
+{
+    const struct {
+        const char *name, *text;
+        std::vector<const char *> elements;
+    } cases[] = {
+        // As a structure builder writes methane: every name in lower case.
+        {"methane", " $contrl coord=cart scftyp=rhf runtyp=optimize $end\n $basis gbasis=pm3 $end\n $data\n"
+                    "methane\nc1\nC 6 5.0 5.0 5.0\nH 1 5.8 5.5 5.5\nH 1 4.0 5.5 5.0\nH 1 5.0 4.0 5.0\n"
+                    "H 1 5.3 5.3 3.9\n $end\n",
+         {"C", "H", "H", "H", "H"}},
+        {"scale", " $CONTRL COORD=UNIQUE $END\n $DATA\nH2S\nC1\nS 16.0 5.0 5.0 5.1\n   N31 6 1.0 1.0 1.0 1.0\n\n"
+                  "H 1.0 5.0 6.0 4.2\n   N31 6 1.0 1.0 1.0\n\nH 1.0 5.0 4.0 4.2\n   n31 6 1.2\n\n $END\n",
+         {"S", "H", "H"}},
+        {"fortran", " $DATA\nwater, STO-3G\nC1\nO 8.0D0 5.0D+00 5.0d0 0.51173D+01\n   S 3\n"
+                    "     1 0.1307093214D+03 0.1543289673D+00\n     2 0.2380886605D+02 0.5353281423D+00\n"
+                    "     3 0.6443608313D+01 0.4446345422D+00\n   L 1 1.0D0\n     1 0.5033151319D+01 "
+                    "-0.9996722919D-01 0.1559162750D+00\n\nH 1.0 5.0 5.7572 4.5308\n   STO 3\n\n $END\n",
+         {"O", "H"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(std::string(c.name) + ".inp", c.text);
+        write(std::string(c.name) + ".mmp", "grid\n50 50 50\n0.0 0.0 0.0\n0.2 0.2 0.2\n");
+        ASSERT_EQ(read(kGamess, path), 0) << out_;
+        ASSERT_EQ(nAtom, static_cast<int>(c.elements.size()));
+        for (int i = 0; i < nAtom; ++i) EXPECT_STREQ(lAtom[i].element, c.elements[i]) << i;
+        EXPECT_NEAR(lAtom[0].x, 0.5, 1e-6);
+    }
+    EXPECT_NEAR(lAtom[0].z * 10.0, 5.1173, 1e-5);  // 0.51173D+01
 }
 
 // Without a $BASIS group each atom line of $DATA is followed by its basis,
@@ -681,6 +727,20 @@ TEST_F(MoleculeReaders, HostileFilesAreRefusedWithAMessage)
          "Line 7 of the GAMESS input is neither an atom line nor a card of the basis of atom 1"},
         {kGamess, "count.inp", " $DATA\nt\nC1\nH 1.0 0 0 0\n S 4294967299\n 1 3.4 0.15\n\n $END\n",
          "number of Gaussians 4294967299 lies outside the range of its field"},
+        // A point group GAMESS does not know, or without its axis order, and
+        // a frame placed by points of its own, which the reader does not
+        // follow: refused, not read as the unique atoms alone.
+        {kGamess, "c2v.inp", " $DATA\nt\nC2V\n\nO 8.0 0 0 0\n $END\n",
+         "Line 3 of the GAMESS input names no point group of GAMESS: C2V"},
+        {kGamess, "naxis.inp", " $DATA\nt\nCNV\n\nO 8.0 0 0 0\n $END\n",
+         "Line 3 of the GAMESS input names no point group of GAMESS: CNV"},
+        {kGamess, "naxis9.inp", " $DATA\nt\nDNH 9\n\nO 8.0 0 0 0\n $END\n",
+         "Line 3 of the GAMESS input names no point group of GAMESS: DNH 9"},
+        {kGamess, "frame.inp", " $DATA\nt\nCNV 2\n0.0 0.0 0.0 0.0 0.0 1.0\nO 8.0 0 0 0\n $END\n",
+         "Line 4 of the GAMESS input places the frame of point group CNV 2 by points of its own"},
+        // An image that falls on an atom of another element.
+        {kGamess, "clash.inp", " $DATA\nt\nCS\n\nO 8.0 0 0 0.5\nH 1.0 0 0 -0.5\n $END\n",
+         "Atom 2 (H) of the GAMESS input falls by the point group on an atom of another element"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

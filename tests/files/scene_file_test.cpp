@@ -546,15 +546,20 @@ TEST_F(SceneFile, TensorOriginsComeBackFromTheScene)
 // GROUP line's setting must be one the table holds for the group (the
 // orthorhombic groups count six axis settings per origin choice): else the
 // scene is refused, naming both. A scene that lists its operations reads
-// with them, whatever its group and setting.
+// with them in any setting, but its group is still group 0 (a group of its
+// operations alone) or one of the table: the exports and the editor carry
+// the number on, so another one is refused, naming it.
 TEST_F(SceneFile, AGroupSettingOutsideTheTableRefusesASceneWithoutOperations)
 {
     const struct {
         int group, setting;
-        bool in_table;
-    } cases[] = {{154, 2000, false}, {154, 1, true}, {154, 0, false}, {3, 2, true},  {3, 3, false},
-                 {62, 6, true},      {62, 8, false}, {59, 8, true},   {59, 13, false}, {166, 2, true},
-                 {230, 2, false},    {231, 1, false}, {-1, 1, false}, {0, 1, false}};
+        bool in_table, group_known;
+    } cases[] = {{154, 2000, false, true}, {154, 1, true, true},   {154, 0, false, true},
+                 {3, 2, true, true},       {3, 3, false, true},    {62, 6, true, true},
+                 {62, 8, false, true},     {59, 8, true, true},    {59, 13, false, true},
+                 {166, 2, true, true},     {230, 2, false, true},  {231, 1, false, false},
+                 {-1, 1, false, false},    {0, 1, false, true},    {0, 5, false, true},
+                 {999, 77, false, false},  {-5, 1, false, false},  {2147483647, 1, false, false}};
     const std::string end = " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n";
     for (const auto &c : cases) {
         for (const bool listed : {false, true}) {
@@ -564,15 +569,16 @@ TEST_F(SceneFile, AGroupSettingOutsideTheTableRefusesASceneWithoutOperations)
             SCOPED_TRACE(text);
             int r = 0;
             const std::string out = read_text(text, &r);
-            const bool read = listed || c.in_table;
+            const bool read = listed ? c.group_known : c.in_table;
             EXPECT_EQ(r, read ? 0 : -1) << out;
-            if (listed) {
+            if (listed && read) {
                 EXPECT_EQ(nPos, 1);
                 EXPECT_EQ(cCellX.SGnum, c.group);
                 EXPECT_EQ(cCellX.SGset, c.setting);
             }
-            const std::string named = "names the setting " + std::to_string(c.setting) + " of the space group " +
-                                      std::to_string(c.group);
+            const std::string named = listed ? "names the space group " + std::to_string(c.group) + ", which"
+                                             : "names the setting " + std::to_string(c.setting) +
+                                                   " of the space group " + std::to_string(c.group);
             EXPECT_EQ(out.find(named) != std::string::npos, !read) << out;
         }
     }

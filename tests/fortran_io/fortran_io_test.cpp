@@ -4,8 +4,10 @@
 #include "output_check.h"
 #include "output_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -717,6 +719,8 @@ TEST(OutputFile, WritesWhatTheUserMayWriteAndRefusesTheRest)
         return f;
     });
     EXPECT_EQ(faults, "");
+    // The limit came before the first old byte was written over.
+    EXPECT_EQ(bytes_in(shared + "full.dlt"), "before\n");
     struct stat st {};
     EXPECT_EQ(bytes_in(own + "ro.out"), "before\n");
     ASSERT_EQ(stat((own + "ro.out").c_str(), &st), 0);
@@ -731,5 +735,139 @@ TEST(OutputFile, WritesWhatTheUserMayWriteAndRefusesTheRest)
     EXPECT_EQ(names_in(closed), std::vector<std::string>{"run.out"});
     EXPECT_EQ(names_in(tmp), std::vector<std::string>{});
     EXPECT_EQ(names_in(shared).size(), 3u) << "full.dlt, its kept content and run.dlt";
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Fills the file system of `folder` with a file of root's, then gives back
+// all but `room` bytes of what it took.
+bool fill_leaving(const std::string& folder, off_t room)
+{
+    const std::string filler = folder + "filler";
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const std::string block(4096, 'f');
+    off_t size = 0;
+    while (write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size()))
+        size += static_cast<off_t>(block.size());
+    const bool done = size > room && ftruncate(fd, size - room) == 0;
+    close(fd);
+    return done;
+}
+
+std::string octal(mode_t mode)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// What `path` holds, told briefly where it is not `want`.
+std::string holds_other_than(const std::string& path, const std::string& want)
+{
+    const std::string got = bytes_in(path);
+    if (got == want)
+        return std::string();
+    return path + " holds " + std::to_string(got.size()) + " bytes, not its " + std::to_string(want.size()) +
+           " of before; ";
+}
+
+}  // namespace
+
+// A full disk, the writes made by an ordinary user: a small file system of
+// the test's own holds root's files that the user may write, in a folder with
+// the sticky bit (the rename onto the file is not permitted; the temporary
+// file beside it fits, the write in place then does not) and in a folder the
+// user may not write (the temporary file is made in the system's folder; the
+// write in place does not fit). Each file keeps its old content and length,
+// the failure is told with the system's reason and the copy that was kept,
+// which outside the target's folder only its user may read. Once there is
+// room, the write in place is whole.
+TEST(OutputFile, AWriteInPlaceThatDoesNotFitLeavesTheOldContent)
+{
+    if (geteuid() != 0) {
+        if (running_in_ci()) GTEST_FAIL() << "the test needs root to mount its disk and to switch user (CI=true)";
+        GTEST_SKIP() << "the test needs root to mount its disk and to switch user";
+    }
+    char tmpl[] = "/tmp/output_full_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string disk = dir + "/disk/", tmp = dir + "/tmp/";
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);
+    ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0)
+        << "no disk of the test's own: " << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount()
+        {
+            if (!at.empty()) umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount{disk};
+    const std::string shared = disk + "shared/", closed = disk + "closed/";
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+    const std::string before = "the grid of before\n";
+    for (const std::string& path : {shared + "grid.ked", closed + "grid.ked", closed + "later.ked"})
+        ASSERT_EQ(put_as(path, before, 0666, 0), "");
+    // A grid of 26 pages. The disk keeps room for 36: the temporary file
+    // beside the first file fits, and leaves 10 for the write in place.
+    std::string grid;
+    for (int i = 0; grid.size() < 105698; ++i)
+        grid += std::to_string(i * 7919 % 100003) + (i % 8 == 7 ? "\n" : " ");
+    grid.resize(105698);
+    ASSERT_TRUE(fill_leaving(disk, 36 * 4096));
+    const std::string faults = faults_as_ordinary_user([&]() {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        std::string f;
+        // The copy kept of a write that failed, its mode and the reason told.
+        const auto failed_keeping = [&](const std::string& path, const std::string& folder, mode_t mode) {
+            fortran_io::OutputFile out(path);
+            out.put(grid);
+            if (out.commit())
+                return path + " was written on a full disk; ";
+            std::string kept;
+            for (const std::string& name : names_in(folder))
+                if (name.rfind("grid.ked.", 0) == 0)
+                    kept = folder + name;
+            struct stat st {};
+            if (kept.empty() || stat(kept.c_str(), &st) != 0 || bytes_in(kept) != grid)
+                return path + ": the content was not kept; ";
+            std::string g;
+            if ((st.st_mode & 07777) != mode)
+                g += kept + " is at mode " + octal(st.st_mode & 07777) + ", not " + octal(mode) + "; ";
+            if (out.reason() != std::string(std::strerror(ENOSPC)) + "; the content is kept in " + kept)
+                g += path + ": \"" + out.reason() + "\"; ";
+            return g;
+        };
+        f += failed_keeping(shared + "grid.ked", shared, 0666);
+        f += holds_other_than(shared + "grid.ked", before);
+        f += failed_keeping(closed + "grid.ked", tmp, 0600);
+        f += holds_other_than(closed + "grid.ked", before);
+        // The copy beside the first file gives its room back.
+        for (const std::string& name : names_in(shared))
+            if (name.rfind("grid.ked.", 0) == 0)
+                unlink((shared + name).c_str());
+        f += written(closed + "later.ked", grid);
+        return f;
+    });
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(holds_other_than(shared + "grid.ked", before), "");
+    EXPECT_EQ(holds_other_than(closed + "grid.ked", before), "");
+    EXPECT_TRUE(bytes_in(closed + "later.ked") == grid) << "later.ked was not written whole";
+    struct stat st {};
+    ASSERT_EQ(stat((closed + "later.ked").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(names_in(shared), std::vector<std::string>{"grid.ked"});
+    EXPECT_EQ(names_in(closed), (std::vector<std::string>{"grid.ked", "later.ked"}));
+    EXPECT_EQ(names_in(tmp).size(), 1u) << "the copy kept of closed/grid.ked";
+    EXPECT_EQ(umount2(disk.c_str(), 0), 0) << std::strerror(errno);
+    unmount.at.clear();
     std::filesystem::remove_all(dir);
 }

@@ -902,6 +902,8 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     file("x.out", good);
     ASSERT_EQ(mkdir((dir_ + "/runs").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir_ + "/data.raw").c_str(), 0755), 0);
+    // A name whose length does not fit the 16 bits that hold it.
+    const std::string long_name = std::string(40000, 'n') + ".inp";
     struct Case {
         const char* name;
         std::string text;  // the settings file, empty for none
@@ -909,6 +911,7 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     };
     const Case cases[] = {
         {"missing.inp", "", "File missing.inp not found"},
+        {long_name.c_str(), "", "can not be read (File name too long)"},
         {"runs", "", "File runs can not be read (it is a directory)"},
         {"dirdata.inp", settings("14 1 8 8 8", "Cu 4", "data.raw"), "File data.raw can not be read (it is a directory)"},
         {"noref.inp", settings("14 1 8 8 8", "Cu 4", "empty.raw"), "No usable reflections in file empty.raw"},
@@ -946,7 +949,7 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
         const size_t frame = r.out.find("\n\n !!!!! ERROR : ");
         ASSERT_NE(frame, std::string::npos) << c.name << "\n" << r.out;
         const std::string line = r.out.substr(frame + 2, r.out.find('\n', frame + 2) - frame - 2);
-        EXPECT_NE(line.find(c.message), std::string::npos) << c.name << ": " << line;
+        EXPECT_NE(line.find(c.message), std::string::npos) << c.name << ": " << line.substr(0, 200);
         EXPECT_EQ(line.substr(line.size() - 6), " !!!!!") << c.name;
         EXPECT_EQ(r.out.substr(r.out.size() - 5), "\n\n\n \n") << c.name;
     }
@@ -1072,40 +1075,80 @@ TEST_F(Pero, DialogueAsksAgainForANameThatWouldReplaceAnInput)
     EXPECT_TRUE(lstat((dir_ + "/folder.inp").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-// In a settings-file run a result file that leads to an input, through a
-// link or a second name, stops the run before anything is written.
-TEST_F(Pero, ResultLinkedToAnInputStopsTheRunBeforeAnyWrite)
+// In a settings-file run each result name the run will write is looked at
+// before the long iteration: one that leads to an input (through a link or a
+// second name) stops the run before anything is written, and so does a
+// folder at the name of the overlap report once reflections were grouped
+// (before the first cycle). A name the run never writes is passed by: the
+// Wilson plot of *.raw data, the overlap report of data grouped without any
+// overlap (another user's stale report may stand there).
+TEST_F(Pero, EachResultTheRunWritesIsCheckedBeforeTheIteration)
 {
     const std::string install = copy_installation(dir_);
     const std::string asf = bytes_of(install + "asfdc.dat"), spg = bytes_of(install + "spgra.dat");
     const std::string data = "1 0 0 10 1\n0 1 0 8 1\n0 0 1 6 1\n1 1 0 5 0.5\n";
+    // X-ray *.hkl data of a cubic crystal, grouped; (300) and (221) overlap.
+    const std::string cubic = "1 0 0 10 100\n1 1 0 9 80\n1 1 1 8 70\n2 0 0 7 60\n2 1 0 6 50\n2 1 1 5 40\n"
+                              "2 2 0 4 30\n3 0 0 3 20\n",
+                      last = "3 1 0 2 15\n";
+    const auto grouped = [](const std::string& hkl) {
+        return "Groups\n4.1 4.1 4.1 90 90 90\n221 1 8 8 8\n0\n1\nCu 1\n" + hkl +
+               "\n1.54\n0\n0.01\n0\n1000\n0\n0.00001\n1 0.1 0\n5\n";
+    };
+    enum Kind { soft, hard, folder };
     struct Case {
         const char* base;
-        const char* link;  // a result name made a link
-        std::string target;
-        bool hard;
+        const char* name;  // a result name that something stands at
+        Kind kind;
+        std::string target;  // for a link: the file it leads to
+        const char* stop;    // the framed error, or null where the run goes on
+        int grouped = 0;     // 0 *.raw data; 1 cubic data grouped without overlaps, 2 with
     };
     const Case cases[] = {
-        {"a", "a.out", install + "asfdc.dat", false},
-        {"b", "b.out", install + "spgra.dat", true},
-        {"c", "c.rai", install + "asfdc.dat", false},
-        {"d", "d.wil", dir_ + "/d.raw", true},
+        {"a", "a.out", soft, install + "asfdc.dat", "The result file a.out would replace the input file "},
+        {"b", "b.out", hard, install + "spgra.dat", "The result file b.out would replace the input file "},
+        {"c", "c.rai", soft, install + "asfdc.dat", "The result file c.rai would replace the input file "},
+        {"d", "d.dlt", hard, dir_ + "/d.raw", "The result file d.dlt would replace the input file "},
+        {"e", "e.wil", hard, dir_ + "/e.raw", nullptr},
+        {"nov", "nov.ovr", folder, "", nullptr, 1},
+        {"grp", "grp.ovr", folder, "", "The output (grp.ovr) is not written: it is a folder", 2},
     };
     for (const auto& c : cases) {
-        file(std::string(c.base) + ".raw", data);
-        file(std::string(c.base) + ".inp", settings("2 1 6 6 6", "Cu 1", std::string(c.base) + ".raw"));
-        const std::string link = dir_ + "/" + c.link;
-        ASSERT_EQ(c.hard ? ::link(c.target.c_str(), link.c_str()) : symlink(c.target.c_str(), link.c_str()), 0);
-        const std::string kept = bytes_of(c.target);
-        const ProgramRun r = run_pero(dir_, std::string(c.base) + ".inp", "PERO='" + install + "'");
-        EXPECT_EQ(r.status, 1) << c.link << "\n" << r.out;
-        EXPECT_NE(r.out.find(" !!!!! ERROR : The result file " + std::string(c.link) + " would replace the input file "),
-                  std::string::npos)
-            << r.out;
-        EXPECT_EQ(bytes_of(c.target), kept) << c.link;
-        const std::string listing = std::string(c.base) + ".out";
-        if (listing != c.link) {
-            EXPECT_FALSE(std::ifstream(dir_ + "/" + listing)) << c.link << ": the listing was written";
+        const std::string base = c.base;
+        if (c.grouped != 0) {
+            // Without (221) no reflections overlap.
+            file(base + ".hkl", cubic + (c.grouped == 1 ? "" : "2 2 1 3 25\n") + last);
+            file(base + ".inp", grouped(base + ".hkl"));
+        } else {
+            file(base + ".raw", data);
+            file(base + ".inp", settings("2 1 6 6 6", "Cu 1", base + ".raw"));
+        }
+        const std::string at = dir_ + "/" + c.name;
+        if (c.kind == folder)
+            ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
+        else
+            ASSERT_EQ(c.kind == hard ? ::link(c.target.c_str(), at.c_str()) : symlink(c.target.c_str(), at.c_str()), 0);
+        const std::string kept = c.target.empty() ? "" : bytes_of(c.target);
+        const ProgramRun r = run_pero(dir_, base + ".inp", "PERO='" + install + "'");
+        if (c.stop != nullptr) {
+            EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
+            EXPECT_NE(r.out.find(" !!!!! ERROR : " + std::string(c.stop)), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find(" Cycle #"), std::string::npos) << c.name << ": the iteration ran";
+        } else {
+            EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+            EXPECT_NE(r.out.find("End of MEP analysis"), std::string::npos) << c.name;
+        }
+        if (!c.target.empty()) {
+            EXPECT_EQ(bytes_of(c.target), kept) << c.name;
+        }
+        struct stat st {};
+        EXPECT_TRUE(lstat(at.c_str(), &st) == 0 && (c.kind == folder   ? S_ISDIR(st.st_mode)
+                                                    : c.kind == soft ? S_ISLNK(st.st_mode)
+                                                                     : st.st_nlink == 2))
+            << c.name << " is no longer what stood there";
+        const std::string listing = base + ".out";
+        if (c.stop != nullptr && c.kind != folder && listing != c.name) {
+            EXPECT_FALSE(std::ifstream(dir_ + "/" + listing)) << c.name << ": the listing was written";
         }
     }
     EXPECT_EQ(bytes_of(install + "asfdc.dat"), asf);

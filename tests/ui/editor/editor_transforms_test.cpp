@@ -9,6 +9,8 @@
 
 #include "editor_atom_table.h"
 #include "editor_working_copy.h"
+#include "format_table.h"
+#include "rebuild_pipeline.h"
 #include "model_globals.h"
 #include "setting_transforms.h"
 #include "shell_services.h"
@@ -485,6 +487,7 @@ TEST_F(EditorCore, WienStructureKeepsItsGroupAndOperations)
 {
     open(1, 225);
     fileID = 17;
+    cCellX.SGnum = 225;
     nPos = 48;
     edit_prev_group = 225;
     edit_group_locked = 1;
@@ -498,6 +501,41 @@ TEST_F(EditorCore, WienStructureKeepsItsGroupAndOperations)
     EXPECT_EQ(nPos, 48);
     EXPECT_EQ(cCellX.SGnum, 225);
     fileID = 3;
+}
+
+// A structure of group 0 (C -1, a setting the table lacks, read with the
+// operations its CIF lists) keeps them through Edit: the group and the
+// setting stay locked, and OK builds the same crystal, not P 1 with the
+// asymmetric unit alone.
+TEST_F(EditorCore, GroupZeroStructureKeepsItsOperations)
+{
+    char path[] = TEST_FIXTURES_DIR "editor/c_minus1_operations.cif";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(readdata(3, path, 0), 0);
+    load_data(2);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(cCellX.SGnum, 0);
+    ASSERT_EQ(nPos, 4);
+    const int shown = nXYZ;
+    ASSERT_GT(shown, nAtom);
+    fill_working_copy_from_model();
+    edit_mode = 1;
+    ASSERT_TRUE(init_working_copy_for_dialog());
+    EXPECT_EQ(edit_group_locked, 1);
+    edit_update_params = 1;
+    edit_setting = 1;
+    EXPECT_FALSE(edit_change_setting());
+    edit_group = 2;
+    edit_change_group(false);
+    testing::internal::CaptureStdout();
+    edit_copy_into_model(false);
+    edit_build_model(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cCellX.SGnum, 0);
+    EXPECT_STREQ(cCellX.SGname, "C -1");
+    EXPECT_EQ(nPos, 4);
+    EXPECT_EQ(nAtom, 2);
+    EXPECT_EQ(nXYZ, shown);
 }
 
 TEST_F(EditorCore, MissingSpaceGroupTableDisablesTheEditor)
