@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kSymbolCap = 512;       // the symbol value as the file writes it
-constexpr int kWordCap = 20;          // a value word keeps 19 characters
+constexpr int kSymbolCap = 512;        // the symbol value as the file writes it
+constexpr int kWordCap = 20;           // a value word keeps 19 characters
 constexpr float kEightPi2 = 78.95684f;  // 8 pi^2 as a 32-bit float
 
 bool contains(const char *line, const char *what) { return std::strstr(line, what) != nullptr; }
