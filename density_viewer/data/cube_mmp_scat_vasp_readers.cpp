@@ -4,24 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "axis_frame.h"
 #include "text_grid_reading.h"
 
 namespace {
 const char NOT_OPENED[] = "The file could not be opened.";
-
-// Turns the stored points of the grid round along `axis`: point m of that
-// axis trades places with point dim - 1 - m.
-void reverse_along(DensityGrid &g, int axis)
-{
-    const std::size_t stride[3] = {1, static_cast<std::size_t>(g.dim[0]),
-                                   static_cast<std::size_t>(g.dim[0]) * static_cast<std::size_t>(g.dim[1])};
-    const std::size_t n = static_cast<std::size_t>(g.dim[axis]), step = stride[axis];
-    float *v = g.data();
-    for (std::size_t p = 0; p < g.size(); ++p) {
-        const std::size_t m = p / step % n;
-        if (2 * m + 1 < n) std::swap(v[p], v[p + (n - 1 - 2 * m) * step]);
-    }
-}
 }  // namespace
 
 int readCUBEfile(const char *path, DensityGrid &g)
@@ -66,32 +53,23 @@ int readCUBEfile(const char *path, DensityGrid &g)
             return g.fail("The cube file ends inside its list of %lld orbitals.", per_point);
     }
     in.give_back();
-    if (read_stored_grid(g, file.f, n, false, false, per_point) < 0) return -1;
-    // An axis whose step points down its own direction runs the grid down
-    // from the origin: the points are turned round so that they are the same
-    // grid stored upward, as for a MacMolPlt grid; kept in file order, a
-    // frame of one such axis is mirrored in the cell made from the steps.
-    for (int a = 0; a < 3; ++a)
-        if (step[a][a] < 0) {
-            reverse_along(g, a);
-            for (int c = 0; c < 3; ++c) step[a][c] = -step[a][c];
-        }
-
-    ValueStats s = take_range(g, n, true);
-    clamp_minimum_near_zero(g);
-    apply_level_rule(g, s, true);
-
-    // The cell spans the step vectors: N steps for a grid that starts at the
-    // origin (one period), N - 1 steps for a box placed elsewhere (its points
-    // reach both faces).
+    // A grid that starts at the origin is one period of N points per axis,
+    // as the periodic codes write it: the cell spans N steps and is closed
+    // by a copy of layer 0. A grid placed elsewhere is a box whose N points
+    // reach both faces: N - 1 steps. Either way point i lies at i steps.
     const bool at_origin = std::fabs(origin[0]) < 1.1920929e-07 && std::fabs(origin[1]) < 1.1920929e-07 &&
                            std::fabs(origin[2]) < 1.1920929e-07;
+    if (read_stored_grid(g, file.f, n, false, at_origin, per_point) < 0) return -1;
     double v[3][3];
     for (int a = 0; a < 3; ++a) {
         const double steps = at_origin ? static_cast<double>(n[a]) : static_cast<double>(n[a] - 1);
         for (int c = 0; c < 3; ++c) v[a][c] = steps * step[a][c] * BOHR;
     }
-    cell_from_vectors(v[0], v[1], v[2], g.cell);
+    if (frame_of_axes(g, v, "axes of the cube file") < 0) return -1;
+
+    ValueStats s = take_range(g, n, true);
+    clamp_minimum_near_zero(g);
+    apply_level_rule(g, s, true);
     for (int a = 0; a < 3; ++a) g.npix[a] = g.dim[a] - 1;
     return 1;
 }
@@ -115,19 +93,13 @@ int readMMPfile(const char *path, DensityGrid &g)
     if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, d, 3, "step") < 0) return -1;
     if (read_stored_grid(g, file.f, n, false) < 0) return -1;
     level_then_clamp(g, take_range(g, n));
-    // A negative step runs the grid down its axis from the origin: the cell
-    // has the length of the steps, and the points are stored from the low
-    // end up, as the same grid stored upward from there.
-    for (int a = 0; a < 3; ++a)
-        if (d[a] < 0) {
-            reverse_along(g, a);
-            d[a] = -d[a];
-        }
-    for (int a = 0; a < 3; ++a) {
-        g.cell[a] = static_cast<float>(n[a] * d[a]);
-        g.cell[a + 3] = 90;
-        g.npix[a] = g.dim[a] - 1;
-    }
+    // A box of N points per axis spans N - 1 steps along the coordinate
+    // axes; a negative step runs its axis downward, and where the three make
+    // a left-handed frame one axis is mirrored.
+    double v[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    for (int a = 0; a < 3; ++a) v[a][a] = static_cast<double>(n[a] - 1) * d[a];
+    if (frame_of_axes(g, v, "steps of the MacMolPlt file") < 0) return -1;
+    for (int a = 0; a < 3; ++a) g.npix[a] = g.dim[a] - 1;
     return 1;
 }
 
@@ -193,9 +165,7 @@ int readVASPfile(const char *path, DensityGrid &g)
     }
     cell_from_vectors(vec[0], vec[1], vec[2], g.cell);
     // The cell volume (the triple product of the lattice vectors).
-    const double(&u)[3] = vec[0], (&w)[3] = vec[1], (&x)[3] = vec[2];
-    const double volume = std::fabs(u[0] * (w[1] * x[2] - w[2] * x[1]) - u[1] * (w[0] * x[2] - w[2] * x[0]) +
-                                    u[2] * (w[0] * x[1] - w[1] * x[0]));
+    const double volume = std::fabs(axes_triple_product(vec));
     if (!(volume > 1e-9 * static_cast<double>(g.cell[0]) * g.cell[1] * g.cell[2]))
         return g.fail("The lattice vectors of the VASP file span no volume.");
     long long atoms = 0;
@@ -221,6 +191,7 @@ int readVASPfile(const char *path, DensityGrid &g)
     if (read_stored_grid(g, file.f, n, true, true) < 0) return -1;
     float *v = g.data();
     for (std::size_t i = 0; i < g.size(); ++i) v[i] = static_cast<float>(v[i] / volume);
+    if (frame_of_axes(g, vec, "lattice vectors of the VASP file") < 0) return -1;
     level_then_clamp(g, take_range(g, n));
     for (int a = 0; a < 3; ++a) g.npix[a] = static_cast<int>(n[a]);
     return 1;

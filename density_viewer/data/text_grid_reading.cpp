@@ -4,8 +4,10 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "axis_frame.h"
 #include "line_reader.h"
 
 bool next_line(FILE *f, char *buf, int cap) { return get_next_line(buf, cap, f); }
@@ -155,21 +157,41 @@ int header_count(DensityGrid &g, double v, const char *what, long long &out)
 
 void cell_from_vectors(const double a[3], const double b[3], const double c[3], float cell[6])
 {
-    auto dot = [](const double *x, const double *y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
-    const double la = std::sqrt(dot(a, a)), lb = std::sqrt(dot(b, b)), lc = std::sqrt(dot(c, c));
-    auto angle = [](double d, double l1, double l2) {
-        if (l1 <= 0 || l2 <= 0) return 90.0;
-        double x = d / (l1 * l2);
-        if (x > 1) x = 1;
-        if (x < -1) x = -1;
-        return std::acos(x) * 180.0 / 3.14159265358979323846;
-    };
-    cell[0] = static_cast<float>(la);
-    cell[1] = static_cast<float>(lb);
-    cell[2] = static_cast<float>(lc);
-    cell[3] = static_cast<float>(angle(dot(b, c), lb, lc));
-    cell[4] = static_cast<float>(angle(dot(a, c), la, lc));
-    cell[5] = static_cast<float>(angle(dot(a, b), la, lb));
+    const double v[3][3] = {{a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}};
+    double d[6];
+    cell_of_axes(v, d);
+    for (int k = 0; k < 6; ++k) cell[k] = static_cast<float>(d[k]);
+}
+
+void reverse_along(DensityGrid &g, int axis)
+{
+    const std::size_t stride[3] = {1, static_cast<std::size_t>(g.dim[0]),
+                                   static_cast<std::size_t>(g.dim[0]) * static_cast<std::size_t>(g.dim[1])};
+    const std::size_t n = static_cast<std::size_t>(g.dim[axis]), step = stride[axis];
+    float *v = g.data();
+    for (std::size_t p = 0; p < g.size(); ++p) {
+        const std::size_t m = p / step % n;
+        if (2 * m + 1 < n) std::swap(v[p], v[p + (n - 1 - 2 * m) * step]);
+    }
+}
+
+int frame_of_axes(DensityGrid &g, double v[3][3], const char *what)
+{
+    const double len[3] = {std::sqrt(v[0][0] * v[0][0] + v[0][1] * v[0][1] + v[0][2] * v[0][2]),
+                           std::sqrt(v[1][0] * v[1][0] + v[1][1] * v[1][1] + v[1][2] * v[1][2]),
+                           std::sqrt(v[2][0] * v[2][0] + v[2][1] * v[2][1] + v[2][2] * v[2][2])};
+    const double volume = axes_triple_product(v);
+    if (!std::isfinite(volume) || !(std::fabs(volume) > 1e-9 * len[0] * len[1] * len[2]))
+        return g.fail("The %s span no volume.", what);
+    const int axis = mirrored_axis(v);
+    if (axis >= 0) {
+        reverse_along(g, axis);
+        for (double &x : v[axis]) x = -x;
+        std::printf("The %s make a left-handed frame: the grid is mirrored along its %s axis.\n", what,
+                    axis == 0 ? "first" : (axis == 1 ? "second" : "third"));
+    }
+    cell_from_vectors(v[0], v[1], v[2], g.cell);
+    return 1;
 }
 
 void clamp_minimum_near_zero(DensityGrid &g)

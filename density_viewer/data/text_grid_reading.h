@@ -64,6 +64,20 @@ int header_count(DensityGrid &g, double v, const char *what, long long &out);
 // The cell from three axis vectors: lengths and the angles between them.
 void cell_from_vectors(const double a[3], const double b[3], const double c[3], float cell[6]);
 
+// Turns the stored points of the grid round along `axis` over all its
+// dim points: point m trades places with point dim - 1 - m. For a grid of
+// the points of a closed box that is the mirror of the box; for a periodic
+// grid with its closing layer (dim = N + 1) it is the mirror of the period,
+// point i going to (N - i) mod N, the closing layer still a copy of layer 0.
+void reverse_along(DensityGrid &g, int axis);
+
+// The grid's frame from the three vectors of its cell (rows of v, the
+// vectors the stored points span): refused when they span no volume; a
+// left-handed frame is mirrored along the axis that axis_frame.h chooses
+// (its points turned round, its vector negated in v, a console line); then
+// the cell from the vectors. `what` names the vectors in the messages.
+int frame_of_axes(DensityGrid &g, double v[3][3], const char *what);
+
 // The minimum rule of the cube and text grids: the minimum is raised to
 // -1000; a minimum within 1e-4 of zero becomes 0 with the non-negative class.
 void clamp_minimum_near_zero(DensityGrid &g);

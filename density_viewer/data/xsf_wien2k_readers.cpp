@@ -34,7 +34,7 @@ int readXSFfile(const char *path, DensityGrid &g)
             if (!in.next(x)) return g.fail("The spanning vectors of the XSF grid cannot be read.");
     in.give_back();
     if (read_stored_grid(g, file.f, n, true) < 0) return -1;
-    cell_from_vectors(v[0], v[1], v[2], g.cell);
+    if (frame_of_axes(g, v, "spanning vectors of the XSF grid") < 0) return -1;
     level_then_clamp(g, take_range(g, n));
     for (int a = 0; a < 3; ++a) g.npix[a] = g.dim[a] - 1;
     return 1;

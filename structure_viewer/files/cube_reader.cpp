@@ -1,14 +1,18 @@
 // Gaussian cube file: title and comment lines, the atom count with the grid
 // origin, three lines of grid axes and one line per atom with its atomic
 // number and position; every length is in bohr. The volumetric values after
-// the atoms belong to the density viewer and are not read. The molecule is
-// stored in the box of the grid, centred in it.
+// the atoms belong to the density viewer and are not read. The cell is the
+// one the grid fills, as the density viewer takes it: N steps of a grid
+// that starts at the origin (one period of a periodic code), N - 1 steps of
+// a box placed elsewhere; a molecule's box along the coordinate axes has the
+// molecule centred in it.
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "atom_kinds.h"
+#include "axis_frame.h"
 #include "format_table.h"
 #include "integer_fields.h"
 #include "model_globals.h"
@@ -20,6 +24,71 @@ constexpr int kLineCap = 256;
 constexpr float kBohr = 0.52917701f;
 
 float coordinate_of(const atomtypetag &a, int k) { return k == 0 ? a.x : (k == 1 ? a.y : a.z); }
+
+// The structure's last steps: every atom shown, the whole cell drawn, the
+// default bonds.
+void finish_cube_read()
+{
+    for (int i = 0; i < nAtom; ++i) {
+        show_record_as_displayed_atom(i);
+        m[i].partner = 0;
+    }
+    nXYZ = nAtom;
+    range[0] = range[2] = range[4] = 0.0f;
+    range[1] = range[3] = range[5] = 1.0f;
+    if (mol_bond == 0) add_default_bond_spec();
+}
+
+// The cell that the grid's three axis vectors span: N steps from the origin
+// for a grid that starts there (one period, the atoms at their fractional
+// places in it), N - 1 steps from the grid's origin for a box placed
+// elsewhere. A left-handed frame is mirrored along the axis the density
+// viewer mirrors, so that the atoms stay where the density puts them.
+int cell_of_grid(const char *path, const float o[3], const int n[3], const float step[3][3], bool at_origin)
+{
+    double v[3][3];
+    for (int k = 0; k < 3; ++k) {
+        const double steps = at_origin ? n[k] : n[k] - 1;
+        for (int c = 0; c < 3; ++c) v[k][c] = steps * static_cast<double>(step[k][c]) * kBohr;
+    }
+    const double len[3] = {std::sqrt(v[0][0] * v[0][0] + v[0][1] * v[0][1] + v[0][2] * v[0][2]),
+                           std::sqrt(v[1][0] * v[1][0] + v[1][1] * v[1][1] + v[1][2] * v[1][2]),
+                           std::sqrt(v[2][0] * v[2][0] + v[2][1] * v[2][1] + v[2][2] * v[2][2])};
+    double det = axes_triple_product(v);
+    if (!std::isfinite(det) || !(std::fabs(det) > 1e-6 * len[0] * len[1] * len[2])) {
+        std::printf("The grid of (%s) gives a box without volume\n", path);
+        return -1;
+    }
+    const int mirror = mirrored_axis(v);
+    if (mirror >= 0) {
+        for (double &x : v[mirror]) x = -x;
+        det = -det;
+        std::printf("The grid axes of (%s) make a left-handed frame: the structure is mirrored along axis %i\n",
+                    path, mirror + 1);
+    }
+    double inv[3][3];
+    inverse_by_adjugate(v, det, inv);
+    for (int i = 0; i < nAtom; ++i) {
+        atomtypetag &a = lAtom[i];
+        const double r[3] = {static_cast<double>(a.x) - o[0], static_cast<double>(a.y) - o[1],
+                             static_cast<double>(a.z) - o[2]};
+        double f[3];
+        for (int c = 0; c < 3; ++c) f[c] = r[0] * inv[0][c] + r[1] * inv[1][c] + r[2] * inv[2][c];
+        // The mirror of a box keeps the box: its far face becomes the near one.
+        if (mirror >= 0 && !at_origin) f[mirror] += 1.0;
+        a.x = static_cast<float>(f[0]);
+        a.y = static_cast<float>(f[1]);
+        a.z = static_cast<float>(f[2]);
+    }
+    double cell[6];
+    cell_of_axes(v, cell);
+    set_cell_without_su(static_cast<float>(cell[0]), static_cast<float>(cell[1]), static_cast<float>(cell[2]),
+                        static_cast<float>(cell[3]), static_cast<float>(cell[4]), static_cast<float>(cell[5]));
+    set_P1_identity("P 1");
+    Btype = 0;
+    finish_cube_read();
+    return 0;
+}
 }  // namespace
 
 int readCUBEfile(char *path)
@@ -109,26 +178,28 @@ int readCUBEfile(char *path)
     }
     set_atoms_name();
 
-    // The grid box: from the steps when the grid starts at the origin, else
-    // twice the origin's distance from 0 on each axis with the molecule
-    // moved off the negative side. An axis that the second rule leaves
-    // without length takes the grid's own length on it. A step that points
-    // down its axis gives a grid running down from the origin: the box has
-    // the length of its steps, and the atoms keep their places.
-    float len[3];
     const bool at_origin = std::fabs(o[0]) < FLT_EPSILON && std::fabs(o[1]) < FLT_EPSILON &&
                            std::fabs(o[2]) < FLT_EPSILON;
+    bool axial = true;
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            if (c != k && std::fabs(step[k][c]) > 1e-6f * std::fabs(step[k][k])) axial = false;
+    if (at_origin || !axial) return cell_of_grid(path, o, n, step, at_origin);
+
+    // A molecule's box along x, y and z: twice the origin's distance from 0
+    // on each axis with the molecule moved off the negative side. An axis
+    // that this leaves without length takes the grid's own length on it.
+    float len[3];
     for (int k = 0; k < 3; ++k) {
         const float grid = kBohr * static_cast<float>(n[k]) * std::fabs(step[k][k]);
-        len[k] = at_origin ? grid : 2.0f * std::fabs(o[k]);
-        if (!at_origin && len[k] < FLT_EPSILON) len[k] = grid;
+        len[k] = 2.0f * std::fabs(o[k]);
+        if (len[k] < FLT_EPSILON) len[k] = grid;
     }
-    if (!at_origin)
-        for (int i = 0; i < nAtom; ++i) {
-            lAtom[i].x += std::fabs(lowest[0]);
-            lAtom[i].y += std::fabs(lowest[1]);
-            lAtom[i].z += std::fabs(lowest[2]);
-        }
+    for (int i = 0; i < nAtom; ++i) {
+        lAtom[i].x += std::fabs(lowest[0]);
+        lAtom[i].y += std::fabs(lowest[1]);
+        lAtom[i].z += std::fabs(lowest[2]);
+    }
     if (!(len[0] > 0.0f && len[1] > 0.0f && len[2] > 0.0f) || !std::isfinite(len[0] + len[1] + len[2])) {
         std::printf("The grid of (%s) gives a box without volume\n", path);
         return -1;
@@ -158,16 +229,18 @@ int readCUBEfile(char *path)
             if (*v[k] > fhi[k]) fhi[k] = *v[k];
         }
     }
+    // The density viewer keeps the file's order along a downward axis of a
+    // right-handed frame (it mirrors only the axis of a left-handed one):
+    // along such an axis the box's fractions run down x, y or z.
+    double v[3][3] = {{step[0][0], 0, 0}, {0, step[1][1], 0}, {0, 0, step[2][2]}};
+    const int mirror = mirrored_axis(v);
     for (int i = 0; i < nAtom; ++i) {
-        lAtom[i].x += 0.5f - (flo[0] + fhi[0]) * 0.5f;
-        lAtom[i].y += 0.5f - (flo[1] + fhi[1]) * 0.5f;
-        lAtom[i].z += 0.5f - (flo[2] + fhi[2]) * 0.5f;
-        show_record_as_displayed_atom(i);
-        m[i].partner = 0;
+        float *f[3] = {&lAtom[i].x, &lAtom[i].y, &lAtom[i].z};
+        for (int k = 0; k < 3; ++k) {
+            *f[k] += 0.5f - (flo[k] + fhi[k]) * 0.5f;
+            if (step[k][k] < 0.0f && k != mirror) *f[k] = 1.0f - *f[k];
+        }
     }
-    nXYZ = nAtom;
-    range[0] = range[2] = range[4] = 0.0f;
-    range[1] = range[3] = range[5] = 1.0f;
-    if (mol_bond == 0) add_default_bond_spec();
+    finish_cube_read();
     return 0;
 }

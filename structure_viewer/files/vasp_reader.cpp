@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "atom_kinds.h"
+#include "axis_frame.h"
 #include "format_table.h"
 #include "integer_fields.h"
 #include "model_globals.h"
@@ -240,9 +241,19 @@ int readVASPfile(char *path)
     }
     const bool cartesian = *p == 'C' || *p == 'c' || *p == 'K' || *p == 'k';
 
+    // A left-handed frame is mirrored along one axis (its vector negated,
+    // fractions along it turned round), as the density viewer mirrors the
+    // grids of the same file.
+    const int mirror = mirrored_axis(M);
+    if (mirror >= 0) {
+        for (double &c : M[mirror]) c = -c;
+        std::printf("The lattice vectors of the VASP file make a left-handed frame: the structure is mirrored along "
+                    "axis %i\n",
+                    mirror + 1);
+    }
     // Fractional positions of Cartesian ones: f = r M^-1 with the vectors as
     // rows of M.
-    const double det = det0 * factor * factor * factor;
+    const double det = (mirror >= 0 ? -det0 : det0) * factor * factor * factor;
     double inv[3][3];
     inverse_by_adjugate(M, det, inv);
 
@@ -260,6 +271,8 @@ int readVASPfile(char *path)
             if (cartesian) {
                 const double r[3] = {v[0] * factor, v[1] * factor, v[2] * factor};
                 for (int c = 0; c < 3; ++c) f[c] = r[0] * inv[0][c] + r[1] * inv[1][c] + r[2] * inv[2][c];
+            } else if (mirror >= 0) {
+                f[mirror] = -f[mirror];
             }
             reset_atom_record(nAtom);
             atomtypetag &a = lAtom[nAtom];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "atom_kinds.h"
+#include "axis_frame.h"
 #include "format_table.h"
 #include "integer_fields.h"
 #include "matrix3.h"
@@ -135,8 +136,10 @@ void to_fractional(const matrtag &inv, const float r[3], float f[3])
 }
 
 // The cell of three lattice vectors (rows of M) into cCellX and M^-1;
-// false with a message for vectors that span no volume.
-bool cell_from_vectors(const matrtag &M, matrtag &inv)
+// false with a message for vectors that span no volume. A left-handed frame
+// is mirrored along one axis (its vector negated in M), as the density
+// viewer mirrors the grids of the same file.
+bool cell_from_vectors(matrtag &M, matrtag &inv)
 {
     double len[3];
     for (int r = 0; r < 3; ++r) {
@@ -149,6 +152,18 @@ bool cell_from_vectors(const matrtag &M, matrtag &inv)
         std::fabs(det) <= 1e-6 * len[0] * len[1] * len[2]) {
         std::printf("The lattice vectors of the XSF file span no cell volume\n");
         return false;
+    }
+    {
+        double v[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) v[r][c] = M.m[3 * r + c];
+        const int mirror = mirrored_axis(v);
+        if (mirror >= 0) {
+            for (int c = 0; c < 3; ++c) M.m[3 * mirror + c] = -M.m[3 * mirror + c];
+            std::printf("The lattice vectors of the XSF file make a left-handed frame: the structure is mirrored "
+                        "along axis %i\n",
+                        mirror + 1);
+        }
     }
     auto angle = [&](int i, int j) {
         const float *u = M.m + 3 * i, *w = M.m + 3 * j;

@@ -152,9 +152,10 @@ def ase_file(driver, work, fmt):
         path = os.path.join(work, 'ase.cube')
         write(path, atoms, data=data)
         held, back = read_cube_data(path)
-        # One period from the origin; the driver keeps the file's points and
-        # closes the cell with the last of them.
-        check('ase cube', driver, path, '2', held, back.cell.cellpar())
+        # One period from the origin: the driver closes the cell with a copy
+        # of the first plane.
+        full = np.pad(held, ((0, 1), (0, 1), (0, 1)), mode='wrap')
+        check('ase cube', driver, path, '2', full, back.cell.cellpar())
     elif fmt == 'xsf':
         path = os.path.join(work, 'ase.xsf')
         write(path, atoms, data=data)

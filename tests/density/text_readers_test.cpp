@@ -50,10 +50,15 @@ TEST_F(TextReaders, CubeCellComesFromTheStepsForAnyOrigin)
     EXPECT_NEAR(cCell[0], 4 * 0.2 * 0.52917701, 1e-5);
     EXPECT_NEAR(cCell[1], 4 * 0.25 * 0.52917701, 1e-5);
     EXPECT_NEAR(cCell[2], 4 * 0.3 * 0.52917701, 1e-5);
-    EXPECT_EQ(NPIX[0], 3);
+    // The N points are one period: point i at i/N, the cell closed by a copy
+    // of the first plane.
+    EXPECT_EQ(NPIX[0], 4);
+    EXPECT_EQ(NPIX[2], 4);
     // Values run with c fastest in the file.
     EXPECT_FLOAT_EQ(grid_value(0, 0, 1), 0.01f);
     EXPECT_FLOAT_EQ(grid_value(1, 0, 0), 0.16f);
+    EXPECT_FLOAT_EQ(grid_value(4, 0, 1), 0.01f);
+    EXPECT_FLOAT_EQ(grid_value(1, 4, 4), 0.16f);
     // The minimum 0 is within 1e-4 of zero: non-negative data.
     EXPECT_EQ(iso_pm_parm, 1);
     EXPECT_FLOAT_EQ(HMIN, 0);
@@ -67,6 +72,7 @@ TEST_F(TextReaders, CubeCellComesFromTheStepsForAnyOrigin)
     EXPECT_NEAR(cCell[0], 2 * 0.5 * 0.52917701, 1e-5);
     EXPECT_NEAR(cCell[1], 2 * 0.5 * 0.52917701, 1e-5);
     EXPECT_NEAR(cCell[5], 60.0, 1e-3);
+    EXPECT_EQ(NPIX[0], 2);
     EXPECT_EQ(iso_pm_parm, 0);
     EXPECT_EQ(DELC_ID, 1);
 }
@@ -102,9 +108,10 @@ TEST_F(TextReaders, MacMolPltAndScatGrids)
     auto p = write("g.mmp", "mmp title\n2 3 4\n0 0 0\n0.5 1.0 1.5\n" +
                                 values(24, [](int i) { return i + 1.0; }));
     ASSERT_TRUE(load(p, 3)) << read_error_text;
-    EXPECT_FLOAT_EQ(cCell[0], 1.0f);
-    EXPECT_FLOAT_EQ(cCell[1], 3.0f);
-    EXPECT_FLOAT_EQ(cCell[2], 6.0f);
+    // A box of N points: N - 1 steps.
+    EXPECT_FLOAT_EQ(cCell[0], 0.5f);
+    EXPECT_FLOAT_EQ(cCell[1], 2.0f);
+    EXPECT_FLOAT_EQ(cCell[2], 4.5f);
     EXPECT_FLOAT_EQ(grid_value(0, 0, 1), 2.0f);  // c fastest
     EXPECT_EQ(NPIX[2], 3);
 
@@ -116,13 +123,12 @@ TEST_F(TextReaders, MacMolPltAndScatGrids)
     EXPECT_EQ(NPIX[0], 2);
 }
 
-// A MacMolPlt grid whose step is negative runs down its axis from the
-// origin: it is the grid stored upward from the low end (origin + (N - 1)
-// steps), values reversed along that axis, with the cell of the steps'
-// length.
-// A grid that runs down an axis from its origin (a negative step) is read as
-// the same grid stored upward from its low end: MacMolPlt steps and cube axis
-// vectors alike.
+// A grid that runs down an axis from its origin (a negative step) keeps the
+// file's order where its frame of axes is right-handed (two axes down is a
+// half turn of the upward grid); a left-handed frame is mirrored along the
+// axis that points down most steeply, the first of equals: one axis down
+// reads as the grid stored upward. MacMolPlt steps and cube axis vectors
+// alike.
 TEST_F(TextReaders, GridRunningDownAnAxisIsTheGridStoredUpward)
 {
     const int n[3] = {3, 4, 5};
@@ -172,13 +178,15 @@ TEST_F(TextReaders, GridRunningDownAnAxisIsTheGridStoredUpward)
         const int up_npix[3] = {NPIX[0], NPIX[1], NPIX[2]};
         const float up_range[2] = {HMIN, HMAX};
 
+        // `turned`: the axes along which the upward grid comes out reversed.
         const struct {
             const char *name;
-            bool down[3];
-        } cases[] = {{"a down", {true, false, false}},
-                     {"b down", {false, true, false}},
-                     {"c down", {false, false, true}},
-                     {"all down", {true, true, true}}};
+            bool down[3], turned[3];
+        } cases[] = {{"a down", {true, false, false}, {false, false, false}},
+                     {"b down", {false, true, false}, {false, false, false}},
+                     {"c down", {false, false, true}, {false, false, false}},
+                     {"a and c down", {true, false, true}, {true, false, true}},
+                     {"all down", {true, true, true}, {false, true, true}}};
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);
             // The file's origin is the top of each downward axis.
@@ -190,8 +198,15 @@ TEST_F(TextReaders, GridRunningDownAnAxisIsTheGridStoredUpward)
             ASSERT_TRUE(load(write(f.name, f.text(o, d, c.down)), f.number)) << read_error_text;
             for (int a = 0; a < 6; ++a) EXPECT_FLOAT_EQ(cCell[a], up_cell[a]) << a;
             for (int a = 0; a < 3; ++a) EXPECT_EQ(NPIX[a], up_npix[a]);
-            EXPECT_EQ(std::vector<float>(DELC, DELC + 3 * 4 * 5), up);
-            EXPECT_FLOAT_EQ(grid_value(2, 3, 4), static_cast<float>(value(2, 3, 4)));
+            std::vector<float> want(up.size());
+            for (int i = 0; i < n[0]; ++i)
+                for (int j = 0; j < n[1]; ++j)
+                    for (int k = 0; k < n[2]; ++k) {
+                        const int q[3] = {c.turned[0] ? n[0] - 1 - i : i, c.turned[1] ? n[1] - 1 - j : j,
+                                          c.turned[2] ? n[2] - 1 - k : k};
+                        want[i + n[0] * (j + n[1] * k)] = up[q[0] + n[0] * (q[1] + n[1] * q[2])];
+                    }
+            EXPECT_EQ(std::vector<float>(DELC, DELC + 3 * 4 * 5), want);
             EXPECT_FLOAT_EQ(HMIN, up_range[0]);
             EXPECT_FLOAT_EQ(HMAX, up_range[1]);
         }
@@ -352,7 +367,7 @@ TEST_F(TextReaders, DamagedFilesOfEveryFormatAreRefusedWithAMessage)
         {"cube cut", 2, cube("0 0 0", 2, 2, 2, ORTHO, "1 2 3\n", "    0"), "too short"},
         {"cube huge counts", 2, cube("0 0 0", 100000, 100000, 100000, ORTHO, v8, "    0"), "larger than"},
         {"cube zero count", 2, cube("0 0 0", 0, 2, 2, ORTHO, v8, "    0"), "not a positive"},
-        {"cube one point", 2, cube("0 0 0", 2, 2, 1, ORTHO, "1 2 3 4\n", "    0"), "single point"},
+        {"cube box of one point", 2, cube("1 1 1", 2, 2, 1, ORTHO, "1 2 3 4\n", "    0"), "single point"},
         {"mmp one point", 3, "t\n1 2 2\n0 0 0\n1 1 1\n1 2 3 4\n", "single point"},
         {"cube NaN", 2, cube("0 0 0", 2, 2, 2, ORTHO, "1 2 3 nan 5 6 7 8\n", "    0"), "not a number"},
         {"cube text", 2, cube("0 0 0", 2, 2, 2, ORTHO, "1 2 3 x 5 6 7 8\n", "    0"), "not a number"},
