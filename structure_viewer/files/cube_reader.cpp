@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "atom_kinds.h"
 #include "axis_frame.h"
@@ -68,17 +69,21 @@ int cell_of_grid(const char *path, const float o[3], const int n[3], const float
     }
     double inv[3][3];
     inverse_by_adjugate(v, det, inv);
+    std::vector<double> frac(3 * static_cast<std::size_t>(nAtom));
     for (int i = 0; i < nAtom; ++i) {
-        atomtypetag &a = lAtom[i];
+        const atomtypetag &a = lAtom[i];
         const double r[3] = {static_cast<double>(a.x) - o[0], static_cast<double>(a.y) - o[1],
                              static_cast<double>(a.z) - o[2]};
-        double f[3];
+        double *f = &frac[3 * static_cast<std::size_t>(i)];
         for (int c = 0; c < 3; ++c) f[c] = r[0] * inv[0][c] + r[1] * inv[1][c] + r[2] * inv[2][c];
         // The mirror of a box keeps the box: its far face becomes the near one.
         if (mirror >= 0 && !at_origin) f[mirror] += 1.0;
-        a.x = static_cast<float>(f[0]);
-        a.y = static_cast<float>(f[1]);
-        a.z = static_cast<float>(f[2]);
+    }
+    if (!cell_holds_atoms_apart(v, frac.data(), at_origin, "abc", path)) return -1;
+    for (int i = 0; i < nAtom; ++i) {
+        lAtom[i].x = static_cast<float>(frac[3 * static_cast<std::size_t>(i)]);
+        lAtom[i].y = static_cast<float>(frac[3 * static_cast<std::size_t>(i) + 1]);
+        lAtom[i].z = static_cast<float>(frac[3 * static_cast<std::size_t>(i) + 2]);
     }
     double cell[6];
     cell_of_axes(v, cell);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "atom_kinds.h"
 #include "bond_search.h"
@@ -243,43 +244,57 @@ int read_atom_count_line(char *line, int cap)
     return count;
 }
 
-bool box_holds_atoms_apart(const float corner[3], const float len[3], const char *grid_file)
+bool cell_holds_atoms_apart(const double v[3][3], const double *frac, bool periodic, const char *axes,
+                            const char *grid_file)
 {
     const int atoms = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    double len[3], height[3];
+    const double volume = std::fabs(v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
+                                    v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
+                                    v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]));
+    for (int k = 0; k < 3; ++k) {
+        const double *p = v[(k + 1) % 3], *q = v[(k + 2) % 3];
+        const double c[3] = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+        len[k] = std::sqrt(v[k][0] * v[k][0] + v[k][1] * v[k][1] + v[k][2] * v[k][2]);
+        // The distance between the two faces across axis k.
+        height[k] = volume / std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    }
     auto refuse = [&]() {
-        std::printf("The grid box (%g x %g x %g Angstrom) of (%s) is too large to hold the atoms apart:\n",
-                    static_cast<double>(len[0]), static_cast<double>(len[1]), static_cast<double>(len[2]),
-                    grid_file);
+        std::printf("The grid box (%g x %g x %g Angstrom) of (%s) is too large to hold the atoms apart:\n", len[0],
+                    len[1], len[2], grid_file);
         return false;
     };
-    const char axes[] = "xyz";
     for (int i = 0; i < atoms; ++i) {
         const atomtypetag &a = lAtom[i];
-        const double r[3] = {a.x, a.y, a.z};
         for (int k = 0; k < 3; ++k) {
             // Off a face in the file by more than the shortest bond the
             // builder makes, on it for the builder. An atom closer to a face
             // is on it as in any crystal, in a box of any size.
-            const double d = r[k] - corner[k], f = d / len[k], e = d - static_cast<double>(len[k]);
-            const bool near_low = std::fabs(d) > BUILDER_BOND_FLOOR && std::fabs(f) <= BUILDER_BOX_TOL;
-            const bool near_high = std::fabs(e) > BUILDER_BOND_FLOOR && std::fabs(f - 1.0) <= BUILDER_BOX_TOL;
+            const double f = periodic ? frac[3 * i + k] - std::floor(frac[3 * i + k]) : frac[3 * i + k];
+            const double low = std::fabs(f), high = std::fabs(f - 1.0);
+            const bool near_low = low * height[k] > BUILDER_BOND_FLOOR && low <= BUILDER_BOX_TOL;
+            const bool near_high = high * height[k] > BUILDER_BOND_FLOOR && high <= BUILDER_BOX_TOL;
             if (!near_low && !near_high) continue;
             refuse();
             std::printf(" atom %i (%.*s) lies %g Angstrom off a face on %c, within %g of an edge of it\n", i + 1,
-                        static_cast<int>(sizeof a.label), a.label, near_low ? std::fabs(d) : std::fabs(e),
-                        axes[k], BUILDER_BOX_TOL);
+                        static_cast<int>(sizeof a.label), a.label, (near_low ? low : high) * height[k], axes[k],
+                        BUILDER_BOX_TOL);
             return false;
         }
     }
     for (int i = 0; i < atoms; ++i)
         for (int j = i + 1; j < atoms; ++j) {
             const atomtypetag &p = lAtom[i], &q = lAtom[j];
-            const double d[3] = {static_cast<double>(p.x) - q.x, static_cast<double>(p.y) - q.y,
-                                 static_cast<double>(p.z) - q.z};
-            const double apart_by = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            double d[3], r[3] = {0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                d[k] = frac[3 * i + k] - frac[3 * j + k];
+                if (periodic) d[k] -= std::floor(d[k] + 0.5);
+                for (int c = 0; c < 3; ++c) r[c] += d[k] * v[k][c];
+            }
+            const double apart_by = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
             if (apart_by <= BUILDER_BOND_FLOOR) continue;  // built as in any crystal
             bool apart = false;
-            for (int k = 0; k < 3 && !apart; ++k) apart = std::fabs(d[k] / len[k]) > BUILDER_LOOSE_TOL;
+            for (int k = 0; k < 3 && !apart; ++k) apart = std::fabs(d[k]) > BUILDER_LOOSE_TOL;
             if (apart) continue;
             refuse();
             std::printf(" atoms %i (%.*s) and %i (%.*s), %g Angstrom apart, lie within %g of an edge of each other\n",
@@ -288,4 +303,16 @@ bool box_holds_atoms_apart(const float corner[3], const float len[3], const char
             return false;
         }
     return true;
+}
+
+bool box_holds_atoms_apart(const float corner[3], const float len[3], const char *grid_file)
+{
+    const int atoms = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    std::vector<double> frac(3 * static_cast<std::size_t>(atoms > 0 ? atoms : 0));
+    for (int i = 0; i < atoms; ++i) {
+        const double r[3] = {lAtom[i].x, lAtom[i].y, lAtom[i].z};
+        for (int k = 0; k < 3; ++k) frac[3 * i + k] = (r[k] - corner[k]) / len[k];
+    }
+    const double v[3][3] = {{len[0], 0, 0}, {0, len[1], 0}, {0, 0, len[2]}};
+    return cell_holds_atoms_apart(v, frac.data(), false, "xyz", grid_file);
 }

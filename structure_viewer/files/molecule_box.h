@@ -110,3 +110,9 @@ int read_atom_count_line(char *line, int cap);
 // on the corners of its cell; it is refused with a message naming the box,
 // the file it came from and the atoms.
 bool box_holds_atoms_apart(const float corner[3], const float len[3], const char *grid_file);
+
+// The same for the cell of the three vectors v (rows, Å) with the atoms of
+// lAtom at the fractional places frac (three per atom); in a periodic cell the places count
+// modulo 1. `axes` names the three axes in the messages.
+bool cell_holds_atoms_apart(const double v[3][3], const double *frac, bool periodic, const char *axes,
+                            const char *grid_file);

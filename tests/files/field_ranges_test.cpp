@@ -233,7 +233,8 @@ TEST_F(FieldRanges, CellsBeyondSinglePrecisionAreRefusedByEveryReader)
 }
 
 // A grid box so large that the builder cannot tell the molecule's atoms
-// apart, from a GAMESS grid header or a cube file's own grid, is refused;
+// apart, from a GAMESS grid header or a cube file's own grid (one period
+// from the origin, the water's O 3 Angstrom off its face), is refused;
 // before, 2147483647 points per axis put every paracetamol atom on the
 // corners of (0, 0, 0): 160 atoms with status 0. The fixtures' boxes, and
 // one of 1000 x 400 x 600 Å, hold the atoms apart. In a box of ordinary
@@ -274,7 +275,7 @@ TEST_F(FieldRanges, GridBoxesTooLargeToHoldTheAtomsApart)
                        "    4    0.000000    2.834589    0.000000\n    4    0.000000    0.000000    2.834589",
                        "2147483647    2.834589    0.000000    0.000000\n"
                        "2147483647    0.000000    2.834589    0.000000\n2147483647    0.000000    0.000000    2.834589"},
-         nullptr, nullptr, "atoms 1 (O1) and 2 (H1)", 0},
+         nullptr, nullptr, "atom 1 (O1) lies 3 Angstrom off a face on a", 0},
         {9, "a.cube", cube, nullptr, nullptr, nullptr, 3},
     };
     for (const Case &c : cases) {
