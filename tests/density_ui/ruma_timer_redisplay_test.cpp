@@ -44,12 +44,16 @@ int idle_frames_in(int ms)
     return frames;
 }
 
-int turning_frames_in(int ms)
+// Whether the graphics window goes on drawing frame after frame while the
+// model turns: three frames within five seconds. The time is a bound, not a
+// rate: a loaded machine draws slower, a model that stopped turning not at
+// all.
+bool keeps_turning()
 {
     pump(50);
     frames = 0;
-    pump(ms);
-    return frames;
+    for (int waited = 0; waited < 5000 && frames < 3; waited += 50) pump(50);
+    return frames >= 3;
 }
 
 void start_counting()
@@ -121,7 +125,7 @@ TEST(RumaTimerRedisplay, ClickAndContinuousStepwiseRotationKeepDrawing)
 {
     start_counting();
     rotation_type = 2;  // Click: the model turns on every tick
-    EXPECT_GE(turning_frames_in(300), 3);
+    EXPECT_TRUE(keeps_turning()) << frames << " frames";
     rotation_type = 0;
     EXPECT_EQ(idle_frames_in(300), 0);
     GLUI *w = open_by_command(54, "Stepwise Rotation");
@@ -129,7 +133,7 @@ TEST(RumaTimerRedisplay, ClickAndContinuousStepwiseRotationKeepDrawing)
     ASSERT_TRUE(click(control(w, "Continuous")));
     ASSERT_TRUE(click(control(w, "X axis")));
     ASSERT_TRUE(pump_until([] { return stepwise_active == 1; }, 2000));
-    EXPECT_GE(turning_frames_in(300), 3);
+    EXPECT_TRUE(keeps_turning()) << frames << " frames";
     ASSERT_TRUE(click(control(w, "Cancel")));
     ASSERT_TRUE(pump_until([] { return stepwise_dialog_ID == 0; }, 2000));
     EXPECT_EQ(idle_frames_in(300), 0);

@@ -55,13 +55,15 @@ protected:
         return frames;
     }
 
-    // The frames "Graphics" draws in `ms` milliseconds while it turns.
-    static int turning_frames_in(int ms)
+    // Whether "Graphics" goes on drawing frame after frame while it turns:
+    // three frames within five seconds. The time is a bound, not a rate: a
+    // loaded machine draws slower, a model that stopped turning not at all.
+    static bool keeps_turning()
     {
         pump(50);
         frames = 0;
-        pump(ms);
-        return frames;
+        for (int waited = 0; waited < 5000 && frames < 3; waited += 50) pump(50);
+        return frames >= 3;
     }
 };
 
@@ -69,7 +71,7 @@ TEST_F(TimerRedisplay, NothingOpenAndDragDrawsNothing)
 {
     EXPECT_EQ(idle_frames_in(300), 0);
     rotation_type = 2;  // Click: the model turns on every tick
-    EXPECT_GE(turning_frames_in(300), 3);
+    EXPECT_TRUE(keeps_turning()) << frames << " frames";
     rotation_type = 0;
 }
 
@@ -136,7 +138,7 @@ TEST_F(TimerRedisplay, TheContinuousStepwiseRotationKeepsDrawing)
     press(w, "Continuous");
     press(w, "X axis");
     ASSERT_TRUE(pump_until([] { return stepwise_active == 1; }, 2000));
-    EXPECT_GE(turning_frames_in(300), 3);
+    EXPECT_TRUE(keeps_turning()) << frames << " frames";
     press(w, "Cancel");
     ASSERT_TRUE(pump_until([] { return stepwise_dialog_ID == 0; }, 2000));
     EXPECT_EQ(stepwise_active, 0);
