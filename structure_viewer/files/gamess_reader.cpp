@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atom_kinds.h"
+#include "axis_frame.h"
 #include "format_table.h"
 #include "fortran_io.h"
 #include "integer_fields.h"
@@ -451,16 +452,23 @@ int readGAM_MMPfile(char *path)
         std::printf("The grid header (%s) gives no grid counts, origin and steps\n", grid.c_str());
         return -1;
     }
-    // A negative step runs the grid down its axis from the origin: the box
-    // is the one of the same grid stored upward from its low end, as RUMA
-    // reads the grid file.
+    // The box of the grid's N points per axis, which reach both faces: N - 1
+    // steps, as RUMA reads the grid file. A negative step runs the grid down
+    // its axis from the origin: the box is the one of the same grid stored
+    // upward from its low end. RUMA turns such an axis round only where the
+    // steps make a left-handed frame (the one axis it mirrors); along the
+    // others the fractions run down x, y or z as the file's points do.
+    const double frame[3][3] = {{s[0], 0, 0}, {0, s[1], 0}, {0, 0, s[2]}};
+    const int mirror = mirrored_axis(frame);
+    bool downward[3];
     float len[3];
     for (int k = 0; k < 3; ++k) {
+        downward[k] = s[k] < 0.0f && k != mirror;
         if (s[k] < 0.0f) {
             o[k] += s[k] * static_cast<float>(n[k] - 1);
             s[k] = -s[k];
         }
-        len[k] = s[k] * static_cast<float>(n[k]);
+        len[k] = s[k] * static_cast<float>(n[k] - 1);
     }
     if (!(len[0] > 0.0f && len[1] > 0.0f && len[2] > 0.0f)) {
         std::printf("The grid header (%s) gives a grid box without volume\n", grid.c_str());
@@ -473,6 +481,9 @@ int readGAM_MMPfile(char *path)
         lAtom[i].x = (lAtom[i].x - o[0]) / len[0];
         lAtom[i].y = (lAtom[i].y - o[1]) / len[1];
         lAtom[i].z = (lAtom[i].z - o[2]) / len[2];
+        float *f[3] = {&lAtom[i].x, &lAtom[i].y, &lAtom[i].z};
+        for (int k = 0; k < 3; ++k)
+            if (downward[k]) *f[k] = 1.0f - *f[k];
     }
     Btype = 0;
     set_P1_identity("P1");

@@ -15,7 +15,9 @@ frame); a triclinic cell turned so that no component is 0; left-handed
 frames (orthogonal and triclinic); axes running downward in a right-handed
 frame. Cube files are written with the origin at 0 (one period of N points)
 and as a box off the origin (N points that reach both faces); the XSF grid
-is the general grid of N + 1 points whose last plane closes the cell.
+is the general grid of N + 1 points whose last plane closes the cell; the
+MacMolPlt grid (the cells along x, y and z) is a box, which TOKA reads
+beside a GAMESS input of the same atoms.
 
 Expected, from ase's reading of the file:
   - the cell: ase's cell for a periodic grid, N - 1 steps from the grid's
@@ -297,19 +299,29 @@ def write_chgcar(work, name, vectors, rng):
 
 def write_mmp(work, name, vectors, rng):
     """MacMolPlt: N points per axis along x, y and z from the origin line,
-    steps dx, dy, dz; the last index fastest. A box of N - 1 steps."""
+    steps dx, dy, dz; the last index fastest. A box of N - 1 steps. TOKA
+    reads the box of the same file beside a GAMESS input (in Å) that puts
+    the marker on the peak's point and the O atom on OTHER."""
     n = np.array(SHAPE)
     d = np.diag(vectors) / (n - 1)
+    origin = np.array([1.5, -2.0, 0.5])
     data = density(SHAPE, False, rng)
     path = os.path.join(work, name + '.mmp')
     with open(path, 'w') as f:
-        f.write('MacMolPlt grid %s\n%d %d %d\n1.5 -2.0 0.5\n%.10f %.10f %.10f\n' % ((name,) + tuple(n) + tuple(d)))
+        f.write('MacMolPlt grid %s\n%d %d %d\n%.4f %.4f %.4f\n%.10f %.10f %.10f\n'
+                % ((name,) + tuple(n) + tuple(origin) + tuple(d)))
         flat = data.ravel()
         for i in range(0, flat.size, 5):
             f.write(' '.join('%.8e' % x for x in flat[i:i + 5]) + '\n')
+    inp = os.path.join(work, name + '.inp')
+    fe, o = origin + np.array(MARKER) * d, origin + np.array(OTHER) * d
+    with open(inp, 'w') as f:
+        f.write(' $DATA\n%s\nC1\nFe 26.0 %.6f %.6f %.6f\nO 8.0 %.6f %.6f %.6f\n $END\n' % ((name,) + tuple(fe) + tuple(o)))
     v = np.diag((n - 1) * d)
-    sites = {'Fe': np.array(MARKER, float) / (n - 1)}
-    return path, '3', None, Expected(v, True, False, data, sites)
+    sites = {'Fe': np.array(MARKER, float) / (n - 1), 'O': np.array(OTHER, float) / (n - 1)}
+    e = Expected(v, True, False, data, sites)
+    e.toka_path = inp
+    return path, '3', '8', e
 
 
 # ------------------------------------------------------------ the table
@@ -338,7 +350,7 @@ def judge(ruma, toka, path, rfmt, tfmt, e):
         return 'ruma: ' + err
     tgot = None
     if tfmt is not None:
-        tgot, err = toka_structure(toka, path, tfmt)
+        tgot, err = toka_structure(toka, getattr(e, 'toka_path', path), tfmt)
         if tgot is None:
             return 'toka: ' + err
     left = np.linalg.det(e.vectors) < 0

@@ -264,12 +264,12 @@ TEST_F(FieldRanges, GridBoxesTooLargeToHoldTheAtomsApart)
     } cases[] = {
         {8, "a.inp", inp, "2147483647 2147483647 2147483647", fixture_box,
          "atom 1 (C1) lies 2.0053 Angstrom off a face on x, within 1e-05 of an edge of it", 0},
-        {8, "a.inp", inp, "2147483647 1 1", fixture_box, "off a face on x", 0},
+        {8, "a.inp", inp, "2147483647 2 2", fixture_box, "off a face on x", 0},
         {8, "a.inp", inp, "100000 100000 100000", fixture_box, "atoms 1 (C1) and 2 (C2), 1.50711 Angstrom apart", 0},
         {8, "a.inp", inp, "4000 4000 4000", fixture_box, nullptr, 20},
         {8, "a.inp", inp, "50 50 50", fixture_box, nullptr, 20},
-        {8, "a.inp", inp, "50 50 50", "0.4712 -0.5003 -1.3266\n0.2 0.2 0.2", nullptr, 24},
-        {8, "a.inp", inp, "50 50 50", "0.4702 -0.5013 -1.3276\n0.2 0.2 0.2", nullptr, 20},
+        {8, "a.inp", inp, "51 51 51", "0.4712 -0.5003 -1.3266\n0.2 0.2 0.2", nullptr, 24},
+        {8, "a.inp", inp, "51 51 51", "0.4702 -0.5013 -1.3276\n0.2 0.2 0.2", nullptr, 20},
         {8, "a.inp", pair, "50 50 50", fixture_box, nullptr, 20},
         {9, "a.cube", {"molecules/water.cube", "", "    4    2.834589    0.000000    0.000000\n"
                        "    4    0.000000    2.834589    0.000000\n    4    0.000000    0.000000    2.834589",

@@ -149,12 +149,12 @@ def openbabel_case(smiles, tmp):
 
     # GAMESS input (C1, no blank line after the group) in a grid box.
     origin = pos.min(axis=0) - 2.0
-    steps = (pos.max(axis=0) + 2.0 - origin) / 40.0
+    steps = (pos.max(axis=0) + 2.0 - origin) / 39.0
     with open(os.path.join(tmp, 'm.mmp'), 'w') as f:
         f.write('grid\n40 40 40\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n' % (tuple(origin) + tuple(steps)))
     atoms, _, _, out = dump(os.path.join(tmp, 'm.inp'))
     check(len(atoms) == n, 'inp: %d atoms, Open Babel %d' % (len(atoms), n))
-    box = steps * 40.0
+    box = steps * 39.0   # 40 points reach both faces: 39 steps
     for e, f in atoms:
         p = f * box + origin
         d = np.min(np.linalg.norm(pos - p, axis=1))
@@ -226,14 +226,14 @@ def gamess_basis_case(tmp):
         path = os.path.join(tmp, 'basis.inp')
         write(path, mol, format='gamess-us-in', basis=basis)
         origin = mol.positions.min(axis=0) - 2.0
-        steps = (mol.positions.max(axis=0) + 2.0 - origin) / 40.0
+        steps = (mol.positions.max(axis=0) + 2.0 - origin) / 39.0
         with open(os.path.join(tmp, 'basis.mmp'), 'w') as f:
             f.write('grid\n40 40 40\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n' % (tuple(origin) + tuple(steps)))
         atoms, _, _, out = dump(path)
         check(len(atoms) == len(mol), 'gamess basis, %s: %d atoms, ASE %d' % (name, len(atoms), len(mol)))
         check([e for e, _ in atoms] == mol.get_chemical_symbols(), 'gamess basis, %s: elements differ' % name)
         for (e, f), p in zip(atoms, mol.positions):
-            d = np.linalg.norm(f * steps * 40.0 + origin - p)
+            d = np.linalg.norm(f * steps * 39.0 + origin - p)
             check(d < 1e-4, 'gamess basis, %s: atom %s is %.5f Å from its place' % (name, e, d))
 
 
@@ -284,7 +284,7 @@ def gamess_symmetry_case(tmp):
         with open(path, 'w') as f:
             f.write('\n'.join(lines) + '\n')
         origin = mol.positions.min(axis=0) - 2.0
-        steps = (mol.positions.max(axis=0) + 2.0 - origin) / 40.0
+        steps = (mol.positions.max(axis=0) + 2.0 - origin) / 39.0
         with open(os.path.join(tmp, 'sym.mmp'), 'w') as f:
             f.write('grid\n40 40 40\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n' % (tuple(origin) + tuple(steps)))
         out = subprocess.run([DRIVER, 'dump', path], capture_output=True, text=True, timeout=120)
@@ -296,7 +296,7 @@ def gamess_symmetry_case(tmp):
         check(len(atoms) == len(mol), 'gamess %s: %d atoms, the molecule %d' % (name, len(atoms), len(mol)))
         left = list(range(len(mol)))
         for e, f in atoms:
-            p = f * steps * 40.0 + origin
+            p = f * steps * 39.0 + origin
             near = [j for j in left if mol[j].symbol == e and np.linalg.norm(mol.positions[j] - p) < 1e-4]
             check(bool(near), 'gamess %s: atom %s at %s is no atom of the molecule' % (name, e, p.round(4)))
             if near:

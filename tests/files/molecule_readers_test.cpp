@@ -570,10 +570,11 @@ TEST_F(MoleculeReaders, GamessInputWithGridHeader)
     EXPECT_EQ(nAtom, 20);
     EXPECT_STREQ(lAtom[0].label, "C1");
     EXPECT_STREQ(Title, "paracetamol");
-    EXPECT_FLOAT_EQ(cCellX.a, 12.5f);
-    EXPECT_FLOAT_EQ(cCellX.b, 5.0f);
-    EXPECT_FLOAT_EQ(cCellX.c, 7.5f);
-    EXPECT_NEAR(lAtom[0].x, (1.0053 + 1.0) / 12.5, 1e-5);
+    // The header's 50 x 50 x 50 points reach both faces of the box: 49 steps.
+    EXPECT_FLOAT_EQ(cCellX.a, 12.25f);
+    EXPECT_FLOAT_EQ(cCellX.b, 4.9f);
+    EXPECT_FLOAT_EQ(cCellX.c, 7.35f);
+    EXPECT_NEAR(lAtom[0].x, (1.0053 + 1.0) / 12.25, 1e-5);
     EXPECT_FLOAT_EQ(lAtom[0].Biso, 1.0f);
     rebuild();
     EXPECT_EQ(nXYZ, 20);
@@ -585,7 +586,7 @@ TEST_F(MoleculeReaders, GamessInputWithGridHeader)
     const std::string path = write("water.inp", inp);
     EXPECT_EQ(read(kGamess, path), -1);
     EXPECT_NE(out_.find("The file (" + dir_ + "/water.mmp) was not opened"), std::string::npos) << out_;
-    write("water.mmp", "header\r\n50 50 50\r\n0.0 0.0 0.0\r\n0.2 0.2 0.2\r\n");
+    write("water.mmp", "header\r\n51 51 51\r\n0.0 0.0 0.0\r\n0.2 0.2 0.2\r\n");
     ASSERT_EQ(read(kGamess, path), 0) << out_;
     EXPECT_NE(out_.find("point group CNV 2: 2 unique atoms give the molecule's 3"), std::string::npos) << out_;
     ASSERT_EQ(nAtom, 3);
@@ -626,7 +627,7 @@ TEST_F(MoleculeReaders, GamessInputsAreReadAsGamessReadsThem)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write(std::string(c.name) + ".inp", c.text);
-        write(std::string(c.name) + ".mmp", "grid\n50 50 50\n0.0 0.0 0.0\n0.2 0.2 0.2\n");
+        write(std::string(c.name) + ".mmp", "grid\n51 51 51\n0.0 0.0 0.0\n0.2 0.2 0.2\n");
         ASSERT_EQ(read(kGamess, path), 0) << out_;
         ASSERT_EQ(nAtom, static_cast<int>(c.elements.size()));
         for (int i = 0; i < nAtom; ++i) EXPECT_STREQ(lAtom[i].element, c.elements[i]) << i;
@@ -783,12 +784,23 @@ TEST_F(MoleculeReaders, GamessGridHeaderMustGiveABox)
     ASSERT_EQ(read(kGamess, path), 0) << out_;
     EXPECT_EQ(nAtom, 1);
     // A grid that runs down an axis from its origin gives the box of the same
-    // grid stored upward from its low end.
+    // grid stored upward from its low end (ten points: nine steps). Where the
+    // steps make a right-handed frame the density viewer keeps the file's
+    // order, so along each downward axis the fractions run down as its
+    // points do; a left-handed frame (one axis down) it mirrors to the grid
+    // stored upward.
     const std::string moved = write("m.inp", " $DATA\nt\nC1\nC 6.0 0.25 0.5 0.75\n $END\n");
     write("m.mmp", "h\n10 10 10\n0 0 0\n0.1 0.1 0.1\n");
     ASSERT_EQ(read(kGamess, moved), 0) << out_;
+    EXPECT_NEAR(cCellX.a, 0.9, 1e-6);
     const float up[3] = {lAtom[0].x, lAtom[0].y, lAtom[0].z};
+    EXPECT_NEAR(up[0], 0.25 / 0.9, 1e-6);
     write("m.mmp", "h\n10 10 10\n0.9 0 0.9\n-0.1 0.1 -0.1\n");
+    ASSERT_EQ(read(kGamess, moved), 0) << out_;
+    EXPECT_NEAR(lAtom[0].x, 1.0f - up[0], 1e-6);
+    EXPECT_NEAR(lAtom[0].y, up[1], 1e-6);
+    EXPECT_NEAR(lAtom[0].z, 1.0f - up[2], 1e-6);
+    write("m.mmp", "h\n10 10 10\n0 0 0.9\n0.1 0.1 -0.1\n");
     ASSERT_EQ(read(kGamess, moved), 0) << out_;
     EXPECT_NEAR(lAtom[0].x, up[0], 1e-6);
     EXPECT_NEAR(lAtom[0].y, up[1], 1e-6);
