@@ -38,7 +38,6 @@ import sys
 
 import numpy as np
 
-BOHR = 0.52917721092  # ase's value; the readers' 0.52917701 differs by 4e-7
 TOL_CELL = 1e-4       # relative, on lengths
 TOL_ANGLE = 0.01      # degrees
 TOL_FRAC = 2e-4
