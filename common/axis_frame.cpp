@@ -12,6 +12,12 @@ double axes_triple_product(const double v[3][3])
            v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
 }
 
+double axes_volume_fraction(const double v[3][3])
+{
+    return std::fabs(axes_triple_product(v)) /
+           (std::sqrt(dot(v[0], v[0])) * std::sqrt(dot(v[1], v[1])) * std::sqrt(dot(v[2], v[2])));
+}
+
 int mirrored_axis(const double v[3][3])
 {
     if (!(axes_triple_product(v) < 0.0)) return -1;

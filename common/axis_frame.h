@@ -14,6 +14,11 @@
 // The triple product v[0] . (v[1] x v[2]).
 double axes_triple_product(const double v[3][3]);
 
+// |v[0] . (v[1] x v[2])| / (|v[0]| |v[1]| |v[2]|): 1 for orthogonal axes, 0
+// for axes that span no volume, not a number where a length is 0 or the
+// product overflows. A reader refuses axes where it is not above its bound.
+double axes_volume_fraction(const double v[3][3]);
+
 // The axis (0, 1, 2) along which a left-handed frame is mirrored, or -1 for
 // a right-handed one (and one that spans no volume). The axis is the one
 // that points most steeply down its own coordinate direction (the smallest

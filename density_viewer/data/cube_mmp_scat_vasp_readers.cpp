@@ -2,7 +2,6 @@
 // MacMolPlt, SCAT (DV-Xa) and VASP charge grids.
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "axis_frame.h"
 #include "text_grid_reading.h"

@@ -177,12 +177,7 @@ void reverse_along(DensityGrid &g, int axis)
 
 int frame_of_axes(DensityGrid &g, double v[3][3], const char *what)
 {
-    const double len[3] = {std::sqrt(v[0][0] * v[0][0] + v[0][1] * v[0][1] + v[0][2] * v[0][2]),
-                           std::sqrt(v[1][0] * v[1][0] + v[1][1] * v[1][1] + v[1][2] * v[1][2]),
-                           std::sqrt(v[2][0] * v[2][0] + v[2][1] * v[2][1] + v[2][2] * v[2][2])};
-    const double volume = axes_triple_product(v);
-    if (!std::isfinite(volume) || !(std::fabs(volume) > 1e-9 * len[0] * len[1] * len[2]))
-        return g.fail("The %s span no volume.", what);
+    if (!(axes_volume_fraction(v) > 1e-9)) return g.fail("The %s span no volume.", what);
     const int axis = mirrored_axis(v);
     if (axis >= 0) {
         reverse_along(g, axis);

@@ -52,23 +52,18 @@ int cell_of_grid(const char *path, const float o[3], const int n[3], const float
         const double steps = at_origin ? n[k] : n[k] - 1;
         for (int c = 0; c < 3; ++c) v[k][c] = steps * static_cast<double>(step[k][c]) * kBohr;
     }
-    const double len[3] = {std::sqrt(v[0][0] * v[0][0] + v[0][1] * v[0][1] + v[0][2] * v[0][2]),
-                           std::sqrt(v[1][0] * v[1][0] + v[1][1] * v[1][1] + v[1][2] * v[1][2]),
-                           std::sqrt(v[2][0] * v[2][0] + v[2][1] * v[2][1] + v[2][2] * v[2][2])};
-    double det = axes_triple_product(v);
-    if (!std::isfinite(det) || !(std::fabs(det) > 1e-6 * len[0] * len[1] * len[2])) {
+    if (!(axes_volume_fraction(v) > 1e-6)) {
         std::printf("The grid of (%s) gives a box without volume\n", path);
         return -1;
     }
     const int mirror = mirrored_axis(v);
     if (mirror >= 0) {
         for (double &x : v[mirror]) x = -x;
-        det = -det;
         std::printf("The grid axes of (%s) make a left-handed frame: the structure is mirrored along axis %i\n",
                     path, mirror + 1);
     }
     double inv[3][3];
-    inverse_by_adjugate(v, det, inv);
+    inverse_by_adjugate(v, axes_triple_product(v), inv);
     std::vector<double> frac(3 * static_cast<std::size_t>(nAtom));
     for (int i = 0; i < nAtom; ++i) {
         const atomtypetag &a = lAtom[i];
