@@ -278,9 +278,8 @@ TEST(ChooserRules, SaveUnderAllFilesTakesTheExtensionOfEveryFormatWritten)
             chooser_kind = c.kind;
             int type = -7;
             char path[CHOOSER_PATH_SIZE];
-            std::string said;
             bool fits = false;
-            said = captured([&] { fits = chooser_answer(label, c.path, type, path); });
+            captured([&] { fits = chooser_answer(label, c.path, type, path); });  // quiet refusals
             ASSERT_TRUE(fits) << c.path;
             EXPECT_EQ(type, c.expected) << label << " " << c.path;
             EXPECT_EQ(chooser_accepts(type), c.expected >= 0) << label << " " << c.path;
