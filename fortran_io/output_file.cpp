@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -119,14 +120,44 @@ bool may_write_in_place(int error, const std::string& target)
            S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) == 0;
 }
 
+// Copies the bytes [from, to) of `in` to the same place in `out`; 0 when
+// done, else the error number (EIO where `in` ends before `to`).
+int copy_range(int in, int out, off_t from, off_t to, std::vector<char>& buf)
+{
+    while (from < to) {
+        const size_t want = static_cast<size_t>(std::min<off_t>(to - from, static_cast<off_t>(buf.size())));
+        const ssize_t n = ::pread(in, buf.data(), want, from);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;  // the content is shorter than it was
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(out, buf.data() + done, static_cast<size_t>(n - done), from + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return w < 0 ? errno : ENOSPC;
+            done += w;
+        }
+        from += n;
+    }
+    return 0;
+}
+
 // Copies the complete file `from` over the content of `to`, which keeps its
 // owner and mode; 0 when done, else the error number of the call that
-// failed. The room for the whole content is taken first (the old bytes are
-// still there): where it cannot be had (a full disk, a file-size limit) the
-// file is left with its old content and length, and nothing is written.
-// When done, the file holds as many bytes as the content. Not blocking: a
-// named pipe put at the name since the check is not waited on (its space
-// cannot be reserved, so nothing is written to it).
+// failed. The room for the whole content is had before the first old byte
+// is written over: where the file system reserves room, it is reserved for
+// the whole length at once; where it cannot (a ramfs, NFS version 3, many
+// FUSE file systems) the part of the content past the old end, which
+// overwrites nothing, is written first and synced (such file systems may
+// tell a full disk only then), and the rest after it. Where the room cannot
+// be had (a full disk, a file-size limit) the file is left with its old
+// content and length. When done, the file holds as many bytes as the
+// content. Not blocking: a named pipe put at the name since the check is
+// not waited on (its space cannot be reserved, so nothing is written to it).
 int write_in_place(const std::string& from, const std::string& to, bool sync)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -144,32 +175,40 @@ int write_in_place(const std::string& from, const std::string& to, bool sync)
     struct stat old {};
     if (err == 0 && ::fstat(out, &old) != 0)
         err = errno;
+    std::vector<char> buf(1 << 16);
+    // The bytes from the start that are copied once the room is had.
+    off_t head = size;
     if (err == 0 && size > 0) {
-        err = ::posix_fallocate(out, 0, size);
-        // A reservation that failed part-way may have made the file longer.
+        // The system call itself: the C library's stand-in for a file system
+        // without it reads each block back, which a file open for writing
+        // only refuses.
+        do
+            err = ::fallocate(out, 0, 0, size) == 0 ? 0 : errno;
+        while (err == EINTR);
+        if (err == EOPNOTSUPP && S_ISREG(old.st_mode)) {
+            err = 0;
+            if (old.st_size < size) {
+                err = copy_range(in, out, old.st_size, size, buf);
+                if (err == 0 && ::fsync(out) != 0)
+                    err = errno;
+                head = old.st_size;
+            }
+        }
+        // A reservation or a tail that failed part-way may have made the
+        // file longer.
         if (err != 0 && old.st_size < size && S_ISREG(old.st_mode))
             (void)::ftruncate(out, old.st_size);
     }
-    off_t copied = 0;
-    std::vector<char> buf(1 << 16);
-    while (err == 0) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            err = errno;
-        if (n <= 0 || !write_all(out, buf.data(), static_cast<size_t>(n), err))
-            break;
-        copied += n;
-    }
-    if (err == 0 && ::ftruncate(out, copied) != 0)
+    if (err == 0)
+        err = copy_range(in, out, 0, head, buf);
+    if (err == 0 && ::ftruncate(out, size) != 0)
         err = errno;
     if (err == 0 && sync && ::fsync(out) != 0)
         err = errno;
     struct stat done {};
     if (err == 0 && ::fstat(out, &done) != 0)
         err = errno;
-    if (err == 0 && (copied != size || done.st_size != size))
+    if (err == 0 && done.st_size != size)
         err = EIO;  // the file does not hold the whole content
     if (out >= 0 && ::close(out) != 0 && err == 0)
         err = errno;

@@ -128,10 +128,6 @@ bool chooser_answer(const char *label, const char *name, int &type, char *path)
     return true;
 }
 
-namespace {
-
-// True when the file name of `path` (after its last '\\' or '/') matches one
-// of the ';'-separated glob patterns of `takes`.
 bool file_name_taken(const char *path, const char *takes)
 {
     const char *name = std::strrchr(path, '\\');
@@ -146,8 +142,6 @@ bool file_name_taken(const char *path, const char *takes)
     }
     return false;
 }
-
-}  // namespace
 
 int filter_label_type(const char *label, const FilterKey *keys, int count, char *path)
 {

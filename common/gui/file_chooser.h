@@ -88,6 +88,9 @@ struct FilterKey {
     const char *also_ok;
     const char *takes = nullptr;
 };
+// True when the file name of `path` (after its last '\\' or '/') matches one
+// of the ';'-separated glob patterns of `takes`.
+bool file_name_taken(const char *path, const char *takes);
 // Tests every key against `label` in order, a later match replacing an
 // earlier one; returns the type of the last match (-1 for none) and, when
 // `path` is given (a buffer with room for an extension), appends that

@@ -2,6 +2,7 @@
 // rules for value range, sign class and level that the readers share.
 #include "density_grid.h"
 
+#include <fnmatch.h>
 #include <sys/mman.h>
 
 #include <cmath>
@@ -138,10 +139,21 @@ namespace {
 bool contains(const char *ext, const char *key) { return std::strstr(ext, key) != nullptr; }
 }  // namespace
 
+const char kEdGridNames[] = "*.*ed";
+
+bool ed_grid_name(const char *path)
+{
+    const char *name = std::strrchr(path, '\\');
+    if (name == nullptr) name = std::strrchr(path, '/');
+    name = name == nullptr ? path : name + 1;
+    return fnmatch(kEdGridNames, name, 0) == 0;
+}
+
 int density_format_of_name(const char *name)
 {
     const char *dot = std::strrchr(name, '.');
     if (!dot) return -1;
+    if (ed_grid_name(name)) return FMT_ELEN;
     const char *ext = dot + 1;
     struct Key {
         const char *key;

@@ -141,8 +141,18 @@ int check_finite_values(DensityGrid &g);
 int read_data_from_file(int id, const char *path);
 
 // Format of a file name by the text after its last "." (the density open
-// table); -1 when there is no "." or no key matches.
+// table); -1 when there is no "." or no key matches. A name the *ed text
+// grid is saved under (ed_grid_name) is that grid, whatever other key its
+// extension holds.
 int density_format_of_name(const char *name);
+
+// The glob pattern of the file names the *ed text grid is saved under as
+// typed (the save chooser's "RUMA 3D (*.*ed)" row), each of which opens as
+// that grid.
+extern const char kEdGridNames[];
+// True when the file name of `path` (after its last '\' or '/') matches
+// kEdGridNames.
+bool ed_grid_name(const char *path);
 
 // Value at grid point (i, j, k) of the current data set (0 <= i <= NPIX[0]...).
 inline float grid_value(int i, int j, int k)

@@ -2,6 +2,7 @@
 // confirmation into a file type.
 #include <cstring>
 
+#include "density_grid.h"
 #include "file_chooser.h"
 #include "image_format.h"
 #include "ruma_shell.h"
@@ -13,7 +14,7 @@ selkoFilter openFilter1[] = {
     {"MacMolPlt (*.mmp)", "*.mmp", "image/den"},
     {"SCAT (*.scat; *.sca)", "*.sca*", "image/den"},
     {"VASP (*.vasp; *.vas)", "*.vas*", "image/den"},
-    {"RUMA 3D (*.*ed)", "*.*ed", "image/den"},
+    {"RUMA 3D (*.*ed)", kEdGridNames, "image/den"},
     {"WIEN2k (*.rho)", "*.rho", "image/den"},
     {"XCrySDen (*.xsf)", "*.xsf", "image/den"},
     {"Energy Band (*.eb)", "*.eb", "image/den"},
@@ -26,11 +27,11 @@ selkoFilter openFilter3[] = {
     {"SCAT (*.scat; *.sca)", "*.sca*", "image/den"},
     {"VASP (*.vasp; *.vas)", "*.vas*", "image/den"},
     {"XCrySDen (*.xsf)", "*.xsf", "image/den"},
-    {"RUMA 3D (*.*ed)", "*.*ed", "image/den"},
+    {"RUMA 3D (*.*ed)", kEdGridNames, "image/den"},
 };
 selkoFilter saveFilter1[] = {
     {"RUMA (*.rmq)", "*.rmq", "image/den"},
-    {"RUMA 3D (*.*ed)", "*.*ed", "image/den"},
+    {"RUMA 3D (*.*ed)", kEdGridNames, "image/den"},
     {"GSAS 3D (*.grd)", "*.grd", "image/den"},
 };
 selkoFilter saveFilter2[] = {
@@ -45,6 +46,27 @@ selkoFilter saveFilter2[] = {
     {"TIFF (*.tif)", "*.tif", "image/tiff"},
     {"EPS [vector data] (*.eps)", "*.eps", "image/eps"},
 };
+namespace {
+
+// RUMA's own saved files, by the rows of saveFilter1: the label's text, the
+// type, the extension given to a name the row does not take, and the names
+// it takes as typed. A row's save check and the type of a name saved under
+// "All Files" or "Type of files" both read it.
+const FilterKey own_saves[] = {
+    {"RUMA (*.rmq)", 0, ".rmq", nullptr, "*.rmq"},
+    {"RUMA 3D (*.*ed)", 1, ".qed", nullptr, kEdGridNames},
+    {"GSAS 3D (*.grd)", 2, ".grd", nullptr, "*.grd"},
+};
+
+}  // namespace
+
+int ruma_saved_type_of_name(const char *path)
+{
+    for (const FilterKey &k : own_saves)
+        if (file_name_taken(path, k.takes)) return k.type;
+    return -1;
+}
+
 const int nOpenFilterItems1 = 11, nOpenFilterItems2 = 1, nOpenFilterItems3 = 6;
 const int nSaveFilterItems1 = 3, nSaveFilterItems2 = 10;
 
@@ -101,12 +123,7 @@ int check_save_filter(const char *label, char *path)
     if (chooser_kind == 0) {
         // A name that the chosen row's pattern takes is written as typed
         // (x.ged under "RUMA 3D (*.*ed)"); any other gets the row's extension.
-        static const FilterKey own[] = {
-            {"RUMA (*.rmq)", 0, ".rmq", nullptr, "*.rmq"},
-            {"RUMA 3D (*.*ed)", 1, ".qed", nullptr, "*.*ed"},
-            {"GSAS 3D (*.grd)", 2, ".grd", nullptr, "*.grd"},
-        };
-        type = filter_label_type(label, own, 3, path);
+        type = filter_label_type(label, own_saves, sizeof own_saves / sizeof own_saves[0], path);
     } else if (chooser_kind == 1) {
         static const FilterKey pictures[] = {
             {".bmp", 0, ".bmp", nullptr, "*.bmp"},  {".eps", 1, ".eps", nullptr, "*.eps"},

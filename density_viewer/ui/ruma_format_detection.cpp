@@ -39,6 +39,8 @@ int check_format(const char *name, int kind, int sub)
         code = density_format_of_name(name);
     } else if (kind == 0 && sub == 1) {
         code = 0;
+    } else if (kind == 0 && sub == 2 && ed_grid_name(name)) {
+        code = 5;  // as the density table: the names the *ed grid is saved under
     } else if (kind == 0 && sub == 2) {
         static const Key keys[] = {
             {"cube", 0}, {"CUBE", 0}, {"cub", 0}, {"CUB", 0}, {"mmp", 1}, {"MMP", 1}, {"scat", 2}, {"SCAT", 2},
@@ -48,7 +50,8 @@ int check_format(const char *name, int kind, int sub)
         };
         code = first_key(ext, keys, sizeof keys / sizeof keys[0]);
     } else if (kind == 1 && sub == 0) {
-        code = check_ruma_file_format(ext);
+        code = ruma_saved_type_of_name(name);
+        if (code < 0) code = check_ruma_file_format(ext);
     } else if (kind == 1 && sub == 1) {
         char copy[512];
         std::snprintf(copy, sizeof copy, "%s", ext);

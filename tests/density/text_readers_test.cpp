@@ -414,7 +414,7 @@ TEST_F(TextReaders, FormatsByExtension)
         int id;
     } cases[] = {{"a.dlt", 0}, {"a.DLTO", 0}, {"a.den", 1}, {"archive.tar.cube", 2}, {"a.cubefile", 2},
                  {"a.mmp", 3}, {"a.sca", 4}, {"a.vasp", 5}, {"a.ked", 6}, {"a.TED", 6},
-                 {"saved.qed", 6}, {"saved.3ed", 6}, {"a.rho", 7}, {"a.xsf", 8}, {"a.eb", 9},
+                 {"saved.qed", 6}, {"saved.3ed", 6}, {"saved.ged", 6}, {"saved.ed", 6}, {"a.rho", 7}, {"a.xsf", 8}, {"a.eb", 9},
                  {"a.rmq", 10}, {"a.grd", 11}, {"a.GRD", 11}, {"noext", -1}, {"a.txt", -1}};
     for (const Case &c : cases) EXPECT_EQ(density_format_of_name(c.name), c.id) << c.name;
 }

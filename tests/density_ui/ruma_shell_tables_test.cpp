@@ -70,7 +70,9 @@ TEST(FormatDetection, TablesByKindAndSub)
         {"model.anything", 0, 1, 0}, {"map.cub", 0, 2, 0},
         {"map.mmp", 0, 2, 1},        {"map.sca", 0, 2, 2},        {"map.vas", 0, 2, 3},
         {"map.xsf", 0, 2, 4},        {"map.ped", 0, 2, 5},        {"map.dlt", 0, 2, -1},
-        {"scene.rmq", 1, 0, 0},      {"grid.qed", 1, 0, 1},       {"grid.ked", 1, 0, -1},
+        {"map.ged", 0, 0, 6},        {"map.ged", 0, 2, 5},
+        {"scene.rmq", 1, 0, 0},      {"grid.qed", 1, 0, 1},       {"grid.ked", 1, 0, 1},
+        {"all5.ged", 1, 0, 1},       {"type8.grd", 1, 0, 2},      {"grid.txt", 1, 0, -1},
         {"pic.bmp", 1, 1, 0},        {"pic.jpeg", 1, 1, 2},       {"pic.tiff", 1, 1, 8},
         {"pic.gif", 1, 1, -1},
     };
@@ -105,6 +107,7 @@ TEST(CommandLine, FormatAndLevelPositions)
         {{"ruma", "map.grd", "11"}, 11, 1.0f, -1},
         {{"ruma", "map.qed"}, 6, 1.0f, -1},
         {{"ruma", "map.ked"}, 6, 1.0f, -1},
+        {{"ruma", "map.ged"}, 6, 1.0f, -1},
         {{"ruma", "map.txt"}, -1, 1.0f, 0},
         {{"ruma", "noextension"}, -1, 1.0f, 0},
         {{"ruma", "map.den", "-lx"}, 1, 1.0f, -1},
@@ -249,6 +252,91 @@ TEST(ChooserRules, SaveLabelChecksCompleteTheName)
         std::snprintf(path, sizeof path, "%s", c.path);
         EXPECT_EQ(check_save_filter(c.label, path), c.expected) << c.label << " " << c.path;
         EXPECT_STREQ(path, c.result) << c.label;
+    }
+}
+
+// Save as under "All Files" and "Type of files": a name with the extension
+// of any format RUMA writes is written as that format, under its name; a
+// name with none is refused, and the chooser stays open.
+TEST(ChooserRules, SaveUnderAllFilesTakesTheExtensionOfEveryFormatWritten)
+{
+    struct Case {
+        int kind;
+        const char *path;
+        int expected;
+    } cases[] = {
+        {0, "/d/scene.rmq", 0}, {0, "/d/scene.RMQ", 0}, {0, "/d/all5.ged", 1}, {0, "/d/grid.ked", 1},
+        {0, "/d/grid.qed", 1},  {0, "/d/grid.QED", 1},  {0, "/d/grid.3ed", 1}, {0, "/d/grid.ed", 1},
+        {0, "/d/type8.grd", 2}, {0, "/d/grid.txt", -1}, {0, "/d/grid", -1},    {0, "/d/grid.ged.old", -1},
+        {1, "/d/p.bmp", 0},     {1, "/d/p.eps", 1},     {1, "/d/p.jpg", 2},    {1, "/d/p.jpeg", 2},
+        {1, "/d/p.jp2", 3},     {1, "/d/p.ppm", 4},     {1, "/d/p.raw", 5},    {1, "/d/p.rgb", 6},
+        {1, "/d/p.tga", 7},     {1, "/d/p.tif", 8},     {1, "/d/p.tiff", 8},   {1, "/d/p.png", -1},
+    };
+    chooser_mode = 1;
+    for (const char *label : {"All Files", "Type of files"})
+        for (const Case &c : cases) {
+            chooser_kind = c.kind;
+            int type = -7;
+            char path[CHOOSER_PATH_SIZE];
+            bool fits = false;
+            captured([&] { fits = chooser_answer(label, c.path, type, path); });  // quiet refusals
+            ASSERT_TRUE(fits) << c.path;
+            EXPECT_EQ(type, c.expected) << label << " " << c.path;
+            EXPECT_EQ(chooser_accepts(type), c.expected >= 0) << label << " " << c.path;
+            EXPECT_STREQ(path, c.path) << label;
+        }
+    // Every row of both save tables: the name it gives a bare name is taken
+    // under "All Files" too.
+    for (int kind : {0, 1}) {
+        chooser_kind = kind;
+        int count = 0;
+        const selkoFilter *rows = viewer_save_table(kind, count);
+        ASSERT_GT(count, 0);
+        for (int i = 0; i < count; ++i) {
+            char named[CHOOSER_PATH_SIZE + 16] = "/d/bare";
+            const int type = check_save_filter(rows[i].label, named);
+            char path[CHOOSER_PATH_SIZE];
+            int all = -7;
+            ASSERT_TRUE(chooser_answer("All Files", named, all, path));
+            EXPECT_TRUE(chooser_accepts(all)) << rows[i].label << " " << named;
+            // The two EPS rows write one extension, which "All Files" takes
+            // as the first.
+            EXPECT_EQ(all, type == 9 ? 1 : type) << rows[i].label << " " << named;
+        }
+    }
+    chooser_mode = 0;
+}
+
+// Every name the "RUMA 3D (*.*ed)" save row writes, as typed or completed,
+// opens as the *ed grid by its extension: in the density and the colouring
+// tables, on the command line and from "All Files" of the save chooser.
+TEST(ChooserRules, EveryNameTheGridRowSavesOpensAsTheGrid)
+{
+    const char *typed[] = {"/d/x.ged", "/d/x.ked", "/d/x.qed", "/d/x.3ed", "/d/x.ed",   "/d/x.fed",
+                           "/d/x.cubed", "/d/x.vased", "/d/x.scated", "/d/x.dened", "/d/x.rmqed", "/d/x.grded",
+                           "/d/x.GED", "/d/x", "/d/x.qed.old", "/d/x.cube", "/d/dir.ked/x", "/d/a.b.speed"};
+    for (const char *name : typed) {
+        chooser_mode = 1;
+        chooser_kind = 0;
+        char path[CHOOSER_PATH_SIZE + 16];
+        std::snprintf(path, sizeof path, "%s", name);
+        ASSERT_EQ(check_save_filter("RUMA 3D (*.*ed)", path), 1) << name;
+        int type = -7;
+        char kept[CHOOSER_PATH_SIZE];
+        ASSERT_TRUE(chooser_answer("All Files", path, type, kept));
+        EXPECT_EQ(type, 1) << path;
+        chooser_mode = 0;
+        EXPECT_EQ(density_format_of_name(path), 6) << path;
+        EXPECT_EQ(check_format(path, 0, 0), 6) << path;
+        EXPECT_EQ(check_format(path, 0, 2), 5) << path;
+        chooser_kind = 0;
+        EXPECT_EQ(check_open_filter("All Files", path), 6) << path;
+        chooser_kind = 2;
+        EXPECT_EQ(check_open_filter("Type of files", path), 5) << path;
+        std::vector<char *> argv = {const_cast<char *>("ruma"), path};
+        fileID = 0;
+        take_command_line(2, argv.data());
+        EXPECT_EQ(fileID, 6) << path;
     }
 }
 

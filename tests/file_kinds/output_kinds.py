@@ -12,7 +12,9 @@ an empty folder, a write that fails part-way, a link to a file the run
 reads: an installation file or an input; an installation file of another
 program that the run does not open, named as it is and through a link; and,
 run as an ordinary user, a file of that user at mode 0444 and a file of
-root's at mode 0666 in a folder with the sticky bit; for the writers that
+root's at mode 0666 in a folder with the sticky bit, and such a file there
+and in a folder the user may not write on a full disk and on a file system
+that cannot reserve room (a ramfs); for the writers that
 are given the output's name, in the command or in quorvil's parameter file,
 a name whose first 511 bytes name another file and a name longer than the
 system takes). Each case runs in a
@@ -301,7 +303,7 @@ if len(sys.argv) > 9:
 class Case:
     def __init__(self, writer, row):
         self.writer, self.row = writer, row
-        self.nobody = row.needs in ('nobody', 'full disk')  # run as an ordinary user
+        self.nobody = row.needs in ('nobody', 'full disk', 'ramfs')  # run as an ordinary user
         self.folder = os.path.join(open_root if self.nobody else work, 'cases',
                                    re.sub(r'\W+', '_', writer.label + ' ' + row.name))
         os.makedirs(self.folder)
@@ -384,7 +386,8 @@ class Row:
     takes the file the run reads, 'named' for one that names the output in
     the command, 'nobody' for one run as an ordinary user (which needs root),
     'full disk' for one run as an ordinary user on a disk of the case's own
-    (which needs root to mount it);
+    (which needs root to mount it), 'ramfs' the same on a file system that
+    cannot reserve room;
     stops_late: the run may stop after other files were written (a failed
     write, not a refusal)."""
 
@@ -719,6 +722,37 @@ def full_disk_kept(sticky):
     return after
 
 
+def make_ramfs(sticky):
+    """The case's folder on a file system that cannot reserve room (a ramfs,
+    as NFS version 3 and many FUSE file systems), holding root's file of
+    several blocks that anyone may write, in a folder with the sticky bit or
+    one that the user may not write (the content comes from the system's
+    folder)."""
+    def make(case):
+        if not mounted:
+            atexit.register(unmount_all)
+        subprocess.run(['mount', '-t', 'ramfs', '-o', 'mode=%s' % ('1777' if sticky else '0755'),
+                        'ramfs', case.folder], check=True)
+        mounted.append(case.folder)
+        for name in case.writer.inputs:
+            shutil.copy(os.path.join(inputs, name), case.folder)
+            os.chmod(case.at(name), 0o644)
+        with open(case.path, 'wb') as f:
+            f.write(PREVIOUS * (6 * PAGE // len(PREVIOUS)))
+        os.chmod(case.path, 0o666)
+    return make
+
+
+def ramfs_written(case):
+    faults = written_in_place(case)
+    copies = [n for n in os.listdir(nobody_tmp) if n.startswith(case.name + '.')]
+    for n in copies:
+        os.remove(os.path.join(nobody_tmp, n))
+    if copies:
+        faults.append('%s holds the copies %s' % (nobody_tmp, copies))
+    return faults
+
+
 def mknod_permitted():
     probe = os.path.join(work, 'probe')
     try:
@@ -757,6 +791,8 @@ ROWS = [
         needs='full disk'),
     Row('closed folder on a full disk', make_full_disk(False), full_disk_failed, full_disk_kept(False),
         needs='full disk'),
+    Row('sticky folder on a ramfs', make_ramfs(True), lambda case: WRITTEN, ramfs_written, needs='ramfs'),
+    Row('closed folder on a ramfs', make_ramfs(False), lambda case: WRITTEN, ramfs_written, needs='ramfs'),
 ]
 
 # ---- the run --------------------------------------------------------------
@@ -806,6 +842,10 @@ for row in ROWS:
         # through the same writer and whose table is long already.
         if row.needs == 'full disk' and (not is_root or w.also or len(REFERENCE[w.label]) <= PAGE
                                          or 'picture' in w.label):
+            continue
+        # A file system that cannot reserve room takes the same writers, each
+        # over an old file of several blocks, whatever the length it writes.
+        if row.needs == 'ramfs' and (not is_root or w.also or 'picture' in w.label):
             continue
         case = Case(w, row)
         label = '%s, the output %s' % (w.label, row.name)

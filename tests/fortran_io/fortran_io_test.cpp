@@ -871,3 +871,120 @@ TEST(OutputFile, AWriteInPlaceThatDoesNotFitLeavesTheOldContent)
     unmount.at.clear();
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// Text of `size` bytes, numbers in lines of eight, different for each seed.
+std::string numbers_text(size_t size, int seed)
+{
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+        text += std::to_string((i + seed) * 7919 % 100003) + (i % 8 == 7 ? "\n" : " ");
+    text.resize(size);
+    return text;
+}
+
+}  // namespace
+
+// A file system that cannot reserve room (a ramfs, as NFS version 3 and many
+// FUSE file systems): the writes in place of an ordinary user over root's
+// files of several blocks, in a folder the user may not write (the content
+// comes from the system's folder) and in a folder with the sticky bit (the
+// temporary file lies beside the file), are whole, longer or shorter than
+// the old content; the file stays root's at its mode. Where the new content
+// does not fit (a file-size limit between the old and the new length, which
+// every file system enforces) the file keeps its old content and length and
+// the copy is kept.
+TEST(OutputFile, AWriteInPlaceWhereNoRoomCanBeReservedIsWholeOrLeavesTheOldContent)
+{
+    if (geteuid() != 0) {
+        if (running_in_ci()) GTEST_FAIL() << "the test needs root to mount its disk and to switch user (CI=true)";
+        GTEST_SKIP() << "the test needs root to mount its disk and to switch user";
+    }
+    char tmpl[] = "/tmp/output_ramfs_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string disk = dir + "/disk/", tmp = dir + "/tmp/";
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);
+    ASSERT_EQ(mount("ramfs", disk.c_str(), "ramfs", 0, "mode=0755"), 0)
+        << "no disk of the test's own: " << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount()
+        {
+            if (!at.empty()) umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount{disk};
+    const std::string shared = disk + "shared/", closed = disk + "closed/";
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+    struct Case {
+        std::string path;
+        size_t size;      // of the new content
+        rlim_t limit;     // on the size of a file the write makes; 0: none
+    };
+    const size_t old_size = 6 * 4096 + 517;
+    const std::vector<Case> cases = {
+        {closed + "longer.ked", 70000, 0},
+        {closed + "shorter.ked", 9000, 0},
+        {shared + "longer.ked", 70000, 0},
+        {shared + "shorter.ked", 9000, 0},
+        // Last: the limit stays for the rest of the child's run.
+        {closed + "limited.ked", 70000, 10 * 4096},
+    };
+    const std::string before = numbers_text(old_size, 1);
+    for (const Case& c : cases)
+        ASSERT_EQ(put_as(c.path, before, 0666, 0), "");
+    const std::string faults = faults_as_ordinary_user([&]() {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        signal(SIGXFSZ, SIG_IGN);
+        std::string f;
+        for (const Case& c : cases) {
+            const std::string content = numbers_text(c.size, 2);
+            if (c.limit == 0) {
+                f += written(c.path, content);
+                continue;
+            }
+            fortran_io::OutputFile out(c.path);
+            out.put(content);
+            std::fflush(out.stream());
+            const rlimit lim{c.limit, RLIM_INFINITY};
+            if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
+                return f + "no file-size limit; ";
+            if (out.commit()) {
+                f += c.path + " was written past the limit; ";
+                continue;
+            }
+            std::string kept;
+            for (const std::string& name : names_in(tmp))
+                if (name.rfind("limited.ked.", 0) == 0)
+                    kept = tmp + name;
+            if (kept.empty() || bytes_in(kept) != content)
+                f += c.path + ": the content was not kept; ";
+            else if (out.reason() != std::string(std::strerror(EFBIG)) + "; the content is kept in " + kept)
+                f += c.path + ": \"" + out.reason() + "\"; ";
+        }
+        return f;
+    });
+    EXPECT_EQ(faults, "");
+    for (const Case& c : cases) {
+        if (c.limit == 0)
+            EXPECT_TRUE(bytes_in(c.path) == numbers_text(c.size, 2)) << c.path << " was not written whole";
+        else
+            EXPECT_EQ(holds_other_than(c.path, before), "");
+        struct stat st {};
+        ASSERT_EQ(stat(c.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u) << c.path;
+        EXPECT_EQ(st.st_mode & 07777, 0666u) << c.path;
+    }
+    EXPECT_EQ(names_in(shared), (std::vector<std::string>{"longer.ked", "shorter.ked"}));
+    EXPECT_EQ(names_in(closed), (std::vector<std::string>{"limited.ked", "longer.ked", "shorter.ked"}));
+    EXPECT_EQ(names_in(tmp).size(), 1u) << "the copy kept of closed/limited.ked";
+    EXPECT_EQ(umount2(disk.c_str(), 0), 0) << std::strerror(errno);
+    unmount.at.clear();
+    std::filesystem::remove_all(dir);
+}
