@@ -218,10 +218,11 @@ int read_connect_record(char *line, const SerialMap &serials)
     for (int t = 1; t < count; ++t) {
         const int other = numbers[t];
         const int j = atom_of_serial(serials, other);
-        if (add_molecule_neighbour(k, j, nAtom, true) < 0) {
-            std::printf("CONECT record of serial %i names serial %i\n", serial, other);
+        if (j < 1 || j > nAtom) {
+            std::printf("CONECT record of serial %i names serial %i, which no atom of the file has\n", serial, other);
             return -1;
         }
+        if (add_molecule_neighbour(k, j, nAtom, true) < 0) return -1;
     }
     mol_bond += 1;
     return 0;
