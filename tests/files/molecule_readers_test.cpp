@@ -477,6 +477,22 @@ TEST_F(MoleculeReaders, PdbElementColumnsHoldAnElementOrNone)
     }
 }
 
+// A ligand of the old layout (entry code and line number in columns 73-80)
+// whose serials of five digits run with gaps, so that its CONECT fields
+// touch: the elements of the names, the bonds of the serials.
+TEST_F(MoleculeReaders, PdbOldLayoutLigandWithFiveDigitSerials)
+{
+    ASSERT_EQ(read(kPdb, fixture("ligand_old_layout.pdb")), 0) << out_;
+    ASSERT_EQ(nAtom, 5);
+    const char *elements[] = {"C", "O", "N", "FE", "CL"};
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(lAtom[i].element, elements[i]) << i;
+    EXPECT_EQ(mol_bond, 5);
+    EXPECT_EQ(neighbours(0), (std::set<int>{1, 2, 4}));
+    EXPECT_EQ(neighbours(2), (std::set<int>{0, 3}));
+    EXPECT_EQ(neighbours(3), (std::set<int>{2}));
+    EXPECT_EQ(neighbours(4), (std::set<int>{0}));
+}
+
 // Atom records without serials in columns 7-11: the serials of the CONECT
 // records count the atoms, each TER record taking one.
 TEST_F(MoleculeReaders, PdbAtomsWithoutSerialsAreCountedInOrder)
