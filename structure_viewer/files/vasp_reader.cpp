@@ -153,8 +153,7 @@ int readVASPfile(char *path)
     for (int r = 0; r < 3; ++r) {
         float v[3];
         if (!next_line(line) || std::sscanf(line.c_str(), "%f %f %f", &v[0], &v[1], &v[2]) != 3 ||
-            !std::isfinite(v[0]) ||
-            !std::isfinite(v[1]) || !std::isfinite(v[2])) {
+            !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
             std::printf("Line %i of the VASP file gives no lattice vector\n", r + 3);
             return close_structure_file(-1);
         }
