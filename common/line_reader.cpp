@@ -59,3 +59,18 @@ bool get_next_line(char *buffer, int n, FILE *file)
     get_line(buffer, n, file);
     return !(buffer[0] == '\0' && lines_ended(file));
 }
+
+bool get_next_line(std::string &line, FILE *file)
+{
+    line.clear();
+    if (lines_ended(file)) return false;
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c == '\n' || c == '\r') {
+            if (c == '\r') skip_lf_after_cr(file);
+            return true;
+        }
+        line += static_cast<char>(c);
+    }
+    return !line.empty();
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Reads one line of `file` into `buffer` of capacity `n`.
 //
@@ -25,3 +26,8 @@ bool lines_ended(FILE *file);
 // the file had no line left: lines_ended before the call, or the file ended
 // (or failed) before anything of a line was read. `n` is at least 1.
 bool get_next_line(char *buffer, int n, FILE *file);
+
+// The next line whole, at any length, into `line` without its end (the ends
+// as get_line takes them). False, with `line` empty, when the file had no
+// line left, as get_next_line tells it.
+bool get_next_line(std::string &line, FILE *file);

@@ -1,13 +1,14 @@
 // PDB file: ATOM and HETATM records give the atoms, TER records end chains
 // (each takes a serial number of its own), CONECT records give the bonds,
-// named from both ends. A record is named by columns 1-6. Every other
-// record, the cell of CRYST1 too, is passed over; the atoms of all MODEL
-// sections are read one after another.
+// named from both ends by the atoms' serial numbers. A record is named by
+// columns 1-6. Every other record, the cell of CRYST1 too, is passed over;
+// the atoms of all MODEL sections are read one after another.
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "bond_search.h"
 #include "format_table.h"
@@ -51,20 +52,26 @@ bool one_letter_element(char c)
     return c != '\0' && std::strchr("HBCNOFPSKVYIWUDhbcnofpskvyiwud", c) != nullptr;
 }
 
-// Element symbol of an atom record: columns 77-78, right-justified; without
-// them, columns 13-14 of the atom name, where an element of one letter
+bool is_blank(char c) { return c == ' ' || c == '\0'; }
+
+// Element symbol of an atom record: columns 77-78, right-justified, when
+// they hold one (letters and blanks only: "FE", " C", "Fe"); otherwise
+// columns 13-14 of the atom name, where an element of one letter
 // stands in column 14 (" CA " the alpha carbon, "1HB " a hydrogen) and one
 // of two letters in 13-14 ("CA  " calcium, "FE  " iron). A name of four
 // characters that begins with H is a hydrogen (HG11, HE21). A name from
 // which no element follows ("HB2 ", " ZN ") leaves the symbol empty.
+// Files of the old layout keep a line number in columns 77-80 (after an
+// entry code in 73-76: "1HPV 186"): digits there are no element.
 void element_of_record(const char *record, std::size_t len, atomtypetag &a)
 {
     const char c77 = column_char(record, len, 77), c78 = column_char(record, len, 78);
+    const bool letters_only = (is_blank(c77) || is_letter(c77)) && (is_blank(c78) || is_letter(c78));
     char sym[4] = {};
-    if (c77 != '\0' && c77 != ' ') {
+    if (letters_only && !is_blank(c77)) {
         sym[0] = c77;
-        if (c78 != '\0' && c78 != ' ') sym[1] = c78;
-    } else if (c77 == ' ' && c78 != '\0' && c78 != ' ') {
+        if (!is_blank(c78)) sym[1] = c78;
+    } else if (letters_only && !is_blank(c78)) {
         sym[0] = c78;
     } else {
         const char c13 = column_char(record, len, 13), c14 = column_char(record, len, 14);
@@ -98,7 +105,29 @@ Record record_of(const char *line)
     return Record::kOther;
 }
 
-void read_atom_record(const char *record, int i, MoleculeExtent &extent)
+// The serial number of columns 7-11 (blanks around it allowed), decimal as
+// every serial of the format, leading zeros too; false when they hold none.
+bool serial_of_record(const char *record, std::size_t len, int &serial)
+{
+    int first = 7, last = 11;
+    while (first <= last && column_char(record, len, first) == ' ') ++first;
+    while (last >= first && is_blank(column_char(record, len, last))) --last;
+    char field[6] = {};
+    int n = 0;
+    for (int column = first; column <= last; ++column) {
+        const char c = column_char(record, len, column);
+        if (!((c >= '0' && c <= '9') || (c == '-' && n == 0))) return false;
+        field[n++] = c;
+    }
+    if (n == 0 || field[n - 1] == '-') return false;
+    return read_int_word(field, serial, "atom serial", 10) > 0;
+}
+
+// The atoms by the serial numbers their records give (the first atom of a
+// serial, when MODEL sections repeat them).
+using SerialMap = std::unordered_map<int, int>;
+
+void read_atom_record(const char *record, int i, MoleculeExtent &extent, SerialMap &serials)
 {
     begin_molecule_atom(i);
     atomtypetag &a = lAtom[i];
@@ -114,35 +143,86 @@ void read_atom_record(const char *record, int i, MoleculeExtent &extent)
     a.occ = (got < 4 || std::fabs(occ) < FLT_EPSILON) ? 1.0f : occ;
     element_of_record(record, len, a);
     extent.note(a.x, a.y, a.z);
+    int serial;
+    if (serial_of_record(record, len, serial)) serials.emplace(serial, i + 1);
 }
 
-// A CONECT record: the central atom, then the atoms bonded to it. A later
-// record for the same atom continues its list; a partner it already holds
-// is not added again. -1 after a message when a serial names no atom or
-// lies beyond the range of int.
-int read_connect_record(char *line)
+// The atom (from 1) that a serial of a CONECT record names: the atom whose
+// record gives that serial, 0 when none does. In a file whose atom records
+// give no serials, atoms are counted as the serials run, each TER record
+// taking one (_get_shift_num).
+int atom_of_serial(const SerialMap &serials, int serial)
 {
-    char *f[kMaxFields];
-    const int nf = split_molecule_fields(line, f, kMaxFields);
-    int serial;
-    if (nf < 2) return 0;
-    const int got = read_int_word(f[1], serial, "CONECT serial", 0);
-    if (got <= 0) return got;
-    const int k = _get_shift_num(serial);
+    if (serials.empty()) return _get_shift_num(serial);
+    const auto at = serials.find(serial);
+    return at == serials.end() ? 0 : at->second;
+}
+
+// The serials of a CONECT record in its columns: the atom in 7-11, the
+// atoms bonded to it in the fields of five that follow, up to column 72
+// (73-80 hold the entry code and line number of the old layout). Each field
+// is blank or a number right-justified in it, so five-digit serials may
+// touch. False when the record does not keep to these columns (a record
+// written with the numbers apart, "CONECT 1 2 3"): it is then read word by
+// word.
+bool conect_columns(const char *line, int *serials, int cap, int &n)
+{
+    const std::size_t len = std::strlen(line);
+    n = 0;
+    for (int from = 7; from <= 72 && static_cast<std::size_t>(from) <= len; from += 5) {
+        char field[6] = {};
+        int k = 0, column = from;
+        for (; column < from + 5 && column <= 72; ++column) {
+            const char c = column_char(line, len, column);
+            if (c == '\0' || c == '\n' || c == '\r') break;
+            if (c == ' ' && k == 0) continue;
+            if (!(c == '-' && k == 0) && (c < '0' || c > '9')) return false;
+            field[k++] = c;
+        }
+        if (k == 0) continue;
+        if (field[k - 1] == '-') return false;
+        int v;
+        if (read_int_word(field, v, "CONECT serial", 10) <= 0 || n >= cap) return false;
+        serials[n++] = v;
+    }
+    return true;
+}
+
+// A CONECT record: the central atom, then the atoms bonded to it, named by
+// their serials. A later record for the same atom continues its list; a
+// partner it already holds is not added again. -1 after a message when a
+// serial names no atom or lies beyond the range of int.
+int read_connect_record(char *line, const SerialMap &serials)
+{
+    int numbers[kMaxFields];
+    int count = 0;
+    if (!conect_columns(line, numbers, kMaxFields, count)) {
+        // Word by word: the numbers up to the first word that is none.
+        char *f[kMaxFields];
+        const int nf = split_molecule_fields(line, f, kMaxFields);
+        count = 0;
+        for (int t = 1; t < nf; ++t) {
+            const int got = read_int_word(f[t], numbers[count], "CONECT serial", 10);
+            if (got < 0) return -1;
+            if (got == 0) break;
+            ++count;
+        }
+    }
+    if (count < 1) return 0;
+    const int serial = numbers[0];
+    const int k = atom_of_serial(serials, serial);
     if (k < 1 || k > nAtom) {
         std::printf("CONECT record of serial %i names no atom of the file\n", serial);
         return -1;
     }
-    for (int t = 2; t < nf; ++t) {
-        int other;
-        const int got_other = read_int_word(f[t], other, "CONECT serial", 0);
-        if (got_other < 0) return -1;
-        if (got_other == 0) break;
-        const int j = _get_shift_num(other);
-        if (add_molecule_neighbour(k, j, nAtom, true) < 0) {
-            std::printf("CONECT record of serial %i names serial %i\n", serial, other);
+    for (int t = 1; t < count; ++t) {
+        const int other = numbers[t];
+        const int j = atom_of_serial(serials, other);
+        if (j < 1 || j > nAtom) {
+            std::printf("CONECT record of serial %i names serial %i, which no atom of the file has\n", serial, other);
             return -1;
         }
+        if (add_molecule_neighbour(k, j, nAtom, true) < 0) return -1;
     }
     mol_bond += 1;
     return 0;
@@ -155,6 +235,7 @@ int readPDBfile(char *path)
     num_shift = 0;
     if (open_structure_file(path) == nullptr) return -1;
     MoleculeExtent extent(10000.0f);
+    SerialMap serials;
     char line[kLineCap];
     while (!lines_ended(WinStream)) {
         get_line(line, kLineCap, WinStream);
@@ -166,10 +247,10 @@ int readPDBfile(char *path)
                 report_atoms_out_of_range(nAtom + 1);
                 return close_structure_file(-1);
             }
-            read_atom_record(line, nAtom, extent);
+            read_atom_record(line, nAtom, extent, serials);
             ++nAtom;
         } else if (kind == Record::kConnect) {
-            if (read_connect_record(line) < 0) return close_structure_file(-1);
+            if (read_connect_record(line, serials) < 0) return close_structure_file(-1);
         } else if (kind == Record::kTerminator) {
             int serial;
             // A TER record without a serial number takes none.

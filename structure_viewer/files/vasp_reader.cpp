@@ -4,6 +4,8 @@
 // (Direct or Cartesian) and one position per atom. A file without the
 // symbol line takes its elements, in order, from the "POTCAR" lines of the
 // *.out file beside it. The structure is stored as P1 with the identity.
+// Lines are read whole at any length: a file of many kinds has symbol and
+// count lines of hundreds of characters, and numbers may be written wide.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +22,6 @@
 
 namespace {
 
-constexpr int kLineCap = 256;
 constexpr double kInvPi = 0.31830988148145367;
 const char kRule54[] = "======================================================";
 
@@ -78,18 +79,18 @@ int read_potcar_kinds(const std::string &name, std::vector<Symbol> &kinds)
         std::printf("The file (%s) was not opened\n", name.c_str());
         return -1;
     }
-    char line[kLineCap];
+    std::string line;
     bool seen = false, ok = true;
-    while (ok && !lines_ended(f)) {
-        get_line(line, sizeof line, f);
-        if (!std::strstr(line, "POTCAR")) {
+    while (ok && get_next_line(line, f)) {
+        if (!std::strstr(line.c_str(), "POTCAR")) {
             if (seen) break;
             continue;
         }
         seen = true;
-        char t1[kLineCap], t2[kLineCap], t3[kLineCap];
-        if (std::sscanf(line, "%255s %255s %255s", t1, t2, t3) != 3) continue;
-        const Symbol s = element_of_potential(t3);
+        // Each word is no longer than the line.
+        std::vector<char> t1(line.size() + 1), t2(line.size() + 1), t3(line.size() + 1);
+        if (std::sscanf(line.c_str(), "%s %s %s", t1.data(), t2.data(), t3.data()) != 3) continue;
+        const Symbol s = element_of_potential(t3.data());
         if (!s.empty()) ok = add_kind(kinds, s);
     }
     std::fclose(f);
@@ -101,9 +102,9 @@ int read_potcar_kinds(const std::string &name, std::vector<Symbol> &kinds)
     return 0;
 }
 
-bool next_line(char *line)
+bool next_line(std::string &line)
 {
-    return get_next_line(line, kLineCap, WinStream);
+    return get_next_line(line, WinStream);
 }
 
 bool is_symbol_line(const char *line)
@@ -135,25 +136,24 @@ std::vector<std::string> words(const char *line)
 int readVASPfile(char *path)
 {
     if (open_structure_file(path) == nullptr) return -1;
-    char line[kLineCap];
+    std::string line;
     if (!next_line(line)) {
         std::printf("The VASP file (%s) is empty\n", path);
         return close_structure_file(-1);
     }
-    strip_line_end(line);
     char title[sizeof Title];
-    copy_field(title, sizeof title, line);
+    copy_field(title, sizeof title, line.c_str());
 
     float scale = 0.0f;
-    if (!next_line(line) || std::sscanf(line, "%f", &scale) != 1 || !std::isfinite(scale) || scale == 0.0f) {
+    if (!next_line(line) || std::sscanf(line.c_str(), "%f", &scale) != 1 || !std::isfinite(scale) || scale == 0.0f) {
         std::printf("Line 2 of the VASP file gives no scale factor\n");
         return close_structure_file(-1);
     }
     double M[3][3];
     for (int r = 0; r < 3; ++r) {
         float v[3];
-        if (!next_line(line) || std::sscanf(line, "%f %f %f", &v[0], &v[1], &v[2]) != 3 || !std::isfinite(v[0]) ||
-            !std::isfinite(v[1]) || !std::isfinite(v[2])) {
+        if (!next_line(line) || std::sscanf(line.c_str(), "%f %f %f", &v[0], &v[1], &v[2]) != 3 ||
+            !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
             std::printf("Line %i of the VASP file gives no lattice vector\n", r + 3);
             return close_structure_file(-1);
         }
@@ -181,9 +181,9 @@ int readVASPfile(char *path)
         std::printf("The VASP file (%s) ends before its atom counts\n", path);
         return close_structure_file(-1);
     }
-    const bool symbols_in_file = is_symbol_line(line);
+    const bool symbols_in_file = is_symbol_line(line.c_str());
     if (symbols_in_file) {
-        for (const std::string &w : words(line)) {
+        for (const std::string &w : words(line.c_str())) {
             Symbol s = w.substr(0, w.find_first_of("_/-"));
             if (s.size() > 3) s.resize(3);
             if (static_cast<int>(kinds.size()) >= MAX_ATOM_TYPES) {
@@ -198,7 +198,7 @@ int readVASPfile(char *path)
         }
     }
     std::vector<int> counts;
-    for (const std::string &w : words(line)) {
+    for (const std::string &w : words(line.c_str())) {
         int n = 0;
         const int got = whole_int_word(w.c_str(), n, "species count", 0);
         if (got < 0) return close_structure_file(-1);
@@ -229,14 +229,14 @@ int readVASPfile(char *path)
         std::printf("The VASP file (%s) ends before its positions\n", path);
         return close_structure_file(-1);
     }
-    const char *p = line;
+    const char *p = line.c_str();
     while (*p == ' ' || *p == '\t') ++p;
     if (*p == 'S' || *p == 's') {
         if (!next_line(line)) {
             std::printf("The VASP file (%s) ends before its positions\n", path);
             return close_structure_file(-1);
         }
-        p = line;
+        p = line.c_str();
         while (*p == ' ' || *p == '\t') ++p;
     }
     const bool cartesian = *p == 'C' || *p == 'c' || *p == 'K' || *p == 'k';
@@ -262,7 +262,7 @@ int readVASPfile(char *path)
     for (std::size_t k = 0; k < counts.size(); ++k)
         for (int j = 0; j < counts[k]; ++j) {
             float v[3];
-            if (!next_line(line) || std::sscanf(line, "%f %f %f", &v[0], &v[1], &v[2]) != 3 ||
+            if (!next_line(line) || std::sscanf(line.c_str(), "%f %f %f", &v[0], &v[1], &v[2]) != 3 ||
                 !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
                 std::printf("The VASP file gives %i of its %i positions\n", nAtom, static_cast<int>(total));
                 return close_structure_file(-1);

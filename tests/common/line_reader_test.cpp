@@ -82,6 +82,90 @@ TEST(LineReaderReadError, EndsTheLinesWhereTheReadFailed)
     }
 }
 
+// The whole lines that the string reader gives until it reports the end.
+std::vector<std::string> whole_lines(FILE *f, int limit = 100)
+{
+    std::vector<std::string> out;
+    std::string line = "x";
+    while (static_cast<int>(out.size()) < limit && get_next_line(line, f)) out.push_back(line);
+    EXPECT_EQ(line, "");  // emptied at the end
+    return out;
+}
+
+FILE *stream_of(const std::string &text)
+{
+    FILE *f = std::tmpfile();
+    if (f == nullptr) return nullptr;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+// Lines of any length, with the ends of get_line: LF, CR, CR LF, a last line
+// without an end, empty lines.
+TEST(LineReaderWholeLines, EveryLengthAndEveryLineEnd)
+{
+    const std::string l300(300, 'a'), l70k(70000, 'b');
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"one\ntwo", {"one", "two"}},
+        {"one\r\ntwo\r\n", {"one", "two"}},
+        {"one\rtwo\r", {"one", "two"}},
+        {"one\r\r\ntwo", {"one", "", "two"}},
+        {"\n\nx\n\n", {"", "", "x", ""}},
+        {l300 + "\n" + l70k + "\r\n1 2 3", {l300, l70k, "1 2 3"}},
+        {"x" + l300, {"x" + l300}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        FILE *f = stream_of(c.text);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(whole_lines(f), c.lines);
+        EXPECT_TRUE(lines_ended(f));
+        std::fclose(f);
+    }
+}
+
+// After a whole line the stream stands at the next line, where the buffer
+// reader goes on.
+TEST(LineReaderWholeLines, LeavesTheStreamAtTheNextLine)
+{
+    FILE *f = stream_of(std::string(400, 'z') + "\r\nnext\n");
+    ASSERT_NE(f, nullptr);
+    std::string line;
+    ASSERT_TRUE(get_next_line(line, f));
+    EXPECT_EQ(line.size(), 400u);
+    EXPECT_EQ(std::ftell(f), 402);
+    char buf[16];
+    EXPECT_STREQ(get_line(buf, sizeof buf, f), "next\n");
+    std::fclose(f);
+}
+
+TEST(LineReaderWholeLines, EndWhereTheReadFailed)
+{
+    const struct {
+        const char *text;
+        std::vector<std::string> lines;
+    } cases[] = {{"", {}}, {"one\ntwo\n", {"one", "two"}}, {"one\r\ntw", {"one", "tw"}}, {"one\r", {"one"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        FailingSource src{c.text};
+        FILE *f = failing_stream(src);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(whole_lines(f), c.lines);
+        EXPECT_TRUE(std::ferror(f));
+        const int reads = src.reads;
+        std::string line;
+        EXPECT_FALSE(get_next_line(line, f));
+        EXPECT_EQ(src.reads, reads);
+        std::fclose(f);
+    }
+}
+
 TEST(LineReaderReadError, AnOrdinaryFileEndsAsBefore)
 {
     FILE *f = std::tmpfile();

@@ -14,9 +14,12 @@
         reported.
     dft_oracle.py TOKA_DRIVER WORK_DIR ase CRYSTAL
         ase writes one crystal as struct, xsf, VASP 4 (direct, with a
-        hand-made *.out) and VASP 5 (Cartesian); each gives ase's cell within
-        1e-4 and ase's unit-cell sites (element and fractional position
-        reduced mod 1, within 1e-4).
+        hand-made *.out) and VASP 5 (Cartesian), and both VASP files again
+        with lines of over 255 characters (numbers of 150 characters,
+        counts and symbols in fields of 130, a title and companion POTCAR
+        lines padded with blanks); each gives ase's cell within 1e-4 and
+        ase's unit-cell sites (element and fractional position reduced mod
+        1, within 1e-4).
 """
 import glob
 import gzip
@@ -177,7 +180,46 @@ CRYSTALS = {
                                 spacegroup=221, cellpar=[3.905, 3.905, 3.905, 90, 90, 90]).repeat((2, 2, 5)),
     'atoms228': lambda: crystal(['Ti', 'O'], basis=[(0, 0, 0), (0.3053, 0.3053, 0)], spacegroup=136,
                                 cellpar=[4.594, 4.594, 2.959, 90, 90, 90]).repeat((2, 19, 1)),
+    # 70 kinds of atom: ase writes the symbol and count lines of the VASP
+    # files 280 characters long
+    'elements70': lambda: elements70(),
 }
+
+
+def elements70():
+    from ase import Atoms
+    from ase.data import chemical_symbols
+    rng = np.random.default_rng(70)
+    return Atoms(chemical_symbols[1:71], scaled_positions=rng.uniform(0.0, 1.0, (70, 3)),
+                 cell=[[21.0, 0.0, 0.0], [2.5, 22.0, 0.0], [1.5, -3.0, 23.0]], pbc=True)
+
+
+# Every number of a widened VASP file gets so many more zeros after its
+# digits: three of them on a line reach past column 300.
+WIDE_ZEROS = 130
+WIDE_FIELD = 130
+
+
+def widened_vasp(text):
+    """The same VASP file with lines of over 255 characters: the numbers
+    of the scale, lattice and position lines written with WIDE_ZEROS more
+    zeros (the same values), the symbols and counts right-justified in
+    fields of WIDE_FIELD characters, the title padded with blanks."""
+    lines = text.splitlines()
+    wide = lambda line: ' '.join(w + '0' * WIDE_ZEROS if '.' in w and 'e' not in w.lower() else w
+                                 for w in line.split())
+    out = [lines[0].rstrip() + ' ' * 300]
+    out += [wide(l) for l in lines[1:5]]
+    k = 5
+    while not lines[k].split()[0].lstrip('-').isdigit():   # the symbol line of the newer layout
+        out.append(''.join('%*s' % (WIDE_FIELD, w) for w in lines[k].split()))
+        k += 1
+    out.append(''.join('%*s' % (WIDE_FIELD, w) for w in lines[k].split()))
+    out.append(lines[k + 1])
+    out += [wide(l) for l in lines[k + 2:]]
+    if max(len(l) for l in out[1:]) <= 300:
+        fail('the widened VASP file has no line over 300 characters')
+    return '\n'.join(out) + '\n'
 
 
 def cell_of(out):
@@ -229,12 +271,23 @@ def ase_case(driver, work, name):
     # the newer layout, which ase writes in the same order for both.
     with open(base + '_5.vasp') as f:
         kinds = f.readlines()[5].split()
-    with open(base + '.out', 'w') as f:
-        f.write(' vasp.5.4.4 hand-made companion\n')
-        for s in kinds:
-            f.write(' POTCAR:    PAW_PBE %s_pv 07Sep2000\n' % s)
-        f.write(' POSCAR = %s\n' % name)
-    for path in (base + '.struct', base + '.xsf', base + '.vasp', base + '_5.vasp'):
+    for stem, pad in ((base, 4), (base + '_wide', 300)):
+        with open(stem + '.out', 'w') as f:
+            f.write(' vasp.5.4.4 hand-made companion\n')
+            for s in kinds:
+                f.write(' POTCAR:%sPAW_PBE %s_pv 07Sep2000\n' % (' ' * pad, s))
+            f.write(' POSCAR = %s\n' % name)
+    # The same files with lines of any length; ase, which reads lines
+    # whole, must find the crystal in them.
+    for plain, wide in ((base + '.vasp', base + '_wide.vasp'), (base + '_5.vasp', base + '_5_wide.vasp')):
+        with open(plain) as f, open(wide, 'w') as g:
+            g.write(widened_vasp(f.read()))
+        again = read(wide, format='vasp')
+        if again.get_chemical_symbols() != read(plain, format='vasp').get_chemical_symbols() or \
+                not np.allclose(again.cell, atoms.cell, atol=1e-9):
+            fail('%s: ase reads another crystal from the widened file' % wide)
+    for path in (base + '.struct', base + '.xsf', base + '.vasp', base + '_5.vasp', base + '_wide.vasp',
+                 base + '_5_wide.vasp'):
         rc, out = run(driver, 'dump', path)
         if rc != 0:
             fail('%s: rc=%d\n%s' % (path, rc, out))

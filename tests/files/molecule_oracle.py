@@ -20,8 +20,12 @@ of ASE (or one made by hand) in a point group other than C1, in GAMESS's
 master frame: TOKA must read the whole molecule.
 pdb-gemmi: a table of PDB files, written by gemmi and by hand (element
 columns 77-78 given or cut away, atom names of both justifications, record
-names inside REMARK, HEADER and COMPND text): TOKA must read gemmi's atoms,
-in gemmi's order, with gemmi's elements and coordinates. Prints each row
+names inside REMARK, HEADER and COMPND text, the old layout with an entry
+code and line numbers in columns 73-80, serial numbers with gaps, out of
+order or of five digits, TER records with and without serials): TOKA must
+read gemmi's atoms, in gemmi's order, with gemmi's elements and
+coordinates, and where the file has CONECT records exactly their bonds,
+each serial standing for the atom gemmi reads with it. Prints each row
 that differs and the count of rows.
 """
 import itertools
@@ -433,7 +437,127 @@ def pdb_rows(rng):
              hand_atom(5, ' FE ', *pos[4], element='FE'), hand_atom(6, 'FE1 ', *pos[5], element='Fe'),
              hand_atom(7, ' O1 ', *pos[6], element='O'), hand_atom(8, ' N  ', *pos[7], element=' N')]
     rows.append(('hand, element columns on some records', '\n'.join(mixed) + '\nEND\n'))
+    rows += old_layout_rows(text, atoms)
+    rows += serial_rows(st, pos)
     return rows
+
+
+def record_name(line):
+    return line[:6].rstrip().upper()
+
+
+def old_layout(text, code, first):
+    """The records of the old layout: columns 73-76 the entry code, 77-80
+    the line's number (counted from `first`), on every record but END."""
+    out = []
+    for n, line in enumerate(text.splitlines()):
+        if record_name(line) == 'END':
+            out.append(line)
+            continue
+        out.append('%-72.72s%-4s%4d' % (line, code, first + n))
+    return '\n'.join(out) + '\n'
+
+
+def cut_after_78(text):
+    """gemmi refuses the old layout: it takes columns 79-80 for a charge
+    and a line number there is none. Its reading of the same records cut
+    after column 78 (the line number's first two digits left in 77-78,
+    where gemmi looks for an element) is the reference."""
+    return '\n'.join(l[:78] for l in text.splitlines()) + '\n'
+
+
+def old_layout_rows(gemmi_text, hand_atoms):
+    """Entry code and line number in columns 73-80: line numbers whose
+    columns 77-78 are blank and a digit (" 186"), two digits ("1186") and
+    blank ("  12"); atom names of both justifications; CONECT records whose
+    columns 73-80 hold a line number without an entry code."""
+    rows = []
+    for code, first in (('1HPV', 186), ('1HPV', 1186), ('1ABC', 1)):
+        t = old_layout(gemmi_text, code, first)
+        rows.append(('old layout, %s from line %d' % (code, first), t, cut_after_78(t)))
+    t = old_layout('\n'.join(hand_atoms) + '\nEND\n', '2XYZ', 9000)
+    rows.append(('old layout, names of both justifications', t, cut_after_78(t)))
+    bonded = '\n'.join(hand_atoms[:6]) + '\nCONECT    1    2    3\nCONECT    2    1\nCONECT    3    1\nEND\n'
+    for code in ('3ABC', '    '):
+        t = old_layout(bonded, code, 9000)
+        rows.append(('old layout, CONECT records, code "%s"' % code, t, cut_after_78(t)))
+    return rows
+
+
+def conect(serials):
+    """A CONECT record in its columns: the atom in 7-11, up to four
+    partners in 12-31."""
+    return 'CONECT' + ''.join('%5d' % s for s in serials)
+
+
+def serial_rows(st, pos):
+    """Serial numbers other than 1, 2, 3 ...: gaps, a start far from 1,
+    numbers that fall, five-digit numbers (whose CONECT fields touch), TER
+    records with and without serials; each with CONECT records that name
+    the atoms by them."""
+    rows = []
+    lig = [hand_atom(500, ' C1 ', 0.0, 0.0, 0.0, element=' C'), hand_atom(501, ' O1 ', 1.2, 0.0, 0.0, element=' O'),
+           hand_atom(510, ' N1 ', -0.7, 1.1, 0.0, element=' N')]
+    rows.append(('serials 500, 501, 510 with CONECT',
+                 '\n'.join(lig + [conect([500, 501, 510]), conect([501, 500]), conect([510, 500]), 'END']) + '\n'))
+    # The same with the numbers of the CONECT records set apart by blanks
+    # and commas, out of their columns; gemmi reads the file with them in
+    # their columns.
+    free = ['CONECT 500 501 510', 'CONECT  501,500', 'CONECT\t510  500']
+    rows.append(('serials 500, 501, 510 with CONECT out of its columns', '\n'.join(lig + free + ['END']) + '\n',
+                 rows[-1][1]))
+    # Serials written with leading zeros are decimal all the same.
+    padded = [hand_atom(s, ' C%d' % s, *pos[s], element=' C').replace('%5d' % s, '%05d' % s, 1) for s in (8, 9, 10)]
+    rows.append(('serials with leading zeros, CONECT',
+                 '\n'.join(padded + ['CONECT000080000900010', 'CONECT0000900008', 'CONECT0001000008', 'END']) + '\n'))
+    # The residues of the gemmi structure, renumbered; each atom bonded to
+    # the next one of its residue, written from both ends.
+    names = [(r.name, [a.name for a in r]) for r in st[0][0]]
+    element = {(r.name, a.name): a.element.name.upper() for r in st[0][0] for a in r}
+    for label, number in (('gaps of 7 from 1003', lambda i: 1003 + 7 * i),
+                          ('falling from 900', lambda i: 900 - 3 * i),
+                          ('five digits from 9990', lambda i: 9990 + 5 * i)):
+        records, serial, k = [], {}, 0
+        for r, (resname, atoms) in enumerate(names):
+            for name in atoms:
+                serial[(r, name)] = number(k)
+                records.append(hand_atom(number(k), (' %-3s' % name) if len(name) < 4 else name,
+                                         *pos[k % len(pos)] + 0.1 * k, resname=resname,
+                                         element='%2s' % element[(resname, name)]))
+                k += 1
+        links = []
+        for r, (resname, atoms) in enumerate(names):
+            for a, b in zip(atoms, atoms[1:]):
+                links += [conect([serial[(r, a)], serial[(r, b)]]), conect([serial[(r, b)], serial[(r, a)]])]
+        rows.append(('serials %s, CONECT' % label, '\n'.join(records + links + ['END']) + '\n'))
+    # Chains ended by TER records: with serials of their own, with none,
+    # and a gap after the terminator.
+    a = [hand_atom(s, ' C%d' % s, *pos[s % len(pos)], element=' C') for s in (1, 2, 3, 20, 21, 40)]
+    for ter, label in (('TER       4      UNL A   1', 'TER with a serial'), ('TER', 'TER without a serial')):
+        text = '\n'.join(a[:3] + [ter] + a[3:5] + [ter] + a[5:] +
+                         [conect([1, 2, 20]), conect([2, 1]), conect([20, 1, 21]), conect([21, 20, 40]),
+                          conect([40, 21]), 'END']) + '\n'
+        rows.append(('serials with gaps, %s, CONECT' % label, text))
+    return rows
+
+
+def conect_bonds(text, serials):
+    """The bonds of the CONECT records (columns 7-11 the atom, 12-31 its
+    partners), as pairs of atom indices: each serial stands for the first
+    atom that gemmi reads with it."""
+    index = {}
+    for i, s in enumerate(serials):
+        index.setdefault(s, i)
+    bonds = set()
+    for line in text.splitlines():
+        if record_name(line) != 'CONECT':
+            continue
+        fields = [line[c:c + 5].strip() for c in range(6, 31, 5)]
+        fields = [int(f) for f in fields if f]
+        for other in fields[1:]:
+            i, j = index[fields[0]], index[other]
+            bonds.add((min(i, j), max(i, j)))
+    return bonds
 
 
 def pdb_gemmi_case(tmp):
@@ -441,26 +565,34 @@ def pdb_gemmi_case(tmp):
     rng = np.random.default_rng(20261217)
     rows = pdb_rows(rng)
     failed = []
-    for k, (name, text) in enumerate(rows):
+    for k, (name, text, *oracle_text) in enumerate(rows):
         path = os.path.join(tmp, 'row%02d.pdb' % k)
         with open(path, 'w') as f:
             f.write(text)
-        st = gemmi.read_pdb(path)
-        ref = [(a.element.name.upper(), np.array(a.pos.tolist())) for m in st for ch in m for r in ch for a in r]
+        oracle_path = path
+        if oracle_text:
+            oracle_path = os.path.join(tmp, 'row%02d-gemmi.pdb' % k)
+            with open(oracle_path, 'w') as f:
+                f.write(oracle_text[0])
+        st = gemmi.read_pdb(oracle_path)
+        gemmi_atoms = [a for m in st for ch in m for r in ch for a in r]
+        ref = [(a.element.name.upper(), np.array(a.pos.tolist())) for a in gemmi_atoms]
         if any(e == 'X' for e, _ in ref):
             raise SystemExit('row %s: gemmi finds no element for an atom; the row cannot be compared' % name)
         out = subprocess.run([DRIVER, 'dump', path], capture_output=True, text=True, timeout=120)
-        atoms, cell = [], None
+        atoms, bonds, cell = [], set(), None
         lines = out.stdout.splitlines()
         for i, line in enumerate(lines):
             w = line.split()
             if w[:1] == ['atom']:
                 atoms.append((w[3].upper(), np.array([float(v) for v in w[4:7]])))
+            elif w[:1] == ['bond']:
+                bonds.add((min(int(w[1]), int(w[2])), max(int(w[1]), int(w[2]))))
             elif line.strip().startswith('a ') and 'gamma' in line and i + 1 < len(lines):
                 cell = np.array([float(v) for v in lines[i + 1].split()[:3]])
         why = []
         if out.returncode != 0:
-            why.append('status %d: %s' % (out.returncode, out.stdout.strip().splitlines()[-1:]))
+            why.append('status %d: %s' % (out.returncode, out.stdout.strip().splitlines()[-2:]))
         count = lambda items: {e: sum(1 for x, _ in items if x == e) for e in sorted({x for x, _ in items})}
         if count(atoms) != count(ref):
             why.append('elements %s, gemmi %s' % (count(atoms), count(ref)))
@@ -474,6 +606,10 @@ def pdb_gemmi_case(tmp):
             far = np.abs(shift - shift[0]).max()
             if far > 2e-3:
                 why.append('atoms up to %.4f Å off gemmi\'s places' % far)
+        if not why and any(record_name(l) == 'CONECT' for l in text.splitlines()):
+            want = conect_bonds(oracle_text[0] if oracle_text else text, [a.serial for a in gemmi_atoms])
+            if bonds != want:
+                why.append('bonds %s where the CONECT records give %s' % (sorted(bonds ^ want)[:4], len(want)))
         if why:
             failed.append(name)
             check(False, 'PDB row "%s": %s' % (name, '; '.join(why)))

@@ -453,6 +453,66 @@ TEST_F(MoleculeReaders, PdbRecordsChainsAndConnections)
     EXPECT_EQ(nBonds, 3);
 }
 
+// Columns 77-78 give the element when they hold letters; digits there (the
+// line number of the old layout, "1HPV 186" in 73-80), or letters and
+// digits together, give none, and the name's columns 13-14 decide.
+TEST_F(MoleculeReaders, PdbElementColumnsHoldAnElementOrNone)
+{
+    const struct {
+        const char *name, *columns73_80, *element;
+    } cases[] = {
+        {" CA ", "    FE  ", "FE"}, {" CA ", "     C  ", "C"}, {" CA ", "    C   ", "C"},  {" CA ", "    Fe  ", "Fe"},
+        {" CA ", "     C2+", "C"},  {" CA ", "        ", "C"}, {" CA ", "1HPV 186", "C"}, {"CA  ", "1HPV1186", "CA"},
+        {"1HB ", "1HPV 186", "H"},  {" CA ", "1HPV   6", "C"}, {" CA ", "    1H  ", "C"}, {" CA ", "    H1  ", "C"},
+        {"FE  ", "     186", "FE"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "|" + c.columns73_80);
+        char line[120];
+        std::snprintf(line, sizeof line, "ATOM      1 %-4s ALA A   1       1.000   2.000   3.000  1.00 20.00      %-8s\n",
+                      c.name, c.columns73_80);
+        ASSERT_EQ(std::string(line).substr(72, 8), c.columns73_80);
+        ASSERT_EQ(read(kPdb, write("e.pdb", line)), 0) << out_;
+        EXPECT_STREQ(lAtom[0].element, c.element);
+    }
+}
+
+// A ligand of the old layout (entry code and line number in columns 73-80)
+// whose serials of five digits run with gaps, so that its CONECT fields
+// touch: the elements of the names, the bonds of the serials.
+TEST_F(MoleculeReaders, PdbOldLayoutLigandWithFiveDigitSerials)
+{
+    ASSERT_EQ(read(kPdb, fixture("ligand_old_layout.pdb")), 0) << out_;
+    ASSERT_EQ(nAtom, 5);
+    const char *elements[] = {"C", "O", "N", "FE", "CL"};
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(lAtom[i].element, elements[i]) << i;
+    EXPECT_EQ(mol_bond, 5);
+    EXPECT_EQ(neighbours(0), (std::set<int>{1, 2, 4}));
+    EXPECT_EQ(neighbours(2), (std::set<int>{0, 3}));
+    EXPECT_EQ(neighbours(3), (std::set<int>{2}));
+    EXPECT_EQ(neighbours(4), (std::set<int>{0}));
+}
+
+// Atom records without serials in columns 7-11: the serials of the CONECT
+// records count the atoms, each TER record taking one.
+TEST_F(MoleculeReaders, PdbAtomsWithoutSerialsAreCountedInOrder)
+{
+    const std::string blank = "HETATM      C   UNL     1    %8.3f%8.3f%8.3f  1.00  0.00           C\n";
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        char line[100];
+        std::snprintf(line, sizeof line, blank.c_str(), 1.5 * i, 0.0, 0.0);
+        text += line;
+        if (i == 1) text += "TER\n";
+    }
+    text = text.insert(text.find("TER") + 3, "       3");
+    text += "CONECT    1    2    4\nCONECT    4    1\n";
+    ASSERT_EQ(read(kPdb, write("n.pdb", text)), 0) << out_;
+    EXPECT_EQ(nAtom, 3);
+    EXPECT_EQ(neighbours(0), (std::set<int>{1, 2}));
+    EXPECT_EQ(neighbours(2), (std::set<int>{0}));
+}
+
 TEST_F(MoleculeReaders, PdbModelsAreReadOneAfterAnother)
 {
     std::string text = "MODEL        1\n" + pdb_atom(1, "C", 0, 0, 0, "1.00", " C") + "ENDMDL\nMODEL        2\n" +
@@ -696,6 +756,13 @@ TEST_F(MoleculeReaders, HostileFilesAreRefusedWithAMessage)
         {kPdb, "ter.pdb", many_ter, "MAX_CHAIN_TERMINATORS"},
         {kPdb, "conect.pdb", pdb_atom(1, "C", 0, 0, 0, "1.00", " C") + "CONECT    1 9999\n", "serial 9999"},
         {kPdb, "central.pdb", pdb_atom(1, "C", 0, 0, 0, "1.00", " C") + "CONECT   -5    1\n", "serial -5"},
+        // A serial that no atom record gives, where the position would name
+        // an atom: the second atom, and the serial of a TER record.
+        {kPdb, "gap.pdb", pdb_atom(500, "C", 0, 0, 0, "1.00", " C") + pdb_atom(501, "C", 1, 0, 0, "1.00", " C") +
+             "CONECT  500    2\n", "CONECT record of serial 500 names serial 2"},
+        {kPdb, "terserial.pdb", pdb_atom(1, "C", 0, 0, 0, "1.00", " C") + "TER       2\n" +
+             pdb_atom(3, "C", 1, 0, 0, "1.00", " C") + "CONECT    2    1\n",
+         "CONECT record of serial 2 names no atom of the file"},
         {kXyz, "big.xyz", "4000\nt\nC 0 0 0\n", "Number of Atoms out of range"},
         {kXyz, "trunc.xyz", "3\nt\nC 0 0 0\n", "ends after 1 of its 3 atoms"},
         {kCube, "big.cube", "t\nc\n 99999 0 0 0\n", "Number of Atoms out of range"},
