@@ -40,9 +40,9 @@ struct IsoMesh {
 extern IsoMesh ISO;
 
 // Vertex count of the isosurface as three per triangle (0: no surface;
-// -1: the computation overflowed or ran out of memory).
+// -1: the rebuild failed, see rebuild_surface_geometry).
 extern int TOTAL_T;
-extern int TOTAL_S[6];             // polygons per cut face (-1 after an overflow)
+extern int TOTAL_S[6];             // polygons per cut face (0 after a failed rebuild)
 extern int TOTAL_P[3];             // polygons per lattice-plane slice
 extern float cell_matrix[3][3];    // fractions -> Cartesian Å, X = M f
 // Why the last rebuild or slice failed, as its console block says it
