@@ -2,6 +2,7 @@
 // region at or above the level, as polygons coloured by palette rows.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "isosurface_builder.h"
@@ -80,7 +81,7 @@ void print_polygon_limit_block() { print_limit_block("polygons"); }
 
 int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos, const long long lo[3],
                   const long long hi[3], const float *density, const int *npix, float level, float factor,
-                  float vmin, float vmax, int value_rule)
+                  float vmin, float vmax, int value_rule, const char *part)
 {
     // In-plane axes: u inner, v outer.
     int u = fixed_axis == 0 ? 1 : 0;
@@ -114,19 +115,22 @@ int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos,
                         print_polygon_limit_block();
                         return -1;
                     }
-                    MSLICES *rec = new MSLICES();
+                    // (Owned here until the list holds it: its slot may be
+                    // what memory lacks.)
+                    std::unique_ptr<MSLICES> rec(new MSLICES());
                     rec->vertex_count = static_cast<short>(out.vertices_per_polygon);
                     for (int k = 0; k < out.vertices_per_polygon; ++k) {
                         rec->palette_index[k] = out.palette[p][k];
                         double g[3] = {out.p[p][k][0], out.p[p][k][1], out.p[p][k][2]};
                         grid_to_cartesian(g, npix, rec->vertex[k]);
                     }
-                    list.add(rec);
+                    list.add(rec.get());
+                    rec.release();
                     ++count;
                 }
             }
     } catch (const std::bad_alloc &) {
-        print_polygon_limit_block();
+        print_memory_block(part);
         return -1;
     }
     return static_cast<int>(count);
@@ -149,7 +153,7 @@ int section(int face, const float *density, const float *origin_shift, float lev
         hi[a] = static_cast<long long>(upper[a]) + shift[a];
     }
     int n = march_squares(slice[face], axis, fixed, lo, hi, density, npix, level, factor, vmin, vmax,
-                          sign_class == 1 ? 1 : sign_class == 2 ? 2 : 0);
+                          sign_class == 1 ? 1 : sign_class == 2 ? 2 : 0, "cut faces");
     if (n >= 0) std::printf("Total number of polygons (slice) generated: %i\n", n);
     return n;
 }

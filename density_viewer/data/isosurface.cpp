@@ -106,13 +106,36 @@ long long wrap_index(long long p, int n)
     return r < 0 ? r + n : r;
 }
 
-void print_limit_block(const char *what)
+char surface_failure_text[128] = "";
+
+namespace {
+
+// The reason between two rule lines, with the advice of a higher level
+// (fewer triangles and polygons); the reason is kept for the message box.
+void print_failure_block(const char *reason)
 {
+    std::snprintf(surface_failure_text, sizeof surface_failure_text, "%s", reason);
     std::printf("==================================================\n");
-    std::printf("Number of %s out of range\n", what);
+    std::printf("%s\n", reason);
     std::printf("Increase initial isosurface level.\n");
     std::printf("==================================================\n");
     std::fflush(stdout);
+}
+
+}  // namespace
+
+void print_limit_block(const char *what)
+{
+    char reason[sizeof surface_failure_text];
+    std::snprintf(reason, sizeof reason, "Number of %s out of range", what);
+    print_failure_block(reason);
+}
+
+void print_memory_block(const char *part)
+{
+    char reason[sizeof surface_failure_text];
+    std::snprintf(reason, sizeof reason, "Insufficient memory for the %s", part);
+    print_failure_block(reason);
 }
 
 void print_vertex_limit_block() { print_limit_block("triangle vertices"); }
@@ -1959,7 +1982,7 @@ long long build_into_iso(const float *density, const int *npix, float level, con
         ISO.trim();
         return r < 0 ? -1 : b.triangle_count;
     } catch (const std::bad_alloc &) {
-        print_vertex_limit_block();
+        print_memory_block("isosurface");
         ISO.clear();
         return -1;
     }

@@ -22,7 +22,10 @@ inline double snap_tolerance(double v1, double v2) { return kSnapTolerance * std
 long long wrap_index(long long p, int n);
 // The limit block "Number of WHAT out of range" between two rule lines.
 void print_limit_block(const char *what);
-// The limit block of an isosurface that overflowed or ran out of memory.
+// The block of a part of the surface ("isosurface", "cut faces", "slice")
+// whose memory ran out: "Insufficient memory for the PART".
+void print_memory_block(const char *part);
+// The limit block of an isosurface with more vertices than its numbers hold.
 void print_vertex_limit_block();
 // Grid steps of an origin shift (fraction of the cell) along an axis of n divisions.
 int origin_steps(float shift, int n);
@@ -31,10 +34,12 @@ int origin_steps(float shift, int n);
 void grid_to_cartesian(const double g[3], const int *npix, float out[3]);
 // Marching squares over the grid plane fixed_axis = fixed_pos, squares with
 // lower corners lo..hi-1 on the two other axes (indices wrap), into `list`.
-// value_rule: 0 |v|, 1 max(v, 0), 2 max(-v, 0). Polygon count or -1.
+// value_rule: 0 |v|, 1 max(v, 0), 2 max(-v, 0). Polygon count, or -1 past
+// the polygon limit or when memory runs out (the block printed, naming
+// `part` for memory).
 int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos, const long long lo[3],
                   const long long hi[3], const float *density, const int *npix, float level, float factor,
-                  float vmin, float vmax, int value_rule);
+                  float vmin, float vmax, int value_rule, const char *part);
 void print_polygon_limit_block();
 
 // Runs the sweep into ISO (mode and colour as IsoBuilder::run): the triangle

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "density_grid.h"
@@ -32,6 +33,7 @@ int make_shortcut_plane(int s, int axis, const float *density, const float *orig
 {
     if (s < 0 || s > 2 || axis < 0 || axis > 2) return 0;
     plane[s].clear();
+    surface_failure_text[0] = '\0';
     if (!density) return 0;
     float pos = std::min(1.0f, std::max(0.0f, position));
     long long fixed = static_cast<long long>(pos * npix[axis]);
@@ -41,7 +43,7 @@ int make_shortcut_plane(int s, int axis, const float *density, const float *orig
         lo[a] = sh;
         hi[a] = static_cast<long long>(npix[a]) + sh;
     }
-    int n = march_squares(plane[s], axis, fixed, lo, hi, density, npix, level, factor, vmin, vmax, 0);
+    int n = march_squares(plane[s], axis, fixed, lo, hi, density, npix, level, factor, vmin, vmax, 0, "slice");
     if (n < 0) plane[s].clear();
     return n;
 }
@@ -126,6 +128,7 @@ int make_plane(int s, const short *hkl, const float *density, float level, float
 {
     if (s < 0 || s > 2) return 0;
     plane[s].clear();
+    surface_failure_text[0] = '\0';
     double n[3], o[3];
     if (!set_plane_geometry(hkl, position, n, o)) {
         std::printf("The plane (0 0 0) does not exist: no slice\n");
@@ -223,18 +226,21 @@ int make_plane(int s, const short *hkl, const float *density, float level, float
                         plane[s].clear();
                         return -1;
                     }
-                    MSLICES *rec = new MSLICES();
+                    // (Owned here until the list holds it: its slot may be
+                    // what memory lacks.)
+                    std::unique_ptr<MSLICES> rec(new MSLICES());
                     rec->vertex_count = static_cast<short>(std::min(np, MSLICES_MAX_VERTICES));
                     for (int p = 0; p < rec->vertex_count; ++p) {
                         rec->palette_index[p] = pal[order[p]];
                         for (int r = 0; r < 3; ++r) rec->vertex[p][r] = static_cast<float>(Q[order[p]][r]);
                     }
-                    plane[s].add(rec);
+                    plane[s].add(rec.get());
+                    rec.release();
                     ++count;
                 }
             }
     } catch (const std::bad_alloc &) {
-        print_polygon_limit_block();
+        print_memory_block("slice");
         plane[s].clear();
         return -1;
     }

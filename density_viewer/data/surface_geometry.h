@@ -40,11 +40,15 @@ struct IsoMesh {
 extern IsoMesh ISO;
 
 // Vertex count of the isosurface as three per triangle (0: no surface;
-// -1: the computation overflowed or ran out of memory).
+// -1: the rebuild failed, see rebuild_surface_geometry).
 extern int TOTAL_T;
-extern int TOTAL_S[6];             // polygons per cut face (-1 after an overflow)
+extern int TOTAL_S[6];             // polygons per cut face (0 after a failed rebuild)
 extern int TOTAL_P[3];             // polygons per lattice-plane slice
 extern float cell_matrix[3][3];    // fractions -> Cartesian Å, X = M f
+// Why the last rebuild or slice failed, as its console block says it
+// ("Number of triangle vertices out of range", "Insufficient memory for the
+// cut faces"); "" when it did not fail. For the message box.
+extern char surface_failure_text[128];
 
 // Limit on the vertices of the triangle soup and on polygons per face.
 constexpr long long MAX_SURFACE_ITEMS = 1073741823;
@@ -155,8 +159,14 @@ void set_isosurface_origin();
 // ---- the rebuild ----
 // Steps of the rebuild that need no display: frame, isosurface (plain or
 // coloured, see textureID), cut faces, box corners and edges, origin. The GL
-// rebuild load_data (lists/density_lists.h) calls it between emptying and
-// compiling the lists. Returns TOTAL_T.
+// rebuild load_data (lists/density_lists.h) calls it before it empties and
+// compiles the lists. Returns TOTAL_T: -1 when a part of the surface could
+// not be built (the isosurface or any cut face, past a limit or out of
+// memory; the reason in surface_failure_text). A failed rebuild keeps no
+// part of the new surface (ISO and the faces are emptied, their memory given
+// back, TOTAL_S all 0) and leaves the frame of the scene (ortho_M,
+// ortho_cCell, max_P, uCell, uAxis, origin, uCello, uTranso) as it was, so
+// that the picture shown before still fits it.
 int rebuild_surface_geometry();
 
 // Colouring-grid settings of the rebuild.

@@ -134,8 +134,60 @@ float colour_fraction(double value, double min, double max, float scale)
     return t >= 1 ? 1.0f : static_cast<float>(t);
 }
 
+namespace {
+
+// The frame of the scene and the slice counts as a rebuild found them.
+struct SceneFrame {
+    double ortho_M[3][3];
+    float ortho_cCell[3], max_P, uCell[8][3], uAxis[3][3], origin[3];
+    int TOTAL_P[3];
+};
+
+SceneFrame current_frame()
+{
+    SceneFrame f;
+    std::copy(&::ortho_M[0][0], &::ortho_M[0][0] + 9, &f.ortho_M[0][0]);
+    std::copy(::ortho_cCell, ::ortho_cCell + 3, f.ortho_cCell);
+    f.max_P = ::max_P;
+    std::copy(&::uCell[0][0], &::uCell[0][0] + 24, &f.uCell[0][0]);
+    std::copy(&::uAxis[0][0], &::uAxis[0][0] + 9, &f.uAxis[0][0]);
+    std::copy(::origin, ::origin + 3, f.origin);
+    std::copy(::TOTAL_P, ::TOTAL_P + 3, f.TOTAL_P);
+    return f;
+}
+
+void restore_frame(const SceneFrame &f)
+{
+    std::copy(&f.ortho_M[0][0], &f.ortho_M[0][0] + 9, &::ortho_M[0][0]);
+    std::copy(f.ortho_cCell, f.ortho_cCell + 3, ::ortho_cCell);
+    ::max_P = f.max_P;
+    std::copy(&f.uCell[0][0], &f.uCell[0][0] + 24, &::uCell[0][0]);
+    std::copy(&f.uAxis[0][0], &f.uAxis[0][0] + 9, &::uAxis[0][0]);
+    std::copy(f.origin, f.origin + 3, ::origin);
+    std::copy(f.TOTAL_P, f.TOTAL_P + 3, ::TOTAL_P);
+}
+
+// A part of the surface could not be built: nothing of the new surface is
+// kept (its memory is given back for what the viewer does next) and the
+// frame is the one the picture shown before was drawn in.
+int failed_rebuild(const SceneFrame &before)
+{
+    ISO.clear();
+    for (int f = 0; f < 6; ++f) {
+        slice[f].clear();
+        TOTAL_S[f] = 0;
+    }
+    restore_frame(before);
+    TOTAL_T = -1;
+    return -1;
+}
+
+}  // namespace
+
 int rebuild_surface_geometry()
 {
+    const SceneFrame before = current_frame();
+    surface_failure_text[0] = '\0';
     set_orthoMatrix();
     set_Ortho_ABC();
     TOTAL_T = 0;
@@ -157,10 +209,15 @@ int rebuild_surface_geometry()
         if (TOTAL_T == -2) textureID = 0;
     }
     if (TOTAL_T == -2) TOTAL_T = shape(cCell, DELC, ORIGIN, level, NPIX, x0, y0, z0, x1, y1, z1, DELC_ID);
-    if (TOTAL_T <= 0) return TOTAL_T;
+    if (TOTAL_T < 0) return failed_rebuild(before);
+    if (TOTAL_T == 0) return 0;
+    // The old faces go first, so that their memory serves the new ones.
+    for (objVector<MSLICES> &f : slice) f.clear();
     if (fileID != FMT_WIEN_EB)
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             TOTAL_S[i] = section(i, DELC, ORIGIN, level, SECLEV, NPIX, x0, y0, z0, x1, y1, z1, HMIN, HMAX, iso_pm_parm);
+            if (TOTAL_S[i] < 0) return failed_rebuild(before);
+        }
     static const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}};
     for (int k = 0; k < 8; ++k) {
         double g[3] = {static_cast<double>(corner[k][0]) * N0, static_cast<double>(corner[k][1]) * N1,

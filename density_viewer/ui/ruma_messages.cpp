@@ -36,6 +36,14 @@ void open_message_dialog(int window, int code, const char *text)
         lines[1] = name;
         lines[2] = "The file could not be written.";
         break;
+    case 4:
+    case 5:
+        // A surface (4) or a slice (5) that could not be built whole, and
+        // its reason ("Insufficient memory for the cut faces").
+        lines[0] = code == 4 ? "The surface could not be built:" : "The slice could not be built:";
+        lines[1] = name;
+        lines[2] = "The picture shown before is kept.";
+        break;
     default: break;
     }
     open_warning_lines(window, lines, 3);

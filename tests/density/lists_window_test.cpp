@@ -156,6 +156,83 @@ TEST_F(ListsWindow, LevelAboveTheDataLeavesEveryListEmpty)
     EXPECT_EQ(glRenderMode(GL_RENDER), 0);
 }
 
+TEST_F(ListsWindow, SurfaceThatCannotBeBuiltKeepsThePictureAndSaysWhy)
+{
+    // A surface shown, then a rebuild at another level in another cell (as
+    // a newly read grid) that fails: memory runs out, or the vertices pass
+    // their limit. The lists keep the picture shown before, the frame it
+    // was drawn in stays, the message box gives the reason, and nothing of
+    // the failed surface is kept. With memory again the new surface shows.
+    struct Case {
+        bool memory;          // else the vertex limit
+        const char *reason;
+    };
+    const Case cases[] = {
+        {true, "Insufficient memory for the isosurface"},
+        {false, "Number of triangle vertices out of range"},
+    };
+    // The rebuild's standard output.
+    auto load = [] {
+        testing::internal::CaptureStdout();
+        load_data(1);
+        return testing::internal::GetCapturedStdout();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        // (Surfaces that reach every face of the cell.)
+        cube_grid(24, [](double x, double y, double z) {
+            const double k = 2 * 3.14159265358979;
+            return std::cos(k * x) + std::cos(k * y) + std::cos(k * z);
+        });
+        OBJLEV = 1.0f;
+        DELC_ID = 0;
+        iso_pm_parm = 1;
+        load();
+        ASSERT_GT(TOTAL_T, 0);
+        const int shown = capture(LIST_SURFACE).polygons;
+        std::vector<int> faces;
+        for (int f = 0; f < 6; ++f) faces.push_back(capture(LIST_FACE0 + f).polygons);
+        ASSERT_EQ(shown, static_cast<int>(ISO.triangles()));
+        const float frame_scale = max_P, frame_origin[3] = {origin[0], origin[1], origin[2]};
+
+        const float other[6] = {14, 14, 14, 90, 90, 90};
+        std::copy(other, other + 6, cCell);
+        OBJLEV = 0.5f;
+        // (The new mesh must map memory: the last one's is given back.)
+        ISO.clear();
+        stub.message_code = 0;
+        if (c.memory) surface_memory_limit = surface_memory_mapped + 1;
+        else surface_vertex_limit = 3;
+        const std::string out = load();
+        surface_memory_limit = 0;
+        surface_vertex_limit = MAX_SURFACE_ITEMS;
+        EXPECT_EQ(TOTAL_T, -1);
+        EXPECT_EQ(stub.message_code, 4);
+        EXPECT_STREQ(surface_failure_text, c.reason);
+        EXPECT_NE(out.find(std::string("==================================================\n") + c.reason +
+                           "\nIncrease initial isosurface level.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(ISO.triangles(), 0u);
+        EXPECT_EQ(ISO.xyz.capacity(), 0u);
+        for (int f = 0; f < 6; ++f) EXPECT_EQ(slice[f].size(), 0) << f;
+        EXPECT_EQ(capture(LIST_SURFACE).polygons, shown);
+        for (int f = 0; f < 6; ++f) EXPECT_EQ(capture(LIST_FACE0 + f).polygons, faces[f]) << f;
+        EXPECT_EQ(max_P, frame_scale);
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(origin[a], frame_origin[a]) << a;
+
+        stub.message_code = 0;
+        const std::string again = load();
+        ASSERT_GT(TOTAL_T, 0) << again;
+        EXPECT_EQ(stub.message_code, 0);
+        EXPECT_STREQ(surface_failure_text, "");
+        EXPECT_EQ(capture(LIST_SURFACE).polygons, static_cast<int>(ISO.triangles()));
+        EXPECT_NE(max_P, frame_scale);
+        std::free(DELC);
+        DELC = nullptr;
+    }
+}
+
 TEST_F(ListsWindow, FaceListsUsePaletteRowsOfTheirVertices)
 {
     // A linear density along x: on the face z = 0 the filled part x >= 0.5

@@ -392,10 +392,11 @@ TEST(CellFrame, CubicAndMonoclinicScales)
     EXPECT_FLOAT_EQ(max_P, std::max(ortho_cCell[1], ortho_cCell[2]));
 }
 
-TEST_F(SurfaceTest, RunningOutOfMemoryReportsTheLimitAndGivesNoSurface)
+TEST_F(SurfaceTest, RunningOutOfMemoryIsReportedAsSuchAndGivesNoSurface)
 {
-    // F23: memory that runs out while the surface grows is reported with the
-    // limit block, and the rebuild shows nothing (-1), instead of ending RUMA.
+    // F23: memory that runs out while the surface grows is reported in a
+    // block that names memory (the count limit was not reached), and the
+    // rebuild shows nothing (-1), instead of ending RUMA.
     fill_grid(48, 48, 48, kCube10, [](double x, double y, double z) {
         return std::cos(12 * x) * std::cos(12 * y) * std::cos(12 * z);
     });
@@ -406,9 +407,9 @@ TEST_F(SurfaceTest, RunningOutOfMemoryReportsTheLimitAndGivesNoSurface)
     std::string out = testing::internal::GetCapturedStdout();
     surface_memory_limit = 0;
     EXPECT_EQ(n, -1);
-    EXPECT_NE(out.find("==================================================\nNumber of triangle vertices out of range\n"
-                       "Increase initial isosurface level.\n==================================================\n"),
-              std::string::npos);
+    EXPECT_EQ(out, "==================================================\nInsufficient memory for the isosurface\n"
+                   "Increase initial isosurface level.\n==================================================\n");
+    EXPECT_STREQ(surface_failure_text, "Insufficient memory for the isosurface");
     EXPECT_EQ(ISO.triangles(), 0u);
     // With memory again the same surface is built.
     EXPECT_GT(full_shape(0.1f, 1), 0);

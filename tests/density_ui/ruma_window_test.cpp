@@ -168,6 +168,35 @@ TEST(RumaWindow, ATwoSignDensityShowsBothColours)
     EXPECT_GT(c.negative, c.total / 100) << "negative " << c.negative << " of " << c.total;
 }
 
+TEST(RumaWindow, ASurfaceThatRunsOutOfMemoryKeepsThePictureWithTheMessage)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    int w = 0, h = 0;
+    const std::vector<unsigned char> before = pixels(w, h);
+    // The surface at another level, recomputed on the next tick (as after
+    // More), where its mesh finds no memory (the last one's is given back,
+    // so that it must map its own).
+    ISO.clear();
+    surface_memory_limit = surface_memory_mapped + 1;
+    OBJLEV = 0.3f;
+    isosurface_dialog_ID = 10;
+    const bool shown = pump_until([] { return window("RUMA message") != nullptr; }, 5000);
+    surface_memory_limit = 0;
+    isosurface_dialog_ID = 0;
+    ASSERT_TRUE(shown) << "no message box";
+    GLUI *box = window("RUMA message");
+    EXPECT_NE(find(box, "The surface could not be built:"), nullptr);
+    EXPECT_NE(find(box, "Insufficient memory for the isosurface"), nullptr);
+    EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+    EXPECT_EQ(TOTAL_T, -1);
+    const std::vector<unsigned char> after = pixels(w, h);
+    EXPECT_TRUE(after == before) << "the picture changed";
+    ASSERT_TRUE(click(control(box, "OK")));
+    pump(100);
+    EXPECT_EQ(message_dialog_ID, 0);
+}
+
 TEST(RumaWindow, ARealDragTurnsTheViewAndKeepsItARotation)
 {
     if (!have_xdotool()) SKIP_OR_FAIL_WITHOUT("xdotool");

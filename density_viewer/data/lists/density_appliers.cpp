@@ -72,12 +72,22 @@ void set_isosurface_properties()
 
 namespace {
 
-int slice_of(int s, const short *hkl, float position, int kind)
+// The slice into plane[s] and its polygon count in TOTAL_P[s]; false when
+// it could not be built (past the polygon limit or out of memory): the
+// message box says why and the slice's list keeps what it showed. (A plane
+// (0 0 0), which has no slice, gives an empty one.)
+bool slice_of(int s, const short *hkl, float position, int kind)
 {
     float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
     int n = kind < 3 ? make_shortcut_plane(s, kind, DELC, ORIGIN, level, factor, position, NPIX, HMIN, HMAX)
                      : make_plane(s, hkl, DELC, level, factor, position, NPIX, HMIN, HMAX);
-    return n < 0 ? 0 : n;
+    if (n < 0 && surface_failure_text[0] != '\0') {
+        TOTAL_P[s] = 0;
+        open_message_dialog(main_window, 5, surface_failure_text);
+        return false;
+    }
+    TOTAL_P[s] = n < 0 ? 0 : n;
+    return true;
 }
 
 }  // namespace
@@ -97,8 +107,7 @@ void set_slice_properties()
         if (mode == 0) {
             int kind = plane_axis_kind(c_index_hkl);
             index_c_type = kind;
-            TOTAL_P[0] = slice_of(0, c_index_hkl, c_position_hkl, kind);
-            create_plane_list(0);
+            if (slice_of(0, c_index_hkl, c_position_hkl, kind)) create_plane_list(0);
         }
         break;
     case 12:
@@ -111,7 +120,7 @@ void set_slice_properties()
                 if (kind == 3)
                     for (int i = 0; i < 3; ++i) c_index_hkl[i] = index_hkl[j][i];
                 if (kind == 3) c_position_hkl = position_hkl[j];
-                TOTAL_P[j] = slice_of(j, index_hkl[j], position_hkl[j], kind);
+                if (!slice_of(j, index_hkl[j], position_hkl[j], kind)) continue;
             }
             create_plane_list(j);
         }
@@ -127,8 +136,7 @@ void set_slice_properties()
     case 22:
         hkl_mode = mode;
         index_c_type = code - 20;
-        TOTAL_P[0] = slice_of(0, c_index_hkl, c_position_hkl, code - 20);
-        create_plane_list(0);
+        if (slice_of(0, c_index_hkl, c_position_hkl, code - 20)) create_plane_list(0);
         break;
     case 30:
     case 40:

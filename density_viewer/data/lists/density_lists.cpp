@@ -21,9 +21,15 @@ void clear_lists(int first, int last)
 
 void load_data(int)
 {
+    const int r = rebuild_surface_geometry();
+    if (r < 0) {
+        // A surface that could not be built whole: the lists keep the
+        // picture shown before, and the message box says why.
+        open_message_dialog(main_window, 4, surface_failure_text);
+        return;
+    }
     clear_lists(LIST_BOX, LIST_AXES);
-    if (rebuild_surface_geometry() <= 0) return;
-    clear_lists(LIST_BOX, LIST_AXES);
+    if (r == 0) return;
     set_display_list();
     set_isosurface_origin();
 }

@@ -1,10 +1,12 @@
 // RUMA's display lists and the appliers that rebuild them.
 //
 // How the window uses this (density_viewer/ui):
-//  - after a successful read, open_file calls load_data(1): it empties lists
-//    1..12, recomputes the geometry (surface_geometry.h) and compiles lists
-//    12 (axes), 1 (box, through the shell's create_cell_list), 2 (surface)
-//    and 3..8 (cut faces); the graphics window must be current.
+//  - after a successful read, open_file calls load_data(1): it recomputes
+//    the geometry (surface_geometry.h), empties lists 1..12 and compiles
+//    lists 12 (axes), 1 (box, through the shell's create_cell_list), 2
+//    (surface) and 3..8 (cut faces); the graphics window must be current.
+//    A surface that could not be built whole leaves every list as it was
+//    and opens the message box (code 4) with the reason.
 //  - the display callback only calls lists: 1..12 per repeated cell, 13 (the
 //    model) in the first cell when show_model is 1.
 //  - the "Surface type" radio and the preferences applier call
