@@ -147,7 +147,8 @@ class Expected:
 def ruma_grid(driver, path, fmt):
     rc, out = run([driver, 'read', path, fmt])
     if rc != 0 or '\nok' not in out:
-        return None, 'read status %d: %s' % (rc, out.strip().splitlines()[-1:] if out.strip() else '')
+        said = [l for l in out.strip().splitlines() if l.strip('! ')]
+        return None, 'read status %d: %s' % (rc, ' / '.join(said[-2:]))
     info = {}
     for line in out.splitlines():
         w = line.split()
@@ -344,7 +345,34 @@ def write_xsf(work, name, vectors, rng):
     return path, '8', '18', Expected(np.array(a.cell), True, True, held, sites)
 
 
-def write_chgcar(work, name, vectors, rng):
+# How a CHGCAR's header is written: as ase writes it; with a negative scale
+# factor, which VASP takes for the cell's volume (the vectors written at half
+# their length, the cell the same); with its lines over 255 characters (blanks before the scale,
+# the vectors, the species, the counts and the coordinate mode, and after
+# each position).
+CHGCAR_LAYOUTS = ['as ase writes it', 'negative scale (the volume)', 'lines over 255 characters']
+
+
+def chgcar_header(path, layout, natoms):
+    with open(path) as f:
+        lines = f.readlines()
+    if layout == CHGCAR_LAYOUTS[1]:
+        scale = float(lines[1])
+        v = np.array([[float(x) for x in lines[k].split()] for k in (2, 3, 4)]) * scale
+        lines[1] = ' %.12f\n' % -abs(np.linalg.det(v))
+        for k in (2, 3, 4):
+            lines[k] = ' '.join('%.12f' % x for x in 0.5 * v[k - 2]) + '\n'
+    elif layout == CHGCAR_LAYOUTS[2]:
+        pad = ' ' * 300
+        for k in range(1, 8):
+            lines[k] = pad + lines[k]
+        for k in range(8, 8 + natoms):
+            lines[k] = lines[k].rstrip('\n') + pad + '\n'
+    with open(path, 'w') as f:
+        f.writelines(lines)
+
+
+def write_chgcar(work, name, vectors, layout, rng):
     from ase.calculators.vasp import VaspChargeDensity
     n = np.array(SHAPE)
     atoms = atoms_at(vectors, np.zeros(3), vectors / n[:, None])
@@ -353,10 +381,16 @@ def write_chgcar(work, name, vectors, rng):
     c.chg = [density(SHAPE, True, rng)]
     path = os.path.join(work, name + '.vasp')
     c.write(path, format='chgcar')
+    # ase reads the file as it wrote it (its reader multiplies the vectors
+    # by a negative scale); the header rewritten after it says the same.
     back = VaspChargeDensity(path)
+    chgcar_header(path, layout, len(atoms))
     a = back.atoms[0]
     sites = dict(zip(a.get_chemical_symbols(), a.get_scaled_positions(wrap=False)))
-    return path, '5', '16', Expected(np.array(a.cell), False, True, back.chg[0], sites)
+    # The long lines are RUMA's part of the row: TOKA's VASP reader has
+    # tests of its own for them.
+    toka = None if layout == CHGCAR_LAYOUTS[2] else '16'
+    return path, '5', toka, Expected(np.array(a.cell), False, True, back.chg[0], sites)
 
 
 def write_mmp(work, name, vectors, rng):
@@ -397,7 +431,8 @@ def rows(fmt):
         elif fmt == 'xsf':
             table.append((name, lambda w, t, r, v=v: write_xsf(w, t, v, r)))
         elif fmt == 'chgcar':
-            table.append((name, lambda w, t, r, v=v: write_chgcar(w, t, v, r)))
+            for layout in CHGCAR_LAYOUTS:
+                table.append((name + ', ' + layout, lambda w, t, r, v=v, l=layout: write_chgcar(w, t, v, l, r)))
         elif fmt == 'mmp' and np.count_nonzero(v - np.diag(np.diag(v))) == 0:
             # MacMolPlt steps lie along x, y and z; its box is scaled to
             # N - 1 steps of the same lengths.
