@@ -47,8 +47,9 @@ void finish_cube_read(bool molecule)
 // for a grid that starts there (one period, the atoms at their fractional
 // places in it), N - 1 steps from the grid's origin for a box placed
 // elsewhere (the atoms' fractions may lie outside 0..1 there: a molecule
-// may reach out of its box). A left-handed frame is mirrored along the axis the density
-// viewer mirrors, so that the atoms stay where the density puts them.
+// may reach out of its box). A left-handed frame is mirrored along the
+// axis the density viewer mirrors, so that the atoms stay where the
+// density puts them.
 int cell_of_grid(const char *path, const float o[3], const int n[3], const float step[3][3], bool at_origin)
 {
     double v[3][3];
