@@ -18,8 +18,10 @@ and as boxes (N points that reach both faces): centred on the coordinate
 origin, with the origin 0 on one axis or on two only, off centre about 0
 and wholly off 0; the XSF grid
 is the general grid of N + 1 points whose last plane closes the cell; the
-MacMolPlt grid (the cells along x, y and z) is a box, which TOKA reads
-beside a GAMESS input of the same atoms.
+MacMolPlt grid (the cells along x, y and z) is a box wherever it starts,
+which TOKA reads beside a GAMESS input of the same atoms; the CHGCAR header
+is written as ase writes it, with a negative scale factor and with lines
+over 255 characters.
 
 Expected, from ase's reading of the file:
   - the cell: ase's cell for a periodic grid, N - 1 steps from the grid's
@@ -393,14 +395,24 @@ def write_chgcar(work, name, vectors, layout, rng):
     return path, '5', toka, Expected(np.array(a.cell), False, True, back.chg[0], sites)
 
 
-def write_mmp(work, name, vectors, rng):
+# Where a MacMolPlt grid starts (Å), each a box whatever its origin; None:
+# centred on 0.
+MMP_ORIGINS = [
+    ('box off centre', (1.5, -2.0, 0.5)),
+    ('origin 0', (0.0, 0.0, 0.0)),
+    ('origin 0 on y only', (1.5, 0.0, 0.5)),
+    ('box centred on 0', None),
+]
+
+
+def write_mmp(work, name, vectors, at, rng):
     """MacMolPlt: N points per axis along x, y and z from the origin line,
     steps dx, dy, dz; the last index fastest. A box of N - 1 steps. TOKA
     reads the box of the same file beside a GAMESS input (in Å) that puts
     the marker on the peak's point and the O atom on OTHER."""
     n = np.array(SHAPE)
     d = np.diag(vectors) / (n - 1)
-    origin = np.array([1.5, -2.0, 0.5])
+    origin = -0.5 * (n - 1) * d if at is None else np.array(at)
     data = density(SHAPE, False, rng)
     path = os.path.join(work, name + '.mmp')
     with open(path, 'w') as f:
@@ -436,7 +448,8 @@ def rows(fmt):
         elif fmt == 'mmp' and np.count_nonzero(v - np.diag(np.diag(v))) == 0:
             # MacMolPlt steps lie along x, y and z; its box is scaled to
             # N - 1 steps of the same lengths.
-            table.append((name, lambda w, t, r, v=v: write_mmp(w, t, v, r)))
+            for where, at in MMP_ORIGINS:
+                table.append((name + ', ' + where, lambda w, t, r, v=v, a=at: write_mmp(w, t, v, a, r)))
     return table
 
 
