@@ -1,7 +1,9 @@
 // Full-cell grids of electronic-structure programs: Gaussian cube,
 // MacMolPlt, SCAT (DV-Xa) and VASP charge grids.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "axis_frame.h"
 #include "text_grid_reading.h"
@@ -128,19 +130,41 @@ int readDVXfile(const char *path, DensityGrid &g)
 }
 
 namespace {
+// One line of a VASP file, whole at any length (a count line of 70 species
+// is longer than any fixed buffer would hold): it ends at LF, CR or CR LF,
+// which is not kept. False when the file had no line left.
+bool vasp_line(FILE *f, std::string &line)
+{
+    line.clear();
+    int c = std::fgetc(f);
+    if (c == EOF) return false;
+    for (; c != EOF; c = std::fgetc(f)) {
+        if (c == '\n') break;
+        if (c == '\r') {
+            const int next = std::fgetc(f);
+            if (next != '\n' && next != EOF) std::ungetc(next, f);
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
 // The atom counts of a VASP file: integers separated by blanks, commas,
 // tabs or backslashes. False when the line does not start with one.
-bool vasp_counts(const char *line, long long &total)
+bool vasp_counts(const std::string &line, long long &total)
 {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%s", line);
+    static const char separators[] = "\\ ,\t\n\r";
     total = 0;
     int items = 0;
-    for (char *tok = std::strtok(buf, "\\ ,\t\n\r"); tok; tok = std::strtok(nullptr, "\\ ,\t\n\r")) {
+    std::size_t at = line.find_first_not_of(separators);
+    while (at != std::string::npos) {
+        const std::size_t end = std::min(line.find_first_of(separators, at), line.size());
         long long v;
-        if (!parse_int_token(tok, tok + std::strlen(tok), v) || v < 0 || v > 100000000) return items > 0;
+        if (!parse_int_token(line.data() + at, line.data() + end, v) || v < 0 || v > 100000000) return items > 0;
         total += v;
         ++items;
+        at = line.find_first_not_of(separators, end);
     }
     return items > 0;
 }
@@ -151,35 +175,40 @@ int readVASPfile(const char *path, DensityGrid &g)
     std::printf("\nReading 3D data from file %s\n\n", path);
     TextFile file(path);
     if (!file.f) return g.fail(NOT_OPENED);
-    char line[256];
-    if (!next_line(file.f, line, 80)) return g.fail("The VASP file is empty.");
-    take_title(g, line);
+    char title[80];
+    if (!next_line(file.f, title, sizeof title)) return g.fail("The VASP file is empty.");
+    take_title(g, title);
+    // Every other line is read whole, whatever its length.
+    std::string line;
     double sc;
-    if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, &sc, 1, "scale") < 0) return -1;
+    if (!vasp_line(file.f, line) || header_numbers(g, line.c_str(), &sc, 1, "scale") < 0) return -1;
     double vec[3][3];
-    for (int a = 0; a < 3; ++a) {
-        if (!next_line(file.f, line, sizeof line) || header_numbers(g, line, vec[a], 3, "lattice vector") < 0)
+    for (int a = 0; a < 3; ++a)
+        if (!vasp_line(file.f, line) || header_numbers(g, line.c_str(), vec[a], 3, "lattice vector") < 0)
             return -1;
-        for (double &x : vec[a]) x *= sc;
-    }
+    // A negative scale factor is the volume of the cell (VASP's rule, as the
+    // structure viewer reads the same file): the vectors are scaled to it.
+    const double given = std::fabs(axes_triple_product(vec));
+    const double factor = sc < 0 && given > 0 ? std::cbrt(-sc / given) : sc;
+    for (auto &row : vec)
+        for (double &x : row) x *= factor;
     cell_from_vectors(vec[0], vec[1], vec[2], g.cell);
     // The cell volume (the triple product of the lattice vectors).
     const double volume = std::fabs(axes_triple_product(vec));
     if (!(volume > 1e-9 * static_cast<double>(g.cell[0]) * g.cell[1] * g.cell[2]))
         return g.fail("The lattice vectors of the VASP file span no volume.");
     long long atoms = 0;
-    if (!next_line(file.f, line, sizeof line)) return g.fail("The VASP file ends after its lattice vectors.");
+    if (!vasp_line(file.f, line)) return g.fail("The VASP file ends after its lattice vectors.");
     // VASP 5 puts a line of species names before the counts.
     if (!vasp_counts(line, atoms)) {
-        if (!next_line(file.f, line, sizeof line) || !vasp_counts(line, atoms))
+        if (!vasp_line(file.f, line) || !vasp_counts(line, atoms))
             return g.fail("The VASP file has no line of atom counts.");
     }
-    if (!next_line(file.f, line, sizeof line)) return g.fail("The VASP file ends after its atom counts.");
+    if (!vasp_line(file.f, line)) return g.fail("The VASP file ends after its atom counts.");
     if (line[0] == 'S' || line[0] == 's')
-        if (!next_line(file.f, line, sizeof line)) return g.fail("The VASP file ends after its atom counts.");
+        if (!vasp_line(file.f, line)) return g.fail("The VASP file ends after its atom counts.");
     for (long long a = 0; a < atoms; ++a)
-        if (!next_line(file.f, line, sizeof line))
-            return g.fail("The VASP file ends inside its %lld atom positions.", atoms);
+        if (!vasp_line(file.f, line)) return g.fail("The VASP file ends inside its %lld atom positions.", atoms);
     long long n[3];
     {
         NumberStream in(file.f);

@@ -4,8 +4,9 @@
 // the atoms belong to the density viewer and are not read. The cell is the
 // one the grid fills, as the density viewer takes it: N steps of a grid
 // that starts at the origin (one period of a periodic code), N - 1 steps of
-// a box placed elsewhere; a molecule's box along the coordinate axes has the
-// molecule centred in it.
+// a box placed elsewhere (a molecule's box), the atoms at their places from
+// the grid's origin either way. A box holds a molecule: it is drawn from its
+// own atoms, each once where the file puts it, even outside the box.
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -24,12 +25,14 @@ namespace {
 constexpr int kLineCap = 256;
 constexpr float kBohr = 0.52917701f;
 
-float coordinate_of(const atomtypetag &a, int k) { return k == 0 ? a.x : (k == 1 ? a.y : a.z); }
-
 // The structure's last steps: every atom shown, the whole cell drawn, the
-// default bonds.
-void finish_cube_read()
+// default bonds. The atoms of a box are a molecule, drawn as the molecule
+// readers' are (format 2's rules, which the scene file records): each once
+// at its place, not folded into the box nor repeated on its faces as a
+// crystal's would be, since a box is no period of anything.
+void finish_cube_read(bool molecule)
 {
+    if (molecule) scene_molecule = 2;
     for (int i = 0; i < nAtom; ++i) {
         show_record_as_displayed_atom(i);
         m[i].partner = 0;
@@ -43,8 +46,10 @@ void finish_cube_read()
 // The cell that the grid's three axis vectors span: N steps from the origin
 // for a grid that starts there (one period, the atoms at their fractional
 // places in it), N - 1 steps from the grid's origin for a box placed
-// elsewhere. A left-handed frame is mirrored along the axis the density
-// viewer mirrors, so that the atoms stay where the density puts them.
+// elsewhere (the atoms' fractions may lie outside 0..1 there: a molecule
+// may reach out of its box). A left-handed frame is mirrored along the
+// axis the density viewer mirrors, so that the atoms stay where the
+// density puts them.
 int cell_of_grid(const char *path, const float o[3], const int n[3], const float step[3][3], bool at_origin)
 {
     double v[3][3];
@@ -86,7 +91,7 @@ int cell_of_grid(const char *path, const float o[3], const int n[3], const float
                         static_cast<float>(cell[3]), static_cast<float>(cell[4]), static_cast<float>(cell[5]));
     set_P1_identity("P 1");
     Btype = 0;
-    finish_cube_read();
+    finish_cube_read(!at_origin);
     return 0;
 }
 }  // namespace
@@ -131,11 +136,16 @@ int readCUBEfile(char *path)
             return close_read_file(mfile, -1);
         }
     }
+    // A grid that starts at the coordinate origin is one period; any other
+    // is a box, whatever its origin on each axis (0 on some axes only, off
+    // the molecule's middle), as the density viewer reads the same grid
+    // (the test is the density viewer's, on the file's values in bohr).
+    const bool at_origin = std::fabs(o[0]) < FLT_EPSILON && std::fabs(o[1]) < FLT_EPSILON &&
+                           std::fabs(o[2]) < FLT_EPSILON;
     for (int k = 0; k < 3; ++k) o[k] *= kBohr;
     if (count < 0) count = -count;
 
     begin_molecule_read();
-    float lowest[3] = {10000.0f, 10000.0f, 10000.0f};
     for (int i = 0; i < count; ++i) {
         if (lines_ended(mfile)) {
             std::printf("The file ends after %i of its %i atoms\n", i, count);
@@ -167,9 +177,6 @@ int readCUBEfile(char *path)
         copy_field(a.element, sizeof a.element, dPar[z - 1].symbol);
         copy_field(a.label, sizeof a.label, dPar[z - 1].symbol);
         nAtom = i + 1;
-        const float v[3] = {a.x, a.y, a.z};
-        for (int k = 0; k < 3; ++k)
-            if (v[k] < lowest[k]) lowest[k] = v[k];
     }
     if (close_read_file(mfile, 0) != 0) return -1;
     if (nAtom == 0) {
@@ -178,69 +185,5 @@ int readCUBEfile(char *path)
     }
     set_atoms_name();
 
-    const bool at_origin = std::fabs(o[0]) < FLT_EPSILON && std::fabs(o[1]) < FLT_EPSILON &&
-                           std::fabs(o[2]) < FLT_EPSILON;
-    bool axial = true;
-    for (int k = 0; k < 3; ++k)
-        for (int c = 0; c < 3; ++c)
-            if (c != k && std::fabs(step[k][c]) > 1e-6f * std::fabs(step[k][k])) axial = false;
-    if (at_origin || !axial) return cell_of_grid(path, o, n, step, at_origin);
-
-    // A molecule's box along x, y and z: twice the origin's distance from 0
-    // on each axis with the molecule moved off the negative side. An axis
-    // that this leaves without length takes the grid's own length on it.
-    float len[3];
-    for (int k = 0; k < 3; ++k) {
-        const float grid = kBohr * static_cast<float>(n[k]) * std::fabs(step[k][k]);
-        len[k] = 2.0f * std::fabs(o[k]);
-        if (len[k] < FLT_EPSILON) len[k] = grid;
-    }
-    for (int i = 0; i < nAtom; ++i) {
-        lAtom[i].x += std::fabs(lowest[0]);
-        lAtom[i].y += std::fabs(lowest[1]);
-        lAtom[i].z += std::fabs(lowest[2]);
-    }
-    if (!(len[0] > 0.0f && len[1] > 0.0f && len[2] > 0.0f) || !std::isfinite(len[0] + len[1] + len[2])) {
-        std::printf("The grid of (%s) gives a box without volume\n", path);
-        return -1;
-    }
-    // The molecule is centred in the box below: the box's corner lies half
-    // an edge before the middle of the molecule.
-    float corner[3];
-    for (int k = 0; k < 3; ++k) {
-        float lo = coordinate_of(lAtom[0], k), hi = lo;
-        for (int i = 1; i < nAtom; ++i) {
-            lo = std::fmin(lo, coordinate_of(lAtom[i], k));
-            hi = std::fmax(hi, coordinate_of(lAtom[i], k));
-        }
-        corner[k] = 0.5f * (lo + hi) - 0.5f * len[k];
-    }
-    if (!box_holds_atoms_apart(corner, len, path)) return -1;
-    set_cell_without_su(len[0], len[1], len[2], 90.0f, 90.0f, 90.0f);
-    set_P1_identity("P 1");
-    Btype = 0;
-
-    float flo[3] = {10000.0f, 10000.0f, 10000.0f}, fhi[3] = {-10000.0f, -10000.0f, -10000.0f};
-    for (int i = 0; i < nAtom; ++i) {
-        float *v[3] = {&lAtom[i].x, &lAtom[i].y, &lAtom[i].z};
-        for (int k = 0; k < 3; ++k) {
-            *v[k] /= len[k];
-            if (*v[k] < flo[k]) flo[k] = *v[k];
-            if (*v[k] > fhi[k]) fhi[k] = *v[k];
-        }
-    }
-    // The density viewer keeps the file's order along a downward axis of a
-    // right-handed frame (it mirrors only the axis of a left-handed one):
-    // along such an axis the box's fractions run down x, y or z.
-    double v[3][3] = {{step[0][0], 0, 0}, {0, step[1][1], 0}, {0, 0, step[2][2]}};
-    const int mirror = mirrored_axis(v);
-    for (int i = 0; i < nAtom; ++i) {
-        float *f[3] = {&lAtom[i].x, &lAtom[i].y, &lAtom[i].z};
-        for (int k = 0; k < 3; ++k) {
-            *f[k] += 0.5f - (flo[k] + fhi[k]) * 0.5f;
-            if (step[k][k] < 0.0f && k != mirror) *f[k] = 1.0f - *f[k];
-        }
-    }
-    finish_cube_read();
-    return 0;
+    return cell_of_grid(path, o, n, step, at_origin);
 }

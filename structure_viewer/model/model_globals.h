@@ -29,7 +29,8 @@ extern int radii_type;
 extern int fileID;
 extern int CSSR_ID;
 // The molecule format (2, 11, 13, 14 or 21) of the molecule a scene file
-// holds, which the rebuild follows while fileID is 0; 0 for a crystal.
+// holds, which the rebuild follows while fileID is 0; for a cube (fileID 9)
+// whose grid is a box, 2: its atoms are a molecule. 0 for a crystal.
 extern int scene_molecule;
 extern int mol_bond;
 extern int hydrogen_bonds_id;

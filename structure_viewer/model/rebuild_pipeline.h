@@ -16,7 +16,8 @@ int load_data(int mode);
 bool is_molecule_format(int id);
 
 // The format whose rules the rebuild follows: fileID, or for a scene file
-// that holds a molecule the molecule's format.
+// that holds a molecule, and for a cube whose grid is a molecule's box, the
+// molecule's format (scene_molecule).
 int rebuild_format();
 
 // True when the last load_data stopped at a capacity: 9000 displayed atoms,

@@ -14,10 +14,14 @@ cells (the bcc one with three negative diagonal steps, a right-handed
 frame); a triclinic cell turned so that no component is 0; left-handed
 frames (orthogonal and triclinic); axes running downward in a right-handed
 frame. Cube files are written with the origin at 0 (one period of N points)
-and as a box off the origin (N points that reach both faces); the XSF grid
+and as boxes (N points that reach both faces): centred on the coordinate
+origin, with the origin 0 on one axis or on two only, off centre about 0
+and wholly off 0; the XSF grid
 is the general grid of N + 1 points whose last plane closes the cell; the
-MacMolPlt grid (the cells along x, y and z) is a box, which TOKA reads
-beside a GAMESS input of the same atoms.
+MacMolPlt grid (the cells along x, y and z) is a box wherever it starts,
+which TOKA reads beside a GAMESS input of the same atoms; the CHGCAR header
+is written as ase writes it, with a negative scale factor and with lines
+over 255 characters.
 
 Expected, from ase's reading of the file:
   - the cell: ase's cell for a periodic grid, N - 1 steps from the grid's
@@ -26,7 +30,11 @@ Expected, from ase's reading of the file:
     (periodic) or N - 1 (box), every value ase's at its place, the peak at
     the marker's fractional place;
   - toka-driver: the marker atom and the O atom at their fractional places,
-    once each modulo 1 (TOKA builds any grid's cell as a crystal's).
+    once each (modulo 1 in a periodic cell), and on RUMA's peak: the
+    marker's fractions are those of RUMA's highest grid point;
+  - TOKA's scene of the file (toka-driver save) is taken by
+    `ruma-driver model` over RUMA's density of it, one instance of each
+    atom.
 A right-handed frame is read in the file's order. A left-handed one must be
 mirrored along one axis k, the same in both programs: the cell is then the
 one of the vectors with vector k negated, the fraction f along k becomes -f
@@ -141,7 +149,8 @@ class Expected:
 def ruma_grid(driver, path, fmt):
     rc, out = run([driver, 'read', path, fmt])
     if rc != 0 or '\nok' not in out:
-        return None, 'read status %d: %s' % (rc, out.strip().splitlines()[-1:] if out.strip() else '')
+        said = [l for l in out.strip().splitlines() if l.strip('! ')]
+        return None, 'read status %d: %s' % (rc, ' / '.join(said[-2:]))
     info = {}
     for line in out.splitlines():
         w = line.split()
@@ -206,12 +215,46 @@ def toka_differs(got, e):
     if got['cell'] is None or not cell_ok(got['cell'], cellpar(e.vectors)):
         return 'cell %s, expected %s' % (got['cell'], ' '.join('%.4f' % x for x in cellpar(e.vectors)))
     for el, want in e.sites.items():
-        # TOKA takes a grid's cell, periodic or a box, as a crystal's: its
-        # atoms count modulo 1.
         places = [f for a, f in got['atoms'] if a == el]
-        inside = {tuple(np.round(f - np.floor(f + 1e-6), 4) % 1.0) for f in places}
-        if len(inside) != 1 or not frac_ok(next(iter(inside)), want, True):
-            return '%s at %s, expected %s' % (el, sorted(inside), np.round(want, 4).tolist())
+        if e.periodic:
+            # A periodic cell is built as a crystal's: its atoms count
+            # modulo 1.
+            places = {tuple(np.round(f - np.floor(f + 1e-6), 4) % 1.0) for f in places}
+        else:
+            # A box holds a molecule: each atom once, where the file puts it.
+            places = [tuple(np.round(f, 4)) for f in places]
+        if len(places) != 1 or not frac_ok(next(iter(places)), want, e.periodic):
+            return '%s at %s, expected %s' % (el, sorted(places), np.round(want, 4).tolist())
+    return None
+
+
+def peak_differs(ruma_got, toka_got, periodic):
+    """Whether TOKA's marker atom stands on RUMA's highest grid point."""
+    v = ruma_got['values']
+    npix = np.array(ruma_got['npix'], float)
+    peak = np.array(np.unravel_index(np.nanargmax(v), v.shape), float) / npix
+    fe = [f for a, f in toka_got['atoms'] if a == 'Fe']
+    if not any(frac_ok(f, peak, periodic) for f in fe):
+        return 'TOKA\'s Fe at %s, RUMA\'s peak at %s' % ([np.round(f, 4).tolist() for f in fe],
+                                                      np.round(peak, 4).tolist())
+    return None
+
+
+def scene_differs(ruma, toka, grid, toka_path, work):
+    """Why RUMA does not take TOKA's scene of the file over its density of
+    it, one instance of each atom, or None."""
+    scene = os.path.join(work, 'scene.tko')
+    if os.path.exists(scene):
+        os.remove(scene)
+    rc, out = run([toka, 'save', toka_path, scene])
+    if rc != 0:
+        return 'toka-driver save status %d: %s' % (rc, ' / '.join(out.strip().splitlines()[-2:]))
+    rc, out = run([ruma, 'model', grid, scene])
+    if rc != 0:
+        return 'ruma-driver model status %d: %s' % (rc, ' / '.join(out.strip().splitlines()[-2:]))
+    got = {w[1]: int(w[2]) for w in (l.split() for l in out.splitlines()) if len(w) == 3 and w[0] == 'instances'}
+    if got != {'Fe': 1, 'O': 1}:
+        return 'ruma-driver model gives the instances %s, expected Fe 1 and O 1' % got
     return None
 
 
@@ -225,16 +268,39 @@ def atoms_at(vectors, origin, steps):
     return Atoms('FeO', positions=pos, cell=vectors, pbc=True)
 
 
-def write_cube(work, name, vectors, box, rng):
+# Where a cube's grid starts: at 0 (one period), or a box (an origin other
+# than 0, in Å; `centred` puts the box's middle on 0 and the O atom opposite
+# the marker, so that the molecule's middle is the box's and 0's).
+CUBE_LAYOUTS = [
+    ('origin 0', None),
+    ('box centred on 0', 'centred'),
+    ('box, origin 0 on x only', (0.0, 1.0, 1.0)),
+    ('box, origin 0 on y and z only', (1.0, 0.0, 0.0)),
+    ('box off centre about 0', 'off centre'),
+    ('box wholly off 0', 'off zero'),
+]
+
+
+def cube_origin(layout, n, steps):
+    half = -0.5 * (n - 1) @ steps    # the origin of the box centred on 0
+    if layout == 'centred':
+        return half
+    if layout == 'off centre':
+        return -0.3 * (n - 1) @ steps + np.array([0.21, -0.37, 0.52])
+    if layout == 'off zero':
+        return np.array([3.7, -8.2, 5.3])
+    return half * np.array(layout)   # 0 on the axes given as 0
+
+
+def write_cube(work, name, vectors, layout, rng):
     from ase.io import write
     from ase.io.cube import read_cube
     n = np.array(SHAPE)
     steps = vectors / n[:, None]
-    # A box off the origin with its middle at 0 and the O atom opposite the
-    # marker, so the molecule's middle is the box's (a molecule's box).
-    origin = -0.5 * (n - 1) @ steps if box else np.zeros(3)
+    box = layout is not None
+    origin = cube_origin(layout, n, steps) if box else np.zeros(3)
     atoms = atoms_at(vectors, origin, steps)
-    if box:
+    if layout == 'centred':
         atoms.positions[1] = origin + (n - 1 - np.array(MARKER)) @ steps
     data = density(SHAPE, not box, rng)
     path = os.path.join(work, name + '.cube')
@@ -281,7 +347,34 @@ def write_xsf(work, name, vectors, rng):
     return path, '8', '18', Expected(np.array(a.cell), True, True, held, sites)
 
 
-def write_chgcar(work, name, vectors, rng):
+# How a CHGCAR's header is written: as ase writes it; with a negative scale
+# factor, which VASP takes for the cell's volume (the vectors written at half
+# their length, the cell the same); with its lines over 255 characters (blanks before the scale,
+# the vectors, the species, the counts and the coordinate mode, and after
+# each position).
+CHGCAR_LAYOUTS = ['as ase writes it', 'negative scale (the volume)', 'lines over 255 characters']
+
+
+def chgcar_header(path, layout, natoms):
+    with open(path) as f:
+        lines = f.readlines()
+    if layout == CHGCAR_LAYOUTS[1]:
+        scale = float(lines[1])
+        v = np.array([[float(x) for x in lines[k].split()] for k in (2, 3, 4)]) * scale
+        lines[1] = ' %.12f\n' % -abs(np.linalg.det(v))
+        for k in (2, 3, 4):
+            lines[k] = ' '.join('%.12f' % x for x in 0.5 * v[k - 2]) + '\n'
+    elif layout == CHGCAR_LAYOUTS[2]:
+        pad = ' ' * 300
+        for k in range(1, 8):
+            lines[k] = pad + lines[k]
+        for k in range(8, 8 + natoms):
+            lines[k] = lines[k].rstrip('\n') + pad + '\n'
+    with open(path, 'w') as f:
+        f.writelines(lines)
+
+
+def write_chgcar(work, name, vectors, layout, rng):
     from ase.calculators.vasp import VaspChargeDensity
     n = np.array(SHAPE)
     atoms = atoms_at(vectors, np.zeros(3), vectors / n[:, None])
@@ -290,20 +383,36 @@ def write_chgcar(work, name, vectors, rng):
     c.chg = [density(SHAPE, True, rng)]
     path = os.path.join(work, name + '.vasp')
     c.write(path, format='chgcar')
+    # ase reads the file as it wrote it (its reader multiplies the vectors
+    # by a negative scale); the header rewritten after it says the same.
     back = VaspChargeDensity(path)
+    chgcar_header(path, layout, len(atoms))
     a = back.atoms[0]
     sites = dict(zip(a.get_chemical_symbols(), a.get_scaled_positions(wrap=False)))
-    return path, '5', '16', Expected(np.array(a.cell), False, True, back.chg[0], sites)
+    # The long lines are RUMA's part of the row: TOKA's VASP reader has
+    # tests of its own for them.
+    toka = None if layout == CHGCAR_LAYOUTS[2] else '16'
+    return path, '5', toka, Expected(np.array(a.cell), False, True, back.chg[0], sites)
 
 
-def write_mmp(work, name, vectors, rng):
+# Where a MacMolPlt grid starts (Å), each a box whatever its origin; None:
+# centred on 0.
+MMP_ORIGINS = [
+    ('box off centre', (1.5, -2.0, 0.5)),
+    ('origin 0', (0.0, 0.0, 0.0)),
+    ('origin 0 on y only', (1.5, 0.0, 0.5)),
+    ('box centred on 0', None),
+]
+
+
+def write_mmp(work, name, vectors, at, rng):
     """MacMolPlt: N points per axis along x, y and z from the origin line,
     steps dx, dy, dz; the last index fastest. A box of N - 1 steps. TOKA
     reads the box of the same file beside a GAMESS input (in Å) that puts
     the marker on the peak's point and the O atom on OTHER."""
     n = np.array(SHAPE)
     d = np.diag(vectors) / (n - 1)
-    origin = np.array([1.5, -2.0, 0.5])
+    origin = -0.5 * (n - 1) * d if at is None else np.array(at)
     data = density(SHAPE, False, rng)
     path = os.path.join(work, name + '.mmp')
     with open(path, 'w') as f:
@@ -329,16 +438,18 @@ def rows(fmt):
     table = []
     for name, v in cells():
         if fmt == 'cube':
-            table.append((name + ', origin 0', lambda w, t, r, v=v: write_cube(w, t, v, False, r)))
-            table.append((name + ', box off the origin', lambda w, t, r, v=v: write_cube(w, t, v, True, r)))
+            for where, layout in CUBE_LAYOUTS:
+                table.append((name + ', ' + where, lambda w, t, r, v=v, l=layout: write_cube(w, t, v, l, r)))
         elif fmt == 'xsf':
             table.append((name, lambda w, t, r, v=v: write_xsf(w, t, v, r)))
         elif fmt == 'chgcar':
-            table.append((name, lambda w, t, r, v=v: write_chgcar(w, t, v, r)))
+            for layout in CHGCAR_LAYOUTS:
+                table.append((name + ', ' + layout, lambda w, t, r, v=v, l=layout: write_chgcar(w, t, v, l, r)))
         elif fmt == 'mmp' and np.count_nonzero(v - np.diag(np.diag(v))) == 0:
             # MacMolPlt steps lie along x, y and z; its box is scaled to
             # N - 1 steps of the same lengths.
-            table.append((name, lambda w, t, r, v=v: write_mmp(w, t, v, r)))
+            for where, at in MMP_ORIGINS:
+                table.append((name + ', ' + where, lambda w, t, r, v=v, a=at: write_mmp(w, t, v, a, r)))
     return table
 
 
@@ -361,9 +472,14 @@ def judge(ruma, toka, path, rfmt, tfmt, e):
             why = toka_differs(tgot, m)
             why = why and 'toka: ' + why
         if why is None:
-            return None
+            break
         reasons.append(('as stored' if k is None else 'mirrored along %d' % k) + ': ' + why)
-    return '; '.join(reasons)
+    else:
+        return '; '.join(reasons)
+    if tgot is None:
+        return None
+    return (peak_differs(got, tgot, e.periodic)
+            or scene_differs(ruma, toka, path, getattr(e, 'toka_path', path), os.path.dirname(path)))
 
 
 def main():

@@ -248,6 +248,49 @@ TEST_F(TextReaders, VaspGridsOfBothLayoutsBuildTheClosingLayers)
     }
 }
 
+// A VASP header is read line by line at any length, and a negative scale
+// factor is the cell's volume: each case is the 2 x 2 x 2 grid of a cubic
+// cell of edge 2 (volume 8) whose values are 8 times their place.
+TEST_F(TextReaders, VaspHeadersOfAnyLineLengthAndAVolumeScale)
+{
+    std::string species, counts, positions;
+    for (int i = 0; i < 70; ++i) {
+        species += " Cu";
+        counts += "   1";  // 280 characters
+        positions += "0.5 0.5 0.5" + std::string(260, ' ') + "\n";
+    }
+    const std::string blanks(300, ' ');
+    const std::string grid = "\n2 2 2\n" + values(8, [](int i) { return 8.0f * (i + 1); });
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"70 species of one atom, counts written %4d",
+         "t\n1.0\n2.0 0 0\n0 2.0 0\n0 0 2.0\n" + species + "\n" + counts + "\nDirect\n" + positions + grid},
+        {"blanks before the scale and the vectors",
+         "t\n" + blanks + "1.0\n" + blanks + "2.0 0 0\n" + blanks + "0 2.0 0\n" + blanks + "0 0 2.0\n" + blanks +
+             " Cu\n" + blanks + "1\nDirect\n0 0 0\n" + grid},
+        {"a negative scale: the volume 8", "t\n-8.0\n1 0 0\n0 1 0\n0 0 1\n Cu\n1\nDirect\n0 0 0\n" + grid},
+        {"a negative scale over vectors of another length",
+         "t\n-8\n0.5 0 0\n0 0.5 0\n0 0 0.5\n1\nDirect\n0 0 0\n" + grid},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = write("g.vasp", c.text);
+        if (!load(p, 5)) {
+            ADD_FAILURE() << "not read: " << read_error_text;
+            continue;
+        }
+        EXPECT_EQ(NPIX[0], 2);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(cCell[k], 2.0f, 1e-5);
+            EXPECT_NEAR(cCell[k + 3], 90.0f, 1e-4);
+        }
+        EXPECT_FLOAT_EQ(grid_value(0, 0, 0), 1.0f);
+        EXPECT_FLOAT_EQ(grid_value(1, 0, 0), 2.0f);
+    }
+}
+
 TEST_F(TextReaders, XsfReadsTheFirstThreeDimensionalBlockOnly)
 {
     std::string grid = "BEGIN_BLOCK_DATAGRID_3D\n comment\n BEGIN_DATAGRID_3D_x\n 3 3 3\n 0 0 0\n"

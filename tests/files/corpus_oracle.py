@@ -510,12 +510,9 @@ def compare_toka(got, ref, fmt):
     if cg != cr:
         diffs['atoms'] = '%s, oracle %s' % (counts_text(cg), counts_text(cr))
     if not d and cg == cr:
-        # A cube's molecule is moved to the middle of its box: its sites
-        # count up to one shift of them all.
-        shifts = [np.zeros(3)]
-        if fmt == 9 and sites:
-            shifts = [np.asarray(sites[0][1]) - f for e, f in ref.sites if e == sites[0][0]]
-        lone = min((lone_sites(sites, ref.sites, t) for t in shifts), key=len)
+        # Every site where the file puts it, a cube's too (its atoms stand
+        # at their places from the grid's origin).
+        lone = lone_sites(sites, ref.sites)
         if lone:
             diffs['sites'] = '%d sites without a match, first %s %s' % (len(lone), lone[0][0],
                                                                         ' '.join('%.4f' % x for x in lone[0][1]))

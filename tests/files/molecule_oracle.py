@@ -17,7 +17,9 @@ down x. gamess-basis: a GAMESS input that ASE writes with each atom's basis
 after it gives ASE's atoms at their places in the grid box.
 gamess-symmetry: GAMESS inputs that give the unique atoms of a molecule
 of ASE (or one made by hand) in a point group other than C1, in GAMESS's
-master frame: TOKA must read the whole molecule.
+master frame, and for every group an atom at a general place, whose images
+are the group's elements listed from its definition: TOKA must read the
+whole molecule.
 pdb-gemmi: a table of PDB files, written by gemmi and by hand (element
 columns 77-78 given or cut away, atom names of both justifications, record
 names inside REMARK, HEADER and COMPND text, the old layout with an entry
@@ -247,6 +249,84 @@ def rotated_z(mol, degrees):
     return mol
 
 
+def rz(t):
+    return np.array([[np.cos(t), -np.sin(t), 0], [np.sin(t), np.cos(t), 0], [0, 0, 1]])
+
+
+def in_plane(phi, det):
+    """The twofold axis (det +1) or the vertical mirror (det -1) at the angle
+    phi from x in the xy plane."""
+    c, s = np.cos(2 * phi), np.sin(2 * phi)
+    return np.array([[c, s, 0], [s, -c, 0], [0, 0, -det]])
+
+
+def signed_permutations(keep):
+    """The 48 signed permutation matrices of the cube, those for which
+    keep(parity of the permutation, product of the signs) holds."""
+    out = []
+    for perm in itertools.permutations(range(3)):
+        parity = np.linalg.det(np.eye(3)[list(perm)])
+        for signs in itertools.product((1, -1), repeat=3):
+            if keep(parity, np.prod(signs)):
+                out.append(np.diag(signs) @ np.eye(3)[list(perm)])
+    return out
+
+
+def point_group_elements(group, n):
+    """Every element of the point group in GAMESS's master frame, listed
+    from the group's definition (not from generators): the principal axis
+    z, the plane of CS and the horizontal plane xy, the first vertical plane
+    of CNV xz, the first twofold axis of DN, DNH and DND x (the dihedral
+    planes of DND halfway between the twofold axes), the twofold axes of T,
+    TH and TD and the fourfold ones of O and OH along x, y and z, the
+    threefold ones along the body diagonals."""
+    sigma_h = np.diag([1.0, 1.0, -1.0])
+    cn = [rz(2 * np.pi * k / n) for k in range(n)] if n else []
+    c2 = [in_plane(np.pi * k / n, 1) for k in range(n)] if n else []
+    sv = [in_plane(np.pi * k / n, -1) for k in range(n)] if n else []
+    sd = [in_plane(np.pi * (k + 0.5) / n, -1) for k in range(n)] if n else []
+    s2n = [rz(np.pi * k / n) @ np.linalg.matrix_power(sigma_h, k) for k in range(2 * n)] if n else []
+    table = {
+        'CS': [np.eye(3), sigma_h],
+        'CI': [np.eye(3), -np.eye(3)],
+        'CN': cn,
+        'S2N': s2n,
+        'CNH': cn + [sigma_h @ g for g in cn],
+        'CNV': cn + sv,
+        'DN': cn + c2,
+        'DNH': cn + c2 + [sigma_h @ g for g in cn + c2],
+        'DND': cn + c2 + sd + s2n[1::2],
+        'T': signed_permutations(lambda parity, sign: parity > 0 and sign > 0),
+        'TH': signed_permutations(lambda parity, sign: parity > 0),
+        'TD': signed_permutations(lambda parity, sign: sign > 0),
+        'O': signed_permutations(lambda parity, sign: parity * sign > 0),
+        'OH': signed_permutations(lambda parity, sign: True),
+    }
+    return table[group]
+
+
+# A place on no symmetry element of any of the groups below.
+GENERAL = np.array([1.0, 0.3, 0.7])
+
+
+def general_rows():
+    """A row for each group of GAMESS (for each axis order 2, 3 and 4 of the
+    axial ones): a carbon atom on every element and a hydrogen atom at a
+    general place, whose images are as many as the group's elements, so
+    that any wrong operation of the group moves one of them."""
+    from ase import Atoms
+    rows = []
+    for group in ('CS', 'CI', 'CN', 'S2N', 'CNH', 'CNV', 'DN', 'DNH', 'DND', 'T', 'TH', 'TD', 'O', 'OH'):
+        for n in ((2, 3, 4) if 'N' in group else (0,)):
+            ops = point_group_elements(group, n)
+            images = [g @ GENERAL for g in ops]
+            assert len(images) == len({tuple(np.round(p, 6)) for p in images}), (group, n)
+            line = '%s %d' % (group, n) if n else group
+            mol = Atoms(['C'] + ['H'] * len(images), positions=[np.zeros(3)] + images)
+            rows.append(('general place, %s (%d elements)' % (line, len(ops)), mol, line, [0, 1]))
+    return rows
+
+
 def gamess_symmetry_case(tmp):
     """Each row: a molecule, the point group line of $DATA and the indices of
     the atoms written as its unique atoms; TOKA must give the molecule's
@@ -276,9 +356,11 @@ def gamess_symmetry_case(tmp):
         ('octahedron O', sf6, 'O', [0, 1]),
         ('mirror Cs', cs, 'CS', [0, 1]),
         ('inversion Ci', ci, 'CI', [0, 2]),
-    ]
+    ] + general_rows()
     path = os.path.join(tmp, 'sym.inp')
+    failed = 0
     for name, mol, group, unique in rows:
+        before = len(failures)
         lines = [' $CONTRL SCFTYP=RHF COORD=UNIQUE UNITS=ANGS $END', ' $BASIS GBASIS=N31 NGAUSS=6 $END',
                  ' $DATA', name, group, '']
         for i in unique:
@@ -294,6 +376,7 @@ def gamess_symmetry_case(tmp):
         out = subprocess.run([DRIVER, 'dump', path], capture_output=True, text=True, timeout=120)
         if out.returncode != 0:
             check(False, 'gamess %s: status %d: %s' % (name, out.returncode, out.stdout[-300:]))
+            failed += 1
             continue
         atoms = [(w[3], np.array([float(v) for v in w[4:7]])) for w in
                  (l.split() for l in out.stdout.splitlines()) if w[:1] == ['atom']]
@@ -305,6 +388,8 @@ def gamess_symmetry_case(tmp):
             check(bool(near), 'gamess %s: atom %s at %s is no atom of the molecule' % (name, e, p.round(4)))
             if near:
                 left.remove(near[0])
+        failed += len(failures) > before
+    print('GAMESS point-group table: %d rows, %d differ' % (len(rows), failed))
 
 
 # ---------------------------------------------------------------- PDB

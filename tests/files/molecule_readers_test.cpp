@@ -570,18 +570,22 @@ TEST_F(MoleculeReaders, CubeLengthsAreBohr)
     EXPECT_STREQ(lAtom[2].label, "H2");
     EXPECT_NEAR((lAtom[1].x - lAtom[0].x) * cCellX.a, 2.0 * kBohr, 1e-4);
 
-    // Grid centred on the origin: the box is twice the origin.
-    text = "t\nc\n 2 -10.0 -10.0 -10.0\n 20 1 0 0\n 20 0 1 0\n 20 0 0 1\n"
+    // A grid centred on the origin: the box of its 21 points is twice the
+    // origin, the atoms at their places from the grid's origin.
+    text = "t\nc\n 2 -10.0 -10.0 -10.0\n 21 1 0 0\n 21 0 1 0\n 21 0 0 1\n"
            " 8 0 0 0 0\n 1 0 1.8 0 0\n";
     ASSERT_EQ(read(kCube, write("b.cube", text)), 0) << out_;
     EXPECT_NEAR(cCellX.a, 2 * 10 * 0.52917701, 1e-4);
-    EXPECT_NEAR(lAtom[0].x + lAtom[1].x, 1.0, 1e-5);
+    EXPECT_NEAR(lAtom[0].x, 0.5, 1e-6);
+    EXPECT_NEAR(lAtom[1].x, 11.8 / 20, 1e-6);
     EXPECT_FLOAT_EQ(lAtom[0].y, 0.5f);
 
-    // An origin 0 on one axis only takes the grid's length there.
+    // An origin 0 on one axis only is a box as well: N - 1 steps on every
+    // axis.
     text = "t\nc\n 1 -10.0 0.0 -10.0\n 20 1 0 0\n 30 0 1 0\n 20 0 0 1\n 8 0 0 0 0\n";
     ASSERT_EQ(read(kCube, write("c.cube", text)), 0) << out_;
-    EXPECT_NEAR(cCellX.b, 30 * 0.52917701, 1e-4);
+    EXPECT_NEAR(cCellX.a, 19 * 0.52917701, 1e-4);
+    EXPECT_NEAR(cCellX.b, 29 * 0.52917701, 1e-4);
 
     ASSERT_EQ(read(kCube, fixture("water.cube")), 0) << out_;
     EXPECT_NEAR(cCellX.a, 6.0, 1e-4);
@@ -617,6 +621,64 @@ TEST_F(MoleculeReaders, CubeLengthsAreBohr)
             const float f[3] = {lAtom[i].x, lAtom[i].y, lAtom[i].z};
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR((f[k] - first[k]) * cCellX.a, (at[i][k] - at[0][k]) * kBohr, 1e-4) << i << " " << k;
+        }
+    }
+}
+
+// A cube whose grid is a box holds a molecule: the box is the grid's (N - 1
+// steps from its origin, whatever the origin), every atom stands once at its
+// place from the grid's origin, inside the box or reaching out of it, and
+// the molecule keeps the file's distances.
+TEST_F(MoleculeReaders, CubeBoxHoldsTheMoleculeOnce)
+{
+    const struct {
+        const char *what;
+        double origin[3];
+        int n;
+        double step;
+        int atoms;
+        double at[3][4];  // Z, x, y, z in bohr
+    } rows[] = {
+        {"origin near 0, the molecule in the box", {1, 1, 1}, 10, 0.5, 2, {{8, 2, 2.5, 3}, {1, 4, 3.5, 2}}},
+        {"origin near 0, water reaching out of the box",
+         {-1, -1, -1},
+         5,
+         0.5,
+         3,
+         {{8, 0, 0, 0}, {1, 1.8, 0, 0}, {1, -0.45, 1.75, 0}}},
+        {"origin 0 on one axis", {0, 0, 4}, 7, 0.4, 2, {{8, 1, 1.2, 5}, {1, 2.8, 1.2, 5.3}}},
+        {"origin 0 on two axes", {0, -2, 0}, 9, 0.5, 2, {{6, 1, 0, 1}, {1, 1, 1.1, 2.7}}},
+        {"box wholly off 0", {12, -30, 7.5}, 11, 0.6, 2, {{8, 14, -27, 10}, {1, 14, -25.2, 10}}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        char head[256];
+        std::snprintf(head, sizeof head, "t\nc\n %d %g %g %g\n %d %g 0 0\n %d 0 %g 0\n %d 0 0 %g\n", r.atoms,
+                      r.origin[0], r.origin[1], r.origin[2], r.n, r.step, r.n, r.step, r.n, r.step);
+        std::string text = head;
+        for (int i = 0; i < r.atoms; ++i) {
+            char l[96];
+            std::snprintf(l, sizeof l, " %d 0 %g %g %g\n", static_cast<int>(r.at[i][0]), r.at[i][1], r.at[i][2],
+                          r.at[i][3]);
+            text += l;
+        }
+        ASSERT_EQ(read(kCube, write("box.cube", text)), 0) << out_;
+        const double edge = (r.n - 1) * r.step;
+        EXPECT_NEAR(cCellX.a, edge * kBohr, 1e-4);
+        EXPECT_NEAR(cCellX.b, edge * kBohr, 1e-4);
+        EXPECT_NEAR(cCellX.c, edge * kBohr, 1e-4);
+        for (int i = 0; i < r.atoms; ++i) {
+            const float f[3] = {lAtom[i].x, lAtom[i].y, lAtom[i].z};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(f[k], (r.at[i][k + 1] - r.origin[k]) / edge, 1e-5) << "atom " << i << " axis " << k;
+        }
+        ASSERT_EQ(rebuild(), r.atoms);
+        // The rebuild keeps the displayed atoms in Å over the cell's scale.
+        const double s = cCellX.scale;
+        for (int i = 1; i < r.atoms; ++i) {
+            const double d[3] = {s * (m[i].x - m[0].x), s * (m[i].y - m[0].y), s * (m[i].z - m[0].z)};
+            const double want[3] = {r.at[i][1] - r.at[0][1], r.at[i][2] - r.at[0][2], r.at[i][3] - r.at[0][3]};
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], want[k] * kBohr, 1e-4) << "atom " << i << " axis " << k;
         }
     }
 }
