@@ -6,6 +6,7 @@
 #include <string>
 
 #include "axis_frame.h"
+#include "line_reader.h"
 #include "text_grid_reading.h"
 
 namespace {
@@ -130,25 +131,6 @@ int readDVXfile(const char *path, DensityGrid &g)
 }
 
 namespace {
-// One line of a VASP file, whole at any length (a count line of 70 species
-// is longer than any fixed buffer would hold): it ends at LF, CR or CR LF,
-// which is not kept. False when the file had no line left.
-bool vasp_line(FILE *f, std::string &line)
-{
-    line.clear();
-    int c = std::fgetc(f);
-    if (c == EOF) return false;
-    for (; c != EOF; c = std::fgetc(f)) {
-        if (c == '\n') break;
-        if (c == '\r') {
-            const int next = std::fgetc(f);
-            if (next != '\n' && next != EOF) std::ungetc(next, f);
-            break;
-        }
-        line.push_back(static_cast<char>(c));
-    }
-    return true;
-}
 
 // The atom counts of a VASP file: integers separated by blanks, commas,
 // tabs or backslashes. False when the line does not start with one.
@@ -181,10 +163,10 @@ int readVASPfile(const char *path, DensityGrid &g)
     // Every other line is read whole, whatever its length.
     std::string line;
     double sc;
-    if (!vasp_line(file.f, line) || header_numbers(g, line.c_str(), &sc, 1, "scale") < 0) return -1;
+    if (!get_next_line(line, file.f) || header_numbers(g, line.c_str(), &sc, 1, "scale") < 0) return -1;
     double vec[3][3];
     for (int a = 0; a < 3; ++a)
-        if (!vasp_line(file.f, line) || header_numbers(g, line.c_str(), vec[a], 3, "lattice vector") < 0)
+        if (!get_next_line(line, file.f) || header_numbers(g, line.c_str(), vec[a], 3, "lattice vector") < 0)
             return -1;
     // A negative scale factor is the volume of the cell (VASP's rule, as the
     // structure viewer reads the same file): the vectors are scaled to it.
@@ -198,17 +180,17 @@ int readVASPfile(const char *path, DensityGrid &g)
     if (!(volume > 1e-9 * static_cast<double>(g.cell[0]) * g.cell[1] * g.cell[2]))
         return g.fail("The lattice vectors of the VASP file span no volume.");
     long long atoms = 0;
-    if (!vasp_line(file.f, line)) return g.fail("The VASP file ends after its lattice vectors.");
+    if (!get_next_line(line, file.f)) return g.fail("The VASP file ends after its lattice vectors.");
     // VASP 5 puts a line of species names before the counts.
     if (!vasp_counts(line, atoms)) {
-        if (!vasp_line(file.f, line) || !vasp_counts(line, atoms))
+        if (!get_next_line(line, file.f) || !vasp_counts(line, atoms))
             return g.fail("The VASP file has no line of atom counts.");
     }
-    if (!vasp_line(file.f, line)) return g.fail("The VASP file ends after its atom counts.");
+    if (!get_next_line(line, file.f)) return g.fail("The VASP file ends after its atom counts.");
     if (line[0] == 'S' || line[0] == 's')
-        if (!vasp_line(file.f, line)) return g.fail("The VASP file ends after its atom counts.");
+        if (!get_next_line(line, file.f)) return g.fail("The VASP file ends after its atom counts.");
     for (long long a = 0; a < atoms; ++a)
-        if (!vasp_line(file.f, line)) return g.fail("The VASP file ends inside its %lld atom positions.", atoms);
+        if (!get_next_line(line, file.f)) return g.fail("The VASP file ends inside its %lld atom positions.", atoms);
     long long n[3];
     {
         NumberStream in(file.f);

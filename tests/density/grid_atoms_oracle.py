@@ -389,10 +389,7 @@ def write_chgcar(work, name, vectors, layout, rng):
     chgcar_header(path, layout, len(atoms))
     a = back.atoms[0]
     sites = dict(zip(a.get_chemical_symbols(), a.get_scaled_positions(wrap=False)))
-    # The long lines are RUMA's part of the row: TOKA's VASP reader has
-    # tests of its own for them.
-    toka = None if layout == CHGCAR_LAYOUTS[2] else '16'
-    return path, '5', toka, Expected(np.array(a.cell), False, True, back.chg[0], sites)
+    return path, '5', '16', Expected(np.array(a.cell), False, True, back.chg[0], sites)
 
 
 # Where a MacMolPlt grid starts (Å), each a box whatever its origin; None:
