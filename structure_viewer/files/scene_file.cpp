@@ -466,6 +466,14 @@ struct SceneReader {
         }
     }
 
+    // An element word of an SBOND row. Earlier builds wrote the blank that
+    // right-justified a one-letter symbol as '_' ("_O" for O), which no
+    // element symbol holds: such a word reads as the symbol it stood for.
+    static std::string symbol_text(const std::string &word)
+    {
+        return word.size() > 1 && word[0] == '_' ? word.substr(1) : word;
+    }
+
     // false: more specifications than the table holds.
     bool sbond()
     {
@@ -491,10 +499,10 @@ struct SceneReader {
                 go = go && ok;
                 if (go) ++k;
             };
-            if (k < w.size()) take_text(b.A1, sizeof b.A1, w[k], "SBOND", "A1", "MAX_BOND_A1_LENGTH");
+            if (k < w.size()) take_text(b.A1, sizeof b.A1, symbol_text(w[k]), "SBOND", "A1", "MAX_BOND_A1_LENGTH");
             next(k < w.size());
             if (go && k < w.size())
-                take_text(b.A2, sizeof b.A2, w[k], "SBOND", "A2", "MAX_BOND_A2_LENGTH");
+                take_text(b.A2, sizeof b.A2, symbol_text(w[k]), "SBOND", "A2", "MAX_BOND_A2_LENGTH");
             next(k < w.size());
             if (go && k < w.size()) next(parse_float(w[k].c_str(), b.max));
             for (int *v : {&b.mode, &b.beyond, &b.show_poly})
@@ -643,6 +651,16 @@ std::string word_of(const char *field, std::size_t cap)
     return w.empty() ? std::string("?") : w;
 }
 
+// An element text of a bond specification as one word: the symbol the bond
+// search reads, without the blanks that right-justify a one-letter symbol
+// (" O" is O), so that the row reads back as the specification it was.
+std::string symbol_word(const char *field, std::size_t cap)
+{
+    std::size_t k = 0;
+    while (k + 1 < cap && field[k] == ' ') ++k;
+    return word_of(field + k, cap - k);
+}
+
 // The title up to its first line end.
 std::string title_line()
 {
@@ -772,8 +790,8 @@ void write_scene(SafeFileWriter &w)
     w.out("SBOND\n");
     for (int i = 0; i < n_specs; ++i) {
         const bondsinitag &b = bini[i];
-        w.out("%3i %2s %2s %10.5f %2i %2i %2i %10.5f\n", i + 1, word_of(b.A1, sizeof b.A1).c_str(),
-              word_of(b.A2, sizeof b.A2).c_str(), b.max, b.mode, b.beyond, b.show_poly, b.min);
+        w.out("%3i %2s %2s %10.5f %2i %2i %2i %10.5f\n", i + 1, symbol_word(b.A1, sizeof b.A1).c_str(),
+              symbol_word(b.A2, sizeof b.A2).c_str(), b.max, b.mode, b.beyond, b.show_poly, b.min);
     }
     w.out("  0 0 0 0\n");
 
