@@ -267,6 +267,9 @@ TEST_P(SceneRoundTrip, SaveAndReopenKeepTheModelAndThePicture)
     EXPECT_EQ(model_difference(shown, model_text()), "") << "after the Save";
     EXPECT_EQ(differing_pixels(before, picture()), 0) << "after the Save";
 
+    // Another structure shown in between, so that the scene's read alone
+    // gives back what it shows.
+    ASSERT_EQ(open_chosen_file(3, kQuartz.c_str()), 0);
     ASSERT_EQ(open_chosen_file(0, scene.c_str()), 0);
     ASSERT_TRUE(wait_for_timer_pass());
     row.again();
@@ -397,6 +400,46 @@ const Row kRows[] = {
              close_with(w, "OK", spin_dialog_ID);
          }
          ASSERT_EQ(num_Spin, 2);
+     }},
+    // Unit cell: dashed edges, 3 pixels wide, blue.
+    {"unit_cell",
+     [] {
+         GLUI *w = open_dialog(14, "Unit Cell");
+         ASSERT_NE(w, nullptr);
+         press(w, "Dashed lines");
+         type_into(w, "Width: ", "3");
+         type_into(w, "Red (%): ", "0");
+         type_into(w, "Green (%): ", "0");
+         type_into(w, "Blue (%): ", "100");
+         close_with(w, "OK", ucell_prop_dialog_ID);
+     }},
+    // Bonds: bicolour cylinders of another radius and slices.
+    {"bond_style",
+     [] {
+         add_bond(0, "Si", " O", "2.0");
+         GLUI *w = open_dialog(12, "Bonds");
+         ASSERT_NE(w, nullptr);
+         press(w, "Bicolor cylinder");
+         type_into(w, "Radius (B&S, c.p.): ", "0.2");
+         type_into(w, "Slices: ", "5");
+         close_with(w, "OK", bonds_prop_dialog_ID);
+     }},
+    // General: parallel projection without the compass.
+    {"general",
+     [] {
+         GLUI *w = open_dialog(10, "General");
+         ASSERT_NE(w, nullptr);
+         press(w, "Parallel");
+         press(w, "Show compass");
+         close_with(w, "OK", general_prop_dialog_ID);
+     }},
+    // The Polyhedral model of Si-O from the control window.
+    {"polyhedral_model",
+     [] {
+         add_bond(0, "Si", " O", "2.0", true);
+         press(glui, "Polyhedral");
+         ASSERT_TRUE(wait_for_timer_pass());
+         ASSERT_EQ(MODL, 3);
      }},
 };
 
