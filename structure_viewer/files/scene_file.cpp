@@ -549,10 +549,21 @@ struct SceneReader {
             if (!in.integer(h, "PLANE index")) return;
     }
 
+    // The row's sixth field, the line type of the edges (0 solid, 1 dotted,
+    // 2 dashed), is read from the row itself: a file without it keeps the
+    // type the preferences gave, and the rest of the row stays in the stream
+    // for the keyword search, as before.
     void ucolp()
     {
-        if (in.integer(SHCL, "UCOLP value"))
-            in.reals({&ucell_width, &ucell_color[0], &ucell_color[1], &ucell_color[2]});
+        if (!in.integer(SHCL, "UCOLP value")) return;
+        if (in.reals({&ucell_width, &ucell_color[0], &ucell_color[1], &ucell_color[2]}) != 4) return;
+        const long pos = std::ftell(f);
+        if (pos < 0) return;
+        char rest[kLineCap];
+        get_line(rest, sizeof rest, f);
+        std::vector<std::string> w = split_words(rest);
+        if (!w.empty() && (w[0] == "0" || w[0] == "1" || w[0] == "2")) ucell_type = w[0][0] - '0';
+        std::fseek(f, pos, SEEK_SET);
     }
 
     // Four rows of a 4x4 OpenGL matrix: row k holds elements k, k+4, k+8, k+12.
@@ -813,8 +824,8 @@ void write_scene(SafeFileWriter &w)
     w.out("%7.3f %i %6.3f %6.4f %6.4f %6.4f\n", hkl_trans, show_hkl_out, hkl_out_width, hkl_rgb[0],
           hkl_rgb[1], hkl_rgb[2]);
     w.out("UCOLP\n");
-    w.out("%3i %6.3f %6.4f %6.4f %6.4f\n", SHCL, ucell_width, ucell_color[0], ucell_color[1],
-          ucell_color[2]);
+    w.out("%3i %6.3f %6.4f %6.4f %6.4f %i\n", SHCL, ucell_width, ucell_color[0], ucell_color[1],
+          ucell_color[2], ucell_type);
     w.out("BKGRC\n");
     w.out("%9.4f %6.4f %6.4f\n", BKCL[0], BKCL[1], BKCL[2]);
     w.out("PROJT %i\n", projection_type);

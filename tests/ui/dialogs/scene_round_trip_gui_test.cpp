@@ -82,6 +82,12 @@ std::string model_text()
     s << "plane " << hkl[0] << " " << hkl[1] << " " << hkl[2] << " shown " << show_hkl << " colour "
       << fixed(hkl_rgb[0], 4) << " " << fixed(hkl_rgb[1], 4) << " " << fixed(hkl_rgb[2], 4) << " opacity "
       << fixed(hkl_trans, 3) << " outline " << show_hkl_out << "\n";
+    s << "cell shown " << SHCL << " type " << ucell_type << " width " << fixed(ucell_width, 3) << " colour "
+      << fixed(ucell_color[0], 4) << " " << fixed(ucell_color[1], 4) << " " << fixed(ucell_color[2], 4) << "\n";
+    s << "bond style " << bonds_type << " radii " << fixed(bRadii[0], 3) << " " << fixed(bRadii[1], 3) << " slices "
+      << bonds_slice << " stacks " << bonds_stack << " colour " << fixed(BNCL[0], 4) << " " << fixed(BNCL[1], 4)
+      << " " << fixed(BNCL[2], 4) << "\n";
+    s << "projection " << projection_type << " compass " << show_axis << "\n";
     s << "atoms " << nXYZ << "\n";
     for (int i = 0; i < nXYZ; ++i) {
         const atomtag &a = m[i];
@@ -180,8 +186,11 @@ void add_bond(int mode, const char *a1, const char *a2, const char *max, bool be
     ASSERT_TRUE(pump_until([] { return bonds_dialog_ID == 0; }, 10000));
 }
 
+// The dialog's last change handled by the timer (a code the next one would
+// overwrite), then its button.
 void close_with(GLUI *w, const char *button, const int &flag)
 {
+    ASSERT_TRUE(wait_for_timer_pass());
     press(w, button);
     ASSERT_TRUE(pump_until([&] { return flag == 0; }, 5000)) << button;
 }
@@ -406,12 +415,16 @@ const Row kRows[] = {
      [] {
          GLUI *w = open_dialog(14, "Unit Cell");
          ASSERT_NE(w, nullptr);
+         if (SHCL == 0) press(w, "Show unit cell edges");
          press(w, "Dashed lines");
          type_into(w, "Width: ", "3");
          type_into(w, "Red (%): ", "0");
          type_into(w, "Green (%): ", "0");
          type_into(w, "Blue (%): ", "100");
          close_with(w, "OK", ucell_prop_dialog_ID);
+         ASSERT_EQ(SHCL, 1);
+         ASSERT_EQ(ucell_type, 2);
+         ASSERT_FLOAT_EQ(ucell_width, 3.0f);
      }},
     // Bonds: bicolour cylinders of another radius and slices.
     {"bond_style",
@@ -423,6 +436,8 @@ const Row kRows[] = {
          type_into(w, "Radius (B&S, c.p.): ", "0.2");
          type_into(w, "Slices: ", "5");
          close_with(w, "OK", bonds_prop_dialog_ID);
+         ASSERT_EQ(bonds_type, 1);
+         ASSERT_FLOAT_EQ(bRadii[0], 0.2f);
      }},
     // General: parallel projection without the compass.
     {"general",
@@ -432,6 +447,7 @@ const Row kRows[] = {
          press(w, "Parallel");
          press(w, "Show compass");
          close_with(w, "OK", general_prop_dialog_ID);
+         ASSERT_EQ(projection_type, 1);
      }},
     // The Polyhedral model of Si-O from the control window.
     {"polyhedral_model",
@@ -470,6 +486,39 @@ TEST_F(SceneOfAnEarlierBuild, AnUnderscoreBeforeABondElementStoodForItsBlank)
     EXPECT_STREQ(bini[0].A2, "O");
     EXPECT_EQ(model_difference(shown, model_text()), "");
     EXPECT_EQ(nBonds, 18);
+}
+
+// The unit-cell row of an earlier build ends after the colour: the edges
+// keep the line type of the preferences, the rest of the row is read.
+TEST_F(SceneOfAnEarlierBuild, AUnitCellRowWithoutTheLineType)
+{
+    const std::string &dir = start_once();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(open_chosen_file(3, kQuartz.c_str()), 0);
+    SHCL = 1;
+    ucell_type = 2;
+    ucell_width = 3.0f;
+    ucell_color[0] = ucell_color[1] = 0.0f;
+    ucell_color[2] = 1.0f;
+    BKCL[0] = 0.25f;  // the block after UCOLP
+    const std::string scene = dir + "/cell.tko", earlier = dir + "/cell_earlier.tko";
+    ASSERT_EQ(save_scene_and_reload(scene.c_str()), 0);
+    EXPECT_EQ(ucell_type, 2);
+    std::ifstream in(scene);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string content = text.str();
+    const std::string row = "\nUCOLP\n  1  3.000 0.0000 0.0000 1.0000 2\n";
+    const std::size_t at = content.find(row);
+    ASSERT_NE(at, std::string::npos) << content;
+    content.replace(at, row.size(), "\nUCOLP\n  1  3.000 0.0000 0.0000 1.0000\n");
+    std::ofstream(earlier) << content;
+    ASSERT_EQ(open_chosen_file(0, earlier.c_str()), 0);
+    EXPECT_EQ(ucell_type, def_ucel_type);
+    EXPECT_EQ(SHCL, 1);
+    EXPECT_FLOAT_EQ(ucell_width, 3.0f);
+    EXPECT_FLOAT_EQ(ucell_color[2], 1.0f);
+    EXPECT_FLOAT_EQ(BKCL[0], 0.25f) << "the next block is read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, SceneRoundTrip, ::testing::ValuesIn(kRows),
