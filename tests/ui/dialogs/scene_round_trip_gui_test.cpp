@@ -87,7 +87,10 @@ std::string model_text()
     s << "bond style " << bonds_type << " radii " << fixed(bRadii[0], 3) << " " << fixed(bRadii[1], 3) << " slices "
       << bonds_slice << " stacks " << bonds_stack << " colour " << fixed(BNCL[0], 4) << " " << fixed(BNCL[1], 4)
       << " " << fixed(BNCL[2], 4) << "\n";
-    s << "projection " << projection_type << " compass " << show_axis << "\n";
+    s << "projection " << projection_type << " accentuation " << fixed(perspective, 3) << " compass " << show_axis
+      << " radii " << radii_type << " depth " << fixed(fog, 3) << " background " << fixed(BKCL[0], 4) << " "
+      << fixed(BKCL[1], 4) << " " << fixed(BKCL[2], 4) << "\n";
+    s << "atom tessellation " << atoms_stack << " " << atoms_slice << "\n";
     s << "atoms " << nXYZ << "\n";
     for (int i = 0; i < nXYZ; ++i) {
         const atomtag &a = m[i];
@@ -163,6 +166,27 @@ GLUI *open_dialog(int command, const char *title)
 {
     qarvel_control(command);
     return wait_for_window(title);
+}
+
+// A dialog hands each change to TOKA's timer as one code, which the next
+// change would overwrite: each step waits for the timer's pass, as a user's
+// pace does.
+void enter(GLUI *w, const char *label, const char *text)
+{
+    type_into(w, label, text);
+    ASSERT_TRUE(wait_for_timer_pass());
+}
+
+void click_on(GLUI *w, const char *label)
+{
+    press(w, label);
+    ASSERT_TRUE(wait_for_timer_pass());
+}
+
+void pick(GLUI *w, const char *label, const char *item)
+{
+    ASSERT_TRUE(choose_item(control(w, label), item)) << item;
+    ASSERT_TRUE(wait_for_timer_pass());
 }
 
 // Search Bonds: one specification added from the lists (mode 0: A1 and A2,
@@ -311,12 +335,12 @@ const Row kRows[] = {
          ASSERT_GT(nPoly, 0);
          GLUI *w = open_dialog(13, "Polyhedra");
          ASSERT_NE(w, nullptr);
-         type_into(w, "Opacity (%): ", "60");
-         press(w, "Show outlines");
-         type_into(w, "Red (%): ", "10");
-         type_into(w, "Green (%): ", "70");
-         type_into(w, "Blue (%): ", "30");
-         press(w, "Polyhedral style");
+         enter(w, "Opacity (%): ", "60");
+         click_on(w, "Show outlines");
+         enter(w, "Red (%): ", "10");
+         enter(w, "Green (%): ", "70");
+         enter(w, "Blue (%): ", "30");
+         click_on(w, "Polyhedral style");
          ASSERT_TRUE(pump_until([] { return polygon_window_open(); }, 2000));
          glutSetWindow(glutGetWindow());
          polygon_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 370, 20);  // style 2
@@ -329,14 +353,16 @@ const Row kRows[] = {
      [] {
          GLUI *w = open_dialog(11, "Atoms");
          ASSERT_NE(w, nullptr);
-         ASSERT_TRUE(choose_item(control(w, "Symbol: "), "Si"));
-         type_into(w, "Radius:", "0.9");
-         type_into(w, "Red (%): ", "20");
-         type_into(w, "Green (%): ", "30");
-         type_into(w, "Blue (%): ", "90");
-         ASSERT_TRUE(choose_item(control(w, "Symbol: "), " O"));
-         type_into(w, "Radius:", "0.35");
-         press(w, "Palette");
+         pick(w, "Symbol: ", "Si");
+         enter(w, "Radius:", "0.9");
+         enter(w, "Red (%): ", "20");
+         enter(w, "Green (%): ", "30");
+         enter(w, "Blue (%): ", "90");
+         pick(w, "Symbol: ", " O");
+         enter(w, "Radius:", "0.35");
+         enter(w, "Stacks: ", "6");
+         enter(w, "Slices: ", "7");
+         click_on(w, "Palette");
          pick_cyan_in_palette();
          close_with(w, "OK", atoms_prop_dialog_ID);
      }},
@@ -360,8 +386,8 @@ const Row kRows[] = {
      [] {
          GLUI *w = open_dialog(37, "Boundary");
          ASSERT_NE(w, nullptr);
-         type_into(w, "x (max): ", "2");
-         type_into(w, "z (min): ", "0.25");
+         enter(w, "x (max): ", "2");
+         enter(w, "z (min): ", "0.25");
          close_with(w, "OK", plot_range_dialog_ID);
      }},
     // Lattice plane (1 0 1), red, half opaque, without its outline. Every
@@ -371,16 +397,16 @@ const Row kRows[] = {
      [] {
          GLUI *w = open_dialog(9, "Lattice Plane");
          ASSERT_NE(w, nullptr);
-         press(w, "Show lattice plane");
-         type_into(w, "h: ", "1");
-         type_into(w, "k: ", "0");
-         type_into(w, "l: ", "1");
-         press(w, "Apply");
-         type_into(w, "Red (%): ", "100");
-         type_into(w, "Green (%): ", "0");
-         type_into(w, "Blue (%): ", "0");
-         type_into(w, "Opacity (%): ", "50");
-         press(w, "Show outlines");
+         click_on(w, "Show lattice plane");
+         enter(w, "h: ", "1");
+         enter(w, "k: ", "0");
+         enter(w, "l: ", "1");
+         click_on(w, "Apply");
+         enter(w, "Red (%): ", "100");
+         enter(w, "Green (%): ", "0");
+         enter(w, "Blue (%): ", "0");
+         enter(w, "Opacity (%): ", "50");
+         click_on(w, "Show outlines");
          close_with(w, "OK", hkl_prop_dialog_ID);
          ASSERT_EQ(show_hkl, 1);
      },
@@ -388,7 +414,7 @@ const Row kRows[] = {
          ASSERT_EQ(show_hkl, 0);
          GLUI *w = open_dialog(9, "Lattice Plane");
          ASSERT_NE(w, nullptr);
-         press(w, "Show lattice plane");
+         click_on(w, "Show lattice plane");
          close_with(w, "OK", hkl_prop_dialog_ID);
          ASSERT_TRUE(wait_for_timer_pass());
      }},
@@ -399,12 +425,12 @@ const Row kRows[] = {
              set_spin_for_atom(atom);
              GLUI *w = wait_for_window("Define Vector");
              ASSERT_NE(w, nullptr);
-             press(w, "Show vector");
-             type_into(w, "u: ", atom == 1 ? "1" : "0");
-             type_into(w, "v: ", "0");
-             type_into(w, "w: ", atom == 1 ? "0" : "1");
-             type_into(w, "Length: ", "1.5");
-             press(w, "Apply");
+             click_on(w, "Show vector");
+             enter(w, "u: ", atom == 1 ? "1" : "0");
+             enter(w, "v: ", "0");
+             enter(w, "w: ", atom == 1 ? "0" : "1");
+             enter(w, "Length: ", "1.5");
+             click_on(w, "Apply");
              ASSERT_TRUE(wait_for_timer_pass());
              close_with(w, "OK", spin_dialog_ID);
          }
@@ -415,12 +441,12 @@ const Row kRows[] = {
      [] {
          GLUI *w = open_dialog(14, "Unit Cell");
          ASSERT_NE(w, nullptr);
-         if (SHCL == 0) press(w, "Show unit cell edges");
-         press(w, "Dashed lines");
-         type_into(w, "Width: ", "3");
-         type_into(w, "Red (%): ", "0");
-         type_into(w, "Green (%): ", "0");
-         type_into(w, "Blue (%): ", "100");
+         if (SHCL == 0) click_on(w, "Show unit cell edges");
+         click_on(w, "Dashed lines");
+         enter(w, "Width: ", "3");
+         enter(w, "Red (%): ", "0");
+         enter(w, "Green (%): ", "0");
+         enter(w, "Blue (%): ", "100");
          close_with(w, "OK", ucell_prop_dialog_ID);
          ASSERT_EQ(SHCL, 1);
          ASSERT_EQ(ucell_type, 2);
@@ -432,22 +458,37 @@ const Row kRows[] = {
          add_bond(0, "Si", " O", "2.0");
          GLUI *w = open_dialog(12, "Bonds");
          ASSERT_NE(w, nullptr);
-         press(w, "Bicolor cylinder");
-         type_into(w, "Radius (B&S, c.p.): ", "0.2");
-         type_into(w, "Slices: ", "5");
+         click_on(w, "Bicolor cylinder");
+         enter(w, "Radius (B&S, c.p.): ", "0.2");
+         enter(w, "Slices: ", "5");
          close_with(w, "OK", bonds_prop_dialog_ID);
          ASSERT_EQ(bonds_type, 1);
          ASSERT_FLOAT_EQ(bRadii[0], 0.2f);
      }},
-    // General: parallel projection without the compass.
+    // General: parallel projection without the compass, ionic radii, more
+    // depth cueing.
     {"general",
      [] {
          GLUI *w = open_dialog(10, "General");
          ASSERT_NE(w, nullptr);
-         press(w, "Parallel");
-         press(w, "Show compass");
+         click_on(w, "Parallel");
+         click_on(w, "Show compass");
+         pick(w, "Radii: ", "Ionic");
+         enter(w, "Depth-cueing (%): ", "60");
          close_with(w, "OK", general_prop_dialog_ID);
          ASSERT_EQ(projection_type, 1);
+         ASSERT_EQ(radii_type, 1);
+     }},
+    // General: a perspective view with a stronger accentuation.
+    {"perspective",
+     [] {
+         GLUI *w = open_dialog(10, "General");
+         ASSERT_NE(w, nullptr);
+         click_on(w, "Perspective");
+         enter(w, "Accentuation: ", "2.5");
+         close_with(w, "OK", general_prop_dialog_ID);
+         ASSERT_EQ(projection_type, 0);
+         ASSERT_FLOAT_EQ(perspective, 2.5f);
      }},
     // The Polyhedral model of Si-O from the control window.
     {"polyhedral_model",
