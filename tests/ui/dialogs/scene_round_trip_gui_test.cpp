@@ -71,7 +71,7 @@ std::string model_text()
     s << "specifications " << bond_sNum << "\n";
     for (int j = 0; j < bond_sNum; ++j) {
         const bondsinitag &b = bini[j];
-        s << " spec '" << bond_symbol(b.A1, sizeof b.A1) << "' '" << bond_symbol(b.A2, sizeof b.A2) << "' "
+        s << " bond '" << bond_symbol(b.A1, sizeof b.A1) << "' '" << bond_symbol(b.A2, sizeof b.A2) << "' "
           << fixed(b.min, 4) << "-" << fixed(b.max, 4) << " mode " << b.mode << " beyond " << b.beyond << " poly "
           << b.show_poly << "\n";
     }
