@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -256,16 +257,27 @@ struct Row {
 
 void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
 
-// TOKA started once for the program, and a private folder for the scenes.
+// TOKA started once for the program, and a private folder for the scenes,
+// removed when the tests end.
+std::string scene_dir;
+
+class RemoveSceneDir : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (!scene_dir.empty()) std::filesystem::remove_all(scene_dir);
+    }
+};
+::testing::Environment *const remove_scene_dir = ::testing::AddGlobalTestEnvironment(new RemoveSceneDir);
+
 const std::string &start_once()
 {
-    static std::string dir;
-    if (dir.empty()) {
+    if (scene_dir.empty()) {
         start_toka_on("cif/quartz.cif");
         char tmpl[] = "/tmp/scene_round_trip_XXXXXX";
-        if (mkdtemp(tmpl) != nullptr) dir = tmpl;
+        if (mkdtemp(tmpl) != nullptr) scene_dir = tmpl;
     }
-    return dir;
+    return scene_dir;
 }
 
 class SceneRoundTrip : public ::testing::TestWithParam<Row> {
@@ -309,7 +321,8 @@ TEST_P(SceneRoundTrip, SaveAndReopenKeepTheModelAndThePicture)
     EXPECT_EQ(model_difference(shown, model_text()), "") << "after opening " << scene;
     const Picture reopened = picture();
     EXPECT_EQ(differing_pixels(before, reopened), 0) << "after opening " << scene;
-    if (HasFailure()) write_graphics_png((dir_ + "/" + row.name + "-reopened.png").c_str());
+    // A picture in the build tree to look at.
+    if (HasFailure()) write_graphics_png((std::string(row.name) + "-reopened.png").c_str());
 }
 
 const Row kRows[] = {
