@@ -466,6 +466,14 @@ struct SceneReader {
         }
     }
 
+    // An element word of an SBOND row. Earlier builds wrote the blank that
+    // right-justified a one-letter symbol as '_' ("_O" for O), which no
+    // element symbol holds: such a word reads as the symbol it stood for.
+    static std::string symbol_text(const std::string &word)
+    {
+        return word.size() > 1 && word[0] == '_' ? word.substr(1) : word;
+    }
+
     // false: more specifications than the table holds.
     bool sbond()
     {
@@ -491,10 +499,10 @@ struct SceneReader {
                 go = go && ok;
                 if (go) ++k;
             };
-            if (k < w.size()) take_text(b.A1, sizeof b.A1, w[k], "SBOND", "A1", "MAX_BOND_A1_LENGTH");
+            if (k < w.size()) take_text(b.A1, sizeof b.A1, symbol_text(w[k]), "SBOND", "A1", "MAX_BOND_A1_LENGTH");
             next(k < w.size());
             if (go && k < w.size())
-                take_text(b.A2, sizeof b.A2, w[k], "SBOND", "A2", "MAX_BOND_A2_LENGTH");
+                take_text(b.A2, sizeof b.A2, symbol_text(w[k]), "SBOND", "A2", "MAX_BOND_A2_LENGTH");
             next(k < w.size());
             if (go && k < w.size()) next(parse_float(w[k].c_str(), b.max));
             for (int *v : {&b.mode, &b.beyond, &b.show_poly})
@@ -541,10 +549,21 @@ struct SceneReader {
             if (!in.integer(h, "PLANE index")) return;
     }
 
+    // The row's sixth field, the line type of the edges (0 solid, 1 dotted,
+    // 2 dashed), is read from the row itself: a file without it keeps the
+    // type the preferences gave, and the rest of the row stays in the stream
+    // for the keyword search, as before.
     void ucolp()
     {
-        if (in.integer(SHCL, "UCOLP value"))
-            in.reals({&ucell_width, &ucell_color[0], &ucell_color[1], &ucell_color[2]});
+        if (!in.integer(SHCL, "UCOLP value")) return;
+        if (in.reals({&ucell_width, &ucell_color[0], &ucell_color[1], &ucell_color[2]}) != 4) return;
+        const long pos = std::ftell(f);
+        if (pos < 0) return;
+        char rest[kLineCap];
+        get_line(rest, sizeof rest, f);
+        std::vector<std::string> w = split_words(rest);
+        if (!w.empty() && (w[0] == "0" || w[0] == "1" || w[0] == "2")) ucell_type = w[0][0] - '0';
+        std::fseek(f, pos, SEEK_SET);
     }
 
     // Four rows of a 4x4 OpenGL matrix: row k holds elements k, k+4, k+8, k+12.
@@ -641,6 +660,16 @@ std::string word_of(const char *field, std::size_t cap)
         w.push_back(std::isspace(c) ? '_' : static_cast<char>(c));
     }
     return w.empty() ? std::string("?") : w;
+}
+
+// An element text of a bond specification as one word: the symbol the bond
+// search reads, without the blanks that right-justify a one-letter symbol
+// (" O" is O), so that the row reads back as the specification it was.
+std::string symbol_word(const char *field, std::size_t cap)
+{
+    std::size_t k = 0;
+    while (k + 1 < cap && field[k] == ' ') ++k;
+    return word_of(field + k, cap - k);
 }
 
 // The title up to its first line end.
@@ -772,8 +801,8 @@ void write_scene(SafeFileWriter &w)
     w.out("SBOND\n");
     for (int i = 0; i < n_specs; ++i) {
         const bondsinitag &b = bini[i];
-        w.out("%3i %2s %2s %10.5f %2i %2i %2i %10.5f\n", i + 1, word_of(b.A1, sizeof b.A1).c_str(),
-              word_of(b.A2, sizeof b.A2).c_str(), b.max, b.mode, b.beyond, b.show_poly, b.min);
+        w.out("%3i %2s %2s %10.5f %2i %2i %2i %10.5f\n", i + 1, symbol_word(b.A1, sizeof b.A1).c_str(),
+              symbol_word(b.A2, sizeof b.A2).c_str(), b.max, b.mode, b.beyond, b.show_poly, b.min);
     }
     w.out("  0 0 0 0\n");
 
@@ -795,8 +824,8 @@ void write_scene(SafeFileWriter &w)
     w.out("%7.3f %i %6.3f %6.4f %6.4f %6.4f\n", hkl_trans, show_hkl_out, hkl_out_width, hkl_rgb[0],
           hkl_rgb[1], hkl_rgb[2]);
     w.out("UCOLP\n");
-    w.out("%3i %6.3f %6.4f %6.4f %6.4f\n", SHCL, ucell_width, ucell_color[0], ucell_color[1],
-          ucell_color[2]);
+    w.out("%3i %6.3f %6.4f %6.4f %6.4f %i\n", SHCL, ucell_width, ucell_color[0], ucell_color[1],
+          ucell_color[2], ucell_type);
     w.out("BKGRC\n");
     w.out("%9.4f %6.4f %6.4f\n", BKCL[0], BKCL[1], BKCL[2]);
     w.out("PROJT %i\n", projection_type);

@@ -53,8 +53,12 @@ bool dialog_open() { return dialog != nullptr && !dialog->is_closed() && bonds_d
 // "%2s" of `text`, bounded by the element field.
 void element_text(char (&out)[kElementText], const char *text) { std::snprintf(out, sizeof out, "%2s", text); }
 
-// The symbol without one leading blank.
-const char *bare_symbol(const char *text) { return text[0] == ' ' ? text + 1 : text; }
+// The symbol without the blanks that right-justify it in the lists.
+const char *bare_symbol(const char *text)
+{
+    while (*text == ' ') ++text;
+    return text;
+}
 
 void show_count()
 {
@@ -196,9 +200,11 @@ void take_accepted()
     for (int k = 0; k < accepted_num; ++k) {
         const BondSpec &s = accepted_spec[k];
         bondsinitag &b = bini[k];
-        // Add let no longer symbol in, so nothing is cut here.
-        std::snprintf(b.A1, sizeof b.A1, "%.*s", static_cast<int>(sizeof b.A1 - 1), s.A1);
-        std::snprintf(b.A2, sizeof b.A2, "%.*s", static_cast<int>(sizeof b.A2 - 1), s.A2);
+        // The model gets the symbols themselves, not the dialog's
+        // right-justified texts: a blank that pads " O" would reach the
+        // scene file. Add let no longer symbol in, so nothing is cut here.
+        std::snprintf(b.A1, sizeof b.A1, "%.*s", static_cast<int>(sizeof b.A1 - 1), bare_symbol(s.A1));
+        std::snprintf(b.A2, sizeof b.A2, "%.*s", static_cast<int>(sizeof b.A2 - 1), bare_symbol(s.A2));
         b.max = s.max;
         b.min = s.min;
         b.mode = s.mode;

@@ -115,7 +115,7 @@ TEST_F(PropertyDialogs, SearchBondsModesAndTheOkRebuild)
     press(w, "OK");
     ASSERT_TRUE(pump_until([] { return bonds_dialog_ID == 0; }, 3000));
     ASSERT_EQ(bond_sNum, 1);
-    EXPECT_STREQ(bini[0].A1, " O") << "an element from the list keeps its leading blank";
+    EXPECT_STREQ(bini[0].A1, "O") << "an element from the list reaches the model as its symbol";
     EXPECT_STREQ(bini[0].A2, "XX");
     EXPECT_EQ(bini[0].mode, 1);
     EXPECT_EQ(bini[0].beyond, 1);
