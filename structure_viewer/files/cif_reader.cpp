@@ -429,6 +429,9 @@ public:
             from = s_ + open;
             len = p_ - open;
             if (c == '_') return tag;
+            // Every keyword begins with one of these letters (nearly no value
+            // does).
+            if (std::strchr("lLdDsSgG", c) == nullptr) return value;
             if (keyword(from, len, "loop_")) return loop;
             if (len >= 5 && strncasecmp(from, "data_", 5) == 0) {
                 from += 5;
@@ -666,12 +669,9 @@ struct AtomColumns {
     bool u_iso = false;
 };
 
-// The label Wat (Wat1, WAT12) names water's oxygen, as files of hydrates
-// write it; read as a symbol it would be tungsten.
-bool water_label(const char *label)
-{
-    return strncasecmp(label, "wat", 3) == 0 && !std::isalpha(static_cast<unsigned char>(label[3]));
-}
+// A label that begins with Wat (Wat1, WatX4, WAT12) names water's oxygen, as
+// files of hydrates write it; read as a symbol it would be tungsten.
+bool water_label(const char *label) { return strncasecmp(label, "wat", 3) == 0; }
 
 // The element of an atom row: from its type symbol, else from its label.
 void row_element(const char *label, const char *type, char element[4])
@@ -1266,9 +1266,11 @@ int readCIFfile(char *path, int /*phase*/)
         std::printf("The file (%s) was not opened\n", path);
         return -1;
     }
+    // The whole text is read before anything of it is parsed: the file is
+    // closed then, and an atom notes no place in it (reset_atom_record).
     std::string text;
     read_text(file, text);
-    auto finish = [&](int result) { return close_structure_file(file, result); };
+    if (close_structure_file(file, 0) != 0) return -1;
     const CifDocument doc = parse_document(text);
     text.clear();
     text.shrink_to_fit();
@@ -1407,18 +1409,17 @@ int readCIFfile(char *path, int /*phase*/)
         // A loop of phases after the cell begins the next phase of a powder
         // file: the structure is the first phase's.
         if (cell_seen && !l.tags.empty() && strncasecmp(l.tags[0].c_str(), "_pd_phase_", 10) == 0) break;
-        if (!read_loop(l)) return finish(-1);
+        if (!read_loop(l)) return -1;
     }
     // Atom sites given as items: the one atom they describe, when no loop
     // gave atoms.
     if (atom_loops == 0 && column_of(atom_items, "_atom_site_label") >= 0 &&
         !read_atom_rows(atom_items, atom_item_values))
-        return finish(-1);
+        return -1;
     if (column_of(aniso_items, "_atom_site_aniso_label") >= 0 &&
         !read_aniso_rows(aniso_items, aniso_item_values, aniso))
-        return finish(-1);
+        return -1;
     apply_aniso(aniso);
-    if (finish(0) != 0) return -1;
     if (bad_cell) return -1;
     // A file without a cell or without atoms is no structure, whatever else
     // it lacks: say what is missing rather than let the missing space group

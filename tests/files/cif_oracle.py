@@ -544,7 +544,8 @@ def bismuth(symbol):
 def water(typed):
     """Ice's oxygens labelled Wat (as libavogadro-data's files label them),
     with or without their type symbols."""
-    rows = ['Wat1 0 0.276 0.382 0.02', 'Wat2 0 0 0 0.02', 'WAT3 0.5 0.5 0.5 0.02', 'O4 0.25 0.25 0.25 0.02']
+    rows = ['Wat1 0 0.276 0.382 0.02', 'Wat2 0 0 0 0.02', 'WAT3 0.5 0.5 0.5 0.02', 'WatX4 0.1 0.2 0.3 0.02',
+            'O5 0.25 0.25 0.25 0.02']
     if typed:
         rows = [r.split()[0] + ' O ' + ' '.join(r.split()[1:]) for r in rows]
     return ('data_ice\n_cell_length_a 6.181\n_cell_length_b 6.181\n_cell_length_c 5.698\n'
