@@ -1,9 +1,9 @@
-// CIF reader. The cell, the space group and the title are found by their
-// data names in the lines of the block, each with its value on its line; the
-// loops, and the atom sites given as items, are read from the tokens of the
-// CIF grammar (values split at blanks and line ends at any line length,
-// quotes, text fields, comments), in any order. Only the first data block is
-// read.
+// CIF reader. One grammar reads the whole file into a document of blocks
+// (parse_document): each block holds its items, its loops and its save
+// frames. The structure is then taken from the first data block: its cell,
+// space group and title from its items, each data name by its whole name in
+// any case, and its atoms, tensors and operations from its loops (or from
+// atom-site items without loop_), in any order.
 #include "cif_reader.h"
 
 #include <algorithm>
@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "block_line_reader.h"
 #include "data_files.h"
 #include "int_words.h"
 #include "model_globals.h"
@@ -27,7 +26,6 @@
 
 namespace {
 
-constexpr int kSymbolCap = 512;        // the symbol value as the file writes it
 constexpr int kWordCap = 20;           // a value word keeps 19 characters
 constexpr float kEightPi2 = 78.95684f;  // 8 pi^2 as a 32-bit float
 
@@ -99,6 +97,51 @@ bool scan_float(const char *text, float *out)
     return std::sscanf(text, "%f", out) == 1;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the number that CIF's numeric grammar reads at the start of
+// `s`: a sign, digits with at most one point (one digit at least), an
+// exponent with its digits. 0 when there is none.
+std::size_t number_length(const char *s)
+{
+    const char *p = s;
+    if (*p == '+' || *p == '-') ++p;
+    const char *d = p;
+    while (is_digit(*p)) ++p;
+    bool digits = p > d;
+    if (*p == '.') {
+        const char *f = ++p;
+        while (is_digit(*p)) ++p;
+        digits = digits || p > f;
+    }
+    if (!digits) return 0;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        const char *e = p;
+        while (is_digit(*p)) ++p;
+        if (p == e) return 0;
+    }
+    return static_cast<std::size_t>(p - s);
+}
+
+// The text is a number of CIF's grammar: the number, then at most its s.u.,
+// digits in parentheses. `open` (when given) gets the '(' of the s.u., or
+// nullptr.
+bool is_cif_number(const char *s, const char **open = nullptr)
+{
+    const std::size_t n = number_length(s);
+    if (n == 0) return false;
+    const char *p = s + n;
+    if (open != nullptr) *open = nullptr;
+    if (*p == '\0') return true;
+    if (*p != '(' || !is_digit(p[1])) return false;
+    if (open != nullptr) *open = p;
+    ++p;
+    while (is_digit(*p)) ++p;
+    return p[0] == ')' && p[1] == '\0';
+}
+
 // Element symbols, for telling a two-letter element from an element letter
 // followed by a site letter in a label (FeM, OW, HN). D stands for deuterium.
 const char *const kElements[] = {
@@ -157,7 +200,14 @@ namespace {
 bool read_coordinate(const char *w, float *value, float *su)
 {
     if (is_placeholder(w)) return w[0] == '.';
-    if (std::strchr(w, '/') != nullptr) {
+    if (const char *slash = std::strchr(w, '/')) {
+        // i/j: a signed integer over digits, nothing more.
+        const char *p = w + (w[0] == '+' || w[0] == '-');
+        if (!is_digit(*p) || !is_digit(slash[1])) return false;
+        for (const char *q = p; q < slash; ++q)
+            if (!is_digit(*q)) return false;
+        for (const char *q = slash + 1; *q; ++q)
+            if (!is_digit(*q)) return false;
         int i = 0, j = 0;
         if (std::sscanf(w, "%d/%d", &i, &j) != 2 || j == 0) return false;
         *value = static_cast<float>(i) * (1.0f / static_cast<float>(j));
@@ -167,14 +217,17 @@ bool read_coordinate(const char *w, float *value, float *su)
     return cif_value_su(w, value, su);
 }
 
-// An occupancy or displacement value. One that is not finite (beyond the
-// float range) is stored as read, for readdata to refuse with its atom and
-// field rather than put a default in its place.
-void read_float(const char *w, float *value)
+// An occupancy or displacement value ("?" and "." leave it as it is). One
+// that is not finite (beyond the float range) is stored as read, for
+// readdata to refuse with its atom and field rather than put a default in
+// its place. False when the text is no number.
+bool read_float(const char *w, float *value)
 {
-    if (is_placeholder(w)) return;
+    if (is_placeholder(w)) return true;
+    if (!is_cif_number(w)) return false;
     float v;
     if (scan_float(w, &v)) *value = v;
+    return true;
 }
 
 // ---- the space-group table, scanned for settings the name lookups skip ----
@@ -251,148 +304,9 @@ bool unique_c_setting(int g, int s)
     return monoclinic_unique_axis(g, s) == 2;
 }
 
-// ---- reading state of one call ----
-
-// A line that begins a data block other than the global, publication and
-// default blocks.
-bool is_block_header(const char *line)
-{
-    return line[0] == 'd' && contains(line, "data_") && !contains(line, "_global") && !contains(line, "_publ") &&
-           !contains(line, "_default");
-}
-
-struct CifState {
-    explicit CifState(FILE *file) : f(file), in(file, block, sizeof block) {}
-    FILE *f;
-    char block[16384];
-    BlockLineReader in;  // the file's lines, read in blocks
-    long line_no = 0;
-    long end_line = 0;         // last line of the block (the next block's header); 0: not met
-    bool cell_seen = false;    // the block's cell has been met
-    bool after_loop = false;   // the last line was "loop_"
-    bool stop = false;
-    // The line holds a '_' (every data name, "loop_" and "data_" do): a line
-    // without one, as nearly every loop row, needs no search for them.
-    bool underscore = false;
-    std::string line;  // the line without its end, whatever its length
-
-    // The next line of the file, whether in the block or not.
-    void read_line()
-    {
-        in.next(line);
-        underscore = line.find('_') != std::string::npos;
-    }
-    // Next line of the block; false at its end. A block ends at the next
-    // data block, or at a loop of phases after the cell (the next phase of
-    // a powder file).
-    bool next()
-    {
-        if (stop || in.at_end()) return false;
-        if (end_line != 0 && line_no >= end_line) return false;
-        read_line();
-        ++line_no;
-        const char *l = line.c_str();
-        if (end_line == 0 && is_block_header(l)) end_line = line_no;
-        if (line.empty() && in.at_end()) return false;
-        const char *t = l;
-        while (is_blank(*t)) ++t;
-        if (after_loop && cell_seen && std::strncmp(t, "_pd_phase_", 10) == 0) {
-            stop = true;
-            return false;
-        }
-        if (has_alnum(t)) after_loop = std::strncmp(t, "loop_", 5) == 0;
-        if (underscore && contains(l, "_cell_length_a")) cell_seen = true;
-        return true;
-    }
-};
+// ---- the document: the blocks of the file as the CIF grammar has them ----
 
 bool same_text(const char *a, const char *b) { return strcasecmp(a, b) == 0; }
-
-// The tokens of the block as CIF has them: values are separated by blanks,
-// tabs and line ends, whatever the length of a line; a value in quotes runs
-// to its closing quote followed by a blank or the line's end, and one between
-// two lines that begin with ';' is a text field; '#' where a token would
-// begin starts a comment that runs to the line's end.
-class CifTokens {
-public:
-    enum Kind { end, value, tag, loop, other };  // other: data_, save_, global_, stop_
-
-    explicit CifTokens(CifState &st) : st_(st) {}
-    // The next token: its text (a value without its quotes or semicolons)
-    // and the line it begins on.
-    Kind next(std::string &text, long &line)
-    {
-        for (;;) {
-            if (!have_) {
-                if (!st_.next()) return end;
-                have_ = true;
-                at_ = 0;
-                if (!st_.line.empty() && st_.line[0] == ';') {
-                    line = st_.line_no;
-                    text_field(text);
-                    return value;
-                }
-            }
-            const std::string &l = st_.line;
-            while (at_ < l.size() && is_blank(l[at_])) ++at_;
-            if (at_ >= l.size() || l[at_] == '#') {
-                have_ = false;
-                continue;
-            }
-            line = st_.line_no;
-            const char q = l[at_];
-            if (q == '\'' || q == '"') {
-                // The closing quote is one followed by a blank or the line's
-                // end; without one the value runs to the line's end.
-                const std::size_t from = at_ + 1;
-                std::size_t k = from;
-                while (k < l.size() && !(l[k] == q && (k + 1 == l.size() || is_blank(l[k + 1])))) ++k;
-                text.assign(l, from, k - from);
-                at_ = k < l.size() ? k + 1 : k;
-                return value;
-            }
-            const std::size_t from = at_;
-            while (at_ < l.size() && !is_blank(l[at_])) ++at_;
-            text.assign(l, from, at_ - from);
-            const char *t = text.c_str();
-            if (t[0] == '_') return tag;
-            if (same_text(t, "loop_")) return loop;
-            if (strncasecmp(t, "data_", 5) == 0 || strncasecmp(t, "save_", 5) == 0 || same_text(t, "global_") ||
-                same_text(t, "stop_"))
-                return other;
-            return value;
-        }
-    }
-
-private:
-    // The text field that the line of st_ opens: its lines up to the next
-    // line that begins with ';', whose rest is read on as tokens. A field
-    // that no such line closes runs to the block's end.
-    void text_field(std::string &text)
-    {
-        text.assign(st_.line, 1, std::string::npos);
-        while (st_.next()) {
-            if (!st_.line.empty() && st_.line[0] == ';') {
-                at_ = 1;
-                return;
-            }
-            text += '\n';
-            text += st_.line;
-        }
-        have_ = false;
-    }
-
-    CifState &st_;
-    bool have_ = false;  // st_.line holds the rest of a line from at_ on
-    std::size_t at_ = 0;
-};
-
-int column_of(const std::vector<std::string> &h, const char *name)
-{
-    for (std::size_t i = 0; i < h.size(); ++i)
-        if (same_text(h[i].c_str(), name)) return static_cast<int>(i);
-    return -1;
-}
 
 // The values of a loop and the lines they begin on.
 struct LoopValues {
@@ -403,18 +317,237 @@ struct LoopValues {
     Words words;
     std::vector<Line> lines;  // the lines that hold values
 
-    void add(const std::string &v, long line)
+    void add(const char *v, std::size_t n, long line)
     {
         if (lines.empty() || lines.back().number != line) lines.push_back({line, words.size(), words.size()});
-        words.add(v.data(), v.size());
+        words.add(v, n);
         lines.back().end = words.size();
     }
-    void clear()
-    {
-        words.clear();
-        lines.clear();
-    }
+    void add(const std::string &v, long line) { add(v.data(), v.size(), line); }
 };
+
+struct CifItem {
+    std::string name, value;
+    long line;
+};
+
+struct CifLoop {
+    std::vector<std::string> tags;
+    LoopValues values;
+    long line;  // the line of its first value
+};
+
+// A data block or a save frame: its items and loops, and the order in which
+// the file gives them.
+struct CifBlock {
+    std::string name;
+    std::vector<CifItem> items;
+    std::vector<CifLoop> loops;
+    struct Entry {
+        bool loop;
+        std::size_t index;  // into loops or items
+    };
+    std::vector<Entry> order;
+    std::vector<CifBlock> frames;  // a block's save frames (a frame has none)
+};
+
+struct CifDocument {
+    CifBlock before;  // what stands before the first block header
+    std::vector<CifBlock> blocks;
+};
+
+// The tokens of CIF's grammar over the whole text (line ends made LF):
+// values are separated by blanks, tabs and line ends, whatever the length of
+// a line; a value in quotes runs to its closing quote followed by a blank or
+// the line's end (without one, to the line's end); a value between a line
+// that begins with ';' and the next such line is a text field; '#' where a
+// token would begin starts a comment that runs to the line's end. A word
+// that begins with '_' is a data name; loop_, data_NAME, save_NAME, save_,
+// global_ and stop_ are the grammar's keywords, in any case, wherever they
+// stand on their line. In a CIF 2.0 file a value between triple quotes
+// (''' or """) runs to the same three quotes, over lines.
+class CifLexer {
+public:
+    enum Kind { end, value, tag, loop, data, save, other };  // other: global_, stop_
+
+    CifLexer(const std::string &text, bool cif2) : s_(text.data()), n_(text.size()), cif2_(cif2) {}
+
+    // The next token: [from, from + len) of the text (a value without its
+    // quotes or semicolons, a block or frame header without its keyword)
+    // and the line it begins on.
+    Kind next(const char *&from, std::size_t &len, long &line)
+    {
+        for (;;) {
+            while (p_ < n_ && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n')) {
+                if (s_[p_] == '\n') ++line_;
+                ++p_;
+            }
+            if (p_ >= n_) return end;
+            const char c = s_[p_];
+            line = line_;
+            if (c == '#') {
+                while (p_ < n_ && s_[p_] != '\n') ++p_;
+                continue;
+            }
+            if (c == ';' && (p_ == 0 || s_[p_ - 1] == '\n')) {
+                // The field runs to the next line that begins with ';', whose
+                // rest is read on as tokens; one that no such line closes
+                // runs to the end of the file.
+                const std::size_t open = p_ + 1;
+                std::size_t k = open;
+                while (k < n_ && !(s_[k] == '\n' && k + 1 < n_ && s_[k + 1] == ';')) ++k;
+                count_lines(open, k);
+                from = s_ + open;
+                len = k - open;
+                p_ = k < n_ ? k + 2 : n_;
+                return value;
+            }
+            if ((c == '\'' || c == '"') && cif2_ && p_ + 2 < n_ && s_[p_ + 1] == c && s_[p_ + 2] == c) {
+                const std::size_t open = p_ + 3;
+                std::size_t k = open;
+                while (k + 2 < n_ && !(s_[k] == c && s_[k + 1] == c && s_[k + 2] == c)) ++k;
+                if (k + 2 >= n_) k = n_;  // not closed: to the end of the file
+                count_lines(open, k);
+                from = s_ + open;
+                len = k - open;
+                p_ = k < n_ ? k + 3 : n_;
+                return value;
+            }
+            if (c == '\'' || c == '"') {
+                const std::size_t open = p_ + 1;
+                std::size_t k = open;
+                while (k < n_ && s_[k] != '\n' &&
+                       !(s_[k] == c && (k + 1 == n_ || s_[k + 1] == ' ' || s_[k + 1] == '\t' || s_[k + 1] == '\n')))
+                    ++k;
+                from = s_ + open;
+                len = k - open;
+                p_ = k < n_ && s_[k] == c ? k + 1 : k;
+                return value;
+            }
+            const std::size_t open = p_;
+            while (p_ < n_ && s_[p_] != ' ' && s_[p_] != '\t' && s_[p_] != '\n') ++p_;
+            from = s_ + open;
+            len = p_ - open;
+            if (c == '_') return tag;
+            // Every keyword begins with one of these letters (nearly no value
+            // does).
+            if (std::strchr("lLdDsSgG", c) == nullptr) return value;
+            if (keyword(from, len, "loop_")) return loop;
+            if (len >= 5 && strncasecmp(from, "data_", 5) == 0) {
+                from += 5;
+                len -= 5;
+                return data;
+            }
+            if (len >= 5 && strncasecmp(from, "save_", 5) == 0) {
+                from += 5;
+                len -= 5;
+                return save;
+            }
+            if (keyword(from, len, "global_") || keyword(from, len, "stop_")) return other;
+            return value;
+        }
+    }
+
+private:
+    static bool keyword(const char *from, std::size_t len, const char *word)
+    {
+        return len == std::strlen(word) && strncasecmp(from, word, len) == 0;
+    }
+    void count_lines(std::size_t from, std::size_t to)
+    {
+        for (std::size_t k = from; k < to; ++k)
+            if (s_[k] == '\n') ++line_;
+    }
+
+    const char *s_;
+    std::size_t n_;
+    bool cif2_;
+    std::size_t p_ = 0;
+    long line_ = 1;
+};
+
+// The document of a CIF text (line ends made LF). Each block holds its
+// items (a data name and the value that follows it, on its line or a later
+// one), its loops and its save frames; what stands in a frame is the
+// frame's, not the block's. A list of atom-site data names without loop_
+// before its values is taken as the loop it stands for; a data name without
+// a value is dropped.
+CifDocument parse_document(const std::string &text)
+{
+    const bool cif2 = text.compare(0, 10, "#\\#CIF_2.0") == 0;
+    CifLexer lex(text, cif2);
+    CifDocument doc;
+    std::size_t frame = 0;  // 1 + the frame of the last block being filled, or 0
+    auto target = [&]() -> CifBlock & {
+        CifBlock &b = doc.blocks.empty() ? doc.before : doc.blocks.back();
+        return frame != 0 ? b.frames[frame - 1] : b;
+    };
+    const char *from = nullptr;
+    std::size_t len = 0;
+    long line = 0;
+    CifLexer::Kind k = lex.next(from, len, line);
+    while (k != CifLexer::end) {
+        switch (k) {
+        case CifLexer::data:
+            doc.blocks.emplace_back();
+            doc.blocks.back().name.assign(from, len);
+            frame = 0;
+            k = lex.next(from, len, line);
+            continue;
+        case CifLexer::save: {
+            CifBlock &b = doc.blocks.empty() ? doc.before : doc.blocks.back();
+            if (len == 0) {
+                frame = 0;  // save_ ends the frame
+            } else {
+                b.frames.emplace_back();
+                b.frames.back().name.assign(from, len);
+                frame = b.frames.size();
+            }
+            k = lex.next(from, len, line);
+            continue;
+        }
+        case CifLexer::tag: {
+            std::string name(from, len);
+            k = lex.next(from, len, line);
+            CifBlock &b = target();
+            if (k == CifLexer::value) {
+                b.order.push_back({false, b.items.size()});
+                b.items.push_back({std::move(name), std::string(from, len), line});
+                k = lex.next(from, len, line);
+                continue;
+            }
+            if (k != CifLexer::tag || !same_text(name.c_str(), "_atom_site_label")) continue;
+            b.order.push_back({true, b.loops.size()});
+            b.loops.emplace_back();
+            b.loops.back().tags.push_back(std::move(name));
+            break;
+        }
+        case CifLexer::loop: {
+            CifBlock &b = target();
+            b.order.push_back({true, b.loops.size()});
+            b.loops.emplace_back();
+            k = lex.next(from, len, line);
+            break;
+        }
+        default:  // a value outside an item or loop, global_, stop_
+            k = lex.next(from, len, line);
+            continue;
+        }
+        // The loop just opened: its data names, then its values.
+        CifLoop &l = target().loops.back();
+        for (; k == CifLexer::tag; k = lex.next(from, len, line)) l.tags.emplace_back(from, len);
+        l.line = line;
+        for (; k == CifLexer::value; k = lex.next(from, len, line)) l.values.add(from, len, line);
+    }
+    return doc;
+}
+
+int column_of(const std::vector<std::string> &h, const char *name)
+{
+    for (std::size_t i = 0; i < h.size(); ++i)
+        if (same_text(h[i].c_str(), name)) return static_cast<int>(i);
+    return -1;
+}
 
 // "line 7" or "lines 7 to 9".
 std::string lines_text(long first, long last)
@@ -536,18 +669,23 @@ struct AtomColumns {
     bool u_iso = false;
 };
 
+// A label that begins with Wat (Wat1, WatX4, WAT12) names water's oxygen, as
+// files of hydrates write it; read as a symbol it would be tungsten.
+bool water_label(const char *label) { return strncasecmp(label, "wat", 3) == 0; }
+
 // The element of an atom row: from its type symbol, else from its label.
 void row_element(const char *label, const char *type, char element[4])
 {
     std::memset(element, 0, 4);
     if (type != nullptr && !is_placeholder(type)) cif_element_from(type, element);
+    else if (label != nullptr && water_label(label)) element[0] = 'O';
     else if (label != nullptr) cif_element_from(label, element);
 }
 
 // The atom-site loop: a row is an atom when its element and its coordinates
 // can be read; one whose coordinates are unknown ("?") is no atom, and one
-// that names no element or whose coordinates are no numbers cannot be an atom
-// row at all (cut_rows).
+// that names no element or whose coordinates, occupancy or isotropic
+// displacement are no numbers cannot be an atom row at all (cut_rows).
 bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
 {
     const AtomColumns c(h);
@@ -569,11 +707,20 @@ bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
     auto word = [&](std::size_t base, int col) -> const char * {
         return col >= 0 ? v[base + static_cast<std::size_t>(col)] : nullptr;
     };
+    // The column of the row's occupancy or displacement that holds no
+    // number, or -1.
+    auto no_number = [&](std::size_t base) {
+        for (int col : {c.occ, c.iso}) {
+            const char *w = word(base, col);
+            if (w != nullptr && !is_placeholder(w) && !is_cif_number(w)) return col;
+        }
+        return -1;
+    };
     auto judge = [&](std::size_t base) {
         float xyz[3], su[3];
         char element[4];
         row_element(word(base, c.label), word(base, c.type), element);
-        if (!std::isalpha(static_cast<unsigned char>(element[0]))) return Row::broken;
+        if (!std::isalpha(static_cast<unsigned char>(element[0])) || no_number(base) >= 0) return Row::broken;
         return place(base, xyz, su);
     };
     auto take = [&](std::size_t base, long first, long last) {
@@ -589,6 +736,12 @@ bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
         if (place(base, xyz, su) != Row::record) {
             std::printf("The atom row %s at %s gives no readable coordinates: it is not read as an atom\n", label,
                         lines_text(first, last).c_str());
+            return true;
+        }
+        if (const int col = no_number(base); col >= 0) {
+            std::printf("The atom row %s at %s holds %s as its %s, which is no number: it is not read as an atom\n",
+                        label, lines_text(first, last).c_str(), word(base, col),
+                        h[static_cast<std::size_t>(col)].c_str());
             return true;
         }
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {
@@ -682,14 +835,18 @@ bool read_aniso_rows(const std::vector<std::string> &h, const LoopValues &loop, 
         for (int k = 0; k < 6; ++k) {
             if (col[k] < 0) continue;
             const char *w = v[base + static_cast<std::size_t>(col[k])];
-            float f;
-            if (!is_placeholder(w) && !scan_float(w, &f)) return Row::broken;
+            if (!is_placeholder(w) && !is_cif_number(w)) return Row::broken;
         }
         return Row::record;
     };
-    auto take = [&](std::size_t base, long, long) {
+    auto take = [&](std::size_t base, long first, long last) {
         AnisoLoop::Tensor t;
         t.label = v[base + static_cast<std::size_t>(c_label)];
+        if (judge(base) == Row::broken) {
+            std::printf("The anisotropic row %s at %s holds a value that is no number: its tensor is not read\n",
+                        t.label.c_str(), lines_text(first, last).c_str());
+            return true;
+        }
         for (int k = 0; k < 6; ++k) {
             t.given[k] = col[k] >= 0;
             t.v[k] = 0.0f;
@@ -755,42 +912,58 @@ void read_symop_rows(const std::vector<std::string> &h, const LoopValues &loop, 
         add_operation(loop.words[base + static_cast<std::size_t>(c)], out);
 }
 
-// Step 5 of the header pass: a title from the line of data name `name`.
-void take_title(const char *line, const char *name, bool always, bool &title_set)
+// A value from its first line that holds more than blanks on: a text
+// field's value begins with the line end after its ';' when its first line
+// is empty.
+const char *first_line(const char *v)
 {
-    if (contains(line, "?")) {
+    const char *p = v;
+    for (;;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p != '\n') return p;
+        ++p;
+    }
+}
+
+// A title from the value of its data name: its first line. A value that
+// holds '?' is unknown: `always` (a name that decides whatever came before)
+// drops the title taken, else the value is passed over.
+void take_title(const char *value, bool always, bool &title_set)
+{
+    if (contains(value, "?")) {
         if (always) title_set = false;
         return;
     }
     if (!always && title_set) return;
-    const char *start = std::strchr(line, '\'');
-    const char *p;
-    if (start) {
-        p = start + 1;
-    } else {
-        const char *at = std::strstr(line, name);
-        p = at + std::strlen(name);
-    }
-    while (*p == ' ' || *p == '\t') ++p;
-    std::size_t n = std::strcspn(p, "'\r\n");
+    const char *p = first_line(value);
+    std::size_t n = std::strcspn(p, "\n");
     if (n > sizeof Title - 1) n = sizeof Title - 1;
     std::memcpy(Title, p, n);
     Title[n] = '\0';
     title_set = true;
 }
 
-// The value text after a data name on its line.
-const char *value_after(const char *line, const char *name)
+// The whole file into `text`, its line ends (LF, CR, CR LF) made LF.
+void read_text(FILE *f, std::string &text)
 {
-    const char *p = std::strstr(line, name) + std::strlen(name);
-    while (*p == ' ' || *p == '\t') ++p;
-    return p;
-}
-
-void cell_value(const char *line, float *value, float *su)
-{
-    char w1[kWordCap] = "", w2[kWordCap] = "";
-    if (std::sscanf(line, "%19s %19s", w1, w2) == 2) cif_value_su(w2, value, su);
+    text.clear();
+    char buf[1 << 16];
+    bool cr = false;  // the last character read was a CR
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
+        const std::size_t at = text.size();
+        text.resize(at + n);
+        char *out = &text[at];
+        for (std::size_t k = 0; k < n; ++k) {
+            const char c = buf[k];
+            if (c == '\n' && cr) {
+                cr = false;
+                continue;  // the LF of a CR LF
+            }
+            cr = c == '\r';
+            *out++ = cr ? '\n' : c;
+        }
+        text.resize(static_cast<std::size_t>(out - text.data()));
+    }
 }
 
 // One component of an operation as text ("-x+y", "z+1/2") for sOperation.
@@ -927,21 +1100,25 @@ bool use_listed_operations(const Operations &ops, bool found, const char *symbol
 
 bool cif_value_su(const char *text, float *value, float *su)
 {
-    const char *open = std::strchr(text, '(');
+    const char *open = nullptr;
+    if (!is_cif_number(text, &open)) return false;
     float v;
-    if (open == nullptr || open == text) {
-        if (!scan_float(text, &v) || !std::isfinite(v)) return false;
-        *value = v;
+    if (!scan_float(text, &v) || !std::isfinite(v)) return false;
+    *value = v;
+    if (open == nullptr) {
         *su = 0.0f;
         return true;
     }
-    if (!scan_float(text, &v) || !std::isfinite(v)) return false;
-    *value = v;
+    // The s.u. in units of the last decimal of the value (its exponent
+    // counted).
     float u = 0.0f;
     scan_float(open + 1, &u);
     const char *dot = std::strchr(text, '.');
-    long n = (dot != nullptr && dot < open) ? static_cast<long>(open - (dot + 1)) : 0;
+    const char *mark = text + std::strcspn(text, "eE(");
+    long n = (dot != nullptr && dot < mark) ? static_cast<long>(mark - (dot + 1)) : 0;
+    if (*mark == 'e' || *mark == 'E') n -= std::strtol(mark + 1, nullptr, 10);
     for (long k = 0; k < n; ++k) u *= 0.1f;
+    for (long k = n; k < 0; ++k) u *= 10.0f;
     *su = u;
     return true;
 }
@@ -972,17 +1149,19 @@ char cif_symbol_forms(const char *value, char *full, char *reduced, int cap, cha
     if (colon != std::string::npos) {
         for (std::size_t k = colon + 1; k < text.size(); ++k)
             if (text[k] != ' ' && text[k] != '\t') {
-                *suffix = text[k];
+                *suffix = static_cast<char>(std::toupper(static_cast<unsigned char>(text[k])));
                 break;
             }
         text.erase(colon);
     }
     std::vector<std::string> w;
     split_words(text.c_str(), w);
-    // A last word S, Z, H or R after the symbol names the origin or the
-    // axes (P 42/m m c S, F d -3 m Z, R -3 m H); Z is origin choice 2.
-    if (w.size() >= 2 && w.back().size() == 1 && std::strchr("SZHR", w.back()[0])) {
-        if (*suffix == 0) *suffix = w.back()[0] == 'Z' ? '2' : (w.back()[0] == 'S' ? '1' : w.back()[0]);
+    // A last word S, Z, H or R after the symbol, in either case, names the
+    // origin or the axes (P 42/m m c S, F d -3 m Z, r -3 m h); Z is origin
+    // choice 2.
+    if (w.size() >= 2 && w.back().size() == 1 && std::strchr("SZHRszhr", w.back()[0])) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(w.back()[0])));
+        if (*suffix == 0) *suffix = c == 'Z' ? '2' : (c == 'S' ? '1' : c);
         w.pop_back();
     }
     if (w.size() > 4) w.resize(4);
@@ -1087,108 +1266,116 @@ int readCIFfile(char *path, int /*phase*/)
         std::printf("The file (%s) was not opened\n", path);
         return -1;
     }
-    CifState st(file);
-    auto finish = [&](int result) { return close_structure_file(st.f, result); };
+    // The whole text is read before anything of it is parsed: the file is
+    // closed then, and an atom notes no place in it (reset_atom_record).
+    std::string text;
+    read_text(file, text);
+    if (close_structure_file(file, 0) != 0) return -1;
+    const CifDocument doc = parse_document(text);
+    text.clear();
+    text.shrink_to_fit();
 
-    // Step 1: the first data block; each pass finds its end on the way.
-    long start = 0, n = 0;
-    while (!st.in.at_end()) {
-        st.read_line();
-        ++n;
-        if (is_block_header(st.line.c_str())) {
-            start = n;
+    // The structure's block: the first but for the global, publication and
+    // default blocks; without a block header, what the file holds.
+    const CifBlock *block = nullptr;
+    for (const CifBlock &b : doc.blocks) {
+        const std::string header = "data_" + b.name;
+        if (!contains(header.c_str(), "_global") && !contains(header.c_str(), "_publ") &&
+            !contains(header.c_str(), "_default")) {
+            block = &b;
             break;
         }
     }
-    const bool has_block = start != 0;
-    if (start == 0) start = 1;
+    const bool has_block = !doc.blocks.empty();
+    if (block == nullptr) block = has_block ? &doc.blocks.front() : &doc.before;
+
     cCellX.SGnum = 0;
     cCellX.SGset = 0;
     cCellX.SGname[0] = '\0';
     copy_field(Title, sizeof Title, "CIF file");
 
-    auto rewind_to_block = [&]() {
-        st.in.rewind();
-        st.line_no = 0;
-        st.cell_seen = false;
-        st.after_loop = false;
-        st.stop = false;
-        st.end_line = 0;
-        for (long k = 0; k < start && !st.in.at_end(); ++k) {
-            st.read_line();
-            ++st.line_no;
-        }
-    };
-
-    // Step 2: cell, space group and title.
-    rewind_to_block();
     bool title_set = false;
     bool have_symbol = false;
-    char symbol_value[kSymbolCap] = "";
+    std::string symbol_value;
     char crystal_system[kWordCap] = "";
     char coordinate_code = 0;  // origin choice or axes of the symbol: 1, 2, H, R
     int number = 0;
     bool cell_named = false;  // the block names a cell parameter
-    while (st.next()) {
-        // Every data name below holds a '_'.
-        if (!st.underscore) continue;
-        const char *line = st.line.c_str();
-        if (contains(line, "_pd_phase_name")) take_title(line, "_pd_phase_name", true, title_set);
-        else if (contains(line, "_chemical_formula_sum")) take_title(line, "_chemical_formula_sum", false, title_set);
-        else if (contains(line, "_chemical_formula_moiety")) take_title(line, "_chemical_formula_moiety", false, title_set);
-        else if (contains(line, "_chemical_name_common")) take_title(line, "_chemical_name_common", true, title_set);
-        else if (contains(line, "_symmetry_space_group_name_H-M") || contains(line, "_space_group_name_H-M_alt")) {
-            const char *name = contains(line, "_symmetry_space_group_name_H-M") ? "_symmetry_space_group_name_H-M"
-                                                                              : "_space_group_name_H-M_alt";
-            const char *v = value_after(line, name);
-            if (has_alnum(v) && !contains(v, "?")) {
-                copy_field(symbol_value, sizeof symbol_value, v);
+    bool cell_seen = false;   // _cell_length_a has been met
+    bool bad_cell = false;    // a cell value is no number
+    Operations listed;
+    std::vector<AnisoLoop> aniso;
+    std::vector<std::string> atom_items, aniso_items;
+    LoopValues atom_item_values, aniso_item_values;
+    int atom_loops = 0;
+
+    // An item of the block, by its whole name in any case.
+    auto item = [&](const CifItem &it) {
+        const char *name = it.name.c_str();
+        const char *v = it.value.c_str();
+        struct CellName {
+            const char *name;
+            float *value, *su;
+        };
+        const CellName cell[6] = {{"_cell_length_a", &cCellX.a, &cCellX.sa},
+                                  {"_cell_length_b", &cCellX.b, &cCellX.sb},
+                                  {"_cell_length_c", &cCellX.c, &cCellX.sc},
+                                  {"_cell_angle_alpha", &cCellX.alpha, &cCellX.salpha},
+                                  {"_cell_angle_beta", &cCellX.beta, &cCellX.sbeta},
+                                  {"_cell_angle_gamma", &cCellX.gamma, &cCellX.sgamma}};
+        for (const CellName &c : cell) {
+            if (!same_text(name, c.name)) continue;
+            cell_named = true;
+            if (c.value == &cCellX.a) cell_seen = true;
+            // A number beyond the float range leaves the value as it is, for
+            // the check of the cell's shape to refuse.
+            if (!is_placeholder(v) && !cif_value_su(v, c.value, c.su) && !is_cif_number(v)) {
+                std::printf("The value %s of %s at line %ld is no number\n", v, it.name.c_str(), it.line);
+                bad_cell = true;
+            }
+            return;
+        }
+        if (same_text(name, "_pd_phase_name") || same_text(name, "_chemical_name_common")) {
+            take_title(v, true, title_set);
+        } else if (same_text(name, "_chemical_formula_sum") || same_text(name, "_chemical_formula_moiety")) {
+            take_title(v, false, title_set);
+        } else if (same_text(name, "_symmetry_space_group_name_H-M") || same_text(name, "_space_group_name_H-M_alt")) {
+            const char *s = first_line(v);
+            if (has_alnum(s) && !contains(s, "?")) {
+                symbol_value = s;
                 have_symbol = true;
             }
-        } else if (contains(line, "_symmetry_Int_Tables_number") || contains(line, "_space_group_IT_number")) {
-            const char *name = contains(line, "_symmetry_Int_Tables_number") ? "_symmetry_Int_Tables_number"
-                                                                            : "_space_group_IT_number";
+        } else if (same_text(name, "_symmetry_Int_Tables_number") || same_text(name, "_space_group_IT_number")) {
             // A number outside 1..230 is not taken (the symbol decides), one
             // beyond the range of int among them: read modulo 2^32 it could
             // pass for a group.
             int g = 0;
-            const char *v = value_after(line, name);
             const fortran_io::IntScan got = fortran_io::scan_int(v, g, nullptr, 0);
             if (got == fortran_io::IntScan::out_of_range)
                 std::printf("%s: it is not taken\n", fortran_io::int_range_message("space-group number", v).c_str());
             if (got == fortran_io::IntScan::ok && g >= 1 && g <= 230) number = g;
-        } else if (contains(line, "IT_coordinate_system_code")) {
-            char code[kWordCap] = "";
-            if (std::sscanf(value_after(line, "IT_coordinate_system_code"), "%19s", code) == 1) {
-                const char *c = code[0] == '\'' || code[0] == '"' ? code + 1 : code;
-                if (c[0] != '\0' && c[1] != '?' && std::strchr("12HR", c[0]) && (c[1] == '\0' || !std::isalnum(c[1])))
-                    coordinate_code = c[0];
-            }
-        } else if (contains(line, "_space_group_crystal_system") || contains(line, "_symmetry_cell_setting")) {
-            const char *name = contains(line, "_space_group_crystal_system") ? "_space_group_crystal_system"
-                                                                            : "_symmetry_cell_setting";
-            std::sscanf(value_after(line, name), "%19s", crystal_system);
-        } else if (contains(line, "_cell_")) {
-            cell_named = cell_named || contains(line, "_cell_length_") || contains(line, "_cell_angle_");
-            if (contains(line, "_cell_angle_gamma")) cell_value(line, &cCellX.gamma, &cCellX.sgamma);
-            else if (contains(line, "_cell_angle_beta")) cell_value(line, &cCellX.beta, &cCellX.sbeta);
-            else if (contains(line, "_cell_angle_alpha")) cell_value(line, &cCellX.alpha, &cCellX.salpha);
-            else if (contains(line, "_cell_length_c")) cell_value(line, &cCellX.c, &cCellX.sc);
-            else if (contains(line, "_cell_length_b")) cell_value(line, &cCellX.b, &cCellX.sb);
-            else if (contains(line, "_cell_length_a")) cell_value(line, &cCellX.a, &cCellX.sa);
+        } else if (same_text(name, "_space_group_IT_coordinate_system_code") ||
+                   same_text(name, "_space_group.IT_coordinate_system_code")) {
+            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+            if (c != '\0' && std::strchr("12HR", c) && !std::isalnum(static_cast<unsigned char>(v[1])))
+                coordinate_code = c;
+        } else if (same_text(name, "_space_group_crystal_system") || same_text(name, "_symmetry_cell_setting")) {
+            crystal_system[0] = '\0';
+            std::sscanf(v, "%19s", crystal_system);
+        } else if (same_text(name, "_symmetry_equiv_pos_as_xyz") ||
+                   same_text(name, "_space_group_symop_operation_xyz")) {
+            add_operation(v, listed);
+        } else if (strncasecmp(name, "_atom_site_aniso_", 17) == 0) {
+            aniso_items.push_back(it.name);
+            aniso_item_values.add(it.value, it.line);
+        } else if (strncasecmp(name, "_atom_site_", 11) == 0) {
+            atom_items.push_back(it.name);
+            atom_item_values.add(it.value, it.line);
         }
-    }
-
-    // Steps 6 to 8: the loops, and the atom sites and operations given as
-    // items without loop_.
-    rewind_to_block();
-    Operations listed;
-    std::vector<AnisoLoop> aniso;
-    std::vector<std::string> headers, atom_items, aniso_items;
-    LoopValues values, atom_item_values, aniso_item_values;
-    int atom_loops = 0;
+    };
     // A loop by its columns; false fails the read.
-    auto read_loop = [&](long line) {
+    auto read_loop = [&](const CifLoop &l) {
+        const std::vector<std::string> &headers = l.tags;
         if (headers.empty()) return true;
         const bool aniso_loop = column_of(headers, "_atom_site_aniso_label") >= 0;
         // An atom loop; one that carries the tensors too (their own label
@@ -1202,70 +1389,38 @@ int readCIFfile(char *path, int /*phase*/)
             if (geom) return true;
             if (column_of(headers, "_atom_site_fract_x") >= 0 && atom_loops++ > 0) {
                 std::printf("The file holds a second atom loop (line %ld); only the atoms of the first are read\n",
-                            line);
+                            l.line);
                 return true;
             }
-            if (!read_atom_rows(headers, values)) return false;
+            if (!read_atom_rows(headers, l.values)) return false;
         }
-        if (aniso_loop) return read_aniso_rows(headers, values, aniso);
+        if (aniso_loop) return read_aniso_rows(headers, l.values, aniso);
         if (column_of(headers, "_space_group_symop_operation_xyz") >= 0 ||
             column_of(headers, "_symmetry_equiv_pos_as_xyz") >= 0)
-            read_symop_rows(headers, values, listed);
+            read_symop_rows(headers, l.values, listed);
         return true;
     };
-    CifTokens tokens(st);
-    std::string text;
-    long at = 0;
-    CifTokens::Kind k = tokens.next(text, at);
-    while (k != CifTokens::end) {
-        const bool loop = k == CifTokens::loop;
-        if (!loop && k != CifTokens::tag) {
-            k = tokens.next(text, at);  // a value outside a loop or item, a block or save frame name
+    for (const CifBlock::Entry &e : block->order) {
+        if (!e.loop) {
+            item(block->items[e.index]);
             continue;
         }
-        headers.clear();
-        values.clear();
-        long first = at;
-        if (!loop) {
-            std::string tag = text;
-            k = tokens.next(text, at);
-            if (k == CifTokens::value) {
-                // An item.
-                const char *t = tag.c_str();
-                if (same_text(t, "_symmetry_equiv_pos_as_xyz") || same_text(t, "_space_group_symop_operation_xyz")) {
-                    add_operation(text.c_str(), listed);
-                } else if (strncasecmp(t, "_atom_site_aniso_", 17) == 0) {
-                    aniso_items.push_back(tag);
-                    aniso_item_values.add(text, at);
-                } else if (strncasecmp(t, "_atom_site_", 11) == 0) {
-                    atom_items.push_back(tag);
-                    atom_item_values.add(text, at);
-                }
-                k = tokens.next(text, at);
-                continue;
-            }
-            // A list of atom-site data names without loop_ before its rows
-            // is read as the loop it stands for.
-            if (k != CifTokens::tag || !same_text(tag.c_str(), "_atom_site_label")) continue;
-            headers.push_back(tag);
-        } else {
-            k = tokens.next(text, at);
-        }
-        for (; k == CifTokens::tag; k = tokens.next(text, at)) headers.push_back(text);
-        for (first = at; k == CifTokens::value; k = tokens.next(text, at)) values.add(text, at);
-        if (!read_loop(first)) return finish(-1);
+        const CifLoop &l = block->loops[e.index];
+        // A loop of phases after the cell begins the next phase of a powder
+        // file: the structure is the first phase's.
+        if (cell_seen && !l.tags.empty() && strncasecmp(l.tags[0].c_str(), "_pd_phase_", 10) == 0) break;
+        if (!read_loop(l)) return -1;
     }
     // Atom sites given as items: the one atom they describe, when no loop
     // gave atoms.
-    if (atom_loops == 0 && column_of(atom_items, "_atom_site_label") >= 0) {
-        headers = atom_items;
-        if (!read_atom_rows(headers, atom_item_values)) return finish(-1);
-    }
+    if (atom_loops == 0 && column_of(atom_items, "_atom_site_label") >= 0 &&
+        !read_atom_rows(atom_items, atom_item_values))
+        return -1;
     if (column_of(aniso_items, "_atom_site_aniso_label") >= 0 &&
         !read_aniso_rows(aniso_items, aniso_item_values, aniso))
-        return finish(-1);
+        return -1;
     apply_aniso(aniso);
-    if (finish(0) != 0) return -1;
+    if (bad_cell) return -1;
     // A file without a cell or without atoms is no structure, whatever else
     // it lacks: say what is missing rather than let the missing space group
     // of such a file be reported as a wrong one.
@@ -1284,7 +1439,7 @@ int readCIFfile(char *path, int /*phase*/)
     bool found = false;
     if (have_symbol) {
         bool unique_c = false;
-        char lattice = cif_symbol_forms(symbol_value, full, reduced, sizeof full, &suffix, &unique_c);
+        char lattice = cif_symbol_forms(symbol_value.c_str(), full, reduced, sizeof full, &suffix, &unique_c);
         if (suffix == 0) suffix = coordinate_code;
         if (lattice != 0) {
             cCellX.lattice = lattice;
@@ -1353,7 +1508,7 @@ int readCIFfile(char *path, int /*phase*/)
         XYZ_to_Matrix(flag);
         Check_Lattice_Type();
     }
-    if (own && !use_listed_operations(listed, found, symbol_value, number)) return -1;
+    if (own && !use_listed_operations(listed, found, symbol_value.c_str(), number)) return -1;
     if (cCellX.SGset == 0) cCellX.SGset = 1;
     return 0;
 }

@@ -19,6 +19,24 @@ foreach(layout gemmi_writer rows_over_lines value_per_line rows_on_a_line lines_
             $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif layout:${layout})
   set_tests_properties(cif_oracle_layout_${layout} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
 endforeach()
+# Rutile with its items in every layout the grammar allows, beside text that
+# holds data names where CIF holds none (comments, text fields, quoted
+# values, save frames, a second block), malformed numbers and setting
+# suffixes in any case, against gemmi (the item table of cif_oracle.py).
+foreach(layout as_written values_on_the_next_line several_items_on_a_line items_on_the_data_line
+        upper_case_names_and_keywords mixed_case_names_and_keywords aniso_loop_opened_by_upper_case
+        comments_holding_data_names text_field_holding_data_names quoted_values_holding_data_names
+        save_frame_with_items_and_loops second_block_indented second_block_upper_case second_block_after_a_value
+        su_and_esd_items symbol_in_a_text_field cif2_triple_quoted_values coordinate_with_a_comma
+        exponent_without_digits hexadecimal_coordinate coordinate_with_two_points cell_length_with_a_comma
+        origin_suffix_Z origin_suffix_z_lower_case origin_suffix_colon_2_lower_case origin_suffix_s_lower_case
+        origin_suffix_colon_1 axes_suffix_h_lower_case axes_suffix_colon_h_lower_case axes_suffix_H
+        water_labels_without_types)
+  add_test(NAME cif_oracle_items_${layout}
+    COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_oracle.py
+            $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif items:${layout})
+  set_tests_properties(cif_oracle_items_${layout} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+endforeach()
 # The bond comparison reports a bond taken out of TOKA's list and one added.
 add_test(NAME cif_oracle_planted_bond_faults_are_caught
   COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_oracle.py

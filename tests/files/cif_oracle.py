@@ -16,6 +16,11 @@ with its length (distances from gemmi's orthogonalisation of the cell).
 runs the case with one bond taken out of TOKA's list and one added, and
 passes only when the comparison reports both.
 
+    cif_oracle.py TOKA_DRIVER FIXTURE_DIR items:NAME
+writes rutile with its items in layout NAME of the item table and checks
+toka-driver's atom records, cell and unit-cell sites against gemmi's
+reading of the text.
+
     cif_oracle.py TOKA_DRIVER FIXTURE_DIR layout:NAME
 writes the structure of the layout table (below) in layout NAME and checks
 toka-driver's atom records (from the scene file it saves) and unit-cell
@@ -131,7 +136,7 @@ def compare_bonds(got, want):
     return failures
 
 
-def compare_crystal(driver, path, count=None, bond=None, plant=False, case=''):
+def compare_crystal(driver, path, count=None, bond=None, plant=False, case='', oracle=None):
     """The displayed atoms (and bonds) of `toka-driver dump` against gemmi's
     unit cell of the same file: a list of failures, or None with the planted
     faults reported."""
@@ -151,7 +156,7 @@ def compare_crystal(driver, path, count=None, bond=None, plant=False, case=''):
     inside = [(e, f) for e, f in atoms if all(-TOL <= v <= 1 + TOL for v in f)]
     ours = unique([(e, reduce(f)) for e, f in inside])
 
-    st = small_structure(path)
+    st = small_structure(oracle or path)
     theirs = unique([(s.element.name, reduce((s.fract.x, s.fract.y, s.fract.z)))
                      for s in st.get_all_unit_cell_sites()])
     failures = []
@@ -456,6 +461,233 @@ def layouts():
     }
 
 
+# ---- CIF items: one structure with its items in every layout CIF allows ----
+#
+# Rutile (P 42/m n m, a = 4.5937 Å, 6 atoms in the cell) written with its
+# cell, its symbol and its loops laid out in each way the grammar allows, and
+# with text that holds data names where CIF holds none (comments, text
+# fields, quoted values, save frames, a second block). gemmi's reading of the
+# written text is the oracle (of the `oracle` text where gemmi cannot read
+# the text itself); a malformed number leaves its row out with a console line
+# that names its line, or refuses the file.
+
+CELL = [('_cell_length_a', '4.5937(3)'), ('_cell_length_b', '4.5937(3)'), ('_cell_length_c', '2.9587(2)'),
+        ('_cell_angle_alpha', '90'), ('_cell_angle_beta', '90'), ('_cell_angle_gamma', '90')]
+SYMBOL = ('_symmetry_space_group_name_H-M', "'P 42/m n m'")
+RUTILE_ATOM_TAGS = ['_atom_site_label', '_atom_site_type_symbol', '_atom_site_fract_x', '_atom_site_fract_y',
+                    '_atom_site_fract_z', '_atom_site_occupancy', '_atom_site_U_iso_or_equiv']
+RUTILE_ATOMS = [['Ti1', 'Ti', '0.00000', '0.00000', '0.00000', '1.0', '0.0060(2)'],
+                ['O1', 'O', '0.30479(9)', '0.30479(9)', '0.00000', '1.0', '0.0071(3)']]
+RUTILE_ANISO_TAGS = ['_atom_site_aniso_label'] + ['_atom_site_aniso_U_' + k
+                                                  for k in ('11', '22', '33', '12', '13', '23')]
+RUTILE_ANISO = [['Ti1', '0.0060', '0.0060', '0.0040', '0.0002', '0', '0'],
+                ['O1', '0.0070', '0.0070', '0.0050', '-0.0020', '0', '0']]
+# What a block of another structure holds (a frame's, a second block's):
+# read into rutile's, it changes its cell, group or atoms.
+OTHER_ITEMS = "_cell_length_a 9.0\n_symmetry_space_group_name_H-M 'P 1'\n"
+OTHER_ATOMS = ('loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n'
+               '_atom_site_fract_z\n' + ''.join('C%d C 0.%02d 0.5 0.5\n' % (k, 5 * k) for k in range(1, 17)))
+
+
+def rutile(head='data_rutile\n', items=None, middle='', atoms=None, aniso=None, tail='', loop='loop_'):
+    """The rutile text: `items` the lines of its items (cell and symbol),
+    `middle` text between the items and the loops, `atoms` and `aniso` the
+    rows of the two loops (each a list of lines), `tail` text after them."""
+    if items is None:
+        items = ['%s %s' % tv for tv in CELL + [SYMBOL]]
+    if atoms is None:
+        atoms = [' '.join(r) for r in RUTILE_ATOMS]
+    if aniso is None:
+        aniso = [' '.join(r) for r in RUTILE_ANISO]
+    return (head + ''.join(l + '\n' for l in items) + middle +
+            loop + '\n' + ''.join(t + '\n' for t in RUTILE_ATOM_TAGS) + ''.join(l + '\n' for l in atoms) +
+            loop + '\n' + ''.join(t + '\n' for t in RUTILE_ANISO_TAGS) + ''.join(l + '\n' for l in aniso) + tail)
+
+
+def rutile_upper(mixed):
+    def case(t):
+        return t.title() if mixed else t.upper()
+    items = ['%s %s' % (case(t), v) for t, v in CELL + [SYMBOL]]
+    text = rutile(head=('Data_rutile\n' if mixed else 'DATA_rutile\n'), items=items,
+                  loop=('Loop_' if mixed else 'LOOP_'))
+    for t in RUTILE_ATOM_TAGS + RUTILE_ANISO_TAGS:
+        text = text.replace(t + '\n', case(t) + '\n')
+    return text
+
+
+def with_coordinate(word):
+    """O1's x written as `word`."""
+    rows = [' '.join(r) for r in RUTILE_ATOMS]
+    rows[1] = rows[1].replace('0.30479(9)', word, 1)
+    return rutile(atoms=rows)
+
+
+def silicon(symbol, origin2=True):
+    """Diamond silicon in F d -3 m, at the place of origin choice 2 or 1."""
+    place = '0.125 0.125 0.125' if origin2 else '0 0 0'
+    return ('data_si\n_cell_length_a 5.4307\n_cell_length_b 5.4307\n_cell_length_c 5.4307\n'
+            '_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n'
+            '_symmetry_space_group_name_H-M %s\nloop_\n_atom_site_label\n_atom_site_type_symbol\n'
+            '_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n'
+            'Si1 Si %s 0.005\n' % (symbol, place))
+
+
+def bismuth(symbol):
+    """Bismuth in R -3 m on hexagonal axes."""
+    return ('data_bi\n_cell_length_a 4.546\n_cell_length_b 4.546\n_cell_length_c 11.862\n'
+            '_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n'
+            '_symmetry_space_group_name_H-M %s\nloop_\n_atom_site_label\n_atom_site_type_symbol\n'
+            '_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n'
+            'Bi1 Bi 0 0 0.2339 0.01\n' % symbol)
+
+
+def water(typed):
+    """Ice's oxygens labelled Wat (as libavogadro-data's files label them),
+    with or without their type symbols."""
+    rows = ['Wat1 0 0.276 0.382 0.02', 'Wat2 0 0 0 0.02', 'WAT3 0.5 0.5 0.5 0.02', 'WatX4 0.1 0.2 0.3 0.02',
+            'O5 0.25 0.25 0.25 0.02']
+    if typed:
+        rows = [r.split()[0] + ' O ' + ' '.join(r.split()[1:]) for r in rows]
+    return ('data_ice\n_cell_length_a 6.181\n_cell_length_b 6.181\n_cell_length_c 5.698\n'
+            '_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n'
+            "_symmetry_space_group_name_H-M 'P 42/n m c'\nloop_\n_atom_site_label\n" +
+            ('_atom_site_type_symbol\n' if typed else '') +
+            '_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n' +
+            ''.join(r + '\n' for r in rows))
+
+
+# The lines of a text field that would change rutile if they were read as
+# CIF: another cell and group, a block header, a frame and an atom loop.
+FIELD_LINES = ('_cell_length_a 9.9\n_symmetry_space_group_name_H-M \'P 1\'\ndata_collection at 100 K\n'
+               'save_frame\nloop_\n' + ''.join(t + '\n' for t in RUTILE_ATOM_TAGS[:5]) +
+               ''.join('C%d C 0.1 0.2 0.%d\n' % (k, k) for k in range(1, 17)))
+TRIPLE = '\'\'\''
+TRIPLE_DOUBLE = '"""'
+
+
+def items_table():
+    """name: (text, oracle text or None for the text itself, expectation):
+    'gemmi' gemmi's structure, ('row_out', LINE) the structure without the
+    row on line LINE, which a console line names, ('refused', WORDS) a
+    refusal whose console holds WORDS."""
+    cell_lines = ['%s %s' % tv for tv in CELL]
+    next_line = [l for t, v in CELL + [SYMBOL] for l in (t, v)]
+    next_line.insert(next_line.index('_cell_length_c') + 1, '# its value after a comment and a blank line\n')
+    triple = rutile(head='#\\#CIF_2.0\ndata_rutile\n',
+                    middle='_publ_section_comment ' + TRIPLE + '\n' + FIELD_LINES + TRIPLE + '\n' +
+                    '_publ_section_title ' + TRIPLE_DOUBLE + "it's\ndata_ of 'rutile'" + TRIPLE_DOUBLE + '\n')
+    triple_oracle = rutile(middle='_publ_section_comment\n;\n' + FIELD_LINES + ';\n' +
+                           "_publ_section_title\n;it's\ndata_ of 'rutile'\n;\n")
+    symbol_field = rutile(items=cell_lines + ['_symmetry_space_group_name_H-M', ';', 'P 42/m n m', ';'])
+    return {
+        'as_written': (rutile(), None, 'gemmi'),
+        'values_on_the_next_line': (rutile(items=next_line), None, 'gemmi'),
+        'several_items_on_a_line': (rutile(items=[' '.join(cell_lines[:3]), ' '.join(cell_lines[3:]) +
+                                                  ' %s %s' % SYMBOL]), None, 'gemmi'),
+        'items_on_the_data_line': (rutile(head='data_rutile %s %s\n' % CELL[0], items=cell_lines[1:] +
+                                          ['%s %s' % SYMBOL]), None, 'gemmi'),
+        'upper_case_names_and_keywords': (rutile_upper(False), None, 'gemmi'),
+        'mixed_case_names_and_keywords': (rutile_upper(True), None, 'gemmi'),
+        'aniso_loop_opened_by_upper_case': (rutile().replace('loop_\n_atom_site_aniso', 'LOOP_\n_atom_site_aniso'),
+                                            None, 'gemmi'),
+        'comments_holding_data_names': (rutile(items=cell_lines[:1] + ['#_cell_length_a 9.9'] + cell_lines[1:] +
+                                               ['%s %s # _cell_length_c 9.9' % SYMBOL,
+                                                "#_symmetry_space_group_name_H-M 'P 1'", '# data_other',
+                                                '#loop_ _atom_site_label C1 0 0 0']), None, 'gemmi'),
+        'text_field_holding_data_names': (rutile(middle='_publ_section_comment\n;\n' + FIELD_LINES + ';\n'),
+                                          None, 'gemmi'),
+        'quoted_values_holding_data_names': (rutile(
+            middle="_publ_contact_author_name '_cell_length_a 9.9'\n"
+                   "_chemical_name_systematic \"data_x _symmetry_space_group_name_H-M 'P 1'\"\n"
+                   "loop_\n_publ_author_name\n'_symmetry_space_group_name_H-M P 1'\n\"data_y\"\n'loop_'\n"),
+            None, 'gemmi'),
+        'save_frame_with_items_and_loops': (rutile(middle='save_frag\n' + OTHER_ITEMS + OTHER_ATOMS + 'save_\n'),
+                                            None, 'gemmi'),
+        'second_block_indented': (rutile(tail='  data_other\n' + OTHER_ITEMS + OTHER_ATOMS), None, 'gemmi'),
+        'second_block_upper_case': (rutile(tail='DATA_other\n' + OTHER_ITEMS + OTHER_ATOMS), None, 'gemmi'),
+        'second_block_after_a_value': (rutile(aniso=[' '.join(r) for r in RUTILE_ANISO[:1]] +
+                                              [' '.join(RUTILE_ANISO[1]) + ' data_other'],
+                                              tail=OTHER_ITEMS + OTHER_ATOMS), None, 'gemmi'),
+        'su_and_esd_items': (rutile(items=[l for t, v in CELL for l in (
+            '%s %s' % (t, v.split('(')[0]), '%s_%s 0.000%d' % (t, 'su' if t[-1] in 'ac' else 'esd', len(t) % 7 + 1))] +
+            ['%s %s' % SYMBOL]), None, 'gemmi'),
+        'symbol_in_a_text_field': (symbol_field, rutile(), 'gemmi'),
+        'cif2_triple_quoted_values': (triple, triple_oracle, 'gemmi'),
+        'coordinate_with_a_comma': (with_coordinate('0,30479'), None, ('row_out', 18)),
+        'exponent_without_digits': (with_coordinate('0.30479e'), None, ('row_out', 18)),
+        'hexadecimal_coordinate': (with_coordinate('0x10'), None, ('row_out', 18)),
+        'coordinate_with_two_points': (with_coordinate('0.30479.5'), None, ('row_out', 18)),
+        'cell_length_with_a_comma': (rutile(items=['_cell_length_a 4,5937'] + cell_lines[1:] + ['%s %s' % SYMBOL]),
+                                     None, ('refused', '4,5937')),
+        'origin_suffix_Z': (silicon("'F d -3 m Z'"), silicon("'F d -3 m :2'"), 'gemmi'),
+        'origin_suffix_z_lower_case': (silicon("'f d -3 m z'"), silicon("'F d -3 m :2'"), 'gemmi'),
+        'origin_suffix_colon_2_lower_case': (silicon("'f d -3 m :2'"), silicon("'F d -3 m :2'"), 'gemmi'),
+        'origin_suffix_s_lower_case': (silicon("'f d -3 m s'", False), silicon("'F d -3 m :1'", False), 'gemmi'),
+        'origin_suffix_colon_1': (silicon("'F d -3 m :1'", False), None, 'gemmi'),
+        'axes_suffix_h_lower_case': (bismuth("'r -3 m h'"), bismuth("'R -3 m :H'"), 'gemmi'),
+        'axes_suffix_colon_h_lower_case': (bismuth("'r -3 m :h'"), bismuth("'R -3 m :H'"), 'gemmi'),
+        'axes_suffix_H': (bismuth("'R -3 m H'"), bismuth("'R -3 m :H'"), 'gemmi'),
+        'water_labels_without_types': (water(False), water(True), 'gemmi'),
+    }
+
+
+def cell_of_scene(path):
+    lines = open(path).read().splitlines()
+    k = lines.index('CELLP')
+    return [float(v) for v in lines[k + 1].split()]
+
+
+def run_items(driver, name):
+    text, oracle_text, expect = items_table()[name]
+    work = tempfile.mkdtemp(prefix='cif_items_')
+    try:
+        path = os.path.join(work, name + '.cif')
+        with open(path, 'w') as f:
+            f.write(text)
+        oracle = path
+        if oracle_text is not None:
+            oracle = os.path.join(work, name + '_oracle.cif')
+            with open(oracle, 'w') as f:
+                f.write(oracle_text)
+        st = gemmi.make_small_structure_from_block(gemmi.cif.read(oracle)[0])
+        status, console, got = scene_records(driver, path, work)
+        failures = []
+        if expect == 'gemmi' or expect[0] == 'row_out':
+            if status != 0:
+                failures.append('toka-driver refused the file (status %d):\n%s' % (status, console[-1500:]))
+            else:
+                sites = list(st.sites)
+                if expect != 'gemmi':
+                    # The row of a malformed number is no atom: gemmi reads
+                    # it as a site without a place.
+                    placed = [s for s in sites if not any(math.isnan(v) for v in (s.fract.x, s.fract.y, s.fract.z))]
+                    if len(placed) != len(sites) - 1:
+                        raise SystemExit('%s: gemmi reads %d sites without a place: the case is wrong' %
+                                         (name, len(sites) - len(placed)))
+                    sites = placed
+                    if 'line %d' % expect[1] not in console:
+                        failures.append('no console line names the row at line %d:\n%s' %
+                                        (expect[1], console[-1500:]))
+                failures += compare_records(got, st, sites)
+                cell = cell_of_scene(os.path.join(work, 'out.tko'))
+                want = st.cell.parameters
+                if any(abs(p - q) > 1e-4 for p, q in zip(cell, want)):
+                    failures.append('cell %s, gemmi %s' % (cell, list(want)))
+                if expect == 'gemmi':
+                    failures += compare_crystal(driver, path, case=name, oracle=oracle)
+        else:
+            if status == 0:
+                failures.append('toka-driver read the file (%d atoms, cell %s) where it must refuse it' %
+                                (len(got), cell_of_scene(os.path.join(work, 'out.tko'))))
+            elif expect[1] not in console:
+                failures.append('the refusal does not name %s:\n%s' % (expect[1], console[-1500:]))
+        print('%s: %s, gemmi reads %d atoms' % (name, 'read %d atoms' % len(got) if got is not None else
+                                                'refused', len(st.sites)))
+        return failures
+    finally:
+        shutil.rmtree(work)
+
+
 def scene_records(driver, path, work):
     """The atom records of TOKA's reading, from the scene file that
     `toka-driver save` writes: (status, console, atoms) with each atom's
@@ -487,11 +719,13 @@ def scene_records(driver, path, work):
     return 0, r.stdout + r.stderr, atoms
 
 
-def compare_records(got, st):
+def compare_records(got, st, sites=None):
+    """TOKA's atom records against gemmi's sites of `st` (or `sites`)."""
     failures = []
-    if len(got) != len(st.sites):
-        failures.append('%d atoms, gemmi %d: %s' % (len(got), len(st.sites), [a['label'] for a in got]))
-    for a, s in zip(got, st.sites):
+    sites = st.sites if sites is None else sites
+    if len(got) != len(sites):
+        failures.append('%d atoms, gemmi %d: %s' % (len(got), len(sites), [a['label'] for a in got]))
+    for a, s in zip(got, sites):
         want_label = s.label[:7]
         if a['label'] != want_label or a['element'] != s.element.name:
             failures.append('atom %s %s, gemmi %s %s' % (a['label'], a['element'], want_label, s.element.name))
@@ -559,6 +793,8 @@ def main():
     driver, fixtures, case = sys.argv[1], sys.argv[2].rstrip('/') + '/', sys.argv[3]
     if case.startswith('layout:'):
         failures = run_layout(driver, case[len('layout:'):])
+    elif case.startswith('items:'):
+        failures = run_items(driver, case[len('items:'):])
     else:
         name, count, bond = CASES[case]
         failures = compare_crystal(driver, fixtures + name, count, bond, sys.argv[4:] == ['--plant'], case)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -44,13 +45,13 @@ TEST(CifValue, NumbersWithStandardUncertainties)
 
 TEST(CifValue, PlainDecimalsConvertAsTheLibraryDoes)
 {
-    // The value of every text must be the float the C library's "%f" gives,
-    // bit for bit: decimals of up to 8 digits with up to 10 decimals, and
-    // the texts past them (more digits, exponents, signs, hexadecimal).
+    // The value of every number must be the float the C library's "%f"
+    // gives, bit for bit: decimals of up to 8 digits with up to 10 decimals,
+    // and the numbers past them (more digits, exponents, signs).
     std::vector<std::string> texts = {"0",        "-0",        "5.",          "-.5",         ".5",
                                       "16777216", "16777217",  "0.000000001", "0.0000000001", "1.00000000001",
-                                      "123.4567", "0.1234567", "+0.25",       "1e5",          "0x10",
-                                      "1.2.3",    "7-",        "3.0(",        "-0.0(1)",      "99999999999"};
+                                      "123.4567", "0.1234567", "+0.25",       "1e5",          "-0.0(1)",
+                                      "99999999999", "1.5E-3", "2.e2"};
     unsigned seed = 12345u;
     auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
     for (int i = 0; i < 20000; ++i) {
@@ -63,20 +64,36 @@ TEST(CifValue, PlainDecimalsConvertAsTheLibraryDoes)
     }
     for (const std::string &t : texts) {
         float want = -7.0f, v = -7.0f, s = -7.0f;
-        const bool read = std::sscanf(t.c_str(), "%f", &want) == 1;
-        cif_value_su(t.c_str(), &v, &s);
-        if (!read) {
-            EXPECT_EQ(v, -7.0f) << t;
-            continue;
-        }
+        ASSERT_EQ(std::sscanf(t.c_str(), "%f", &want), 1) << t;
+        EXPECT_TRUE(cif_value_su(t.c_str(), &v, &s)) << t;
         EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << t << ": " << v << " against " << want;
         // The uncertainty's digits are converted the same way.
-        const std::string with_su = "1.5(" + (t[0] == '-' ? t.substr(1) : t) + ")";
+        std::string digits;
+        for (char c : t)
+            if (c >= '0' && c <= '9') digits += c;
+        const std::string with_su = "1.5(" + digits + ")";
         float u = -7.0f;
         std::sscanf(with_su.c_str() + 4, "%f", &u);
         cif_value_su(with_su.c_str(), &v, &s);
         EXPECT_EQ(s, u * 0.1f) << with_su;
     }
+}
+
+TEST(CifValue, TextsThatCifsGrammarHoldsNoNumber)
+{
+    // The library reads a number from the leading characters of each; CIF
+    // holds none of them a number.
+    for (const char *t : {"0x10", "1.2.3", "7-", "3.0(", "0,3048", "1e", "1e+", "0.3048.5", "-", ".", "+",
+                          "1(2", "1(2)3", "1(a)", "1()", "inf", "nan", "1d2", "5.43 (12)", "1/2", " 1", "1 "}) {
+        float v = -7.0f, s = -7.0f;
+        EXPECT_FALSE(cif_value_su(t, &v, &s)) << t;
+        EXPECT_EQ(v, -7.0f) << t;
+        EXPECT_EQ(s, -7.0f) << t;
+    }
+    float v = 0, s = 0;
+    ASSERT_TRUE(cif_value_su("1.25e2(3)", &v, &s));
+    EXPECT_FLOAT_EQ(v, 125.0f);
+    EXPECT_NEAR(s, 3.0f, 1e-5f);  // in units of the value's last digit, 0.01 x 10^2
 }
 
 TEST(CifSymbol, CompactForms)
@@ -99,11 +116,17 @@ TEST(CifSymbol, CompactForms)
         {"'P 4/n m m (origin choice 2)'", "P4/nmm", "P4/nmm", '2', false},
         {"'P 42/m m c S'", "P42/mmc", "P42/mmc", '1', false},
         {"'F d -3 m Z'", "Fd-3m", "Fd-3m", '2', false},
+        {"'f d -3 m z'", "fd-3m", "fd-3m", '2', false},
+        {"'f d -3 m s'", "fd-3m", "fd-3m", '1', false},
+        {"'r -3 m h'", "r-3m", "r-3m", 'H', false},
+        {"'r -3 m :h'", "r-3m", "r-3m", 'H', false},
+        {"'R -3 m :r'", "R-3m", "R-3m", 'R', false},
     };
     for (const auto &c : cases) {
         char full[32], reduced[32], suffix = 'x';
         bool uc = !c.unique_c;
-        EXPECT_EQ(cif_symbol_forms(c.value, full, reduced, sizeof full, &suffix, &uc), c.full[0]);
+        const char lattice = static_cast<char>(std::toupper(static_cast<unsigned char>(c.full[0])));
+        EXPECT_EQ(cif_symbol_forms(c.value, full, reduced, sizeof full, &suffix, &uc), lattice);
         EXPECT_STREQ(full, c.full) << c.value;
         EXPECT_STREQ(reduced, c.reduced) << c.value;
         EXPECT_EQ(suffix, c.suffix) << c.value;
