@@ -776,6 +776,51 @@ std::string holds_other_than(const std::string& path, const std::string& want)
 
 }  // namespace
 
+namespace {
+
+// A file system of the test's own, mounted in a folder of /tmp: `disk` holds
+// `shared`, a folder with the sticky bit, and `closed`, one that only root
+// may write; `tmp` is the TMPDIR that every user may write. The disk is
+// detached when the test ends, however it ends.
+struct OwnDisk {
+    std::string dir, disk, tmp, shared, closed;
+    bool mounted = false;
+
+    // Empty when the folders stand and the disk is mounted, else the fault.
+    std::string make(const char *prefix, const char *type, const char *options)
+    {
+        std::string tmpl = std::string("/tmp/") + prefix + "_XXXXXX";
+        if (mkdtemp(&tmpl[0]) == nullptr) return "no folder: " + std::string(std::strerror(errno));
+        dir = tmpl;
+        disk = dir + "/disk/";
+        tmp = dir + "/tmp/";
+        shared = disk + "shared/";
+        closed = disk + "closed/";
+        if (chmod(dir.c_str(), 0755) != 0 || mkdir(disk.c_str(), 0755) != 0 || mkdir(tmp.c_str(), 0755) != 0 ||
+            chmod(tmp.c_str(), 01777) != 0)
+            return "the folders of " + dir + ": " + std::strerror(errno);
+        if (mount(type, disk.c_str(), type, 0, options) != 0)
+            return "no disk of the test's own: " + std::string(std::strerror(errno));
+        mounted = true;
+        if (mkdir(shared.c_str(), 0755) != 0 || chmod(shared.c_str(), 01777) != 0 || mkdir(closed.c_str(), 0755) != 0)
+            return "the folders on the disk: " + std::string(std::strerror(errno));
+        return "";
+    }
+    // Empty when the disk was unmounted with nothing left open on it.
+    std::string unmount()
+    {
+        if (!mounted) return "";
+        mounted = false;
+        return umount2(disk.c_str(), 0) == 0 ? "" : std::string(std::strerror(errno));
+    }
+    ~OwnDisk()
+    {
+        if (mounted) umount2(disk.c_str(), MNT_DETACH);
+    }
+};
+
+}  // namespace
+
 // A full disk, the writes made by an ordinary user: a small file system of
 // the test's own holds root's files that the user may write, in a folder with
 // the sticky bit (the rename onto the file is not permitted; the temporary
@@ -791,27 +836,9 @@ TEST(OutputFile, AWriteInPlaceThatDoesNotFitLeavesTheOldContent)
         if (running_in_ci()) GTEST_FAIL() << "the test needs root to mount its disk and to switch user (CI=true)";
         GTEST_SKIP() << "the test needs root to mount its disk and to switch user";
     }
-    char tmpl[] = "/tmp/output_full_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    const std::string disk = dir + "/disk/", tmp = dir + "/tmp/";
-    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);
-    ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0)
-        << "no disk of the test's own: " << std::strerror(errno);
-    struct Unmount {
-        std::string at;
-        ~Unmount()
-        {
-            if (!at.empty()) umount2(at.c_str(), MNT_DETACH);
-        }
-    } unmount{disk};
-    const std::string shared = disk + "shared/", closed = disk + "closed/";
-    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+    OwnDisk own;
+    ASSERT_EQ(own.make("output_full", "tmpfs", "size=256k,mode=0755"), "");
+    const std::string &dir = own.dir, &disk = own.disk, &tmp = own.tmp, &shared = own.shared, &closed = own.closed;
     const std::string before = "the grid of before\n";
     for (const std::string& path : {shared + "grid.ked", closed + "grid.ked", closed + "later.ked"})
         ASSERT_EQ(put_as(path, before, 0666, 0), "");
@@ -867,8 +894,7 @@ TEST(OutputFile, AWriteInPlaceThatDoesNotFitLeavesTheOldContent)
     EXPECT_EQ(names_in(shared), std::vector<std::string>{"grid.ked"});
     EXPECT_EQ(names_in(closed), (std::vector<std::string>{"grid.ked", "later.ked"}));
     EXPECT_EQ(names_in(tmp).size(), 1u) << "the copy kept of closed/grid.ked";
-    EXPECT_EQ(umount2(disk.c_str(), 0), 0) << std::strerror(errno);
-    unmount.at.clear();
+    EXPECT_EQ(own.unmount(), "");
     std::filesystem::remove_all(dir);
 }
 
@@ -901,27 +927,9 @@ TEST(OutputFile, AWriteInPlaceWhereNoRoomCanBeReservedIsWholeOrLeavesTheOldConte
         if (running_in_ci()) GTEST_FAIL() << "the test needs root to mount its disk and to switch user (CI=true)";
         GTEST_SKIP() << "the test needs root to mount its disk and to switch user";
     }
-    char tmpl[] = "/tmp/output_ramfs_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    const std::string disk = dir + "/disk/", tmp = dir + "/tmp/";
-    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);
-    ASSERT_EQ(mount("ramfs", disk.c_str(), "ramfs", 0, "mode=0755"), 0)
-        << "no disk of the test's own: " << std::strerror(errno);
-    struct Unmount {
-        std::string at;
-        ~Unmount()
-        {
-            if (!at.empty()) umount2(at.c_str(), MNT_DETACH);
-        }
-    } unmount{disk};
-    const std::string shared = disk + "shared/", closed = disk + "closed/";
-    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+    OwnDisk own;
+    ASSERT_EQ(own.make("output_ramfs", "ramfs", "mode=0755"), "");
+    const std::string &dir = own.dir, &tmp = own.tmp, &shared = own.shared, &closed = own.closed;
     struct Case {
         std::string path;
         size_t size;      // of the new content
@@ -984,7 +992,6 @@ TEST(OutputFile, AWriteInPlaceWhereNoRoomCanBeReservedIsWholeOrLeavesTheOldConte
     EXPECT_EQ(names_in(shared), (std::vector<std::string>{"longer.ked", "shorter.ked"}));
     EXPECT_EQ(names_in(closed), (std::vector<std::string>{"limited.ked", "longer.ked", "shorter.ked"}));
     EXPECT_EQ(names_in(tmp).size(), 1u) << "the copy kept of closed/limited.ked";
-    EXPECT_EQ(umount2(disk.c_str(), 0), 0) << std::strerror(errno);
-    unmount.at.clear();
+    EXPECT_EQ(own.unmount(), "");
     std::filesystem::remove_all(dir);
 }
