@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/mapped_size.h"
 #include "isosurface_builder.h"
 #include "mapping_calls.h"
 #include "surface_geometry.h"
@@ -136,18 +137,6 @@ int build_in_child(std::size_t limit, int threads, bool refuse, int &signal)
         return kDied;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : kDied;
-}
-
-// The address space the process maps now.
-std::size_t mapped_now()
-{
-    std::FILE *f = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (f) {
-        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 }  // namespace

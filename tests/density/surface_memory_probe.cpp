@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/mapped_size.h"
 #include "density_grid.h"
 #include "density_settings.h"
 #include "mapping_calls.h"
@@ -291,18 +292,6 @@ std::string judge(const Run &b, const std::string &where)
     }
     if (why[0] == "Insufficient memory for the cut faces") return "cut faces";
     return std::strcmp(b.refused, "normals") == 0 ? "normals" : "mesh";
-}
-
-// The address space the process maps now.
-std::size_t mapped_now()
-{
-    std::FILE *f = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (f) {
-        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 }  // namespace
