@@ -15,11 +15,6 @@ const char* const scale_heading = " Histogram scale factors:";
 const char* const fraction_heading = " Phase/element fractions for phase no.";
 const char* const cell_heading = "                 a         b         c       alpha     beta      gamma";
 
-std::string hkl_text(int h, int k, int l)
-{
-    return fortran_io::format_i(h, 4) + fortran_io::format_i(k, 4) + fortran_io::format_i(l, 4);
-}
-
 struct Row {
     int h, k, l, M, code;
     float d, Y, F2, phase;

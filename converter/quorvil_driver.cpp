@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 
 #include "fullprof_listing.h"
 #include "gsas_listing.h"
@@ -108,5 +109,7 @@ void run_quorvil(const std::string& parameter_file)
             fullprof(lines, params);
     }
     rp.s = s;
-    write_file_whole(rp.output_name, reflection_file_text(s));
+    const ReflectionFile file = reflection_file(s);
+    write_file_whole(rp.output_name, file.text);
+    std::cout << left_out_report(file.left_out, rp.output_name) << std::flush;
 }

@@ -23,6 +23,16 @@ void too_many_reflections()
     throw QuorvilError(" The number of reflections is greater than" + fortran_io::format_i(MAX_REFLECTIONS, 6));
 }
 
+std::string hkl_text(int h, int k, int l)
+{
+    std::string text;
+    for (int index : {h, k, l}) {
+        const std::string digits = std::to_string(index);
+        text += digits.size() < 4 ? std::string(4 - digits.size(), ' ') + digits : " " + digits;
+    }
+    return text;
+}
+
 void cannot_open(const std::string& name, int error)
 {
     const bool missing = error == 0 || error == ENOENT;

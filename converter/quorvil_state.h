@@ -60,3 +60,7 @@ public:
 
 // The one message of a table that is full.
 [[noreturn]] void too_many_reflections();
+
+// The indices of a reflection as the messages name them: each right-aligned in
+// 4 columns, one that does not fit after a blank.
+std::string hkl_text(int h, int k, int l);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "fortran_io.h"
 #include "listing_lines.h"
@@ -19,10 +20,11 @@ float sigma_Fo(float Fo_abs, float Io, float E, float s)
     return 0.5f * Fo_abs * std::sqrt(1.0f / product + s);
 }
 
-std::string reflection_file_text(float s)
+ReflectionFile reflection_file(float s)
 {
     const RunParameters& rp = run_parameters;
-    std::string out;
+    ReflectionFile file;
+    std::string& out = file.text;
     auto line = [&out](const std::string& text) { out += text + '\n'; };
 
     line("# Title");
@@ -56,21 +58,43 @@ std::string reflection_file_text(float s)
         }
     }
 
+    // A reflection without a finite sigma(|Fo|) has no weight in the analysis;
+    // it is left out rather than written with a field of asterisks.
+    std::string rows;
+    int written = 0;
+    for (int i = 0; i < reflection_table.NREF; ++i) {
+        const ReflectionRow& r = reflection_table.rows[static_cast<size_t>(i)];
+        const float sigma = sigma_Fo(r.Fo_abs, r.Io, rp.E, s);
+        if (!std::isfinite(sigma)) {
+            file.left_out.push_back(r);
+            continue;
+        }
+        rows += format_i(r.h, 5) + format_i(r.k, 5) + format_i(r.l, 5) + format_f(r.Fo_r, 15, 3) +
+                format_f(r.Fo_i, 15, 3) + format_f(sigma, 15, 3) + format_f(r.Fo_abs, 15, 3) + format_g(r.Io, 12, 4);
+        if (rp.tof_flag == 1)
+            rows += format_f(r.wavelength, 12, 4);
+        rows += '\n';
+        ++written;
+    }
+
     line("# NREF1");
-    line(format_i(reflection_table.NREF, 5));
+    line(format_i(written, 5));
     if (rp.tof_flag == 0)
         line("#   h    k    l          Fo(r)          Fo(i)    sigma(|Fo|)           |Fo|          Io");
     else
         line("#   h    k    l          Fo(r)          Fo(i)    sigma(|Fo|)           |Fo|          Io  Wavelength");
+    out += rows;
+    return file;
+}
 
-    for (int i = 0; i < reflection_table.NREF; ++i) {
-        const ReflectionRow& r = reflection_table.rows[static_cast<size_t>(i)];
-        std::string text = format_i(r.h, 5) + format_i(r.k, 5) + format_i(r.l, 5) + format_f(r.Fo_r, 15, 3) +
-                           format_f(r.Fo_i, 15, 3) + format_f(sigma_Fo(r.Fo_abs, r.Io, rp.E, s), 15, 3) +
-                           format_f(r.Fo_abs, 15, 3) + format_g(r.Io, 12, 4);
-        if (rp.tof_flag == 1)
-            text += format_f(r.wavelength, 12, 4);
-        line(text);
-    }
-    return out;
+std::string left_out_report(const std::vector<ReflectionRow>& left_out, const std::string& output_name)
+{
+    if (left_out.empty())
+        return "";
+    std::string report;
+    for (const ReflectionRow& r : left_out)
+        report += " Reflection" + hkl_text(r.h, r.k, r.l) + " left out: sigma(|Fo|) is not finite\n";
+    report += " " + std::to_string(left_out.size()) + (left_out.size() == 1 ? " reflection" : " reflections") +
+              " left out of " + output_name + "\n";
+    return report;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -129,14 +130,16 @@ TEST(Fixtures, ConvertByteForByte)
 {
     struct Case {
         const char *par, *output, *expected;
-        bool holmar;
+        const char* console;
     };
     const Case cases[] = {
-        {"gsas_pnc.par", "gsas_pnc.hkl", "gsas_pnc.expected", false},
-        {"gsas_pnt.par", "gsas_pnt.hkl", "gsas_pnt.expected", false},
-        {"fullprof_layout1.par", "fullprof_layout1.hkl", "fullprof_layout1.expected", false},
-        {"fullprof_layout2.par", "fullprof_layout2.hkl", "fullprof_layout2.expected", false},
-        {"holmar.par", "holmar.hkl", "holmar.expected", true},
+        {"gsas_pnc.par", "gsas_pnc.hkl", "gsas_pnc.expected", ""},
+        {"gsas_pnt.par", "gsas_pnt.hkl", "gsas_pnt.expected", ""},
+        {"fullprof_layout1.par", "fullprof_layout1.hkl", "fullprof_layout1.expected", ""},
+        {"fullprof_layout2.par", "fullprof_layout2.hkl", "fullprof_layout2.expected", ""},
+        // Its last reflection has Io 0.
+        {"holmar.par", "holmar.hkl", "holmar.expected",
+         " Reflection   2   2   0 left out: sigma(|Fo|) is not finite\n 1 reflection left out of holmar.hkl\n"},
     };
     if (!have_holmar_fixture())
         SKIP_OR_FAIL_WITHOUT("gfortran (it writes the HOLMAR fixture)");
@@ -144,7 +147,7 @@ TEST(Fixtures, ConvertByteForByte)
     for (const auto& c : cases) {
         auto [status, out] = s.run(c.par);
         EXPECT_EQ(status, 0) << c.par << ": " << out;
-        EXPECT_EQ(out, "") << c.par;
+        EXPECT_EQ(out, c.console) << c.par;
         EXPECT_EQ(s.read(c.output), s.read(c.expected)) << c.par;
     }
 }
@@ -632,8 +635,8 @@ std::string record(const Bytes& body)
     return r.data;
 }
 
-// A HOLMAR file with the given count and rows; m, t and the group record may be changed.
-std::string holmar_file(std::int32_t count, int rows, float m = 20.0f, const std::string& group_tail = "F")
+// The records of a HOLMAR file up to the count; m and the group record may be changed.
+std::string holmar_head(std::int32_t count, float m = 20.0f, const std::string& group_tail = "F")
 {
     std::string f = record(Bytes().text(std::string(70, ' ')));
     f += record(Bytes().f32(4).f32(4).f32(4).f32(90).f32(90).f32(90));
@@ -642,8 +645,29 @@ std::string holmar_file(std::int32_t count, int rows, float m = 20.0f, const std
     f += record(Bytes().f32(m).f32(1));
     f += record(Bytes().f32(10).f32(2));
     f += record(Bytes().i32(count));
+    return f;
+}
+
+// A HOLMAR file with the given count and rows; m, t and the group record may be changed.
+std::string holmar_file(std::int32_t count, int rows, float m = 20.0f, const std::string& group_tail = "F")
+{
+    std::string f = holmar_head(count, m, group_tail);
     for (int i = 0; i < rows; ++i)
         f += record(Bytes().i32(1).i32(0).i32(i).f32(3).f32(0).f32(3).f32(100));
+    return f;
+}
+
+struct HolmarRow {
+    std::int32_t h, k, l;
+    float Fo_r, Fo_i, Fo_abs, Io;
+};
+
+// A HOLMAR file holding these reflections.
+std::string holmar_file(const std::vector<HolmarRow>& rows)
+{
+    std::string f = holmar_head(static_cast<std::int32_t>(rows.size()));
+    for (const auto& r : rows)
+        f += record(Bytes().i32(r.h).i32(r.k).i32(r.l).f32(r.Fo_r).f32(r.Fo_i).f32(r.Fo_abs).f32(r.Io));
     return f;
 }
 
@@ -700,6 +724,95 @@ TEST(Holmar, HostileFilesEndWithAMessage)
         s.write("holmar.fos", c.bytes);
         EXPECT_EQ(s.convert("holmar.par"), c.message) << c.what;
         EXPECT_FALSE(s.exists("holmar.hkl")) << c.what;
+    }
+}
+
+// --- reflections without a finite sigma(|Fo|) ---------------------------------
+
+// A reflection whose sigma(|Fo|) is no finite number (Io 0, E x Io below what
+// 1 / (E x Io) can take, Io or |Fo| not finite, Io of the wrong sign) is left
+// out: the file is the one written for the same input without those rows, and
+// the console names each with their count.
+TEST(Writer, ReflectionsWithoutFiniteSigmaAreLeftOut)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const HolmarRow good1{2, 0, 0, 85.5f, 0, 85.5f, 3200}, good2{1, 1, 1, -20.25f, 3.5f, 20.55f, 410},
+        good3{4, 0, 0, 12, 0, 12, 55};
+    struct Edit {
+        const char *file, *from, *to;
+    };
+    struct Case {
+        const char* what;
+        const char *par, *output;
+        const char* par_tail;                // lines added to the parameter file
+        std::vector<Edit> edits, reference;  // the input with the rows, and without them
+        std::vector<HolmarRow> holmar, holmar_reference;
+        const char* console;
+    };
+    const char* lst = "gsas_two_phases.lst";
+    const char* out1 = "fullprof_layout1.out";
+    const Case cases[] = {
+        {"GSAS time of flight, d 0 gives Io 0", "gsas_pnt.par", "gsas_pnt.hkl", "",
+         {{lst, "   6 1021  400000", "   6 1021       0"}},
+         {{lst, "   6 1021  400000", "   6 1022  400000"}},
+         {}, {},
+         " Reflection   1   0   0 left out: sigma(|Fo|) is not finite\n"
+         " 1 reflection left out of gsas_pnt.hkl\n"},
+        {"GSAS X-ray, a polarisation term that makes Io negative", "gsas_pnc.par", "gsas_pnc.hkl", "2 1\n",
+         {{lst, "  1  PNC", "  1  PXC"}},
+         {{lst, "  1  PNC", "  1  PXC"}, {lst, "   6 2021  200000       1.0       0.1      81.0",
+                                          "   6 2022  200000       1.0       0.1      81.0"}},
+         {}, {},
+         " Reflection   2   0   0 left out: sigma(|Fo|) is not finite\n"
+         " 1 reflection left out of gsas_pnc.hkl\n"},
+        {"GSAS X-ray, a polarisation term that makes every Io 0", "gsas_pnc.par", "gsas_pnc.hkl", "1 0\n",
+         {{lst, "  1  PNC", "  1  PXC"}},
+         {{lst, "  1  PNC", "  1  PXC"},
+          {lst, " 2021  4", " 2022  4"},
+          {lst, " 2021 2.8", " 2022 2.8"},
+          {lst, " 2021  230940      7.75", " 2022  230940      7.75"},
+          {lst, " 2021  200000       1.0       0.1      81.0", " 2022  200000       1.0       0.1      81.0"}},
+         {}, {},
+         " Reflection   1   0   0 left out: sigma(|Fo|) is not finite\n"
+         " Reflection   1   1   0 left out: sigma(|Fo|) is not finite\n"
+         " Reflection   1   1   1 left out: sigma(|Fo|) is not finite\n"
+         " Reflection   2   0   0 left out: sigma(|Fo|) is not finite\n"
+         " 4 reflections left out of gsas_pnc.hkl\n"},
+        {"FullProf, a negative Io and one too small for 1 / (E x Io)", "fullprof_layout1.par",
+         "fullprof_layout1.hkl", "",
+         {{out1, "     1520.5", "    1.0E-44"}, {out1, "     412.25", "    -412.25"}},
+         {{out1, "     1520.5", "        0.0"}, {out1, "     412.25", "        0.0"}},
+         {}, {},
+         " Reflection   1   1   1 left out: sigma(|Fo|) is not finite\n"
+         " Reflection   3   1   1 left out: sigma(|Fo|) is not finite\n"
+         " 2 reflections left out of fullprof_layout1.hkl\n"},
+        {"HOLMAR, Io 0, Io and |Fo| not finite, Io too small", "holmar.par", "holmar.hkl", "", {}, {},
+         {{1, 0, 0, 3, 0, 3, 0}, good1, {-12345, 2, 3, 1, 0, 1, nan}, good2, {3, 0, 0, inf, 0, inf, 20},
+          {3, 3, 3, 5, 0, 5, 1e-42f}, good3},
+         {good1, good2, good3},
+         " Reflection   1   0   0 left out: sigma(|Fo|) is not finite\n"
+         " Reflection -12345   2   3 left out: sigma(|Fo|) is not finite\n"
+         " Reflection   3   0   0 left out: sigma(|Fo|) is not finite\n"
+         " Reflection   3   3   3 left out: sigma(|Fo|) is not finite\n"
+         " 4 reflections left out of holmar.hkl\n"},
+    };
+    for (const auto& c : cases) {
+        std::string files[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            Scratch s;
+            for (const auto& e : pass == 0 ? c.edits : c.reference)
+                s.write(e.file, replaced(s.read(e.file), e.from, e.to));
+            if (!c.holmar.empty())
+                s.write("holmar.fos", holmar_file(pass == 0 ? c.holmar : c.holmar_reference));
+            s.write("p.par", s.read(c.par) + c.par_tail);
+            auto [status, console] = s.run("p.par");
+            EXPECT_EQ(status, 0) << c.what << ": " << console;
+            EXPECT_EQ(console, pass == 0 ? c.console : "") << c.what << (pass == 0 ? "" : " (reference)");
+            files[pass] = s.read(c.output);
+        }
+        EXPECT_EQ(files[0], files[1]) << c.what;
+        EXPECT_EQ(files[0].find('*'), std::string::npos) << c.what;
     }
 }
 
