@@ -2,13 +2,16 @@
 // (each takes a serial number of its own), CONECT records give the bonds,
 // named from both ends by the atoms' serial numbers. A record is named by
 // columns 1-6. Every other record, the cell of CRYST1 too, is passed over;
-// the atoms of all MODEL sections are read one after another.
+// the atoms of all MODEL sections are read one after another, and the END
+// record ends the file. CONECT records are resolved once every atom is
+// read, wherever they stand before END.
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "bond_search.h"
 #include "format_table.h"
@@ -33,17 +36,19 @@ bool is_blank_or_digit(char c) { return c == ' ' || c == '\0' || (c >= '0' && c 
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The two letters name an element of the table, in either case.
-bool two_letter_element(char c1, char c2)
+// The element table's symbol that `sym` names in either case ("FE", "fe"
+// and "Fe" name iron's "Fe"); nullptr when no row has it.
+const char *table_symbol(const char *sym)
 {
     for (const elementtag &row : dPar) {
-        const char *sym = row.symbol;
-        if (sym[0] != '\0' && sym[1] != '\0' && sym[2] == '\0' &&
-            std::toupper(static_cast<unsigned char>(sym[0])) == std::toupper(static_cast<unsigned char>(c1)) &&
-            std::toupper(static_cast<unsigned char>(sym[1])) == std::toupper(static_cast<unsigned char>(c2)))
-            return true;
+        std::size_t k = 0;
+        while (k < sizeof row.symbol && row.symbol[k] != '\0' && sym[k] != '\0' &&
+               std::toupper(static_cast<unsigned char>(row.symbol[k])) ==
+                   std::toupper(static_cast<unsigned char>(sym[k])))
+            ++k;
+        if (k > 0 && (k == sizeof row.symbol || row.symbol[k] == '\0') && sym[k] == '\0') return row.symbol;
     }
-    return false;
+    return nullptr;
 }
 
 // The letter is an element of one letter, or deuterium.
@@ -63,6 +68,10 @@ bool is_blank(char c) { return c == ' ' || c == '\0'; }
 // which no element follows ("HB2 ", " ZN ") leaves the symbol empty.
 // Files of the old layout keep a line number in columns 77-80 (after an
 // entry code in 73-76: "1HPV 186"): digits there are no element.
+// The format writes symbols in upper case ("FE", "CL"); a symbol that names
+// an element of the table in either case is stored as the table spells it,
+// so that the atom takes that element's radius, colour and bonds and the
+// exports write it so. Any other symbol is kept as it stands.
 void element_of_record(const char *record, std::size_t len, atomtypetag &a)
 {
     const char c77 = column_char(record, len, 77), c78 = column_char(record, len, 78);
@@ -81,19 +90,24 @@ void element_of_record(const char *record, std::size_t len, atomtypetag &a)
         } else if (is_blank_or_digit(c13) || is_blank_or_digit(c14)) {
             const char one = is_blank_or_digit(c13) ? c14 : c13;
             if (one_letter_element(one)) sym[0] = one;
-        } else if (is_letter(c13) && is_letter(c14) && two_letter_element(c13, c14)) {
-            sym[0] = c13;
-            sym[1] = c14;
+        } else if (is_letter(c13) && is_letter(c14)) {
+            const char two[3] = {c13, c14, '\0'};
+            if (table_symbol(two) != nullptr) {
+                sym[0] = c13;
+                sym[1] = c14;
+            }
         }
     }
-    copy_field(a.element, sizeof a.element, sym);
+    const char *spelled = table_symbol(sym);
+    copy_field(a.element, sizeof a.element, spelled != nullptr ? spelled : sym);
 }
 
 // The kind of a line by its record name, columns 1-6, in either case as
 // other readers of the format take it: atoms (ATOM, HETATM), bonds
-// (CONECT), chain ends (TER). A record name met inside the text of another
-// record (REMARK, HEADER, COMPND) names nothing.
-enum class Record { kOther, kAtom, kConnect, kTerminator };
+// (CONECT), chain ends (TER), the end of the file (END; ENDMDL only ends a
+// model). A record name met inside the text of another record (REMARK,
+// HEADER, COMPND) names nothing.
+enum class Record { kOther, kAtom, kConnect, kTerminator, kEnd };
 
 Record record_of(const char *line)
 {
@@ -102,6 +116,7 @@ Record record_of(const char *line)
     if (std::strncmp(name, "ATOM", 4) == 0 || std::strcmp(name, "HETATM") == 0) return Record::kAtom;
     if (std::strcmp(name, "CONECT") == 0) return Record::kConnect;
     if (std::strncmp(name, "TER", 3) == 0 && (name[3] == '\0' || name[3] == ' ')) return Record::kTerminator;
+    if (std::strncmp(name, "END", 3) == 0 && (name[3] == '\0' || name[3] == ' ')) return Record::kEnd;
     return Record::kOther;
 }
 
@@ -158,21 +173,30 @@ int atom_of_serial(const SerialMap &serials, int serial)
     return at == serials.end() ? 0 : at->second;
 }
 
-// The serials of a CONECT record in its columns: the atom in 7-11, the
-// atoms bonded to it in the fields of five that follow, up to column 72
-// (73-80 hold the entry code and line number of the old layout). Each field
-// is blank or a number right-justified in it, so five-digit serials may
-// touch. False when the record does not keep to these columns (a record
+// A CONECT record as read: the serial of the central atom, then those of
+// the atoms bonded to it.
+constexpr int kConnectPartners = 4;
+struct ConnectRecord {
+    int count = 0;
+    int serial[1 + kConnectPartners];
+};
+
+// The serials of a CONECT record in its columns: the atom in 7-11, the four
+// atoms bonded to it in the fields of five of 12-31. Each field is blank or
+// a number right-justified in it, so five-digit serials may touch. Columns
+// 32-61 of the old layout name the atoms of hydrogen bonds and salt bridges,
+// which are no bonds, and 73-80 its entry code and line number; neither is
+// read. False when the record does not keep to these columns (a record
 // written with the numbers apart, "CONECT 1 2 3"): it is then read word by
 // word.
-bool conect_columns(const char *line, int *serials, int cap, int &n)
+bool conect_columns(const char *line, ConnectRecord &rec)
 {
     const std::size_t len = std::strlen(line);
-    n = 0;
-    for (int from = 7; from <= 72 && static_cast<std::size_t>(from) <= len; from += 5) {
+    rec.count = 0;
+    for (int from = 7; from <= 31 && static_cast<std::size_t>(from) <= len; from += 5) {
         char field[6] = {};
-        int k = 0, column = from;
-        for (; column < from + 5 && column <= 72; ++column) {
+        int k = 0;
+        for (int column = from; column < from + 5; ++column) {
             const char c = column_char(line, len, column);
             if (c == '\0' || c == '\n' || c == '\r') break;
             if (c == ' ' && k == 0) continue;
@@ -182,41 +206,46 @@ bool conect_columns(const char *line, int *serials, int cap, int &n)
         if (k == 0) continue;
         if (field[k - 1] == '-') return false;
         int v;
-        if (read_int_word(field, v, "CONECT serial", 10) <= 0 || n >= cap) return false;
-        serials[n++] = v;
+        if (read_int_word(field, v, "CONECT serial", 10) <= 0) return false;
+        rec.serial[rec.count++] = v;
     }
     return true;
 }
 
-// A CONECT record: the central atom, then the atoms bonded to it, named by
-// their serials. A later record for the same atom continues its list; a
-// partner it already holds is not added again. -1 after a message when a
-// serial names no atom or lies beyond the range of int.
-int read_connect_record(char *line, const SerialMap &serials)
+// Reads a CONECT record into `rec`: by its columns, or word by word, the
+// numbers up to the first word that is none, as many as the columns hold
+// (the central atom and four partners). -1 after a message when a serial
+// lies beyond the range of int.
+int read_connect_record(char *line, ConnectRecord &rec)
 {
-    int numbers[kMaxFields];
-    int count = 0;
-    if (!conect_columns(line, numbers, kMaxFields, count)) {
-        // Word by word: the numbers up to the first word that is none.
-        char *f[kMaxFields];
-        const int nf = split_molecule_fields(line, f, kMaxFields);
-        count = 0;
-        for (int t = 1; t < nf; ++t) {
-            const int got = read_int_word(f[t], numbers[count], "CONECT serial", 10);
-            if (got < 0) return -1;
-            if (got == 0) break;
-            ++count;
-        }
+    if (conect_columns(line, rec)) return 0;
+    char *f[kMaxFields];
+    const int nf = split_molecule_fields(line, f, kMaxFields);
+    rec.count = 0;
+    for (int t = 1; t < nf && rec.count < 1 + kConnectPartners; ++t) {
+        const int got = read_int_word(f[t], rec.serial[rec.count], "CONECT serial", 10);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        ++rec.count;
     }
-    if (count < 1) return 0;
-    const int serial = numbers[0];
+    return 0;
+}
+
+// The bonds of a CONECT record, once every atom is read: the central atom,
+// then the atoms bonded to it, named by their serials. A later record for
+// the same atom continues its list; a partner it already holds is not added
+// again. -1 after a message when a serial names no atom.
+int resolve_connect_record(const ConnectRecord &rec, const SerialMap &serials)
+{
+    if (rec.count < 1) return 0;
+    const int serial = rec.serial[0];
     const int k = atom_of_serial(serials, serial);
     if (k < 1 || k > nAtom) {
         std::printf("CONECT record of serial %i names no atom of the file\n", serial);
         return -1;
     }
-    for (int t = 1; t < count; ++t) {
-        const int other = numbers[t];
+    for (int t = 1; t < rec.count; ++t) {
+        const int other = rec.serial[t];
         const int j = atom_of_serial(serials, other);
         if (j < 1 || j > nAtom) {
             std::printf("CONECT record of serial %i names serial %i, which no atom of the file has\n", serial, other);
@@ -236,6 +265,7 @@ int readPDBfile(char *path)
     if (open_structure_file(path) == nullptr) return -1;
     MoleculeExtent extent(10000.0f);
     SerialMap serials;
+    std::vector<ConnectRecord> connections;
     char line[kLineCap];
     while (!lines_ended(WinStream)) {
         get_line(line, kLineCap, WinStream);
@@ -250,7 +280,11 @@ int readPDBfile(char *path)
             read_atom_record(line, nAtom, extent, serials);
             ++nAtom;
         } else if (kind == Record::kConnect) {
-            if (read_connect_record(line, serials) < 0) return close_structure_file(-1);
+            ConnectRecord rec;
+            if (read_connect_record(line, rec) < 0) return close_structure_file(-1);
+            connections.push_back(rec);
+        } else if (kind == Record::kEnd) {
+            break;
         } else if (kind == Record::kTerminator) {
             int serial;
             // A TER record without a serial number takes none.
@@ -267,6 +301,8 @@ int readPDBfile(char *path)
         }
     }
     close_structure_file(WinStream, 0);
+    for (const ConnectRecord &rec : connections)
+        if (resolve_connect_record(rec, serials) < 0) return -1;
     if (finish_molecule_box(extent, -100000.0f) != 0) return -1;
     copy_field(Title, sizeof Title, "PDB File");
     return 0;

@@ -24,11 +24,16 @@ pdb-gemmi: a table of PDB files, written by gemmi and by hand (element
 columns 77-78 given or cut away, atom names of both justifications, record
 names inside REMARK, HEADER and COMPND text, the old layout with an entry
 code and line numbers in columns 73-80, serial numbers with gaps, out of
-order or of five digits, TER records with and without serials): TOKA must
-read gemmi's atoms, in gemmi's order, with gemmi's elements and
-coordinates, and where the file has CONECT records exactly their bonds,
-each serial standing for the atom gemmi reads with it. Prints each row
-that differs and the count of rows.
+order or of five digits, TER records with and without serials, CONECT
+records with the old layout's hydrogen-bond and salt-bridge fields or
+before the atom records, records after END, MODEL sections that repeat
+serials, element columns in upper case): TOKA must read gemmi's atoms, in
+gemmi's order, with gemmi's elements as gemmi spells them and its
+coordinates, and where the file has CONECT records exactly their covalent
+bonds (columns 12-31), each serial standing for the first atom gemmi reads
+with it; each element is drawn with its row of the element table and
+written as gemmi spells it by the CIF, PDB, HOLMAR and xyz exports. Prints
+each row that differs and the count of rows.
 """
 import itertools
 import os
@@ -524,6 +529,14 @@ def pdb_rows(rng):
     rows.append(('hand, element columns on some records', '\n'.join(mixed) + '\nEND\n'))
     rows += old_layout_rows(text, atoms)
     rows += serial_rows(st, pos)
+    rows += conect_rows()
+    # Element columns in upper case as the format writes them, of one and
+    # two letters, on ATOM and HETATM records.
+    upper = [('FE', 'FE'), ('CL', 'CL'), ('NA', 'NA'), ('MG', 'MG'), ('ZN', 'ZN'), ('BR', 'BR'), ('CA', 'CA'),
+             ('SE', 'SE'), ('CD', 'CD'), (' CA ', ' C'), (' NA ', ' N'), (' O1 ', ' O')]
+    records = [hand_atom(i + 1, n, *(pos[i] * 1.5), element=e, record='ATOM' if i % 4 == 3 else 'HETATM')
+               for i, (n, e) in enumerate(upper)]
+    rows.append(('hand, upper-case element columns', '\n'.join(records) + '\nEND\n'))
     return rows
 
 
@@ -626,15 +639,77 @@ def serial_rows(st, pos):
     return rows
 
 
+def conect_rows():
+    """CONECT records of the old layout with the atoms of hydrogen bonds and
+    salt bridges in columns 32-61 (no bonds: gemmi reads only 12-31), the
+    same written word by word, CONECT records before the atom records,
+    atoms and CONECT records after END (which ends the file), and MODEL
+    sections that repeat the serials of the first (a serial names the
+    first atom that has it)."""
+    rows = []
+    # Two waters, an O-H...O hydrogen bond between them; a lysine N and an
+    # aspartate O of a salt bridge; an ammonium ion whose four N-H bonds fill
+    # columns 12-31 and whose hydrogen bond to the first water follows.
+    atoms = [(' O  ', 'HOH', 0.0, 0.0, 0.0, 'O'), (' H1 ', 'HOH', 0.957, 0.0, 0.0, 'H'),
+             (' H2 ', 'HOH', -0.24, 0.927, 0.0, 'H'), (' O  ', 'HOH', 2.9, 0.0, 0.0, 'O'),
+             (' H1 ', 'HOH', 3.2, 0.9, 0.0, 'H'), (' H2 ', 'HOH', 3.2, -0.9, 0.0, 'H'),
+             (' NZ ', 'LYS', 0.0, 4.0, 0.0, 'N'), (' OD1', 'ASP', 2.8, 4.0, 0.0, 'O'),
+             (' N  ', 'NH4', -1.5, -3.0, 0.0, 'N'), (' H1 ', 'NH4', -0.9, -3.6, 0.6, 'H'),
+             (' H2 ', 'NH4', -2.1, -3.6, -0.6, 'H'), (' H3 ', 'NH4', -0.9, -2.4, -0.6, 'H'),
+             (' H4 ', 'NH4', -2.1, -2.4, 0.6, 'H')]
+    records = [hand_atom(i + 1, n, x, y, z, element=' ' + e, resname=r) for i, (n, r, x, y, z, e) in enumerate(atoms)]
+
+    def fields(serial, partners, extra=()):
+        """A CONECT record with the partners in 12-31 and (column, serial)
+        pairs of the fields after them."""
+        line = conect([serial] + partners)
+        for column, s in extra:
+            line = line.ljust(column - 1) + '%5d' % s
+        return line
+
+    columns = [fields(1, [2, 3]), fields(2, [1], [(32, 4)]), fields(3, [1]), fields(4, [5, 6], [(47, 2)]),
+               fields(5, [4]), fields(6, [4]), fields(7, [], [(42, 8)]), fields(8, [], [(57, 7)]),
+               fields(9, [10, 11, 12, 13], [(32, 1), (37, 4)])] + [fields(s, [9]) for s in (10, 11, 12, 13)]
+    rows.append(('CONECT with hydrogen-bond and salt-bridge fields', '\n'.join(records + columns + ['END']) + '\n'))
+    # Word by word the fields run on: the numbers after the fourth partner
+    # are the old layout's hydrogen bonds all the same.
+    words = [[1, 2, 3], [2, 1], [3, 1], [4, 5, 6], [5, 4], [6, 4], [9, 10, 11, 12, 13, 1, 4]] + \
+            [[s, 9] for s in (10, 11, 12, 13)]
+    rows.append(('CONECT with hydrogen-bond fields, word by word',
+                 '\n'.join(records + ['CONECT ' + ' '.join(map(str, w)) for w in words] + ['END']) + '\n',
+                 '\n'.join(records + [conect(w) for w in words] + ['END']) + '\n'))
+    # CONECT records first, the atoms they name after them.
+    lig = [hand_atom(500, ' C1 ', 0.0, 0.0, 0.0, element=' C'), hand_atom(501, ' O1 ', 1.2, 0.0, 0.0, element=' O'),
+           hand_atom(510, ' N1 ', -0.7, 1.1, 0.0, element=' N')]
+    rows.append(('CONECT before the atom records',
+                 '\n'.join([conect([500, 501, 510]), conect([501, 500]), conect([510, 500])] + lig + ['END']) + '\n'))
+    # Nothing after END is read: neither an atom nor a CONECT record.
+    rows.append(('atoms and CONECT after END',
+                 '\n'.join(lig + [conect([500, 501]), conect([501, 500]), 'END',
+                                  hand_atom(511, ' O2 ', 3.0, 3.0, 3.0, element=' O'), conect([511, 500]),
+                                  conect([500, 511])]) + '\n'))
+    # Two models of the same three atoms, moved; the CONECT records after
+    # them name the atoms of the first.
+    model = lambda d: [hand_atom(s, n, x + d, y, z, element=e) for s, n, x, y, z, e in
+                       ((1, ' C1 ', 0.0, 0.0, 0.0, ' C'), (2, ' O1 ', 1.2, 0.0, 0.0, ' O'),
+                        (3, ' N1 ', -0.7, 1.1, 0.0, ' N'))]
+    rows.append(('MODEL sections repeating the serials, CONECT',
+                 '\n'.join(['MODEL        1'] + model(0.0) + ['ENDMDL', 'MODEL        2'] + model(0.4) +
+                           ['ENDMDL', conect([1, 2, 3]), conect([2, 1]), conect([3, 1]), 'END']) + '\n'))
+    return rows
+
+
 def conect_bonds(text, serials):
-    """The bonds of the CONECT records (columns 7-11 the atom, 12-31 its
-    partners), as pairs of atom indices: each serial stands for the first
-    atom that gemmi reads with it."""
+    """The bonds of the CONECT records up to END (columns 7-11 the atom,
+    12-31 its partners), as pairs of atom indices: each serial stands for
+    the first atom that gemmi reads with it."""
     index = {}
     for i, s in enumerate(serials):
         index.setdefault(s, i)
     bonds = set()
     for line in text.splitlines():
+        if record_name(line) == 'END':
+            break
         if record_name(line) != 'CONECT':
             continue
         fields = [line[c:c + 5].strip() for c in range(6, 31, 5)]
@@ -643,6 +718,78 @@ def conect_bonds(text, serials):
             i, j = index[fields[0]], index[other]
             bonds.add((min(i, j), max(i, j)))
     return bonds
+
+
+def element_table():
+    """Rows of the installation directory's element table: symbol ->
+    (atomic, van der Waals, ionic radius, colour); the last row stands in
+    for a symbol the table lacks."""
+    rows = {}
+    with open(os.path.join(os.environ['SELKO'], 'elements.ini')) as f:
+        for line in f:
+            w = line.split()
+            rows.setdefault(w[1], ([float(v) for v in w[2:5]], [float(v) for v in w[5:8]]))
+    return rows, rows[w[1]]
+
+
+def export_symbols(path, kind):
+    """The element symbols of an export, as it writes them, in its order."""
+    lines = open(path).read().splitlines()
+    if kind == 'cif':
+        import gemmi
+        return list(gemmi.cif.read(path).sole_block().find_loop('_atom_site_type_symbol'))
+    if kind == 'pdb':
+        return [l[76:78].strip() for l in lines if record_name(l) in ('ATOM', 'HETATM')]
+    if kind == 'xyz':
+        return [l.split()[0] for l in lines[2:] if l.strip()]
+    # HOLMAR: "label/element" opens each atom line between CELLQ and "}".
+    first = next(i for i, l in enumerate(lines) if l.startswith('CELLQ'))
+    last = next(i for i in range(first, len(lines)) if lines[i].startswith('}'))
+    return [l.split()[0].split('/')[1] for l in lines[first + 1:last] if l.strip() and not l.startswith('#')]
+
+
+def element_values_differ(path, elements, tmp):
+    """Each element of gemmi's atoms drawn with its row of the element
+    table (the atom types of a scene file written from the file: radius of
+    the file's radius set, colour) and written so by every export."""
+    why = []
+    scene = path + '.tko'
+    out = subprocess.run([DRIVER, 'save', path, scene], capture_output=True, text=True, timeout=120)
+    if out.returncode != 0:
+        return ['save: status %d' % out.returncode]
+    lines = open(scene).read().splitlines()
+    radii = int(next(l for l in lines if l.startswith('RADII')).split()[1])
+    start = lines.index('ATOMT') + 1
+    types = []
+    for l in lines[start:]:
+        w = l.split()
+        if w[0] == '0':
+            break
+        types.append((w[1], float(w[2]), [float(v) for v in w[3:6]]))
+    table, default = element_table()
+    want = list(dict.fromkeys(elements))
+    if [t[0] for t in types] != want:
+        why.append('atom types %s, gemmi\'s elements %s' % ([t[0] for t in types], want))
+    for (symbol, radius, colour), element in zip(types, want):
+        # An element the table lacks keeps the stand-in row's atomic radius.
+        r, c = table[element] if element in table else (default[0][:1] * 3, default[1])
+        expect = {0: r[0], 1: r[2], 2: r[1]}[radii]
+        if abs(radius - expect) > 1e-4 or not np.allclose(colour, c, atol=1e-4):
+            why.append('type %s drawn with radius %.3f, colour %s; %s has %.3f, %s'
+                       % (symbol, radius, colour, element, expect, c))
+    for kind in ('cif', 'pdb', 'ins', 'xyz'):
+        target = os.path.join(tmp, 'export.' + kind)
+        out = subprocess.run([DRIVER, 'export', path, target, kind], capture_output=True, text=True, timeout=120)
+        if out.returncode != 0:
+            why.append('export %s: status %d' % (kind, out.returncode))
+            continue
+        got = export_symbols(target, kind)
+        if got != elements:
+            bad = next((i for i, (g, e) in enumerate(zip(got, elements)) if g != e), min(len(got), len(elements)))
+            why.append('the %s export writes %s for atom %d, gemmi %s'
+                       % (kind, got[bad] if bad < len(got) else 'nothing', bad + 1,
+                          elements[bad] if bad < len(elements) else 'nothing'))
+    return why
 
 
 def pdb_gemmi_case(tmp):
@@ -661,7 +808,7 @@ def pdb_gemmi_case(tmp):
                 f.write(oracle_text[0])
         st = gemmi.read_pdb(oracle_path)
         gemmi_atoms = [a for m in st for ch in m for r in ch for a in r]
-        ref = [(a.element.name.upper(), np.array(a.pos.tolist())) for a in gemmi_atoms]
+        ref = [(a.element.name, np.array(a.pos.tolist())) for a in gemmi_atoms]
         if any(e == 'X' for e, _ in ref):
             raise SystemExit('row %s: gemmi finds no element for an atom; the row cannot be compared' % name)
         out = subprocess.run([DRIVER, 'dump', path], capture_output=True, text=True, timeout=120)
@@ -670,7 +817,7 @@ def pdb_gemmi_case(tmp):
         for i, line in enumerate(lines):
             w = line.split()
             if w[:1] == ['atom']:
-                atoms.append((w[3].upper(), np.array([float(v) for v in w[4:7]])))
+                atoms.append((w[3], np.array([float(v) for v in w[4:7]])))
             elif w[:1] == ['bond']:
                 bonds.add((min(int(w[1]), int(w[2])), max(int(w[1]), int(w[2]))))
             elif line.strip().startswith('a ') and 'gamma' in line and i + 1 < len(lines):
@@ -695,6 +842,8 @@ def pdb_gemmi_case(tmp):
             want = conect_bonds(oracle_text[0] if oracle_text else text, [a.serial for a in gemmi_atoms])
             if bonds != want:
                 why.append('bonds %s where the CONECT records give %s' % (sorted(bonds ^ want)[:4], len(want)))
+        if not why:
+            why += element_values_differ(path, [e for e, _ in ref], tmp)
         if why:
             failed.append(name)
             check(False, 'PDB row "%s": %s' % (name, '; '.join(why)))

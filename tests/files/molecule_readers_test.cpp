@@ -436,7 +436,7 @@ TEST_F(MoleculeReaders, PdbRecordsChainsAndConnections)
     ASSERT_EQ(read(kPdb, write("p.pdb", text)), 0) << out_;
     EXPECT_EQ(nAtom, 4);
     EXPECT_STREQ(Title, "PDB File");
-    EXPECT_STREQ(lAtom[0].element, "FE");
+    EXPECT_STREQ(lAtom[0].element, "Fe");  // the element table's spelling
     EXPECT_STREQ(lAtom[1].element, "O");
     EXPECT_FLOAT_EQ(lAtom[1].occ, 1.0f);
     EXPECT_FLOAT_EQ(lAtom[2].occ, 0.5f);
@@ -455,16 +455,17 @@ TEST_F(MoleculeReaders, PdbRecordsChainsAndConnections)
 
 // Columns 77-78 give the element when they hold letters; digits there (the
 // line number of the old layout, "1HPV 186" in 73-80), or letters and
-// digits together, give none, and the name's columns 13-14 decide.
+// digits together, give none, and the name's columns 13-14 decide. A symbol
+// of the element table in any case is stored as the table spells it.
 TEST_F(MoleculeReaders, PdbElementColumnsHoldAnElementOrNone)
 {
     const struct {
         const char *name, *columns73_80, *element;
     } cases[] = {
-        {" CA ", "    FE  ", "FE"}, {" CA ", "     C  ", "C"}, {" CA ", "    C   ", "C"},  {" CA ", "    Fe  ", "Fe"},
-        {" CA ", "     C2+", "C"},  {" CA ", "        ", "C"}, {" CA ", "1HPV 186", "C"}, {"CA  ", "1HPV1186", "CA"},
+        {" CA ", "    FE  ", "Fe"}, {" CA ", "     C  ", "C"}, {" CA ", "    C   ", "C"},  {" CA ", "    Fe  ", "Fe"},
+        {" CA ", "     C2+", "C"},  {" CA ", "        ", "C"}, {" CA ", "1HPV 186", "C"}, {"CA  ", "1HPV1186", "Ca"},
         {"1HB ", "1HPV 186", "H"},  {" CA ", "1HPV   6", "C"}, {" CA ", "    1H  ", "C"}, {" CA ", "    H1  ", "C"},
-        {"FE  ", "     186", "FE"},
+        {"FE  ", "     186", "Fe"}, {" CA ", "    fe  ", "Fe"}, {" CA ", "     c  ", "C"}, {" CA ", "    XY  ", "XY"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + "|" + c.columns73_80);
@@ -484,7 +485,7 @@ TEST_F(MoleculeReaders, PdbOldLayoutLigandWithFiveDigitSerials)
 {
     ASSERT_EQ(read(kPdb, fixture("ligand_old_layout.pdb")), 0) << out_;
     ASSERT_EQ(nAtom, 5);
-    const char *elements[] = {"C", "O", "N", "FE", "CL"};
+    const char *elements[] = {"C", "O", "N", "Fe", "Cl"};
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(lAtom[i].element, elements[i]) << i;
     EXPECT_EQ(mol_bond, 5);
     EXPECT_EQ(neighbours(0), (std::set<int>{1, 2, 4}));
