@@ -90,31 +90,35 @@ int read_potcar_lines(const std::string &name, std::vector<Symbol> &lines)
     return 0;
 }
 
-std::vector<Symbol> distinct(const std::vector<Symbol> &kinds)
+// The distinct elements in their order, at most `most` of them.
+std::vector<Symbol> distinct(const std::vector<Symbol> &kinds, std::size_t most)
 {
     std::vector<Symbol> out;
-    for (const Symbol &s : kinds)
+    for (const Symbol &s : kinds) {
+        if (out.size() >= most) break;
         if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    }
     return out;
 }
 
 // The kinds of the counts from the companion's POTCAR lines. A listing of
 // the species often repeats the first one before its details (Fe, O, Fe for
 // two kinds), so when the distinct elements are as many as the counts they
-// are the kinds; otherwise one element is one kind (the same element in
+// are the kinds; otherwise each line is one kind (the same element in
 // several kinds, as in a magnetic set-up), the lines taken in order.
 std::vector<Symbol> kinds_of_potcar(const std::vector<Symbol> &lines, std::size_t counts)
 {
-    std::vector<Symbol> kinds = distinct(lines);
+    std::vector<Symbol> kinds = distinct(lines, lines.size());
     if (kinds.size() == counts || lines.size() < counts) return kinds;
     return std::vector<Symbol>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(counts));
 }
 
 // Atom kinds hold one element each: the limit counts distinct elements,
-// however many kinds the file gives.
+// however many kinds the file gives; the count reported stops at the first
+// element beyond the limit.
 bool elements_fit(const std::vector<Symbol> &kinds)
 {
-    const int n = static_cast<int>(distinct(kinds).size());
+    const int n = static_cast<int>(distinct(kinds, MAX_ATOM_TYPES + 1).size());
     if (n <= MAX_ATOM_TYPES) return true;
     report_types_out_of_range(n);
     return false;
