@@ -105,16 +105,18 @@ int readCSSRfile(char *path)
             cCellX.SGset = 1;
             cCellX.SGname[0] = '\0';
             if (len > 59) {
+                // The symbol runs to a double blank or the line end, on a
+                // line of any length: its words ("P 21/c") are one symbol.
+                // Blanks before it are passed over within its field (the
+                // setting follows from column 76).
                 char sym[kLineCap] = "";
-                if (len <= 76) {
-                    std::sscanf(line2 + 59, "%89s", sym);
-                } else {
-                    const char *p = line2 + 59;
-                    std::size_t n = 0;
-                    while (p[n] && p[n] != '\n' && p[n] != '\r' && !(p[n] == ' ' && p[n + 1] == ' ')) ++n;
-                    std::memcpy(sym, p, n);
-                    sym[n] = '\0';
-                }
+                const char *p = line2 + 59;
+                while (*p == ' ' && p < line2 + 76) ++p;
+                std::size_t n = 0;
+                while (p < line2 + 76 && p[n] && p[n] != '\n' && p[n] != '\r' && !(p[n] == ' ' && p[n + 1] == ' ')) ++n;
+                while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t')) --n;
+                std::memcpy(sym, p, n);
+                sym[n] = '\0';
                 copy_field(cCellX.SGname, sizeof cCellX.SGname, sym);
             }
         }

@@ -6,6 +6,7 @@
 // *.out file beside it. The structure is stored as P1 with the identity.
 // Lines are read whole at any length: a file of many kinds has symbol and
 // count lines of hundreds of characters, and numbers may be written wide.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -57,21 +58,9 @@ Symbol element_of_potential(const char *token)
     return t;
 }
 
-bool add_kind(std::vector<Symbol> &kinds, const Symbol &s)
-{
-    for (const Symbol &k : kinds)
-        if (k == s) return true;
-    if (static_cast<int>(kinds.size()) >= MAX_ATOM_TYPES) {
-        report_types_out_of_range(static_cast<int>(kinds.size()) + 1);
-        return false;
-    }
-    kinds.push_back(s);
-    return true;
-}
-
-// The distinct elements of the first run of POTCAR lines; -1 after a message
-// when the companion cannot be opened or names none.
-int read_potcar_kinds(const std::string &name, std::vector<Symbol> &kinds)
+// The elements of the first run of POTCAR lines, one per line in order; -1
+// after a message when the companion cannot be opened or names none.
+int read_potcar_lines(const std::string &name, std::vector<Symbol> &lines)
 {
     if (!companion_file_or_report(name.c_str(), "POTCAR listing of the input")) return -1;
     FILE *f = std::fopen(name.c_str(), "r");
@@ -80,8 +69,8 @@ int read_potcar_kinds(const std::string &name, std::vector<Symbol> &kinds)
         return -1;
     }
     std::string line;
-    bool seen = false, ok = true;
-    while (ok && get_next_line(line, f)) {
+    bool seen = false;
+    while (get_next_line(line, f)) {
         if (!std::strstr(line.c_str(), "POTCAR")) {
             if (seen) break;
             continue;
@@ -91,15 +80,48 @@ int read_potcar_kinds(const std::string &name, std::vector<Symbol> &kinds)
         std::vector<char> t1(line.size() + 1), t2(line.size() + 1), t3(line.size() + 1);
         if (std::sscanf(line.c_str(), "%s %s %s", t1.data(), t2.data(), t3.data()) != 3) continue;
         const Symbol s = element_of_potential(t3.data());
-        if (!s.empty()) ok = add_kind(kinds, s);
+        if (!s.empty()) lines.push_back(s);
     }
     std::fclose(f);
-    if (!ok) return -1;
-    if (kinds.empty()) {
+    if (lines.empty()) {
         std::printf("The file (%s) has no POTCAR lines that name the elements\n", name.c_str());
         return -1;
     }
     return 0;
+}
+
+// The distinct elements in their order, at most `most` of them.
+std::vector<Symbol> distinct(const std::vector<Symbol> &kinds, std::size_t most)
+{
+    std::vector<Symbol> out;
+    for (const Symbol &s : kinds) {
+        if (out.size() >= most) break;
+        if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    }
+    return out;
+}
+
+// The kinds of the counts from the companion's POTCAR lines. A listing of
+// the species often repeats the first one before its details (Fe, O, Fe for
+// two kinds), so when the distinct elements are as many as the counts they
+// are the kinds; otherwise each line is one kind (the same element in
+// several kinds, as in a magnetic set-up), the lines taken in order.
+std::vector<Symbol> kinds_of_potcar(const std::vector<Symbol> &lines, std::size_t counts)
+{
+    std::vector<Symbol> kinds = distinct(lines, lines.size());
+    if (kinds.size() == counts || lines.size() < counts) return kinds;
+    return std::vector<Symbol>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(counts));
+}
+
+// Atom kinds hold one element each: the limit counts distinct elements,
+// however many kinds the file gives; the count reported stops at the first
+// element beyond the limit.
+bool elements_fit(const std::vector<Symbol> &kinds)
+{
+    const int n = static_cast<int>(distinct(kinds, MAX_ATOM_TYPES + 1).size());
+    if (n <= MAX_ATOM_TYPES) return true;
+    report_types_out_of_range(n);
+    return false;
 }
 
 bool next_line(std::string &line)
@@ -186,12 +208,9 @@ int readVASPfile(char *path)
         for (const std::string &w : words(line.c_str())) {
             Symbol s = w.substr(0, w.find_first_of("_/-"));
             if (s.size() > 3) s.resize(3);
-            if (static_cast<int>(kinds.size()) >= MAX_ATOM_TYPES) {
-                report_types_out_of_range(static_cast<int>(kinds.size()) + 1);
-                return close_structure_file(-1);
-            }
             kinds.push_back(s);
         }
+        if (!elements_fit(kinds)) return close_structure_file(-1);
         if (!next_line(line)) {
             std::printf("The VASP file (%s) ends before its atom counts\n", path);
             return close_structure_file(-1);
@@ -218,7 +237,12 @@ int readVASPfile(char *path)
         report_atoms_out_of_range(static_cast<int>(total > 2147483647L ? 2147483647L : total));
         return close_structure_file(-1);
     }
-    if (!symbols_in_file && read_potcar_kinds(companion_name(path), kinds) != 0) return close_structure_file(-1);
+    if (!symbols_in_file) {
+        std::vector<Symbol> potcar;
+        if (read_potcar_lines(companion_name(path), potcar) != 0 || !elements_fit(potcar))
+            return close_structure_file(-1);
+        kinds = kinds_of_potcar(potcar, counts.size());
+    }
     if (kinds.size() != counts.size()) {
         std::printf("The VASP file gives %i atom counts for %i elements\n", static_cast<int>(counts.size()),
                     static_cast<int>(kinds.size()));

@@ -351,8 +351,11 @@ def write_xsf(work, name, vectors, rng):
 # factor, which VASP takes for the cell's volume (the vectors written at half
 # their length, the cell the same); with its lines over 255 characters (blanks before the scale,
 # the vectors, the species, the counts and the coordinate mode, and after
-# each position).
-CHGCAR_LAYOUTS = ['as ase writes it', 'negative scale (the volume)', 'lines over 255 characters']
+# each position); in the older layout without the species line, its count
+# line over 255 characters (TOKA takes the species from the POTCAR lines of
+# a companion *.out).
+CHGCAR_LAYOUTS = ['as ase writes it', 'negative scale (the volume)', 'lines over 255 characters',
+                  'no species line, counts over 255 characters']
 
 
 def chgcar_header(path, layout, natoms):
@@ -370,6 +373,11 @@ def chgcar_header(path, layout, natoms):
             lines[k] = pad + lines[k]
         for k in range(8, 8 + natoms):
             lines[k] = lines[k].rstrip('\n') + pad + '\n'
+    elif layout == CHGCAR_LAYOUTS[3]:
+        species = lines.pop(5).split()
+        lines[5] = ' ' * 300 + lines[5]
+        with open(path[:path.rindex('.')] + '.out', 'w') as f:
+            f.writelines(' POTCAR:    PAW_PBE %s 08Apr2002\n' % s for s in species)
     with open(path, 'w') as f:
         f.writelines(lines)
 

@@ -454,9 +454,10 @@ TEST_F(CrystalReaders, CssrSpaceGroupFieldsAndModes)
 {
     // Symbol from column 59 instead of a number; P1 in any form is P 1.
     std::vector<std::string> l = lines_of(slurp(fixture("rutile_frac.cssr")));
-    l[1] = l[1].substr(0, 55) + "    P 42/mnm";
+    l[1] = l[1].substr(0, 55) + "    P 42/m n m";
     ASSERT_EQ(read(write("sym.cssr", join(l, l.size())), 6), 0) << console_;
-    EXPECT_EQ(cCellX.SGnum, 1) << "on a short line only the word P is taken, found as P 1";
+    EXPECT_EQ(cCellX.SGnum, 136) << "on a short line the symbol of two words is taken whole";
+    EXPECT_EQ(nPos, 16);
     l[1] = l[1].substr(0, 55) + "    P121/c1";
     ASSERT_EQ(read(write("p1.cssr", join(l, l.size())), 6), 0);
     EXPECT_STREQ(cCellX.SGname, "P 1");

@@ -183,7 +183,15 @@ CRYSTALS = {
     # 70 kinds of atom: ase writes the symbol and count lines of the VASP
     # files 280 characters long
     'elements70': lambda: elements70(),
+    # 104 kinds of two elements (Na and Cl in turn): the symbol and count
+    # lines hold more kinds than there may be elements
+    'kinds104': lambda: kinds104(),
+    # a magnetic set-up: Ni in two kinds, Ni O Ni, each kind's count its own
+    'nio_magnetic': lambda: nio_magnetic(),
 }
+# Crystals whose atoms are written in their own order, one kind for each run
+# of an element, rather than sorted into one kind per element.
+OWN_ORDER = {'kinds104', 'nio_magnetic'}
 
 
 def elements70():
@@ -192,6 +200,26 @@ def elements70():
     rng = np.random.default_rng(70)
     return Atoms(chemical_symbols[1:71], scaled_positions=rng.uniform(0.0, 1.0, (70, 3)),
                  cell=[[21.0, 0.0, 0.0], [2.5, 22.0, 0.0], [1.5, -3.0, 23.0]], pbc=True)
+
+
+def kinds104():
+    from ase import Atoms
+    rng = np.random.default_rng(104)
+    return Atoms(['Na', 'Cl'] * 52, scaled_positions=rng.uniform(0.0, 1.0, (104, 3)),
+                 cell=[[15.0, 0.0, 0.0], [1.5, 16.0, 0.0], [-2.0, 1.0, 17.0]], pbc=True)
+
+
+def nio_magnetic():
+    from ase.build import bulk
+    nio = bulk('NiO', 'rocksalt', a=4.17, cubic=True)
+    ni = [a.index for a in nio if a.symbol == 'Ni']
+    o = [a.index for a in nio if a.symbol == 'O']
+    # the spin-up Ni of the plane z = 0, the O, the spin-down Ni of z = 1/2
+    up = [i for i in ni if abs(nio.get_scaled_positions()[i][2]) < 0.25]
+    down = [i for i in ni if i not in up]
+    if not up or not down:
+        fail('NiO: no two kinds of Ni')
+    return nio[up + o + down]
 
 
 # Every number of a widened VASP file gets so many more zeros after its
@@ -265,8 +293,9 @@ def ase_case(driver, work, name):
     base = os.path.join(work, name)
     write(base + '.struct', atoms, format='struct')
     write(base + '.xsf', atoms, format='xsf')
-    write(base + '.vasp', atoms, format='vasp', vasp5=False, direct=True, sort=True)
-    write(base + '_5.vasp', atoms, format='vasp', vasp5=True, direct=False, sort=True)
+    order = name not in OWN_ORDER
+    write(base + '.vasp', atoms, format='vasp', vasp5=False, direct=True, sort=order)
+    write(base + '_5.vasp', atoms, format='vasp', vasp5=True, direct=False, sort=order)
     # The kinds of the position files in their order: the symbol line of
     # the newer layout, which ase writes in the same order for both.
     with open(base + '_5.vasp') as f:

@@ -504,9 +504,19 @@ TEST_F(DftReaders, VaspFourWithCompanion)
     // without the companion the file cannot name its elements
     EXPECT_EQ(read(16, write("lone.vasp", "x\n1.0\n4 0 0\n0 5 0\n0 0 6\n1\nDirect\n0 0 0\n")), -1);
     EXPECT_NE(out_.find("lone.out) was not opened"), std::string::npos) << out_;
+    // three counts for the three POTCAR lines: each kind its own element,
+    // Fe in two kinds
+    ASSERT_EQ(read(16, write("feo.vasp", "x\n1.0\n4 0 0\n0 5 0\n0 0 6\n1 1 2\nDirect\n0 0 0\n0.5 0 0\n0 0.5 0\n0 0 0.5\n")),
+              0)
+        << out_;
+    ASSERT_EQ(nAtom, 4);
+    const char *own[] = {"Fe1", "Fe2", "O1", "O2"};
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(lAtom[i].label, own[i]);
+    EXPECT_FLOAT_EQ(lAtom[1].x, 0.5f);
     // counts that do not match the companion's elements
-    EXPECT_EQ(read(16, write("feo.vasp", "x\n1.0\n4 0 0\n0 5 0\n0 0 6\n1 1 1\nDirect\n0 0 0\n0 0 0\n0 0 0\n")), -1);
-    EXPECT_NE(out_.find("3 atom counts for 2 elements"), std::string::npos) << out_;
+    EXPECT_EQ(read(16, write("feo.vasp", "x\n1.0\n4 0 0\n0 5 0\n0 0 6\n1 1 1 1\nDirect\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n")),
+              -1);
+    EXPECT_NE(out_.find("4 atom counts for 2 elements"), std::string::npos) << out_;
 }
 
 TEST_F(DftReaders, VaspCoordinateModesAndNewerLayout)
@@ -564,10 +574,22 @@ TEST_F(DftReaders, VaspHostileFilesAreRefused)
         EXPECT_NE(out_.find(c.message), std::string::npos) << out_;
         EXPECT_EQ(nAtom, 0);
     }
+    // The limit counts distinct elements: 100 of them are too many, 104
+    // kinds of two elements are read.
     std::string kinds = "x\n1.0\n1 0 0\n0 1 0\n0 0 1\n";
-    for (int i = 0; i < 100; ++i) kinds += "C ";
+    for (int i = 0; i < 100; ++i) kinds += std::string{static_cast<char>('A' + i / 26), static_cast<char>('a' + i % 26), ' '};
     EXPECT_EQ(read(16, write("h.vasp", kinds + "\n")), -1);
-    EXPECT_NE(out_.find("MAX_ATOM_TYPES=99"), std::string::npos);
+    EXPECT_NE(out_.find("tAtom=100\n MAX_ATOM_TYPES=99"), std::string::npos) << out_;
+    std::string two = "x\n1.0\n10 0 0\n0 10 0\n0 0 10\n", counts, places;
+    for (int i = 0; i < 104; ++i) {
+        two += i % 2 ? "Cl " : "Na ";
+        counts += "1 ";
+        places += "0." + std::to_string(10 + i % 90) + " 0 0\n";
+    }
+    ASSERT_EQ(read(16, write("h.vasp", two + "\n" + counts + "\nDirect\n" + places)), 0) << out_;
+    ASSERT_EQ(nAtom, 104);
+    EXPECT_STREQ(lAtom[103].label, "Cl52");
+    EXPECT_EQ(tAtom, 2);
 }
 
 }  // namespace
