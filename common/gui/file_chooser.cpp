@@ -143,6 +143,12 @@ bool file_name_taken(const char *path, const char *takes)
     return false;
 }
 
+bool key_takes_name(const FilterKey &key, const char *path)
+{
+    if (key.taken != nullptr) return key.taken(path);
+    return key.takes != nullptr && file_name_taken(path, key.takes);
+}
+
 int filter_label_type(const char *label, const FilterKey *keys, int count, char *path)
 {
     int type = -1;
@@ -153,8 +159,8 @@ int filter_label_type(const char *label, const FilterKey *keys, int count, char 
             hit = &keys[i];
         }
     if (hit == nullptr || path == nullptr || hit->ext == nullptr) return type;
-    if (hit->takes != nullptr) {
-        if (file_name_taken(path, hit->takes)) return type;
+    if (hit->takes != nullptr || hit->taken != nullptr) {
+        if (key_takes_name(*hit, path)) return type;
     } else {
         if (std::strstr(path, hit->ext) != nullptr) return type;
         if (hit->also_ok != nullptr && std::strstr(path, hit->also_ok) != nullptr) return type;

@@ -80,17 +80,23 @@ void check_file_ext_exist(int type, char *path, int kind);
 // a save check appends `ext` unless the path already holds it (or `also_ok`).
 // Where `takes` is given, it decides instead: the glob patterns, separated
 // by ';', of the file names (the part after the last '\' or '/') that the
-// type takes as they stand; any other name gets `ext`.
+// type takes as they stand; any other name gets `ext`. Where `taken` is
+// given, that test of the path decides in place of the patterns.
 struct FilterKey {
     const char *text;
     int type;
     const char *ext;
     const char *also_ok;
     const char *takes = nullptr;
+    bool (*taken)(const char *path) = nullptr;
 };
 // True when the file name of `path` (after its last '\\' or '/') matches one
 // of the ';'-separated glob patterns of `takes`.
 bool file_name_taken(const char *path, const char *takes);
+// True when `key` takes the name of `path` as it stands: by its test
+// `taken` or, without one, by its patterns `takes` (false when it has
+// neither).
+bool key_takes_name(const FilterKey &key, const char *path);
 // Tests every key against `label` in order, a later match replacing an
 // earlier one; returns the type of the last match (-1 for none) and, when
 // `path` is given (a buffer with room for an extension), appends that

@@ -141,26 +141,17 @@ bool contains(const char *ext, const char *key) { return std::strstr(ext, key) !
 
 const char kEdGridNames[] = "*.*ed";
 
-bool ed_grid_name(const char *path)
-{
-    const char *name = std::strrchr(path, '\\');
-    if (name == nullptr) name = std::strrchr(path, '/');
-    name = name == nullptr ? path : name + 1;
-    return fnmatch(kEdGridNames, name, 0) == 0;
-}
+namespace {
 
-int density_format_of_name(const char *name)
+// Format by the density keys that the extension `ext` contains; the first
+// key in test order decides. "qed" and "3ed" are the extensions RUMA gives
+// its own saved text grid.
+int format_by_key(const char *ext)
 {
-    const char *dot = std::strrchr(name, '.');
-    if (!dot) return -1;
-    if (ed_grid_name(name)) return FMT_ELEN;
-    const char *ext = dot + 1;
     struct Key {
         const char *key;
         int id;
     };
-    // Keys in test order; the first key that the extension contains decides.
-    // "qed" and "3ed" are the extensions RUMA gives its own saved text grid.
     static const Key keys[] = {
         {"dlto", 0}, {"DLTO", 0}, {"dlt", 0}, {"DLT", 0}, {"den", 1}, {"DEN", 1},
         {"cube", 2}, {"CUBE", 2}, {"cub", 2}, {"CUB", 2}, {"mmp", 3}, {"MMP", 3},
@@ -173,6 +164,29 @@ int density_format_of_name(const char *name)
     for (const Key &k : keys)
         if (contains(ext, k.key)) return k.id;
     return -1;
+}
+
+}  // namespace
+
+bool ed_grid_name(const char *path)
+{
+    const char *name = std::strrchr(path, '\\');
+    if (name == nullptr) name = std::strrchr(path, '/');
+    name = name == nullptr ? path : name + 1;
+    if (fnmatch(kEdGridNames, name, FNM_CASEFOLD) != 0) return false;
+    // An extension that holds the key of another format (water.cube_shifted,
+    // Fe2O3.vasp_relaxed) names that format, as it did before any name
+    // ending in "ed" was taken for the grid.
+    const int keyed = format_by_key(std::strrchr(name, '.') + 1);
+    return keyed == -1 || keyed == FMT_ELEN;
+}
+
+int density_format_of_name(const char *name)
+{
+    const char *dot = std::strrchr(name, '.');
+    if (!dot) return -1;
+    if (ed_grid_name(name)) return FMT_ELEN;
+    return format_by_key(dot + 1);
 }
 
 namespace {

@@ -142,16 +142,18 @@ int read_data_from_file(int id, const char *path);
 
 // Format of a file name by the text after its last "." (the density open
 // table); -1 when there is no "." or no key matches. A name the *ed text
-// grid is saved under (ed_grid_name) is that grid, whatever other key its
-// extension holds.
+// grid is saved under as typed (ed_grid_name) is that grid.
 int density_format_of_name(const char *name);
 
 // The glob pattern of the file names the *ed text grid is saved under as
-// typed (the save chooser's "RUMA 3D (*.*ed)" row), each of which opens as
-// that grid.
+// typed (the save chooser's "RUMA 3D (*.*ed)" row), in either case.
 extern const char kEdGridNames[];
 // True when the file name of `path` (after its last '\' or '/') matches
-// kEdGridNames.
+// kEdGridNames in upper or lower case and its extension holds no key of
+// another density format: such a name opens as the *ed grid, and the save
+// row writes it as typed. x.ged, X.GED, x.qed, x.ked are grid names;
+// x.cubed and water.cube_shifted name a cube, Fe2O3.vasp_relaxed a VASP
+// grid, and the save row gives them ".qed".
 bool ed_grid_name(const char *path);
 
 // Value at grid point (i, j, k) of the current data set (0 <= i <= NPIX[0]...).

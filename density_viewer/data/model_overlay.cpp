@@ -13,6 +13,7 @@
 #include "int_words.h"
 #include "line_reader.h"
 #include "model_overlay.h"
+#include "molecule_formats.h"
 #include "surface_geometry.h"
 
 namespace ruma {
@@ -31,6 +32,7 @@ modelbondtag bAtom[MODEL_MAX_BONDS];
 int nBonds = 0;
 float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 float bound[6] = {0, 1, 0, 1, 0, 1};
+int scene_molecule = 0;
 }  // namespace ruma
 
 using namespace ruma;
@@ -50,6 +52,7 @@ void set_initital_model_parameters()
     // No model is loaded any more: nothing may rebuild the overlay (list 13)
     // from the emptied records until a model is read and accepted again.
     start_TOKA = 0;
+    scene_molecule = 0;
     nAtom = nXYZ = bond_sNum = tAtom = mnPos = nBonds = 0;
     radii_type = 0;
     model_type = 0;
@@ -253,6 +256,20 @@ int readModelfile(const char *path)
                 t.blue = c[2];
             }
         }
+        char first_word[16] = "";
+        if (std::sscanf(ln, "%15s", first_word) == 1 && !std::strcmp(first_word, "MOLEC")) {
+            // The scene holds a molecule of that format (TOKA writes the
+            // line for one; its bond pairs that may follow hold numbers only
+            // and are passed over). Only a line that starts with the word
+            // counts, so that a title such as "MOLECULE" is no such line.
+            const int format = keyword_int(ln);
+            if (!is_molecule_format(format)) {
+                std::printf("The MOLEC line of the scene names the format %i, which is no molecule format\n", format);
+                result = -1;
+                break;
+            }
+            scene_molecule = format;
+        }
         if (std::strstr(ln, "MODEL")) style = keyword_int(ln);
         if (std::strstr(ln, "RADII")) radii_type = keyword_int(ln);
         if (std::strstr(ln, "SBOND")) {
@@ -400,6 +417,14 @@ bool add_instance(int atom, double x, double y, double z)
 int make_model_atom_pos()
 {
     nXYZ = 0;
+    if (scene_molecule != 0) {
+        // A molecule's box is no period of anything: each atom is drawn
+        // once where the scene puts it, inside the box or out of it, not
+        // folded in nor repeated on the box's faces, edges and corners.
+        for (int i = 0; i < nAtom; ++i)
+            if (!add_instance(i, lAtom[i].x, lAtom[i].y, lAtom[i].z)) return -1;
+        return 0;
+    }
     int g = mcCell.SGnum, sigma = mcCell.SGset;
     bool ortho = g >= 16 && g <= 74 && sigma >= 2 && sigma <= 6;
     for (int i = 0; i < nAtom; ++i) {

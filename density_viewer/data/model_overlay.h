@@ -63,6 +63,9 @@ extern modelbondtag bAtom[MODEL_MAX_BONDS];
 extern int nBonds;
 extern float matrix[9];      // fractional -> Cartesian Å, row-major
 extern float bound[6];
+// The molecule format the scene's MOLEC line names, 0 for a crystal: a
+// molecule's atoms are drawn each once where the scene puts them.
+extern int scene_molecule;
 
 }  // namespace ruma
 
@@ -84,14 +87,16 @@ extern int start_TOKA;       // 1 once a model is loaded and accepted
 // start-up, for every new density and before a model file is read).
 void set_initital_model_parameters();
 // Reads the scene file; 0 read (whatever blocks it held), -1 when it cannot
-// be opened or a table limit is exceeded. An empty SYMOP block stands for the
-// identity (with a console warning); a file without CELLP has a zero cell.
+// be opened, a table limit is exceeded or a MOLEC line names no molecule
+// format. An empty SYMOP block stands for the identity (with a console
+// warning); a file without CELLP has a zero cell.
 int readModelfile(const char *path);
 void make_orto_matrix();
 // Whether the model cell agrees with the density cell (lengths within 0.01 Å).
 bool model_cell_matches();
 int is_inside_bounds(float x, float y, float z);
-// Instances of the atoms inside `bound`; 0, or -1 past 9000 instances.
+// Instances of the atoms: a crystal's images inside `bound`, a molecule's
+// atoms each once where they stand; 0, or -1 past 9000 instances.
 int make_model_atom_pos();
 // Cartesian and box positions of the flagged instances.
 void make_orto_model_atom(const int *npix);

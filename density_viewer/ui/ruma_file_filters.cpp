@@ -54,7 +54,7 @@ namespace {
 // "All Files" or "Type of files" both read it.
 const FilterKey own_saves[] = {
     {"RUMA (*.rmq)", 0, ".rmq", nullptr, "*.rmq"},
-    {"RUMA 3D (*.*ed)", 1, ".qed", nullptr, kEdGridNames},
+    {"RUMA 3D (*.*ed)", 1, ".qed", nullptr, kEdGridNames, ed_grid_name},
     {"GSAS 3D (*.grd)", 2, ".grd", nullptr, "*.grd"},
 };
 
@@ -63,7 +63,7 @@ const FilterKey own_saves[] = {
 int ruma_saved_type_of_name(const char *path)
 {
     for (const FilterKey &k : own_saves)
-        if (file_name_taken(path, k.takes)) return k.type;
+        if (key_takes_name(k, path)) return k.type;
     return -1;
 }
 

@@ -33,7 +33,7 @@ int check_format(const char *name, int kind, int sub);
 int check_ruma_file_format(const char *ext);
 // RUMA's own save type of a name that a row of the save chooser's first
 // table writes as typed: 0 the scene file (*.rmq), 1 the *ed text grid
-// (kEdGridNames), 2 the GSAS grid (*.grd); -1 otherwise.
+// (ed_grid_name), 2 the GSAS grid (*.grd); -1 otherwise.
 int ruma_saved_type_of_name(const char *path);
 
 // ---- the data set on show ----

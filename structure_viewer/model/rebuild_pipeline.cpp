@@ -121,8 +121,6 @@ int count_spins()
 
 }  // namespace
 
-bool is_molecule_format(int id) { return id == 2 || id == 14 || id == 11 || id == 13 || id == 21; }
-
 int rebuild_format()
 {
     return (fileID == 0 || fileID == 9) && is_molecule_format(scene_molecule) ? scene_molecule : fileID;

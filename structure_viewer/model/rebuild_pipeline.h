@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "molecule_formats.h"
+
 // mode 0: full rebuild with the console summary; 1: silent rebuild; 2: after
 // a file was read (a scene file's spin vectors are read again from
 // FileName). Returns the result of set_display_List.
 int load_data(int mode);
 
-// The formats whose readers build the molecule themselves (Chem3D, MDL
-// molfile, MOLDA, PDB, SCAT); the rebuild keeps their atoms and bonds.
-bool is_molecule_format(int id);
+// is_molecule_format (molecule_formats.h): the rebuild keeps the atoms and
+// bonds of such a format's structure.
 
 // The format whose rules the rebuild follows: fileID, or for a scene file
 // that holds a molecule, and for a cube whose grid is a molecule's box, the

@@ -16,7 +16,9 @@ frames (orthogonal and triclinic); axes running downward in a right-handed
 frame. Cube files are written with the origin at 0 (one period of N points)
 and as boxes (N points that reach both faces): centred on the coordinate
 origin, with the origin 0 on one axis or on two only, off centre about 0
-and wholly off 0; the XSF grid
+and wholly off 0, and one box per cell whose O atom sits on a corner
+among further atoms on the far corner, a face and an edge and outside the
+box; the XSF grid
 is the general grid of N + 1 points whose last plane closes the cell; the
 MacMolPlt grid (the cells along x, y and z) is a box wherever it starts,
 which TOKA reads beside a GAMESS input of the same atoms; the CHGCAR header
@@ -34,12 +36,14 @@ Expected, from ase's reading of the file:
     marker's fractions are those of RUMA's highest grid point;
   - TOKA's scene of the file (toka-driver save) is taken by
     `ruma-driver model` over RUMA's density of it, one instance of each
-    atom.
+    atom where TOKA puts it (modulo 1 in a periodic cell), also for a
+    box's atoms on its corners, edges and faces and outside it.
 A right-handed frame is read in the file's order. A left-handed one must be
 mirrored along one axis k, the same in both programs: the cell is then the
 one of the vectors with vector k negated, the fraction f along k becomes -f
 (periodic) or 1 - f (box) and point i becomes (N - i) mod N or N - 1 - i.
 """
+import collections
 import os
 import subprocess
 import sys
@@ -240,9 +244,10 @@ def peak_differs(ruma_got, toka_got, periodic):
     return None
 
 
-def scene_differs(ruma, toka, grid, toka_path, work):
+def scene_differs(ruma, toka, grid, toka_path, work, toka_got, periodic):
     """Why RUMA does not take TOKA's scene of the file over its density of
-    it, one instance of each atom, or None."""
+    it, one instance of each atom where TOKA's reading `toka_got` puts it,
+    or None."""
     scene = os.path.join(work, 'scene.tko')
     if os.path.exists(scene):
         os.remove(scene)
@@ -253,8 +258,22 @@ def scene_differs(ruma, toka, grid, toka_path, work):
     if rc != 0:
         return 'ruma-driver model status %d: %s' % (rc, ' / '.join(out.strip().splitlines()[-2:]))
     got = {w[1]: int(w[2]) for w in (l.split() for l in out.splitlines()) if len(w) == 3 and w[0] == 'instances'}
-    if got != {'Fe': 1, 'O': 1}:
-        return 'ruma-driver model gives the instances %s, expected Fe 1 and O 1' % got
+    # TOKA lists a periodic cell's atoms as it builds the crystal; each of
+    # them once in the cell is one instance.
+    want = collections.Counter(a for a, _ in toka_got['atoms'])
+    want = {a: 1 for a in want} if periodic else dict(want)
+    if got != want:
+        return 'ruma-driver model gives the instances %s, expected %s' % (got, want)
+    # Each instance where the scene puts its atom: modulo 1 in a periodic
+    # cell, as it stands in a box (not folded in, even from outside).
+    places = [(w[1], np.array([float(x) for x in w[2:5]])) for w in (l.split() for l in out.splitlines())
+              if len(w) == 5 and w[0] == 'instance']
+    if len(places) != sum(want.values()):
+        return 'ruma-driver model places %d instances, expected %d' % (len(places), sum(want.values()))
+    for el, f in toka_got['atoms']:
+        if not any(a == el and frac_ok(g, f, periodic) for a, g in places):
+            return 'RUMA draws %s at %s, the scene puts it at %s' % (
+                el, [np.round(g, 4).tolist() for a, g in places if a == el], np.round(f, 4).tolist())
     return None
 
 
@@ -292,7 +311,19 @@ def cube_origin(layout, n, steps):
     return half * np.array(layout)   # 0 on the axes given as 0
 
 
-def write_cube(work, name, vectors, layout, rng):
+# Atoms of a box on its rim and outside it, as fractions of the box (N - 1
+# steps): the O atom on a corner, others on the far corner, a face and an
+# edge, and two outside. A molecule's box is no period: each is drawn once
+# where it stands, none repeated on the images of its corner, edge or face,
+# none folded in.
+BOX_RIM = [('O', (0.0, 0.0, 0.0)), ('Cl', (1.0, 1.0, 1.0)), ('N', (0.0, 0.55, 0.4)),
+           ('C', (1.0, 0.0, 0.3)), ('S', (-0.15, 0.5, 0.5)), ('P', (0.4, 1.2, 1.1))]
+
+
+def write_cube(work, name, vectors, layout, rng, rim=()):
+    """A cube file of the layout; `rim`: (element, fraction of the box)
+    atoms beside the marker, the O atom among them moved there."""
+    from ase import Atom
     from ase.io import write
     from ase.io.cube import read_cube
     n = np.array(SHAPE)
@@ -302,6 +333,12 @@ def write_cube(work, name, vectors, layout, rng):
     atoms = atoms_at(vectors, origin, steps)
     if layout == 'centred':
         atoms.positions[1] = origin + (n - 1 - np.array(MARKER)) @ steps
+    for el, f in rim:
+        at = origin + np.array(f) @ ((n - 1)[:, None] * steps)
+        if el == 'O':
+            atoms.positions[1] = at
+        else:
+            atoms.append(Atom(el, at))
     data = density(SHAPE, not box, rng)
     path = os.path.join(work, name + '.cube')
     write(path, atoms, data=data, origin=origin)
@@ -445,6 +482,8 @@ def rows(fmt):
         if fmt == 'cube':
             for where, layout in CUBE_LAYOUTS:
                 table.append((name + ', ' + where, lambda w, t, r, v=v, l=layout: write_cube(w, t, v, l, r)))
+            table.append((name + ', box, atoms on its rim and outside',
+                          lambda w, t, r, v=v: write_cube(w, t, v, 'off centre', r, BOX_RIM)))
         elif fmt == 'xsf':
             table.append((name, lambda w, t, r, v=v: write_xsf(w, t, v, r)))
         elif fmt == 'chgcar':
@@ -484,7 +523,8 @@ def judge(ruma, toka, path, rfmt, tfmt, e):
     if tgot is None:
         return None
     return (peak_differs(got, tgot, e.periodic)
-            or scene_differs(ruma, toka, path, getattr(e, 'toka_path', path), os.path.dirname(path)))
+            or scene_differs(ruma, toka, path, getattr(e, 'toka_path', path), os.path.dirname(path), tgot,
+                             e.periodic))
 
 
 def main():

@@ -300,7 +300,8 @@ TEST(BirdsEye, NegativeRowsWrapToTheTopOfThePalette)
 namespace {
 
 // A small TOKA scene file: the blocks the overlay reads.
-std::string write_scene(const std::string &dir, const char *symop, const char *cellp, int model)
+std::string write_scene(const std::string &dir, const char *symop, const char *cellp, int model,
+                        const char *after_atoms = "")
 {
     std::string p = dir + "/model.tko";
     std::ofstream o(p);
@@ -308,7 +309,7 @@ std::string write_scene(const std::string &dir, const char *symop, const char *c
     if (cellp) o << "CELLP\n" << cellp << "\n   0.0 0.0 0.0 0.0 0.0 0.0\n";
     o << "STRUC\n  1 Na     Na1  1.0000    0.30000    0.40000    0.60000\n        0.0 0.0 0.0\n"
       << "  2 ClXY   Cl1LONGLABEL  1.0000    0.10000    0.10000    0.10000\n        0.0 0.0 0.0\n"
-      << "  0 0 0 0 0 0 0\nATOMT\n  1 Na  1.0000  1.0 0.0 0.0  1.0 0.0 0.0\n  2 Na  1.5000  0.0 1.0 0.0\n"
+      << "  0 0 0 0 0 0 0\n" << after_atoms << "ATOMT\n  1 Na  1.0000  1.0 0.0 0.0  1.0 0.0 0.0\n  2 Na  1.5000  0.0 1.0 0.0\n"
       << "  0 0 0 0 0 0\nMODEL " << model << "\nRADII 0\nSBOND\n  1 Na Cl    3.00000\n  0 0 0 0\nBONDS 1\n";
     return p;
 }
@@ -369,6 +370,15 @@ TEST_F(OverlayTest, SceneFileBlocksAndTheirFaults)
     p = write_scene(dir, "", "   5.02 6.0 7.0 90.0 90.0 90.0", 1);
     ASSERT_EQ(readModelfile(p.c_str()), 0);
     EXPECT_FALSE(model_cell_matches());
+    // A molecule's MOLEC line and the bond pairs after it (numbers only) are
+    // read over; a MOLEC line that names no molecule format refuses the file.
+    p = write_scene(dir, "", "   5.0 6.0 7.0 90.0 90.0 90.0", 1, "MOLEC 2 1\n    1     2\n    0     0\n");
+    ASSERT_EQ(readModelfile(p.c_str()), 0);
+    EXPECT_EQ(ruma::nAtom, 2);
+    EXPECT_EQ(ruma::tAtom, 2);
+    EXPECT_EQ(ruma::bond_sNum, 1);
+    p = write_scene(dir, "", "   5.0 6.0 7.0 90.0 90.0 90.0", 1, "MOLEC 7 0\n");
+    EXPECT_EQ(readModelfile(p.c_str()), -1);
     // A file that cannot be opened reads nothing.
     EXPECT_EQ(readModelfile((dir + "/missing.tko").c_str()), -1);
     EXPECT_EQ(readModelfile(""), -1);

@@ -458,6 +458,10 @@ TEST_F(TextReaders, FormatsByExtension)
     } cases[] = {{"a.dlt", 0}, {"a.DLTO", 0}, {"a.den", 1}, {"archive.tar.cube", 2}, {"a.cubefile", 2},
                  {"a.mmp", 3}, {"a.sca", 4}, {"a.vasp", 5}, {"a.ked", 6}, {"a.TED", 6},
                  {"saved.qed", 6}, {"saved.3ed", 6}, {"saved.ged", 6}, {"saved.ed", 6}, {"a.rho", 7}, {"a.xsf", 8}, {"a.eb", 9},
-                 {"a.rmq", 10}, {"a.grd", 11}, {"a.GRD", 11}, {"noext", -1}, {"a.txt", -1}};
+                 {"a.rmq", 10}, {"a.grd", 11}, {"a.GRD", 11}, {"noext", -1}, {"a.txt", -1},
+                 // A name ending in "ed" is the grid only when its extension
+                 // holds no other format's key, in upper or lower case.
+                 {"water.cube_shifted", 2}, {"Fe2O3.vasp_relaxed", 5}, {"x.cubed", 2}, {"X.CUBED", 2},
+                 {"x.dened", 1}, {"X.GED", 6}, {"x.Ged", 6}};
     for (const Case &c : cases) EXPECT_EQ(density_format_of_name(c.name), c.id) << c.name;
 }

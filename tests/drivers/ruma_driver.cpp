@@ -18,7 +18,7 @@
 //                                    samples, levels, total length (Å)
 //   ruma-driver model FILE SCENE.tko the structure overlay of a TOKA scene on
 //                                    the grid's cell 0..1: instances per element,
-//                                    bonds
+//                                    each instance's fractional place, bonds
 //   ruma-driver dialogs FILE DIR     (under a display) every dialog opened,
 //                                    pictured in DIR, changed and cancelled:
 //                                    runs ruma-dialogs, built beside it
@@ -240,6 +240,25 @@ int model_cmd(const char *grid, const char *scene)
         for (int i = 0; i < ruma::nXYZ; ++i)
             if (!std::strcmp(ruma::lAtom[ruma::m[i].atom].symbol, ruma::lAtom[a].symbol)) ++n;
         std::printf("instances %s %d\n", ruma::lAtom[a].symbol, n);
+    }
+    // Every instance at its fractional place in the model cell: the
+    // Cartesian position taken back through the model's matrix.
+    const float *M = ruma::matrix;
+    auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    };
+    const double det = det3(M[0], M[1], M[2], M[3], M[4], M[5], M[6], M[7], M[8]);
+    for (int i = 0; i < ruma::nXYZ && std::fabs(det) > 0; ++i) {
+        const ruma::modelsitetag &s = ruma::m[i];
+        const double c[3] = {s.x, s.y, s.z};
+        double f[3];
+        for (int col = 0; col < 3; ++col) {
+            double A[9];
+            for (int k = 0; k < 9; ++k) A[k] = M[k];
+            for (int r = 0; r < 3; ++r) A[3 * r + col] = c[r];
+            f[col] = det3(A[0], A[1], A[2], A[3], A[4], A[5], A[6], A[7], A[8]) / det;
+        }
+        std::printf("instance %s %.6f %.6f %.6f\n", ruma::lAtom[s.atom].symbol, f[0], f[1], f[2]);
     }
     std::printf("bonds %d\n", ruma::nBonds);
     return 0;
