@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +196,60 @@ TEST(RumaWindow, ASurfaceThatRunsOutOfMemoryKeepsThePictureWithTheMessage)
     ASSERT_TRUE(click(control(box, "OK")));
     pump(100);
     EXPECT_EQ(message_dialog_ID, 0);
+}
+
+TEST(RumaWindow, ASurfaceWhoseListsFindNoMemoryKeepsThePictureWithTheMessage)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    // The mesh fits, its lists do not: the surface asked at another level
+    // (as Apply asks), and the surface shown drawn as wire frame.
+    struct Row {
+        const char *what;
+        std::function<void()> ask;
+        bool rebuilds;
+    };
+    const Row rows[] = {
+        {"a surface at another level", [] { OBJLEV = 0.3f; isosurface_dialog_ID = 10; }, true},
+        {"the surface drawn as wire frame", [] { click(control(glui, "Wire-frame")); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        int w = 0, h = 0;
+        const std::vector<unsigned char> shown = pixels(w, h);
+        const int vertices = TOTAL_T;
+        const float level = OBJLEV;
+        display_list_memory_limit = 1;
+        row.ask();
+        const bool boxed = pump_until([] { return window("RUMA message") != nullptr; }, 5000);
+        display_list_memory_limit = 0;
+        isosurface_dialog_ID = 0;
+        ASSERT_TRUE(boxed) << "no message box";
+        GLUI *box = window("RUMA message");
+        EXPECT_NE(find(box, "The surface could not be built:"), nullptr);
+        EXPECT_NE(find(box, "Insufficient memory for the display lists of the surface"), nullptr);
+        EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+        EXPECT_TRUE(pixels(w, h) == shown) << "the picture changed";
+        write_window_png(main_window, RUMA_Display, (kShots + "/lists_without_memory.png").c_str());
+        ASSERT_TRUE(click(control(box, "OK")));
+        ASSERT_TRUE(pump_until([] { return message_dialog_ID == 0; }, 5000));
+        EXPECT_FLOAT_EQ(OBJLEV, level) << "the level of the picture shown";
+        if (!row.rebuilds) {
+            EXPECT_EQ(TOTAL_T, vertices) << "the mesh shown";
+            continue;
+        }
+        // Failed whole: no part of the new surface is kept.
+        EXPECT_EQ(TOTAL_T, -1);
+        EXPECT_EQ(ISO.triangles(), 0u);
+        // With the memory there, the same surface is built and drawn.
+        OBJLEV = 0.3f;
+        isosurface_dialog_ID = 10;
+        ASSERT_TRUE(pump_until([] { return isosurface_dialog_ID == -1; }, 5000));
+        isosurface_dialog_ID = 0;
+        EXPECT_GT(TOTAL_T, 0);
+        pump(100);
+        EXPECT_FALSE(pixels(w, h) == shown) << "the surface at the new level is not drawn";
+    }
 }
 
 TEST(RumaWindow, ARealDragTurnsTheViewAndKeepsItARotation)
