@@ -220,12 +220,6 @@ int failed_rebuild(const SceneFrame &before)
     return -1;
 }
 
-}  // namespace
-
-void forget_shown_surface() { shown_is_of_this_grid = false; }
-
-namespace {
-
 // The rebuild succeeded: its settings are those of the picture from now on
 // (the colouring as the rebuild could use it).
 int shown_as(SurfaceSettings asked)
@@ -237,6 +231,8 @@ int shown_as(SurfaceSettings asked)
 }
 
 }  // namespace
+
+void forget_shown_surface() { shown_is_of_this_grid = false; }
 
 int rebuild_surface_geometry(bool (*drawable)())
 {

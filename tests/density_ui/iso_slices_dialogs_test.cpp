@@ -29,7 +29,6 @@
 #include "ruma_window_support.h"
 #include "ruma_shell.h"
 #include "surface_geometry.h"
-#include "trackball.h"
 #include "window_picture.h"
 
 using namespace glui_test;
@@ -380,14 +379,8 @@ TEST(RumaSlices, ASliceThatRunsOutOfMemoryKeepsTheSliceShownWithItsMessage)
 {
     start({example(false)});
     ASSERT_EQ(start_RUMA, 1);
-    // Seen from a corner of the cell, so that a plane along a cell face is
-    // not seen edge-on.
-    float turn[16], tilt[16], view[16];
-    const float y_axis[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
-    tb_rotation_matrix(35.0f, y_axis, turn);
-    tb_rotation_matrix(25.0f, x_axis, tilt);
-    tb_mult_matrix(tilt, turn, view);
-    tbReset(view);
+    // So that a plane along a cell face is not seen edge-on.
+    view_from_a_corner();
     GLUI *w = open_dialog("Slices", "Slices");
     ASSERT_NE(w, nullptr);
     struct Row {

@@ -133,12 +133,7 @@ namespace {
 Counts surfaces_from_a_corner(const char *picture)
 {
     if (show_sls == 1) click(control(glui, "Show sections"));
-    float turn[16], tilt[16], view[16];
-    const float y_axis[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
-    tb_rotation_matrix(35.0f, y_axis, turn);
-    tb_rotation_matrix(25.0f, x_axis, tilt);
-    tb_mult_matrix(tilt, turn, view);
-    tbReset(view);
+    view_from_a_corner();
     pump(100);
     int w = 0, h = 0;
     const Counts c = classify(pixels(w, h));
@@ -169,6 +164,36 @@ TEST(RumaWindow, ATwoSignDensityShowsBothColours)
     EXPECT_GT(c.negative, c.total / 100) << "negative " << c.negative << " of " << c.total;
 }
 
+namespace {
+
+// Asks for a surface (`ask`) with `limit` lowered to `value` until the
+// message box opens, then sets the limit back; the box, or null when none
+// opened.
+GLUI *failure_box(std::size_t &limit, std::size_t value, const std::function<void()> &ask)
+{
+    limit = value;
+    ask();
+    const bool boxed = pump_until([] { return window("RUMA message") != nullptr; }, 5000);
+    limit = 0;
+    isosurface_dialog_ID = 0;
+    return boxed ? window("RUMA message") : nullptr;
+}
+
+void expect_surface_box(GLUI *box, const char *reason)
+{
+    EXPECT_NE(find(box, "The surface could not be built:"), nullptr);
+    EXPECT_NE(find(box, reason), nullptr) << reason;
+    EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+}
+
+void another_level()
+{
+    OBJLEV = 0.3f;
+    isosurface_dialog_ID = 10;
+}
+
+}  // namespace
+
 TEST(RumaWindow, ASurfaceThatRunsOutOfMemoryKeepsThePictureWithTheMessage)
 {
     start({example(false), "-l0.5"});
@@ -179,17 +204,9 @@ TEST(RumaWindow, ASurfaceThatRunsOutOfMemoryKeepsThePictureWithTheMessage)
     // More), where its mesh finds no memory (the last one's is given back,
     // so that it must map its own).
     ISO.clear();
-    surface_memory_limit = surface_memory_mapped + 1;
-    OBJLEV = 0.3f;
-    isosurface_dialog_ID = 10;
-    const bool shown = pump_until([] { return window("RUMA message") != nullptr; }, 5000);
-    surface_memory_limit = 0;
-    isosurface_dialog_ID = 0;
-    ASSERT_TRUE(shown) << "no message box";
-    GLUI *box = window("RUMA message");
-    EXPECT_NE(find(box, "The surface could not be built:"), nullptr);
-    EXPECT_NE(find(box, "Insufficient memory for the isosurface"), nullptr);
-    EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+    GLUI *box = failure_box(surface_memory_limit, surface_memory_mapped + 1, another_level);
+    ASSERT_NE(box, nullptr) << "no message box";
+    expect_surface_box(box, "Insufficient memory for the isosurface");
     EXPECT_EQ(TOTAL_T, -1);
     const std::vector<unsigned char> after = pixels(w, h);
     EXPECT_TRUE(after == before) << "the picture changed";
@@ -210,7 +227,7 @@ TEST(RumaWindow, ASurfaceWhoseListsFindNoMemoryKeepsThePictureWithTheMessage)
         bool rebuilds;
     };
     const Row rows[] = {
-        {"a surface at another level", [] { OBJLEV = 0.3f; isosurface_dialog_ID = 10; }, true},
+        {"a surface at another level", another_level, true},
         {"the surface drawn as wire frame", [] { click(control(glui, "Wire-frame")); }, false},
     };
     for (const Row &row : rows) {
@@ -219,16 +236,9 @@ TEST(RumaWindow, ASurfaceWhoseListsFindNoMemoryKeepsThePictureWithTheMessage)
         const std::vector<unsigned char> shown = pixels(w, h);
         const int vertices = TOTAL_T;
         const float level = OBJLEV;
-        display_list_memory_limit = 1;
-        row.ask();
-        const bool boxed = pump_until([] { return window("RUMA message") != nullptr; }, 5000);
-        display_list_memory_limit = 0;
-        isosurface_dialog_ID = 0;
-        ASSERT_TRUE(boxed) << "no message box";
-        GLUI *box = window("RUMA message");
-        EXPECT_NE(find(box, "The surface could not be built:"), nullptr);
-        EXPECT_NE(find(box, "Insufficient memory for the display lists of the surface"), nullptr);
-        EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+        GLUI *box = failure_box(display_list_memory_limit, 1, row.ask);
+        ASSERT_NE(box, nullptr) << "no message box";
+        expect_surface_box(box, "Insufficient memory for the display lists of the surface");
         EXPECT_TRUE(pixels(w, h) == shown) << "the picture changed";
         write_window_png(main_window, RUMA_Display, (kShots + "/lists_without_memory.png").c_str());
         ASSERT_TRUE(click(control(box, "OK")));
@@ -242,7 +252,7 @@ TEST(RumaWindow, ASurfaceWhoseListsFindNoMemoryKeepsThePictureWithTheMessage)
         EXPECT_EQ(TOTAL_T, -1);
         EXPECT_EQ(ISO.triangles(), 0u);
         // With the memory there, the same surface is built and drawn.
-        OBJLEV = 0.3f;
+        another_level();
         isosurface_dialog_ID = 10;
         ASSERT_TRUE(pump_until([] { return isosurface_dialog_ID == -1; }, 5000));
         isosurface_dialog_ID = 0;
