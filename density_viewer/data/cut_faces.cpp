@@ -79,6 +79,16 @@ void grid_to_cartesian(const double g[3], const int *npix, float out[3])
 
 void print_polygon_limit_block() { print_limit_block("polygons"); }
 
+MSLICES &add_polygon_record(objVector<MSLICES> &list)
+{
+    if (polygon_memory_limit && (static_cast<std::size_t>(list.size()) + 1) * sizeof(MSLICES) > polygon_memory_limit)
+        throw std::bad_alloc();
+    // (Owned here until the list holds it: its slot may be what memory lacks.)
+    std::unique_ptr<MSLICES> rec(new MSLICES());
+    list.add(rec.get());
+    return *rec.release();
+}
+
 int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos, const long long lo[3],
                   const long long hi[3], const float *density, const int *npix, float level, float factor,
                   float vmin, float vmax, int value_rule, const char *part)
@@ -115,17 +125,13 @@ int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos,
                         print_polygon_limit_block();
                         return -1;
                     }
-                    // (Owned here until the list holds it: its slot may be
-                    // what memory lacks.)
-                    std::unique_ptr<MSLICES> rec(new MSLICES());
-                    rec->vertex_count = static_cast<short>(out.vertices_per_polygon);
+                    MSLICES &rec = add_polygon_record(list);
+                    rec.vertex_count = static_cast<short>(out.vertices_per_polygon);
                     for (int k = 0; k < out.vertices_per_polygon; ++k) {
-                        rec->palette_index[k] = out.palette[p][k];
+                        rec.palette_index[k] = out.palette[p][k];
                         double g[3] = {out.p[p][k][0], out.p[p][k][1], out.p[p][k][2]};
-                        grid_to_cartesian(g, npix, rec->vertex[k]);
+                        grid_to_cartesian(g, npix, rec.vertex[k]);
                     }
-                    list.add(rec.get());
-                    rec.release();
                     ++count;
                 }
             }

@@ -16,6 +16,7 @@
 #include "file_kind.h"
 #include "files_read.h"
 #include "grid_resolution.h"
+#include "surface_geometry.h"
 
 float *DELC = nullptr;
 int NPIX[3];
@@ -258,6 +259,7 @@ void commit(DensityGrid &g, int id, const char *path)
     read_error_text[0] = '\0';
     // A new grid has no refinement of its own to take back.
     total_resolution_increase = 0;
+    forget_shown_surface();
 }
 }  // namespace
 

@@ -25,6 +25,10 @@ void init_texture();
 // Dialog values the appliers read.
 void get_iso_tex_param(int &on, float &scale);     // Isosurfaces: "Colorize", "Scale: "
 void upd_iso_tex_param(int enable, int format);
+// After a surface that could not be built: the Isosurfaces dialog's working
+// level, face factor, sign class, origin, boundaries and colouring are the
+// settings' again (those of the picture shown), and an open dialog shows them.
+void upd_iso_surface_settings();
 void get_isosurface_colors(float *rgb);             // Isosurfaces: colour handed to the palette
 int get_slice_mode_id();                            // Slices: list mode (0 current plane, 1 list)
 int get_slice_preview_id();                         // Slices: "Preview" checked

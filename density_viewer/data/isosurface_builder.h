@@ -41,6 +41,10 @@ int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos,
                   const long long hi[3], const float *density, const int *npix, float level, float factor,
                   float vmin, float vmax, int value_rule, const char *part);
 void print_polygon_limit_block();
+// A new polygon record, held by `list`, for the caller to fill in;
+// std::bad_alloc (nothing added) when memory runs out or the list would pass
+// polygon_memory_limit.
+MSLICES &add_polygon_record(objVector<MSLICES> &list);
 
 // Runs the sweep into ISO (mode and colour as IsoBuilder::run): the triangle
 // count the table gave, or -1 after the vertex limit or when memory ran out

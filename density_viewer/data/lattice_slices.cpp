@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <new>
 
 #include "density_grid.h"
@@ -226,16 +225,12 @@ int make_plane(int s, const short *hkl, const float *density, float level, float
                         plane[s].clear();
                         return -1;
                     }
-                    // (Owned here until the list holds it: its slot may be
-                    // what memory lacks.)
-                    std::unique_ptr<MSLICES> rec(new MSLICES());
-                    rec->vertex_count = static_cast<short>(std::min(np, MSLICES_MAX_VERTICES));
-                    for (int p = 0; p < rec->vertex_count; ++p) {
-                        rec->palette_index[p] = pal[order[p]];
-                        for (int r = 0; r < 3; ++r) rec->vertex[p][r] = static_cast<float>(Q[order[p]][r]);
+                    MSLICES &rec = add_polygon_record(plane[s]);
+                    rec.vertex_count = static_cast<short>(std::min(np, MSLICES_MAX_VERTICES));
+                    for (int p = 0; p < rec.vertex_count; ++p) {
+                        rec.palette_index[p] = pal[order[p]];
+                        for (int r = 0; r < 3; ++r) rec.vertex[p][r] = static_cast<float>(Q[order[p]][r]);
                     }
-                    plane[s].add(rec.get());
-                    rec.release();
                     ++count;
                 }
             }

@@ -55,6 +55,10 @@ constexpr long long MAX_SURFACE_ITEMS = 1073741823;
 // The vertex limit the isosurface is built against (three per triangle):
 // MAX_SURFACE_ITEMS, lowered by the tests to reach it on a small grid.
 inline long long surface_vertex_limit = MAX_SURFACE_ITEMS;
+// Bytes of polygon records one cut face or slice may hold (0: as many as
+// memory gives): reaching it behaves as memory running out (lowered by the
+// tests to reach that on a small grid).
+inline std::size_t polygon_memory_limit = 0;
 
 // Fills M from a, b, c, alpha, beta, gamma (degrees).
 void make_cell_matrix(const float cell[6], float M[3][3]);
@@ -166,8 +170,16 @@ void set_isosurface_origin();
 // part of the new surface (ISO and the faces are emptied, their memory given
 // back, TOTAL_S all 0) and leaves the frame of the scene (ortho_M,
 // ortho_cCell, max_P, uCell, uAxis, origin, uCello, uTranso) as it was, so
-// that the picture shown before still fits it.
-int rebuild_surface_geometry();
+// that the picture shown before still fits it; the settings it was built from
+// (OBJLEV, SECLEV, iso_pm_parm, ORIGIN, range, textureID, t_scale) go back to
+// those of that picture too, when it is one of the data set loaded.
+// `drawable` (null: none), asked once the geometry is built and before it is
+// kept, says whether it can be drawn: false (the reason in
+// surface_failure_text) fails the rebuild as above.
+int rebuild_surface_geometry(bool (*drawable)() = nullptr);
+// A new data set was read: the picture shown is not one of its surfaces, and
+// a surface of it that fails keeps the settings it was asked with.
+void forget_shown_surface();
 
 // Colouring-grid settings of the rebuild.
 extern int textureID;          // 1: colour the isosurface by the second grid

@@ -167,9 +167,46 @@ void restore_frame(const SceneFrame &f)
     std::copy(f.TOTAL_P, f.TOTAL_P + 3, ::TOTAL_P);
 }
 
+// The settings a surface was built from (those of the Isosurfaces dialog).
+struct SurfaceSettings {
+    float level, factor;
+    int sign_class;
+    float origin_shift[3], bounds[6];
+    int coloured;
+    float colour_scale;
+};
+
+SurfaceSettings current_settings()
+{
+    SurfaceSettings s;
+    s.level = OBJLEV;
+    s.factor = SECLEV;
+    s.sign_class = iso_pm_parm;
+    std::copy(ORIGIN, ORIGIN + 3, s.origin_shift);
+    std::copy(range, range + 6, s.bounds);
+    s.coloured = textureID;
+    s.colour_scale = t_scale;
+    return s;
+}
+
+void restore_settings(const SurfaceSettings &s)
+{
+    OBJLEV = s.level;
+    SECLEV = s.factor;
+    iso_pm_parm = s.sign_class;
+    std::copy(s.origin_shift, s.origin_shift + 3, ORIGIN);
+    std::copy(s.bounds, s.bounds + 6, range);
+    textureID = s.coloured;
+    t_scale = s.colour_scale;
+}
+
+// The settings of the surface shown, while it is one of the data set loaded.
+SurfaceSettings shown;
+bool shown_is_of_this_grid = false;
+
 // A part of the surface could not be built: nothing of the new surface is
-// kept (its memory is given back for what the viewer does next) and the
-// frame is the one the picture shown before was drawn in.
+// kept (its memory is given back for what the viewer does next), and the
+// frame and the settings are those the picture shown before was drawn from.
 int failed_rebuild(const SceneFrame &before)
 {
     ISO.clear();
@@ -178,13 +215,26 @@ int failed_rebuild(const SceneFrame &before)
         TOTAL_S[f] = 0;
     }
     restore_frame(before);
+    if (shown_is_of_this_grid) restore_settings(shown);
     TOTAL_T = -1;
     return -1;
 }
 
+// The rebuild succeeded: its settings are those of the picture from now on
+// (the colouring as the rebuild could use it).
+int shown_as(SurfaceSettings asked)
+{
+    asked.coloured = textureID;
+    shown = asked;
+    shown_is_of_this_grid = true;
+    return TOTAL_T;
+}
+
 }  // namespace
 
-int rebuild_surface_geometry()
+void forget_shown_surface() { shown_is_of_this_grid = false; }
+
+int rebuild_surface_geometry(bool (*drawable)())
 {
     const SceneFrame before = current_frame();
     surface_failure_text[0] = '\0';
@@ -197,6 +247,7 @@ int rebuild_surface_geometry()
         ISO.clear();
         return 0;
     }
+    const SurfaceSettings asked = current_settings();
     const int N0 = NPIX[0], N1 = NPIX[1], N2 = NPIX[2];
     int x0 = static_cast<int>(range[0] * N0), x1 = static_cast<int>(range[1] * N0);
     int y0 = static_cast<int>(range[2] * N1), y1 = static_cast<int>(range[3] * N1);
@@ -210,7 +261,7 @@ int rebuild_surface_geometry()
     }
     if (TOTAL_T == -2) TOTAL_T = shape(cCell, DELC, ORIGIN, level, NPIX, x0, y0, z0, x1, y1, z1, DELC_ID);
     if (TOTAL_T < 0) return failed_rebuild(before);
-    if (TOTAL_T == 0) return 0;
+    if (TOTAL_T == 0) return shown_as(asked);
     // The old faces go first, so that their memory serves the new ones.
     for (objVector<MSLICES> &f : slice) f.clear();
     if (fileID != FMT_WIEN_EB)
@@ -218,6 +269,7 @@ int rebuild_surface_geometry()
             TOTAL_S[i] = section(i, DELC, ORIGIN, level, SECLEV, NPIX, x0, y0, z0, x1, y1, z1, HMIN, HMAX, iso_pm_parm);
             if (TOTAL_S[i] < 0) return failed_rebuild(before);
         }
+    if (drawable && !drawable()) return failed_rebuild(before);
     static const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}};
     for (int k = 0; k < 8; ++k) {
         double g[3] = {static_cast<double>(corner[k][0]) * N0, static_cast<double>(corner[k][1]) * N1,
@@ -227,7 +279,7 @@ int rebuild_surface_geometry()
     for (int i = 0; i < 3; ++i)
         for (int r = 0; r < 3; ++r) uTranso[i][r] = cell_matrix[r][i];
     set_isosurface_origin();
-    return TOTAL_T;
+    return shown_as(asked);
 }
 
 namespace {

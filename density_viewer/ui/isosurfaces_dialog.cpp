@@ -428,6 +428,28 @@ void get_iso_tex_param(int &on, float &scale)
     scale = scale_copy;
 }
 
+void upd_iso_surface_settings()
+{
+    IsoValues now;
+    take_settings(now);
+    std::memcpy(work.origin, now.origin, sizeof work.origin);
+    std::memcpy(work.bounds, now.bounds, sizeof work.bounds);
+    work.level = now.level;
+    work.factor = now.factor;
+    colorize_copy = textureID;
+    scale_copy = t_scale;
+    if (!window_open()) return;
+    show_origin();
+    show_bounds();
+    ui.level->set_float_val(work.level);
+    ui.factor->set_float_val(work.factor);
+    ui.sign->set_int_val(iso_pm_parm);
+    if (ui.colorize != nullptr) {
+        ui.colorize->set_int_val(textureID);
+        ui.scale->set_float_val(t_scale);
+    }
+}
+
 void upd_iso_tex_param(int enable, int format)
 {
     if (opened.tfile == -1) return;

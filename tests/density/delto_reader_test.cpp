@@ -2,8 +2,7 @@
 // value range, sign class and level, and damaged files refused with the
 // previous data set kept; DELTO and MEED files whose stored points cannot
 // reach every point of their grid refused before it is allocated.
-#include <sys/resource.h>
-
+#include "../support/mapped_size.h"
 #include "density_test_support.h"
 
 using P = DeltoBytes::Point;
@@ -154,24 +153,6 @@ TEST_F(DeltoTest, AFileThatMissesAFewGridPointsLoadsWithANoteAndZerosThere)
     EXPECT_EQ(grid_value(1, 3, 3), 4.0f);
 }
 
-namespace {
-
-// Limits the address space of this process to what it maps now plus
-// `headroom` bytes, so that any larger allocation fails (the sanitizers'
-// reserved shadow is part of what it maps now).
-void limit_address_space(std::size_t headroom)
-{
-    long pages = 0;
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (!f || std::fscanf(f, "%ld", &pages) != 1) std::_Exit(3);
-    std::fclose(f);
-    rlimit r;
-    r.rlim_cur = r.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
-    if (setrlimit(RLIMIT_AS, &r) != 0) std::_Exit(3);
-}
-
-}  // namespace
-
 TEST_F(DeltoTest, FilesWhoseImagesCannotReachTheirGridAreRefusedBeforeItIsAllocated)
 {
     // Files of under 512 bytes that name a grid of 1200^3 points: read
@@ -200,7 +181,7 @@ TEST_F(DeltoTest, FilesWhoseImagesCannotReachTheirGridAreRefusedBeforeItIsAlloca
         auto p = write("sparse.file", c.bytes);
         EXPECT_EXIT(
             {
-                limit_address_space(std::size_t(256) << 20);
+                if (!limit_address_space(std::size_t(256) << 20)) std::_Exit(3);
                 const bool loaded = load(p, c.id);
                 std::fprintf(stderr, "[%s]\n", read_error_text);
                 std::_Exit(loaded ? 1 : 0);

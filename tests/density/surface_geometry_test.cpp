@@ -1,7 +1,8 @@
 // The surface geometry without a display: the marching-cubes table and
 // sweep, periodic reads for any origin, cut faces, lattice-plane slices and
-// the palette rows.
+// the palette rows; the probe of the address space the display lists ask.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/mapped_size.h"
 #include "density_grid.h"
 #include "grid_fixture.h"
 #include "isosurface_builder.h"
@@ -888,4 +890,22 @@ TEST_F(SurfaceTest, ANewLevelReusesTheMeshMemoryAndASmallSurfaceGivesItBack)
         ASSERT_GT(quiet_shape(0.2f), 0);
         EXPECT_EQ(std::count(ISO.t.begin(), ISO.t.end(), 0.0f), static_cast<long>(ISO.vertices()));
     }
+}
+
+TEST(SurfaceMemory, TheAddressSpaceProbeSaysWhatTheLimitLeavesAndGivesItBack)
+{
+    // In a child limited to 64 MB beyond what it maps: 48 MB can be had,
+    // again and again (each look gives its mapping back), 128 MB cannot.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!limit_address_space(std::size_t(64) << 20)) _exit(3);
+        for (int i = 0; i < 4; ++i)
+            if (!address_space_holds(std::size_t(48) << 20)) _exit(4);
+        _exit(address_space_holds(std::size_t(128) << 20) ? 5 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no limit set, 4: 48 MB refused, 5: 128 MB granted";
 }

@@ -3,8 +3,11 @@
 // Apply and "More" gives back the level, the sign class and the grid exactly;
 // "Less" follows the refinement count across loads; the applier's Cancel
 // reads the dialog's stored colouring values, not its closed controls; the
-// Slices list, shortcuts and preview. Pictures of both windows are kept in
-// the build tree. Each test starts its own RUMA.
+// Slices list, shortcuts and preview; a surface that fails leaves the
+// dialog, a saved scene and Cancel at the level of the picture shown; a slice
+// that runs out of memory keeps the slice shown with its message, and a plane
+// of no indices after a failed surface opens none. Pictures of both windows
+// are kept in the build tree. Each test starts its own RUMA.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "density_grid.h"
+#include "density_lists.h"
+#include "density_scene_file.h"
 #include "density_services.h"
 #include "density_settings.h"
 #include "glui_test.h"
@@ -317,4 +322,127 @@ TEST(RumaSlices, ListShortcutsPreviewAndOk)
     EXPECT_FALSE(is_open("Slices"));
     EXPECT_EQ(num_of_hkl, 0);
     EXPECT_EQ(opacity_hkl, opacity);
+}
+
+namespace {
+
+bool message_shown() { return is_open("RUMA message"); }
+
+bool confirm_message()
+{
+    return click(control(window("RUMA message"), "OK")) && pump_until([] { return message_dialog_ID == 0; }, 5000);
+}
+
+}  // namespace
+
+TEST(RumaIsosurfaces, ASurfaceThatFailsLeavesTheDialogTheSceneAndCancelAtTheLevelShown)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_EQ(start_RUMA, 1);
+    // Memory for the lists of the surface shown and no more: the larger
+    // surface of a lower level does not fit, the one shown does.
+    display_list_memory_limit = display_lists_bytes();
+    GLUI *w = open_dialog("Isosurfaces", "Isosurfaces");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(type_text(control(w, "Isosurface level: "), "0.3"));
+    ASSERT_TRUE(click(control(w, "Apply")));
+    ASSERT_TRUE(pump_until(message_shown, 5000)) << "no message box";
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    EXPECT_EQ(TOTAL_T, -1);
+    EXPECT_FLOAT_EQ(OBJLEV, 0.5f);
+    EXPECT_FLOAT_EQ(control(w, "Isosurface level: ")->get_float_val(), 0.5f);
+    const std::string scene = work_dir() + "after_failure.rmq";
+    ASSERT_EQ(saveSCRIPT(scene.c_str()), 0);
+    DensityScene saved;
+    std::string error;
+    ASSERT_EQ(read_scene_file(scene.c_str(), saved, error), 0) << error;
+    EXPECT_FLOAT_EQ(saved.objlev, 0.5f);
+    ASSERT_TRUE(confirm_message());
+
+    // Closed, opened again and cancelled: the level shown is built again,
+    // without a second message.
+    ASSERT_TRUE(click(control(w, "OK")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    w = open_dialog("Isosurfaces", "Isosurfaces");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(control(w, "Isosurface level: ")->get_float_val(), 0.5f);
+    ASSERT_TRUE(click(control(w, "Cancel")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    pump(100);
+    EXPECT_FALSE(message_shown());
+    EXPECT_GT(TOTAL_T, 0);
+    EXPECT_FLOAT_EQ(OBJLEV, 0.5f);
+    display_list_memory_limit = 0;
+}
+
+TEST(RumaSlices, ASliceThatRunsOutOfMemoryKeepsTheSliceShownWithItsMessage)
+{
+    start({example(false)});
+    ASSERT_EQ(start_RUMA, 1);
+    // So that a plane along a cell face is not seen edge-on.
+    view_from_a_corner();
+    GLUI *w = open_dialog("Slices", "Slices");
+    ASSERT_NE(w, nullptr);
+    struct Row {
+        const char *h, *k, *l;
+    } rows[] = {{"1", "0", "0"}, {"1", "1", "1"}};  // along a grid plane; through the cells
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string("(") + row.h + " " + row.k + " " + row.l + ")");
+        int width = 0, height = 0;
+        std::vector<unsigned char> without, with;
+        ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, without, width, height));
+        ASSERT_TRUE(type_text(control(w, "h: "), row.h));
+        ASSERT_TRUE(type_text(control(w, "k: "), row.k));
+        ASSERT_TRUE(type_text(control(w, "l: "), row.l));
+        ASSERT_TRUE(type_text(control(w, "Shift: "), "0.5"));
+        ASSERT_TRUE(click(control(w, "Show planes")));
+        ASSERT_TRUE(applied(slice_dialog_ID));
+        ASSERT_GT(TOTAL_P[0], 4);
+        ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, with, width, height));
+        ASSERT_FALSE(with == without) << "the slice is not drawn";
+
+        // The same plane elsewhere, with memory for four polygons only.
+        polygon_memory_limit = 4 * sizeof(MSLICES);
+        ASSERT_TRUE(type_text(control(w, "Shift: "), "0.25"));
+        ASSERT_TRUE(click(control(w, "Show planes")));
+        const bool boxed = pump_until(message_shown, 5000);
+        polygon_memory_limit = 0;
+        ASSERT_TRUE(boxed) << "no message box";
+        ASSERT_TRUE(applied(slice_dialog_ID));
+        GLUI *box = window("RUMA message");
+        EXPECT_NE(find(box, "The slice could not be built:"), nullptr);
+        EXPECT_NE(find(box, "Insufficient memory for the slice"), nullptr);
+        EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+        std::vector<unsigned char> after;
+        ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, after, width, height));
+        EXPECT_TRUE(after == with) << "the slice shown is gone";
+        write_window_png(main_window, RUMA_Display, (kShots + "/slice_without_memory.png").c_str());
+        ASSERT_TRUE(confirm_message());
+        ASSERT_TRUE(click(control(w, "Clear")));
+        ASSERT_TRUE(applied(slice_dialog_ID));
+    }
+}
+
+TEST(RumaSlices, APlaneOfNoIndicesAfterAFailedSurfaceOpensNoMessage)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_EQ(start_RUMA, 1);
+    display_list_memory_limit = 1;
+    isosurface_dialog_ID = 10;
+    const bool boxed = pump_until(message_shown, 5000);
+    display_list_memory_limit = 0;
+    isosurface_dialog_ID = 0;
+    ASSERT_TRUE(boxed) << "the surface did not fail";
+    ASSERT_TRUE(confirm_message());
+    ASSERT_STRNE(surface_failure_text, "");
+
+    GLUI *w = open_dialog("Slices", "Slices");
+    ASSERT_NE(w, nullptr);
+    for (const char *e : {"h: ", "k: ", "l: "}) ASSERT_TRUE(type_text(control(w, e), "0"));
+    ASSERT_TRUE(click(control(w, "Show planes")));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    pump(100);
+    EXPECT_FALSE(message_shown()) << "the failure of the surface was taken for the slice's";
+    EXPECT_STREQ(surface_failure_text, "");
+    EXPECT_EQ(TOTAL_P[0], 0);
 }

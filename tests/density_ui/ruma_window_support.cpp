@@ -11,6 +11,7 @@
 
 #include "glui_test.h"
 #include "ruma_shell.h"
+#include "trackball.h"
 
 using namespace glui_test;
 
@@ -123,4 +124,14 @@ int main(int argc, char **argv)
     // while the program still runs, and that close ends the viewer with
     // status 0 whatever the tests found.
     return RUN_ALL_TESTS();
+}
+
+void view_from_a_corner()
+{
+    float turn[16], tilt[16], view[16];
+    const float y_axis[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
+    tb_rotation_matrix(35.0f, y_axis, turn);
+    tb_rotation_matrix(25.0f, x_axis, tilt);
+    tb_mult_matrix(tilt, turn, view);
+    tbReset(view);
 }

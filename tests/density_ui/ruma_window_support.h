@@ -33,3 +33,7 @@ void open_through_dialog(const std::string &name);
 int export_result();
 // Presses OK in the result box and waits for it to close.
 void confirm_result_box();
+// Turns the view of the graphics window so that it looks at the cell from
+// a corner (35 degrees about y, then 25 about x): no cell face is seen
+// edge-on.
+void view_from_a_corner();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,12 +133,7 @@ namespace {
 Counts surfaces_from_a_corner(const char *picture)
 {
     if (show_sls == 1) click(control(glui, "Show sections"));
-    float turn[16], tilt[16], view[16];
-    const float y_axis[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
-    tb_rotation_matrix(35.0f, y_axis, turn);
-    tb_rotation_matrix(25.0f, x_axis, tilt);
-    tb_mult_matrix(tilt, turn, view);
-    tbReset(view);
+    view_from_a_corner();
     pump(100);
     int w = 0, h = 0;
     const Counts c = classify(pixels(w, h));
@@ -168,6 +164,36 @@ TEST(RumaWindow, ATwoSignDensityShowsBothColours)
     EXPECT_GT(c.negative, c.total / 100) << "negative " << c.negative << " of " << c.total;
 }
 
+namespace {
+
+// Asks for a surface (`ask`) with `limit` lowered to `value` until the
+// message box opens, then sets the limit back; the box, or null when none
+// opened.
+GLUI *failure_box(std::size_t &limit, std::size_t value, const std::function<void()> &ask)
+{
+    limit = value;
+    ask();
+    const bool boxed = pump_until([] { return window("RUMA message") != nullptr; }, 5000);
+    limit = 0;
+    isosurface_dialog_ID = 0;
+    return boxed ? window("RUMA message") : nullptr;
+}
+
+void expect_surface_box(GLUI *box, const char *reason)
+{
+    EXPECT_NE(find(box, "The surface could not be built:"), nullptr);
+    EXPECT_NE(find(box, reason), nullptr) << reason;
+    EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+}
+
+void another_level()
+{
+    OBJLEV = 0.3f;
+    isosurface_dialog_ID = 10;
+}
+
+}  // namespace
+
 TEST(RumaWindow, ASurfaceThatRunsOutOfMemoryKeepsThePictureWithTheMessage)
 {
     start({example(false), "-l0.5"});
@@ -178,23 +204,62 @@ TEST(RumaWindow, ASurfaceThatRunsOutOfMemoryKeepsThePictureWithTheMessage)
     // More), where its mesh finds no memory (the last one's is given back,
     // so that it must map its own).
     ISO.clear();
-    surface_memory_limit = surface_memory_mapped + 1;
-    OBJLEV = 0.3f;
-    isosurface_dialog_ID = 10;
-    const bool shown = pump_until([] { return window("RUMA message") != nullptr; }, 5000);
-    surface_memory_limit = 0;
-    isosurface_dialog_ID = 0;
-    ASSERT_TRUE(shown) << "no message box";
-    GLUI *box = window("RUMA message");
-    EXPECT_NE(find(box, "The surface could not be built:"), nullptr);
-    EXPECT_NE(find(box, "Insufficient memory for the isosurface"), nullptr);
-    EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+    GLUI *box = failure_box(surface_memory_limit, surface_memory_mapped + 1, another_level);
+    ASSERT_NE(box, nullptr) << "no message box";
+    expect_surface_box(box, "Insufficient memory for the isosurface");
     EXPECT_EQ(TOTAL_T, -1);
     const std::vector<unsigned char> after = pixels(w, h);
     EXPECT_TRUE(after == before) << "the picture changed";
     ASSERT_TRUE(click(control(box, "OK")));
     pump(100);
     EXPECT_EQ(message_dialog_ID, 0);
+}
+
+TEST(RumaWindow, ASurfaceWhoseListsFindNoMemoryKeepsThePictureWithTheMessage)
+{
+    start({example(false), "-l0.5"});
+    ASSERT_TRUE(load_done());
+    // The mesh fits, its lists do not: the surface asked at another level
+    // (as Apply asks), and the surface shown drawn as wire frame.
+    struct Row {
+        const char *what;
+        std::function<void()> ask;
+        bool rebuilds;
+    };
+    const Row rows[] = {
+        {"a surface at another level", another_level, true},
+        {"the surface drawn as wire frame", [] { click(control(glui, "Wire-frame")); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        int w = 0, h = 0;
+        const std::vector<unsigned char> shown = pixels(w, h);
+        const int vertices = TOTAL_T;
+        const float level = OBJLEV;
+        GLUI *box = failure_box(display_list_memory_limit, 1, row.ask);
+        ASSERT_NE(box, nullptr) << "no message box";
+        expect_surface_box(box, "Insufficient memory for the display lists of the surface");
+        EXPECT_TRUE(pixels(w, h) == shown) << "the picture changed";
+        write_window_png(main_window, RUMA_Display, (kShots + "/lists_without_memory.png").c_str());
+        ASSERT_TRUE(click(control(box, "OK")));
+        ASSERT_TRUE(pump_until([] { return message_dialog_ID == 0; }, 5000));
+        EXPECT_FLOAT_EQ(OBJLEV, level) << "the level of the picture shown";
+        if (!row.rebuilds) {
+            EXPECT_EQ(TOTAL_T, vertices) << "the mesh shown";
+            continue;
+        }
+        // Failed whole: no part of the new surface is kept.
+        EXPECT_EQ(TOTAL_T, -1);
+        EXPECT_EQ(ISO.triangles(), 0u);
+        // With the memory there, the same surface is built and drawn.
+        another_level();
+        isosurface_dialog_ID = 10;
+        ASSERT_TRUE(pump_until([] { return isosurface_dialog_ID == -1; }, 5000));
+        isosurface_dialog_ID = 0;
+        EXPECT_GT(TOTAL_T, 0);
+        pump(100);
+        EXPECT_FALSE(pixels(w, h) == shown) << "the surface at the new level is not drawn";
+    }
 }
 
 TEST(RumaWindow, ARealDragTurnsTheViewAndKeepsItARotation)

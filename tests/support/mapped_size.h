@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 inline std::size_t mapped_now()
@@ -16,4 +17,16 @@ inline std::size_t mapped_now()
         std::fclose(f);
     }
     return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Limits the address space of this process to what it maps now plus
+// `headroom` bytes, so that any larger allocation fails (the sanitizers'
+// reserved shadow is part of what it maps now); false when it cannot.
+inline bool limit_address_space(std::size_t headroom)
+{
+    const std::size_t now = mapped_now();
+    if (now == 0) return false;
+    rlimit r;
+    r.rlim_cur = r.rlim_max = static_cast<rlim_t>(now + headroom);
+    return setrlimit(RLIMIT_AS, &r) == 0;
 }

@@ -25,6 +25,7 @@ void get_iso_tex_param(int &on, float &scale)
     scale = stub.colour_scale;
 }
 void upd_iso_tex_param(int, int) {}
+void upd_iso_surface_settings() {}
 void get_isosurface_colors(float *rgb) { std::memcpy(rgb, stub.colour, sizeof stub.colour); }
 int get_slice_mode_id() { return stub.slice_mode; }
 int get_slice_preview_id() { return stub.slice_preview; }

@@ -20,6 +20,9 @@ void recompute_surfaces()
 {
     if (tstartID == 1) get_iso_tex_param(textureID, t_scale);
     load_data(1);
+    // A surface that failed gave the settings of the picture shown back:
+    // the dialog holds them too, so that Cancel and a scene saved now do.
+    if (TOTAL_T < 0) upd_iso_surface_settings();
     if (start_TOKA == 1) create_Atom_list();
 }
 

@@ -10,6 +10,7 @@
 #include "density_lists.h"
 #include "density_services.h"
 #include "density_settings.h"
+#include "isosurface_builder.h"
 
 void clear_lists(int first, int last)
 {
@@ -19,9 +20,53 @@ void clear_lists(int first, int last)
     }
 }
 
+namespace {
+
+void compile_display_lists()
+{
+    create_Axis_List();
+    create_cell_list();
+    create_3D_list();
+    for (int f = 0; f < 6; ++f) create_slice_list(f);
+}
+
+// What the GL library keeps per vertex of a list: the attributes given
+// (position, normal or colour, texture coordinate), and per primitive; with
+// half as much again to spare for its own bookkeeping and its growing
+// buffers (Mesa took about 86 bytes per lit triangle of 72 given).
+std::size_t list_bytes(std::size_t vertices, std::size_t floats_per_vertex, std::size_t primitives)
+{
+    return (vertices * floats_per_vertex * sizeof(float) + primitives * 64) / 2 * 3;
+}
+
+}  // namespace
+
+std::size_t display_lists_bytes()
+{
+    const std::size_t triangles = TOTAL_T > 0 ? ISO.triangles() : 0;
+    std::size_t bytes = list_bytes(3 * triangles, textureID == 1 ? 7 : 6, 2);
+    for (int f = 0; f < 6; ++f) {
+        std::size_t vertices = 0;
+        for (int k = 0; k < TOTAL_S[f] && k < slice[f].size(); ++k) vertices += slice[f][k].vertex_count;
+        bytes += list_bytes(vertices, 6, TOTAL_S[f] > 0 ? TOTAL_S[f] : 0);
+    }
+    // Room for the GL library to go on drawing after the compilation.
+    return bytes + (std::size_t(32) << 20);
+}
+
+bool display_lists_fit()
+{
+    const std::size_t bytes = display_lists_bytes();
+    // (The GL library takes its memory from the C library's allocator.)
+    const bool fits = (display_list_memory_limit == 0 || bytes <= display_list_memory_limit) &&
+                      address_space_holds(bytes);
+    if (!fits) print_memory_block("display lists of the surface");
+    return fits;
+}
+
 void load_data(int)
 {
-    const int r = rebuild_surface_geometry();
+    const int r = rebuild_surface_geometry(display_lists_fit);
     if (r < 0) {
         // A surface that could not be built whole: the lists keep the
         // picture shown before, and the message box says why.
@@ -30,17 +75,18 @@ void load_data(int)
     }
     clear_lists(LIST_BOX, LIST_AXES);
     if (r == 0) return;
-    set_display_list();
+    compile_display_lists();
     set_isosurface_origin();
 }
 
 void set_display_list()
 {
     if (TOTAL_T < 1) return;
-    create_Axis_List();
-    create_cell_list();
-    create_3D_list();
-    for (int f = 0; f < 6; ++f) create_slice_list(f);
+    if (!display_lists_fit()) {
+        open_message_dialog(main_window, 4, surface_failure_text);
+        return;
+    }
+    compile_display_lists();
 }
 
 namespace {

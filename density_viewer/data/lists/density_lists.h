@@ -20,6 +20,8 @@
 //    bird_centre/bird_scale of density_maps.h.
 #pragma once
 
+#include <cstddef>
+
 #include "density_maps.h"
 #include "model_overlay.h"
 #include "surface_geometry.h"
@@ -31,7 +33,22 @@ enum {
 
 // ---- graphics window ----
 void load_data(int unused);
+// Compiles lists 12, 1, 2 and 3..8 from the geometry shown, when the GL
+// library can have the memory they take beside the lists it holds; else
+// nothing is compiled and the message box (code 4) names memory.
 void set_display_list();
+// What the GL library may take to compile the surface and its cut faces
+// into lists 2..8, and to go on drawing them: estimated from the geometry
+// with room to spare.
+std::size_t display_lists_bytes();
+// Whether the address space holds display_lists_bytes() beside all it holds
+// now. Asked before the lists are compiled: a GL library short of memory
+// while compiling ends the program. False prints the block naming memory
+// (surface_failure_text).
+bool display_lists_fit();
+// Bytes those lists may take in the GL library (0: what the address space
+// gives); more behaves as memory running out (lowered by the tests).
+inline std::size_t display_list_memory_limit = 0;
 void create_3D_list();
 void create_slice_list(int face);
 void create_plane_list(int s);
