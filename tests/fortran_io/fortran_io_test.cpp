@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_files.h"
 #include "oracle.h"
 
 using namespace fortran_io;
@@ -455,27 +456,6 @@ TEST(FilesRead, NoProgramWritesOverAnInstallationFile)
     std::filesystem::remove_all(dir);
 }
 
-namespace {
-
-std::string bytes_in(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> names_in(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
-
 // The name a write replaces: the end of a chain of links, each relative link
 // read from its own folder; the missing file a dangling link names; nothing
 // for links that lead round in a loop.
@@ -557,7 +537,7 @@ TEST(OutputFile, WritesThroughLinksRefusesWhatIsNotAFileAndTellsFailures)
         EXPECT_EQ(out.reason(), std::strerror(ENOENT));
     }
     // A name of the longest length the folder takes is written, although the
-    // temporary name beside it would be longer.
+    // temporary name beside it would be longer; one longer is refused.
     const long longest = pathconf(dir.c_str(), _PC_NAME_MAX);
     ASSERT_GT(longest, 8);
     for (const size_t length : {static_cast<size_t>(longest) - 7, static_cast<size_t>(longest)}) {
@@ -567,6 +547,14 @@ TEST(OutputFile, WritesThroughLinksRefusesWhatIsNotAFileAndTellsFailures)
         EXPECT_TRUE(out.commit()) << length << ": " << out.reason();
         EXPECT_EQ(bytes_in(dir + "/" + name), "long\n") << length;
         std::filesystem::remove(dir + "/" + name);
+    }
+    {
+        fortran_io::OutputFile out(dir + "/" + std::string(static_cast<size_t>(longest) + 1, 'n'));
+        EXPECT_EQ(out.stream(), nullptr);
+        EXPECT_FALSE(out.put("long\n"));
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(out.reason(), std::strerror(ENAMETOOLONG));
+        EXPECT_EQ(out.kept(), "");
     }
     const std::vector<std::string> names = {"folder", "link", "loop1", "loop2", "pipe", "real"};
     EXPECT_EQ(names_in(dir), names);
