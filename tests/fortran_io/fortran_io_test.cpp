@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "folder_files.h"
+#include "file_contents.h"
 #include "oracle.h"
 
 using namespace fortran_io;
@@ -832,10 +832,7 @@ TEST(OutputFile, AWriteInPlaceThatDoesNotFitLeavesTheOldContent)
         ASSERT_EQ(put_as(path, before, 0666, 0), "");
     // A grid of 26 pages. The disk keeps room for 36: the temporary file
     // beside the first file fits, and leaves 10 for the write in place.
-    std::string grid;
-    for (int i = 0; grid.size() < 105698; ++i)
-        grid += std::to_string(i * 7919 % 100003) + (i % 8 == 7 ? "\n" : " ");
-    grid.resize(105698);
+    const std::string grid = numbers_text(105698, 0);
     ASSERT_TRUE(fill_leaving(disk, 36 * 4096));
     const std::string faults = faults_as_ordinary_user([&]() {
         setenv("TMPDIR", tmp.c_str(), 1);
@@ -885,20 +882,6 @@ TEST(OutputFile, AWriteInPlaceThatDoesNotFitLeavesTheOldContent)
     EXPECT_EQ(own.unmount(), "");
     std::filesystem::remove_all(dir);
 }
-
-namespace {
-
-// Text of `size` bytes, numbers in lines of eight, different for each seed.
-std::string numbers_text(size_t size, int seed)
-{
-    std::string text;
-    for (int i = 0; text.size() < size; ++i)
-        text += std::to_string((i + seed) * 7919 % 100003) + (i % 8 == 7 ? "\n" : " ");
-    text.resize(size);
-    return text;
-}
-
-}  // namespace
 
 // A file system that cannot reserve room (a ramfs, as NFS version 3 and many
 // FUSE file systems): the writes in place of an ordinary user over root's

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "folder_files.h"
+#include "file_contents.h"
 
 namespace {
 
@@ -154,16 +154,6 @@ int fsync(int fd)
 }  // extern "C"
 
 namespace {
-
-// Text of `size` bytes, numbers in lines of eight, different for each seed.
-std::string numbers_text(size_t size, int seed)
-{
-    std::string text;
-    for (int i = 0; text.size() < size; ++i)
-        text += std::to_string((i + seed) * 7919 % 100003) + (i % 8 == 7 ? "\n" : " ");
-    text.resize(size);
-    return text;
-}
 
 // The faults in the order of `noted` for a write in place over a file of
 // `old_size` bytes, each a line: every byte past the old end is written and

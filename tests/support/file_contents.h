@@ -1,5 +1,5 @@
-// The bytes of a file and the names in a folder, for the tests of the
-// output file code.
+// The bytes of a file, the names in a folder and numbered text of a given
+// length, for the tests that write files.
 #pragma once
 
 #include <algorithm>
@@ -26,4 +26,14 @@ inline std::vector<std::string> names_in(const std::string& dir)
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Text of `size` bytes, numbers in lines of eight, different for each seed.
+inline std::string numbers_text(size_t size, int seed)
+{
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+        text += std::to_string((i + seed) * 7919 % 100003) + (i % 8 == 7 ? "\n" : " ");
+    text.resize(size);
+    return text;
 }
