@@ -107,7 +107,8 @@ std::vector<char> temporary_name(const std::string& target)
     const size_t room = longest > 0 ? longest : NAME_MAX;
     if (base.size() + suffix.size() > room && room > suffix.size())
         base.resize(room - suffix.size());
-    const std::string name = (target.find('/') == std::string::npos ? std::string() : folder_of(target)) + base + suffix;
+    const std::string folder = target.find('/') == std::string::npos ? std::string() : folder_of(target);
+    const std::string name = folder + base + suffix;
     std::vector<char> text(name.begin(), name.end());
     text.push_back('\0');
     return text;
