@@ -4,11 +4,13 @@
 #include <iostream>
 #include <new>
 
+#include "output_file.h"
 #include "quorvil_driver.h"
 #include "quorvil_state.h"
 
 int main(int argc, char** argv)
 {
+    fortran_io::ignore_file_size_signal();
     if (argc != 2) {
         std::cout << "Usage: quorvil PARAMETER_FILE" << std::endl;
         return 1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,21 @@ mode_t mode_for(const std::string& target)
     return 0666 & ~mask;
 }
 
+// The last component of `path`.
+std::string base_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The longest name the folder of `target` takes, or 0 where that cannot be
+// asked (a missing folder).
+size_t longest_name(const std::string& target)
+{
+    const long longest = ::pathconf(folder_of(target).c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<size_t>(longest) : 0;
+}
+
 // The mkstemp template of the temporary file beside `target`: its name with
 // ".XXXXXX" after it, the name cut short where the whole would pass the
 // longest name the folder takes (a valid name of 250 characters is written
@@ -86,14 +102,13 @@ mode_t mode_for(const std::string& target)
 std::vector<char> temporary_name(const std::string& target)
 {
     const std::string suffix = ".XXXXXX";
-    const size_t slash = target.rfind('/');
-    const std::string folder = folder_of(target);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const size_t room = static_cast<size_t>(longest > 0 ? longest : NAME_MAX);
+    std::string base = base_of(target);
+    const size_t longest = longest_name(target);
+    const size_t room = longest > 0 ? longest : NAME_MAX;
     if (base.size() + suffix.size() > room && room > suffix.size())
         base.resize(room - suffix.size());
-    const std::string name = (slash == std::string::npos ? std::string() : folder) + base + suffix;
+    const std::string folder = target.find('/') == std::string::npos ? std::string() : folder_of(target);
+    const std::string name = folder + base + suffix;
     std::vector<char> text(name.begin(), name.end());
     text.push_back('\0');
     return text;
@@ -105,8 +120,7 @@ std::string in_temporary_folder(const std::string& target)
 {
     const char* tmpdir = std::getenv("TMPDIR");
     const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
-    const size_t slash = target.rfind('/');
-    return folder + (folder.back() == '/' ? "" : "/") + (slash == std::string::npos ? target : target.substr(slash + 1));
+    return folder + (folder.back() == '/' ? "" : "/") + base_of(target);
 }
 
 // True when `error`, that of the rename onto `target` or of making a file
@@ -218,6 +232,8 @@ int write_in_place(const std::string& from, const std::string& to, bool sync)
 
 }  // namespace
 
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 OutputFile::OutputFile(const std::string& out, bool sync) : sync_(sync)
 {
     refusal_ = output_refusal(out);
@@ -230,6 +246,14 @@ OutputFile::OutputFile(const std::string& out, bool sync) : sync_(sync)
     target_ = output_target(out);
     if (target_.empty()) {
         fail(ELOOP);
+        return;
+    }
+    // A name longer than its folder takes is refused before anything is
+    // made: the temporary file, its name cut short to fit, would be made and
+    // then kept, since no rename can put it at the name.
+    const size_t longest = longest_name(target_);
+    if (longest > 0 && base_of(target_).size() > longest) {
+        fail(ENAMETOOLONG);
         return;
     }
     std::vector<char> name = temporary_name(target_);

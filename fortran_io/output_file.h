@@ -18,6 +18,9 @@
 // keeps its old content, so the name never holds part of the new one. If the
 // write in place fails, the temporary file is kept: the content is never lost
 // without a copy, and reason() names it.
+//
+// A name whose last part is longer than its folder takes is refused before
+// anything is made ("File name too long").
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,12 @@
 #include <string>
 
 namespace fortran_io {
+
+// Called first by every program: a write past the limit on the size of a
+// file (ulimit -f) then fails with EFBIG and is told as any failed write
+// ("File too large"), the old file whole and no temporary file left, where
+// the signal the system sends would end the program in the middle of it.
+void ignore_file_size_signal();
 
 class OutputFile {
 public:

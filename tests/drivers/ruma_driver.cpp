@@ -39,6 +39,7 @@
 #include "density_settings.h"
 #include "format_argument.h"
 #include "model_overlay.h"
+#include "output_file.h"
 #include "output_guard.h"
 #include "program_beside.h"
 #include "surface_geometry.h"
@@ -267,6 +268,7 @@ int model_cmd(const char *grid, const char *scene)
 
 int main(int argc, char **argv)
 {
+    fortran_io::ignore_file_size_signal();
     if (argc < 3) return usage();
     const char *cmd = argv[1];
     int rc;

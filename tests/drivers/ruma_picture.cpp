@@ -20,6 +20,7 @@
 #include "file_chooser.h"
 #include "glui.h"
 #include "glui_test.h"
+#include "output_file.h"
 #include "output_guard.h"
 #include "picture_run.h"
 #include "ruma_picture_export.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    fortran_io::ignore_file_size_signal();
 
     // RUMA as its command line starts it: the file, then the level.
     std::string level = std::string("-l") + argv[2];

@@ -5,6 +5,7 @@
 
 #include "driver_commands.h"
 #include "model_globals.h"
+#include "output_file.h"
 #include "shell_services.h"
 
 std::map<std::string, DriverEntry> &driver_commands()
@@ -20,6 +21,7 @@ DriverCommand::DriverCommand(const char *name, const char *usage, DriverFn fn)
 
 int main(int argc, char **argv)
 {
+    fortran_io::ignore_file_size_signal();
     prepare_model_memory();
     auto &table = driver_commands();
     if (argc < 2 || !table.count(argv[1])) {

@@ -18,6 +18,7 @@
 #include "graphics_window.h"
 #include "model_globals.h"
 #include "mouse_tools.h"
+#include "output_file.h"
 #include "output_guard.h"
 #include "picture_export.h"
 #include "picture_run.h"
@@ -104,6 +105,8 @@ int picture_cmd(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    init_program_setting();  // as toka-driver starts
+    // As toka-driver starts.
+    fortran_io::ignore_file_size_signal();
+    init_program_setting();
     return picture_cmd(argc, argv);
 }

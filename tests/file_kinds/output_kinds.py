@@ -8,16 +8,18 @@ viewers' picture export of every type, PERO's listing and result files,
 quorvil's reflection file) against each row (the name a link, a chain of
 links, a dangling link, a link into a missing folder, a null-like and a
 full-like device, a named pipe with a reader and one without, a folder and
-an empty folder, a write that fails part-way, a link to a file the run
+an empty folder, a write that fails part-way under a file-size limit (the
+signal it sends at its default action), a link to a file the run
 reads: an installation file or an input; an installation file of another
 program that the run does not open, named as it is and through a link; and,
 run as an ordinary user, a file of that user at mode 0444 and a file of
 root's at mode 0666 in a folder with the sticky bit, and such a file there
-and in a folder the user may not write on a full disk and on a file system
-that cannot reserve room (a ramfs); for the writers that
-are given the output's name, in the command or in quorvil's parameter file,
-a name whose first 511 bytes name another file and a name longer than the
-system takes). Each case runs in a
+and in a folder the user may not write on a full disk, on a file system
+that cannot reserve room (a ramfs) and under a file-size limit; for the
+writers that are given the output's name, in the command or in quorvil's
+parameter file, a name whose first 511 bytes name another file, a name
+longer than the system takes and one whose last part is longer than its
+folder takes). Each case runs in a
 folder of its own and checks the exit status, the program's line, and what
 stands at the name afterwards: the kind of file, the link kept, the target's
 content (the bytes a run onto a new name writes), no temporary file left,
@@ -42,7 +44,6 @@ import os
 import re
 import resource
 import shutil
-import signal
 import stat
 import subprocess
 import sys
@@ -224,6 +225,7 @@ PICTURE_TYPES = ['bmp', 'eps', 'jpg', 'jp2', 'ppm', 'raw', 'rgb', 'tga', 'tif', 
 # own, which a file-size limit stops before the picture writer is reached
 # (the writers' failed writes are tested in picture_writers_test).
 TYPE_ROWS = {'link', 'chain', 'missing folder'}
+LIMIT_ROWS = {'write fails', 'sticky folder under a file-size limit', 'closed folder under a file-size limit'}
 
 
 def installation_file(name, role):
@@ -248,8 +250,8 @@ WRITERS += [Writer('ruma save ' + e, 'o.' + e, [ruma, 'save', 'in.dlt', 'o.' + e
                    same=masked_folder, other=not_opened('ruma')) for e in ('grd', 'rmq', 'ked')]
 for t, ext in enumerate(PICTURE_TYPES):
     name = 'o.' + ext
-    rows = None if t == 0 else TYPE_ROWS | ({'write fails'} if t == 9 else set())
-    skip = {'write fails'} if t == 0 else set()
+    rows = None if t == 0 else TYPE_ROWS | (LIMIT_ROWS if t == 9 else set())
+    skip = LIMIT_ROWS if t == 0 else set()
     WRITERS.append(Writer('toka-picture type %d' % t, name, [toka_picture, 'in.cif', name, str(t)], ['in.cif'],
                           SAVED, rows=rows, skip=skip, reads=SPACE_GROUPS, other=not_opened('toka')))
     WRITERS.append(Writer('ruma-picture type %d' % t, name, [ruma_picture, 'in.dlt', '0.5', name, str(t)],
@@ -331,8 +333,10 @@ class Case:
 
 def run(argv, folder, limit=None, nobody=False):
     """Exit status (None when the run did not end in time) and output."""
+    # The run meets the limit with the signal the system sends at its
+    # default action (subprocess restores it), as a shell starts a program:
+    # the program itself keeps the signal from ending it.
     def limited():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
     try:
         r = subprocess.run(AS_NOBODY + argv if nobody else argv, cwd=folder, env=env_nobody if nobody else env,
@@ -539,6 +543,45 @@ def after_failing_write(case):
             if kind(case.at(name)) != 'file' or read(case.at(name)) != PREVIOUS]
 
 
+def make_limited_in_place(sticky):
+    """Root's files that anyone may write, every file the run writes, in a
+    folder with the sticky bit (the temporary file is made beside them) or
+    one that the user may not write (it is made in the system's folder), and
+    a file-size limit between their old and their new length."""
+    def make(case):
+        for name in [case.name] + case.writer.also:
+            with open(case.at(name), 'wb') as f:
+                f.write(PREVIOUS)
+            os.chmod(case.at(name), 0o666)
+        if sticky:
+            os.chmod(case.folder, 0o1777)
+        case.limit = 64
+    return make
+
+
+def after_limited_in_place(case):
+    faults = after_failing_write(case)
+    for name in [case.name] + case.writer.also:
+        st = os.lstat(case.at(name))
+        if st.st_uid != 0 or stat.S_IMODE(st.st_mode) != 0o666:
+            faults.append('%s is now of uid %d at mode %o' % (name, st.st_uid, stat.S_IMODE(st.st_mode)))
+    return faults + copies_left_in_tmp(case)
+
+
+def make_long_last_part(case):
+    # One character longer than the folder takes in a name.
+    longest = os.pathconf(case.folder, 'PC_NAME_MAX')
+    case.name = 'y' * (longest + 1 - len(case.writer.name)) + case.writer.name
+    case.path = case.at(case.name)
+    case.argv = case.writer.named(case.folder, case.name)
+
+
+def long_last_part_refused(case):
+    # The line ends with the reason: no copy of the content is kept.
+    status, line = failed('File name too long')(case)
+    return status, line + '$'
+
+
 def make_read_file_link(case):
     os.symlink(case.writer.reads[0], case.path)
 
@@ -743,14 +786,18 @@ def make_ramfs(sticky):
     return make
 
 
-def ramfs_written(case):
-    faults = written_in_place(case)
-    copies = [n for n in os.listdir(nobody_tmp) if n.startswith(case.name + '.')]
+def copies_left_in_tmp(case):
+    """The faults of copies of the run's files left in nobody's system
+    folder of temporary files, which are removed."""
+    names = [case.name] + case.writer.also
+    copies = [n for n in os.listdir(nobody_tmp) if any(n.startswith(name + '.') for name in names)]
     for n in copies:
         os.remove(os.path.join(nobody_tmp, n))
-    if copies:
-        faults.append('%s holds the copies %s' % (nobody_tmp, copies))
-    return faults
+    return ['%s holds the copies %s' % (nobody_tmp, copies)] if copies else []
+
+
+def ramfs_written(case):
+    return written_in_place(case) + copies_left_in_tmp(case)
 
 
 def mknod_permitted():
@@ -781,6 +828,8 @@ ROWS = [
     Row('name of over 511 bytes', make_long_name, lambda case: WRITTEN, after_long_name, needs='name argument'),
     Row('name of over 4096 bytes', make_over_path_max, failed('File name too long'), after_over_path_max,
         needs='name argument'),
+    Row('last part longer than its folder takes', make_long_last_part, long_last_part_refused,
+        lambda case: [], needs='name argument'),
     Row("another program's installation file", name_other_file, other_file_refused, lambda case: [],
         needs='named'),
     Row("a link to another program's installation file", link_other_file, other_file_refused,
@@ -793,6 +842,10 @@ ROWS = [
         needs='full disk'),
     Row('sticky folder on a ramfs', make_ramfs(True), lambda case: WRITTEN, ramfs_written, needs='ramfs'),
     Row('closed folder on a ramfs', make_ramfs(False), lambda case: WRITTEN, ramfs_written, needs='ramfs'),
+    Row('sticky folder under a file-size limit', make_limited_in_place(True), failed('File too large', first=True),
+        after_limited_in_place, needs='nobody', stops_late=True),
+    Row('closed folder under a file-size limit', make_limited_in_place(False), failed('File too large', first=True),
+        after_limited_in_place, needs='nobody', stops_late=True),
 ]
 
 # ---- the run --------------------------------------------------------------

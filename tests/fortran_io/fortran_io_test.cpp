@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "oracle.h"
 
 using namespace fortran_io;
@@ -455,27 +456,6 @@ TEST(FilesRead, NoProgramWritesOverAnInstallationFile)
     std::filesystem::remove_all(dir);
 }
 
-namespace {
-
-std::string bytes_in(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> names_in(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
-
 // The name a write replaces: the end of a chain of links, each relative link
 // read from its own folder; the missing file a dangling link names; nothing
 // for links that lead round in a loop.
@@ -557,7 +537,7 @@ TEST(OutputFile, WritesThroughLinksRefusesWhatIsNotAFileAndTellsFailures)
         EXPECT_EQ(out.reason(), std::strerror(ENOENT));
     }
     // A name of the longest length the folder takes is written, although the
-    // temporary name beside it would be longer.
+    // temporary name beside it would be longer; one longer is refused.
     const long longest = pathconf(dir.c_str(), _PC_NAME_MAX);
     ASSERT_GT(longest, 8);
     for (const size_t length : {static_cast<size_t>(longest) - 7, static_cast<size_t>(longest)}) {
@@ -567,6 +547,14 @@ TEST(OutputFile, WritesThroughLinksRefusesWhatIsNotAFileAndTellsFailures)
         EXPECT_TRUE(out.commit()) << length << ": " << out.reason();
         EXPECT_EQ(bytes_in(dir + "/" + name), "long\n") << length;
         std::filesystem::remove(dir + "/" + name);
+    }
+    {
+        fortran_io::OutputFile out(dir + "/" + std::string(static_cast<size_t>(longest) + 1, 'n'));
+        EXPECT_EQ(out.stream(), nullptr);
+        EXPECT_FALSE(out.put("long\n"));
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(out.reason(), std::strerror(ENAMETOOLONG));
+        EXPECT_EQ(out.kept(), "");
     }
     const std::vector<std::string> names = {"folder", "link", "loop1", "loop2", "pipe", "real"};
     EXPECT_EQ(names_in(dir), names);
@@ -844,10 +832,7 @@ TEST(OutputFile, AWriteInPlaceThatDoesNotFitLeavesTheOldContent)
         ASSERT_EQ(put_as(path, before, 0666, 0), "");
     // A grid of 26 pages. The disk keeps room for 36: the temporary file
     // beside the first file fits, and leaves 10 for the write in place.
-    std::string grid;
-    for (int i = 0; grid.size() < 105698; ++i)
-        grid += std::to_string(i * 7919 % 100003) + (i % 8 == 7 ? "\n" : " ");
-    grid.resize(105698);
+    const std::string grid = numbers_text(105698, 0);
     ASSERT_TRUE(fill_leaving(disk, 36 * 4096));
     const std::string faults = faults_as_ordinary_user([&]() {
         setenv("TMPDIR", tmp.c_str(), 1);
@@ -897,20 +882,6 @@ TEST(OutputFile, AWriteInPlaceThatDoesNotFitLeavesTheOldContent)
     EXPECT_EQ(own.unmount(), "");
     std::filesystem::remove_all(dir);
 }
-
-namespace {
-
-// Text of `size` bytes, numbers in lines of eight, different for each seed.
-std::string numbers_text(size_t size, int seed)
-{
-    std::string text;
-    for (int i = 0; text.size() < size; ++i)
-        text += std::to_string((i + seed) * 7919 % 100003) + (i % 8 == 7 ? "\n" : " ");
-    text.resize(size);
-    return text;
-}
-
-}  // namespace
 
 // A file system that cannot reserve room (a ramfs, as NFS version 3 and many
 // FUSE file systems): the writes in place of an ordinary user over root's

@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "cell_frame.h"
+#include "file_contents.h"
 #include "model_globals.h"
 
 // The whole content of a file; empty when it cannot be read.
-inline std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+inline std::string slurp(const std::string &path) { return bytes_in(path); }
 
 // The lines of a text, without their line ends.
 inline std::vector<std::string> lines_of(const std::string &text)

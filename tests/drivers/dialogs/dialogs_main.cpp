@@ -18,6 +18,7 @@
 #include "dialog_drive.h"
 #include "glui_test.h"
 #include "model_globals.h"
+#include "output_file.h"
 #include "output_guard.h"
 #include "preferences_file.h"
 #include "scene_settings.h"
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
     char program[] = "toka";
     char *toka_argv[] = {program, argv[1], nullptr};
     int toka_argc = 2;
+    fortran_io::ignore_file_size_signal();
     toka_start(toka_argc, toka_argv);
     place_dialogs_beside_graphics(dwp, NUM_DIALOG_SLOTS);
     if (!glui_test::pump_until([] { return arg_openfile_ID == 0 && start_TOKA == 1; }, 10000)) {

@@ -21,6 +21,7 @@
 #include "dialog_drive.h"
 #include "glui_test.h"
 #include "model_overlay.h"
+#include "output_file.h"
 #include "output_guard.h"
 #include "ruma_shell.h"
 #include "trackball.h"
@@ -104,6 +105,7 @@ int main(int argc, char **argv)
     note_input(argv[1]);  // no picture replaces it
     char program[] = "ruma";
     char *ruma_argv[] = {program, argv[1], nullptr};
+    fortran_io::ignore_file_size_signal();
     ruma_start(2, ruma_argv);
     place_dialogs_beside_graphics(dwp, NUM_DIALOG_SLOTS);
     if (!glui_test::pump_until([] { return arg_openfile_ID == 0 && start_RUMA != -1; }, 20000) ||
