@@ -4,7 +4,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -22,6 +24,16 @@ int capture_tile(const RasterDump &job, FILE *raw, int column, int row, std::vec
     glReadPixels(job.tx, job.ty, job.tw, job.th, GL_RGB, GL_UNSIGNED_BYTE, tile.data());
     smooth_tile(tile.data(), job.tw, job.th, job.smoothing);
     return place_tile(raw, tile.data(), job.tw, job.th, column, row, job.scale);
+}
+
+// The raw image is written before the picture, so a full disk or a
+// file-size limit stops it first: the picture is named with the reason, as a
+// failed write of the picture itself is.
+void raw_image_failed(const char *name, int why)
+{
+    std::fprintf(stderr, "Failed to write the tile into the window dump\n");
+    std::printf("\nThe file (%s) was not written: %s\n", name,
+                why ? std::strerror(why) : "the window dump could not be written");
 }
 
 }  // namespace
@@ -63,13 +75,20 @@ int dump_raster_picture(RasterDump &job, int format, const char *name)
             glClearColor(job.clear[0], job.clear[1], job.clear[2], 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             job.render();
+            errno = 0;
             if (capture_tile(job, raw, j, i, tile) != 0) {
-                std::fprintf(stderr, "Failed to write the tile into the window dump\n");
+                raw_image_failed(name, errno);
                 result = RASTER_NO_TEMPORARY;
                 break;
             }
         }
         std::printf("\n");
+    }
+    // The last tile rows may still stand in the stream's buffer.
+    errno = 0;
+    if (result == RASTER_WRITTEN && std::fflush(raw) != 0) {
+        raw_image_failed(name, errno);
+        result = RASTER_NO_TEMPORARY;
     }
     if (result == RASTER_WRITTEN) {
         std::rewind(raw);

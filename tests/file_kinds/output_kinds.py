@@ -222,8 +222,9 @@ SAVED = r'The file \({name}\) was not written: {why}'
 PICTURE_TYPES = ['bmp', 'eps', 'jpg', 'jp2', 'ppm', 'raw', 'rgb', 'tga', 'tif', 'eps']
 # The rows every picture type takes; type 0 (BMP) takes them all. The
 # window dump of a raster picture goes through a temporary raw image of its
-# own, which a file-size limit stops before the picture writer is reached
-# (the writers' failed writes are tested in picture_writers_test).
+# own, which a file-size limit stops before the picture writer is reached:
+# the picture is refused all the same, named with the reason (the writers'
+# own failed writes are tested in picture_writers_test).
 TYPE_ROWS = {'link', 'chain', 'missing folder'}
 LIMIT_ROWS = {'write fails', 'sticky folder under a file-size limit', 'closed folder under a file-size limit'}
 
@@ -250,12 +251,11 @@ WRITERS += [Writer('ruma save ' + e, 'o.' + e, [ruma, 'save', 'in.dlt', 'o.' + e
                    same=masked_folder, other=not_opened('ruma')) for e in ('grd', 'rmq', 'ked')]
 for t, ext in enumerate(PICTURE_TYPES):
     name = 'o.' + ext
-    rows = None if t == 0 else TYPE_ROWS | (LIMIT_ROWS if t == 9 else set())
-    skip = LIMIT_ROWS if t == 0 else set()
+    rows = None if t == 0 else TYPE_ROWS | LIMIT_ROWS
     WRITERS.append(Writer('toka-picture type %d' % t, name, [toka_picture, 'in.cif', name, str(t)], ['in.cif'],
-                          SAVED, rows=rows, skip=skip, reads=SPACE_GROUPS, other=not_opened('toka')))
+                          SAVED, rows=rows, reads=SPACE_GROUPS, other=not_opened('toka')))
     WRITERS.append(Writer('ruma-picture type %d' % t, name, [ruma_picture, 'in.dlt', '0.5', name, str(t)],
-                          ['in.dlt'], SAVED, rows=rows, skip=skip,
+                          ['in.dlt'], SAVED, rows=rows,
                           reads=installation_file('preferences_RUMA.ini', 'preferences file'),
                           other=not_opened('ruma')))
 PERO_FAILS = {
