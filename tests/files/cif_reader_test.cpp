@@ -662,7 +662,7 @@ TEST_F(CifFile, PhaseTextsDoNotEndTheBlockButAPhaseLoopDoes)
     EXPECT_STREQ(lAtom[0].label, "C1");
 }
 
-TEST_F(CifFile, ShortRowsAndSecondAtomLoopsAreNoAtoms)
+TEST_F(CifFile, ShortRowsAreNoAtomsAndASecondAtomLoopRefusesTheFile)
 {
     std::string out;
     ASSERT_EQ(read_path(fixture("stray_row.cif"), &out), 0);
@@ -677,13 +677,14 @@ TEST_F(CifFile, ShortRowsAndSecondAtomLoopsAreNoAtoms)
                        "loop ends there, and the 5 atoms before it are read\n"),
               std::string::npos)
         << out;
-    ASSERT_EQ(read_text(with_group("P 1") + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+    // A second atom loop gives the data names of the first again.
+    EXPECT_EQ(read_text(with_group("P 1") + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                                             "_atom_site_fract_z\nN1 0.5 0.5 0.5\n",
                         &out),
-              0);
-    ASSERT_EQ(nAtom, 1);
-    EXPECT_STREQ(lAtom[0].label, "C1");
-    EXPECT_NE(out.find("second atom loop"), std::string::npos) << out;
+              -1);
+    EXPECT_NE(out.find("the data name _atom_site_label is given twice in the block t, at lines 10 and 16\n"),
+              std::string::npos)
+        << out;
 }
 
 // The values of an atom loop make its rows however they are laid over lines,
@@ -719,7 +720,8 @@ TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
          nullptr},
         {"a comment line inside a wrapped row", &head, "C1 0.1\n# the row goes on\n0.2 0.3\nN1 0.5 0.5 0.5\n", 0, 2,
          nullptr},
-        {"a continuation line of only '.'", &head, "C1 0.1 0.2\n.\nN1 0.5 0.5 0.5\n", 0, 2, nullptr},
+        {"a continuation line of only '.'", &head, "C1 0.1 0.2\n.\nN1 0.5 0.5 0.5\n", 0, 1,
+         "The atom row C1 at lines 14 to 15 gives no readable coordinates: it is not read as an atom\n"},
         {"a continuation line of only '?'", &flags, "C1 0.1 0.2 0.3\n?\nN1 0.5 0.5 0.5 U\n", 0, 2, nullptr},
         {"a text field in a row", &flags, "C1 0.1 0.2 0.3\n;P,U\nloop_ _atom_site_label # no comment\n;\n"
                                           "N1 0.5 0.5 0.5 U\n",
@@ -729,7 +731,8 @@ TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
          0, 2, nullptr},
         {"nine rows on a line of 854 characters", &head, nine_rows, 0, 9, nullptr},
         {"a row of 611 characters", &head, long_row, 0, 1, nullptr},
-        {"'.' for 0, as ICSD writes it", &head, "C1 .5 . .\n", 0, 1, nullptr},
+        {"'.' for a coordinate, which is none", &head, "C1 .5 . .\nN1 0.5 0.5 0.5\n", 0, 1,
+         "The atom row C1 at line 14 gives no readable coordinates: it is not read as an atom\n"},
         {"unknown coordinates", &head, "C1 ? ? ?\nN1 0.5 0.5 0.5\n", 0, 1,
          "The atom row C1 at line 14 gives no readable coordinates: it is not read as an atom\n"},
         {"a row that names no element", &head, "C1 0.1 0.2 0.3\n12 0.5 0.5 0.5\n", 0, 1,
