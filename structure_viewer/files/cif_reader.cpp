@@ -1635,8 +1635,8 @@ int readCIFfile(char *path, int /*phase*/)
     const bool own = !listed.ops.empty() && !listed.bad;
     char full[32] = "", reduced[32] = "", suffix = 0;
     bool found = false;
+    bool unique_c = false;
     if (have_symbol) {
-        bool unique_c = false;
         char lattice = cif_symbol_forms(symbol_value.c_str(), full, reduced, sizeof full, &suffix, &unique_c);
         if (suffix == 0) suffix = coordinate_code;
         if (lattice != 0) {
@@ -1659,49 +1659,50 @@ int readCIFfile(char *path, int /*phase*/)
                 }
             }
         }
-        if (found) {
-            const int g = cCellX.SGnum;
-            const bool cell_unique_c = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && !near(cCellX.gamma, 90);
-            if (is_monoclinic(g) && !unique_c_setting(g, cCellX.SGset) && (unique_c || cell_unique_c)) {
-                int s = find_setting(g, reduced, [g](int k) { return unique_c_setting(g, k); });
-                if (s != 0) cCellX.SGset = s;
-            }
-            if (is_rhombohedral_group(g)) {
-                // The cell tells the axes; the suffix or the crystal system
-                // only where the cell leaves it open.
-                const bool hex_cell = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && near(cCellX.gamma, 120);
-                const bool rhomb_cell = !near(cCellX.alpha, 90) && near(cCellX.alpha, cCellX.beta) &&
-                                        near(cCellX.beta, cCellX.gamma) && near(cCellX.a, cCellX.b) &&
-                                        near(cCellX.b, cCellX.c);
-                bool want_r;
-                if (hex_cell) want_r = false;
-                else if (rhomb_cell) want_r = true;
-                else want_r = suffix == 'R' || suffix == 'r' ||
-                              (suffix != 'H' && suffix != 'h' && std::strcmp(crystal_system, "rhombohedral") == 0);
-                cCellX.SGset = want_r ? 2 : 1;
-            }
-            if (suffix == '2' && !is_monoclinic(g) && !is_rhombohedral_group(g) && has_setting(g, 2)) {
-                // Origin choice 2: the file's setting 2; orthorhombic groups
-                // count their axis settings 7 to 12 for it.
-                if (g >= 16 && g <= 74) {
-                    if (cCellX.SGset <= 6) cCellX.SGset += 6;
-                } else {
-                    cCellX.SGset = 2;
-                }
-                origID = 1;
-            }
-            const int flag = get_group_name_and_XYZ();
-            XYZ_to_Matrix(flag);
-            Check_Lattice_Type();
-        } else if (!own) {
+        if (!found && !own) {
             std::printf("The space group %s is not known\n", full);
             return -1;
         }
-    } else if (number != 0 && !own) {
-        // A block that names only its group number takes the group's
-        // standard setting.
+    }
+    // A block that names only its group number: the group in the setting
+    // that its cell and coordinate system code give, as for a symbol.
+    const bool number_only = !have_symbol && number != 0 && !own;
+    if (number_only) {
         cCellX.SGnum = number;
         cCellX.SGset = 1;
+        suffix = coordinate_code;
+    }
+    if (found || number_only) {
+        const int g = cCellX.SGnum;
+        const bool cell_unique_c = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && !near(cCellX.gamma, 90);
+        if (is_monoclinic(g) && !unique_c_setting(g, cCellX.SGset) && (unique_c || cell_unique_c)) {
+            int s = find_setting(g, reduced, [g](int k) { return unique_c_setting(g, k); });
+            if (s != 0) cCellX.SGset = s;
+        }
+        if (is_rhombohedral_group(g)) {
+            // The cell tells the axes; the suffix or the crystal system
+            // only where the cell leaves it open.
+            const bool hex_cell = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && near(cCellX.gamma, 120);
+            const bool rhomb_cell = !near(cCellX.alpha, 90) && near(cCellX.alpha, cCellX.beta) &&
+                                    near(cCellX.beta, cCellX.gamma) && near(cCellX.a, cCellX.b) &&
+                                    near(cCellX.b, cCellX.c);
+            bool want_r;
+            if (hex_cell) want_r = false;
+            else if (rhomb_cell) want_r = true;
+            else want_r = suffix == 'R' || suffix == 'r' ||
+                          (suffix != 'H' && suffix != 'h' && std::strcmp(crystal_system, "rhombohedral") == 0);
+            cCellX.SGset = want_r ? 2 : 1;
+        }
+        if (suffix == '2' && !is_monoclinic(g) && !is_rhombohedral_group(g) && has_setting(g, 2)) {
+            // Origin choice 2: the file's setting 2; orthorhombic groups
+            // count their axis settings 7 to 12 for it.
+            if (g >= 16 && g <= 74) {
+                if (cCellX.SGset <= 6) cCellX.SGset += 6;
+            } else {
+                cCellX.SGset = 2;
+            }
+            origID = 1;
+        }
         const int flag = get_group_name_and_XYZ();
         XYZ_to_Matrix(flag);
         Check_Lattice_Type();

@@ -35,7 +35,8 @@ foreach(layout as_written values_on_the_next_line several_items_on_a_line items_
         coordinate_written_as_a_point cell_angle_not_given line_numbers_after_text_fields
         line_numbers_after_triple_quoted_values text_field_never_closed triple_quoted_value_never_closed
         data_name_given_twice cif2_lists_and_tables magnetic_operations_only magnetic_operations_only_dotted_name
-        hash_inside_labels coordinate_code_R_of_a_skewed_cell)
+        hash_inside_labels coordinate_code_R_of_a_skewed_cell coordinate_code_R_with_the_group_number_only
+        coordinate_code_2_with_the_group_number_only)
   add_test(NAME cif_oracle_items_${layout}
     COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_oracle.py
             $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif items:${layout})

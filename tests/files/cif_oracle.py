@@ -591,6 +591,10 @@ def bismuth(symbol, cell=('4.546', '4.546', '11.862', '90', '90', '120'), code=N
             'Bi1 Bi %s 0.01\n' % place)
 
 
+# A cell of R -3 m that is neither hexagonal nor rhombohedral within 1e-3.
+SKEWED_RHOMBOHEDRAL = ('4.7459', '4.7509', '4.7409', '57.23', '57.26', '57.2')
+
+
 def with_atom_value(row, old, new):
     """Rutile's atom rows (lines) with the value `old` of row `row` (0 Ti1,
     1 O1) written as `new`."""
@@ -744,8 +748,17 @@ def items_table():
         'hash_inside_labels': (rutile().replace('Ti1', 'Ti#1').replace('O1', 'O#1'), None, 'gemmi'),
         # Neither hexagonal nor rhombohedral within 1e-3: the code decides.
         'coordinate_code_R_of_a_skewed_cell': (
-            bismuth("'R -3 m'", ('4.7459', '4.7509', '4.7409', '57.23', '57.26', '57.2'), 'R', '0.2339 0.2339 0.2339'),
-            None, 'gemmi'),
+            bismuth("'R -3 m'", SKEWED_RHOMBOHEDRAL, 'R', '0.2339 0.2339 0.2339'), None, 'gemmi'),
+        # The group by its number alone: the code decides as it does beside
+        # a symbol (gemmi reads the text with the symbol).
+        'coordinate_code_R_with_the_group_number_only': (
+            bismuth("'R -3 m'", SKEWED_RHOMBOHEDRAL, 'R', '0.2339 0.2339 0.2339').replace(
+                "_symmetry_space_group_name_H-M 'R -3 m'", '_space_group_IT_number 166'),
+            bismuth("'R -3 m'", SKEWED_RHOMBOHEDRAL, 'R', '0.2339 0.2339 0.2339'), 'gemmi'),
+        'coordinate_code_2_with_the_group_number_only': (
+            silicon("'F d -3 m'").replace("_symmetry_space_group_name_H-M 'F d -3 m'",
+                                          '_space_group_IT_number 227\n_space_group_IT_coordinate_system_code 2'),
+            silicon("'F d -3 m :2'"), 'gemmi'),
     }
 
 
