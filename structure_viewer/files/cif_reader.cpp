@@ -659,11 +659,9 @@ CifDocument parse_document(const std::string &text)
         l.line = line;
         for (; k == CifLexer::value; k = lex.next(from, len, line)) l.values.add(from, len, line);
     }
-    if (lex.unclosed() != nullptr) {
+    if (lex.unclosed() != nullptr)
         doc.fault = "the " + std::string(lex.unclosed()) + " that opens at line " +
                     std::to_string(lex.unclosed_line()) + " is never closed";
-        return doc;
-    }
     return doc;
 }
 
