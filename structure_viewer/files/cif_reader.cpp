@@ -194,12 +194,11 @@ void cif_element_from(const char *word, char *element)
 namespace {
 
 // A fractional coordinate: i/j, or a number with its s.u. False when the
-// word gives none: "?" (unknown), a word that is no number, a number beyond
-// the float range. "." keeps the value as it is (0 in a new atom record), as
-// ICSD's files write the coordinate 0.
+// word gives none: "?" (unknown), "." (not applicable), a word that is no
+// number, a number beyond the float range.
 bool read_coordinate(const char *w, float *value, float *su)
 {
-    if (is_placeholder(w)) return w[0] == '.';
+    if (is_placeholder(w)) return false;
     if (const char *slash = std::strchr(w, '/')) {
         // i/j: a signed integer over digits, nothing more.
         const char *p = w + (w[0] == '+' || w[0] == '-');
@@ -304,6 +303,14 @@ bool unique_c_setting(int g, int s)
     return monoclinic_unique_axis(g, s) == 2;
 }
 
+// A data name of a magnetic space group's operations (with their time
+// reversal), which the reader does not read.
+bool is_magnetic_operation(const char *name)
+{
+    return strcasecmp(name, "_space_group_symop_magn_operation.xyz") == 0 ||
+           strcasecmp(name, "_space_group_symop.magn_operation_xyz") == 0;
+}
+
 // ---- the document: the blocks of the file as the CIF grammar has them ----
 
 bool same_text(const char *a, const char *b) { return strcasecmp(a, b) == 0; }
@@ -324,15 +331,24 @@ struct LoopValues {
         lines.back().end = words.size();
     }
     void add(const std::string &v, long line) { add(v.data(), v.size(), line); }
+    // The line of value i.
+    long line_of(std::size_t i) const
+    {
+        auto at = std::upper_bound(lines.begin(), lines.end(), i,
+                                   [](std::size_t v, const Line &l) { return v < l.end; });
+        return at != lines.end() ? at->number : 0;
+    }
 };
 
 struct CifItem {
     std::string name, value;
-    long line;
+    long line;       // of its value
+    long name_line;  // of its data name
 };
 
 struct CifLoop {
     std::vector<std::string> tags;
+    std::vector<long> tag_lines;
     LoopValues values;
     long line;  // the line of its first value
 };
@@ -354,6 +370,7 @@ struct CifBlock {
 struct CifDocument {
     CifBlock before;  // what stands before the first block header
     std::vector<CifBlock> blocks;
+    std::string fault;  // why the text cannot be read as CIF, or empty
 };
 
 // The tokens of CIF's grammar over the whole text (line ends made LF):
@@ -365,7 +382,11 @@ struct CifDocument {
 // that begins with '_' is a data name; loop_, data_NAME, save_NAME, save_,
 // global_ and stop_ are the grammar's keywords, in any case, wherever they
 // stand on their line. In a CIF 2.0 file a value between triple quotes
-// (''' or """) runs to the same three quotes, over lines.
+// (''' or """) runs to the same three quotes, over lines, and a list [...]
+// or a table {...} is one value to its matching bracket, over lines, with
+// blanks, quoted values and lists or tables inside. A text field, a
+// triple-quoted value, a list or a table that never closes ends the text:
+// unclosed() then names it, and unclosed_line() gives the line it opens on.
 class CifLexer {
 public:
     enum Kind { end, value, tag, loop, data, save, other };  // other: global_, stop_
@@ -391,26 +412,34 @@ public:
             }
             if (c == ';' && (p_ == 0 || s_[p_ - 1] == '\n')) {
                 // The field runs to the next line that begins with ';', whose
-                // rest is read on as tokens; one that no such line closes
-                // runs to the end of the file.
+                // rest is read on as tokens.
                 const std::size_t open = p_ + 1;
                 std::size_t k = open;
                 while (k < n_ && !(s_[k] == '\n' && k + 1 < n_ && s_[k + 1] == ';')) ++k;
-                count_lines(open, k);
+                if (k >= n_) return fail("text field");
+                count_lines(open, k + 1);  // the line end before the closing ';' too
                 from = s_ + open;
                 len = k - open;
-                p_ = k < n_ ? k + 2 : n_;
+                p_ = k + 2;
                 return value;
             }
             if ((c == '\'' || c == '"') && cif2_ && p_ + 2 < n_ && s_[p_ + 1] == c && s_[p_ + 2] == c) {
                 const std::size_t open = p_ + 3;
-                std::size_t k = open;
-                while (k + 2 < n_ && !(s_[k] == c && s_[k + 1] == c && s_[k + 2] == c)) ++k;
-                if (k + 2 >= n_) k = n_;  // not closed: to the end of the file
+                const std::size_t k = triple_end(open, c);
+                if (k >= n_) return fail("triple-quoted value");
                 count_lines(open, k);
                 from = s_ + open;
                 len = k - open;
-                p_ = k < n_ ? k + 3 : n_;
+                p_ = k + 3;
+                return value;
+            }
+            if ((c == '[' || c == '{') && cif2_) {
+                const std::size_t k = bracket_end(p_);
+                if (k >= n_) return fail(c == '[' ? "list" : "table");
+                count_lines(p_, k);
+                from = s_ + p_;
+                len = k + 1 - p_;
+                p_ = k + 1;
                 return value;
             }
             if (c == '\'' || c == '"') {
@@ -448,10 +477,57 @@ public:
         }
     }
 
+    // What never closes ("text field", "list" ...), or nullptr.
+    const char *unclosed() const { return unclosed_; }
+    long unclosed_line() const { return line_; }
+
 private:
     static bool keyword(const char *from, std::size_t len, const char *word)
     {
         return len == std::strlen(word) && strncasecmp(from, word, len) == 0;
+    }
+    // Ends the text at what opens on the current line and never closes.
+    Kind fail(const char *what)
+    {
+        unclosed_ = what;
+        p_ = n_;
+        return end;
+    }
+    // The first of the three quotes c that close a triple-quoted value whose
+    // text begins at `k`, or n_.
+    std::size_t triple_end(std::size_t k, char c) const
+    {
+        for (; k + 2 < n_; ++k)
+            if (s_[k] == c && s_[k + 1] == c && s_[k + 2] == c) return k;
+        return n_;
+    }
+    // The bracket that closes the list or table whose bracket stands at `k`,
+    // or n_ when none does: brackets inside quoted values (triple-quoted
+    // ones over lines) count for nothing.
+    std::size_t bracket_end(std::size_t k) const
+    {
+        std::string open;  // the brackets not yet closed
+        for (; k < n_; ++k) {
+            const char c = s_[k];
+            if (c == '[' || c == '{') {
+                open += c;
+            } else if (c == ']' || c == '}') {
+                if (open.back() != (c == ']' ? '[' : '{')) return n_;
+                open.pop_back();
+                if (open.empty()) return k;
+            } else if (c == '\'' || c == '"') {
+                if (k + 2 < n_ && s_[k + 1] == c && s_[k + 2] == c) {
+                    k = triple_end(k + 3, c);
+                    if (k >= n_) return n_;
+                    k += 2;
+                } else {
+                    ++k;
+                    while (k < n_ && s_[k] != c && s_[k] != '\n') ++k;
+                    if (k >= n_ || s_[k] != c) return n_;
+                }
+            }
+        }
+        return n_;
     }
     void count_lines(std::size_t from, std::size_t to)
     {
@@ -464,14 +540,53 @@ private:
     bool cif2_;
     std::size_t p_ = 0;
     long line_ = 1;
+    const char *unclosed_ = nullptr;
 };
+
+// A data name that the block or frame gives twice (as an item or a loop's
+// column, in any case) among its first `entries` items and loops: the name
+// and its two lines, or empty.
+std::string name_given_twice(const CifBlock &b, const char *what, std::size_t entries)
+{
+    struct Name {
+        std::string lower;
+        const std::string *name;
+        long line;
+    };
+    std::vector<Name> names;
+    auto add = [&names](const std::string &n, long line) {
+        std::string lower(n);
+        for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.push_back({std::move(lower), &n, line});
+    };
+    for (std::size_t e = 0; e < entries && e < b.order.size(); ++e) {
+        const std::size_t k = b.order[e].index;
+        if (!b.order[e].loop) {
+            add(b.items[k].name, b.items[k].name_line);
+            continue;
+        }
+        const CifLoop &l = b.loops[k];
+        for (std::size_t i = 0; i < l.tags.size(); ++i) add(l.tags[i], l.tag_lines[i]);
+    }
+    std::stable_sort(names.begin(), names.end(), [](const Name &x, const Name &y) {
+        return x.lower < y.lower || (x.lower == y.lower && x.line < y.line);
+    });
+    // The name given again first in the file.
+    std::size_t again = 0;
+    for (std::size_t i = 1; i < names.size(); ++i)
+        if (names[i].lower == names[i - 1].lower && (again == 0 || names[i].line < names[again].line)) again = i;
+    if (again == 0) return std::string();
+    return "the data name " + *names[again].name + " is given twice in the " + what + b.name + ", at lines " +
+           std::to_string(names[again - 1].line) + " and " + std::to_string(names[again].line);
+}
 
 // The document of a CIF text (line ends made LF). Each block holds its
 // items (a data name and the value that follows it, on its line or a later
 // one), its loops and its save frames; what stands in a frame is the
 // frame's, not the block's. A list of atom-site data names without loop_
 // before its values is taken as the loop it stands for; a data name without
-// a value is dropped.
+// a value is dropped. A text that never closes a value it opens is no CIF:
+// `fault` says why.
 CifDocument parse_document(const std::string &text)
 {
     const bool cif2 = text.compare(0, 10, "#\\#CIF_2.0") == 0;
@@ -508,11 +623,12 @@ CifDocument parse_document(const std::string &text)
         }
         case CifLexer::tag: {
             std::string name(from, len);
+            const long name_line = line;
             k = lex.next(from, len, line);
             CifBlock &b = target();
             if (k == CifLexer::value) {
                 b.order.push_back({false, b.items.size()});
-                b.items.push_back({std::move(name), std::string(from, len), line});
+                b.items.push_back({std::move(name), std::string(from, len), line, name_line});
                 k = lex.next(from, len, line);
                 continue;
             }
@@ -520,6 +636,7 @@ CifDocument parse_document(const std::string &text)
             b.order.push_back({true, b.loops.size()});
             b.loops.emplace_back();
             b.loops.back().tags.push_back(std::move(name));
+            b.loops.back().tag_lines.push_back(name_line);
             break;
         }
         case CifLexer::loop: {
@@ -535,10 +652,16 @@ CifDocument parse_document(const std::string &text)
         }
         // The loop just opened: its data names, then its values.
         CifLoop &l = target().loops.back();
-        for (; k == CifLexer::tag; k = lex.next(from, len, line)) l.tags.emplace_back(from, len);
+        for (; k == CifLexer::tag; k = lex.next(from, len, line)) {
+            l.tags.emplace_back(from, len);
+            l.tag_lines.push_back(line);
+        }
         l.line = line;
         for (; k == CifLexer::value; k = lex.next(from, len, line)) l.values.add(from, len, line);
     }
+    if (lex.unclosed() != nullptr)
+        doc.fault = "the " + std::string(lex.unclosed()) + " that opens at line " +
+                    std::to_string(lex.unclosed_line()) + " is never closed";
     return doc;
 }
 
@@ -556,22 +679,43 @@ std::string lines_text(long first, long last)
                          : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-// What a row of a loop holds: a record (an atom, a tensor), nothing to
-// read (an atom of unknown place), or values that cannot stand in its
-// columns (a broken row).
-enum class Row { record, none, broken };
+// What a row of a loop holds: whether it makes a record (an atom, a
+// tensor), and whether it holds a value that such a row does not hold (a
+// label or type that names no element, a number that is none), as values
+// of the wrong columns do.
+struct Row {
+    bool record, odd;
+};
+
+// The loop's lines agree with its values cut into rows of `columns`: every
+// row begins a line (rows continued over lines), or every line begins a
+// row (one or more whole rows to a line).
+bool lines_agree(const std::vector<LoopValues::Line> &lines, std::size_t columns)
+{
+    bool rows_begin_lines = true, lines_begin_rows = true;
+    std::size_t base = 0;
+    for (const LoopValues::Line &l : lines) {
+        lines_begin_rows = lines_begin_rows && l.begin % columns == 0;
+        for (; base < l.begin; base += columns) rows_begin_lines = false;
+        if (base == l.begin) base += columns;
+    }
+    if (!lines.empty() && base < lines.back().end) rows_begin_lines = false;
+    return rows_begin_lines || lines_begin_rows;
+}
 
 // Cuts the values of a loop into its rows. As CIF has it, the values are one
 // stream cut into rows of as many values as the loop has columns, however
 // the rows are laid over lines; `judge(base)` tells what the row of values
-// [base, base + columns) holds, and the stream is taken so when its values
-// make whole rows of which none is broken. Otherwise the loop is broken (a
-// value too many or too few, a stray line, rows of another table whose
-// header is lost), and its rows are taken line by line, one or more whole
-// rows to a line or one row continued over lines, up to the first row that
-// its lines do not fill so. The loop ends there, with a line on the console,
-// and the rows before it are read; when a row that holds a record follows
-// it, which row a value belongs to cannot be told, and the read fails.
+// [base, base + columns) holds. The stream is cut so when its values make
+// whole rows, unless a row holds odd values and the lines disagree with the
+// rows (a value too many in each row of a line each, which the count makes
+// into rows of shifted columns). Otherwise the loop is broken (a value too
+// many or too few, a stray line, rows of another table whose header is
+// lost), and its rows are taken line by line, one or more whole rows to a
+// line or one row continued over lines, up to the first row that its lines
+// do not fill so. The loop ends there, with a line on the console, and the
+// rows before it are read; when a row that holds a record follows it, which
+// row a value belongs to cannot be told, and the read fails.
 // `take(base, first, last)` reads a row on lines first..last: false fails
 // the read. `what` names the loop ("atom"), `record` its records ("atom"),
 // `label` the column of their labels.
@@ -583,7 +727,9 @@ bool cut_rows(const LoopValues &loop, std::size_t columns, const char *what, con
     const std::vector<LoopValues::Line> &lines = loop.lines;
     if (count == 0 || columns == 0) return true;
     bool whole = count % columns == 0;
-    for (std::size_t base = 0; whole && base < count; base += columns) whole = judge(base) != Row::broken;
+    bool odd = false;
+    for (std::size_t base = 0; whole && !odd && base < count; base += columns) odd = judge(base).odd;
+    if (whole && odd) whole = lines_agree(lines, columns);
     if (whole) {
         std::size_t k = 0;  // the line of the row's first value
         for (std::size_t base = 0; base < count; base += columns) {
@@ -623,8 +769,8 @@ bool cut_rows(const LoopValues &loop, std::size_t columns, const char *what, con
         for (std::size_t base = begin; base < lines[m].end; base += columns) {
             if (broken_first == 0) {
                 if (!take(base, lines[k].number, lines[m].number)) return false;
-                if (judge(base) == Row::record) ++taken;
-            } else if (judge(base) == Row::record) {
+                if (judge(base).record) ++taken;
+            } else if (judge(base).record) {
                 const char *name = label >= 0 ? loop.words[base + static_cast<std::size_t>(label)] : "";
                 std::printf("%s, and the %s row %s at %s follows it: the %ss of the loop cannot be told apart\n",
                             broken_text().c_str(), record, name, lines_text(lines[k].number, lines[m].number).c_str(),
@@ -641,6 +787,15 @@ bool cut_rows(const LoopValues &loop, std::size_t columns, const char *what, con
                                  : "the " + std::to_string(taken) + " " + record + "s before it are read";
     std::printf("%s: the loop ends there, and %s\n", broken_text().c_str(), kept.c_str());
     return true;
+}
+
+// A value of a row that is no number, where the record stands with `instead`
+// in its place: one console line names the value, its data name and line.
+void report_no_number(const char *record, const char *label, const char *value, const std::string &name, long line,
+                      const char *instead)
+{
+    std::printf("The %s row %s holds %s as its %s at line %ld, which is no number: %s is taken in its place\n", record,
+                label, value, name.c_str(), line, instead);
 }
 
 // The columns of an atom-site loop.
@@ -683,45 +838,44 @@ void row_element(const char *label, const char *type, char element[4])
 }
 
 // The atom-site loop: a row is an atom when its element and its coordinates
-// can be read; one whose coordinates are unknown ("?") is no atom, and one
-// that names no element or whose coordinates, occupancy or isotropic
-// displacement are no numbers cannot be an atom row at all (cut_rows).
+// can be read; one whose coordinate is unknown ("?"), not applicable (".")
+// or no number is no atom, with a line on the console. An occupancy or
+// isotropic displacement that is no number is taken as the default (1, 0),
+// with a line that names it.
 bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
 {
     const AtomColumns c(h);
     if (c.iso >= 0) use_iso = c.u_iso ? 1 : 0;
     const Words &v = loop.words;
-    // The coordinates of the row at `base` into xyz and s.u.: Row::none when
-    // one is unknown, Row::broken when one is no number.
-    auto place = [&](std::size_t base, float xyz[3], float su[3]) {
-        const int col[3] = {c.x, c.y, c.z};
-        Row r = Row::record;
-        for (int k = 0; k < 3; ++k) {
-            if (col[k] < 0) return Row::none;
-            const char *w = v[base + static_cast<std::size_t>(col[k])];
-            if (w[0] == '?' && w[1] == '\0') r = Row::none;
-            else if (!read_coordinate(w, &xyz[k], &su[k])) return Row::broken;
-        }
-        return r;
-    };
     auto word = [&](std::size_t base, int col) -> const char * {
         return col >= 0 ? v[base + static_cast<std::size_t>(col)] : nullptr;
     };
-    // The column of the row's occupancy or displacement that holds no
-    // number, or -1.
-    auto no_number = [&](std::size_t base) {
-        for (int col : {c.occ, c.iso}) {
-            const char *w = word(base, col);
-            if (w != nullptr && !is_placeholder(w) && !is_cif_number(w)) return col;
+    // A value that is given and is no number.
+    auto no_number = [](const char *w) { return w != nullptr && !is_placeholder(w) && !is_cif_number(w); };
+    // The coordinates of the row at `base` into xyz and s.u.; false when one
+    // cannot be read. `odd` notes one that is no number at all.
+    auto place = [&](std::size_t base, float xyz[3], float su[3], bool &odd) {
+        const int col[3] = {c.x, c.y, c.z};
+        bool placed = true;
+        odd = false;
+        for (int k = 0; k < 3; ++k) {
+            const char *w = word(base, col[k]);
+            if (w == nullptr) return false;
+            if (!read_coordinate(w, &xyz[k], &su[k])) {
+                placed = false;
+                odd = odd || !is_placeholder(w);
+            }
         }
-        return -1;
+        return placed;
     };
     auto judge = [&](std::size_t base) {
         float xyz[3], su[3];
         char element[4];
         row_element(word(base, c.label), word(base, c.type), element);
-        if (!std::isalpha(static_cast<unsigned char>(element[0])) || no_number(base) >= 0) return Row::broken;
-        return place(base, xyz, su);
+        const bool named = std::isalpha(static_cast<unsigned char>(element[0])) != 0;
+        bool odd = false;
+        const bool placed = place(base, xyz, su, odd);
+        return Row{named && placed, !named || odd || no_number(word(base, c.occ)) || no_number(word(base, c.iso))};
     };
     auto take = [&](std::size_t base, long first, long last) {
         float xyz[3] = {0, 0, 0}, su[3] = {0, 0, 0};
@@ -733,15 +887,10 @@ bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
                         lines_text(first, last).c_str());
             return true;
         }
-        if (place(base, xyz, su) != Row::record) {
+        bool odd = false;
+        if (!place(base, xyz, su, odd)) {
             std::printf("The atom row %s at %s gives no readable coordinates: it is not read as an atom\n", label,
                         lines_text(first, last).c_str());
-            return true;
-        }
-        if (const int col = no_number(base); col >= 0) {
-            std::printf("The atom row %s at %s holds %s as its %s, which is no number: it is not read as an atom\n",
-                        label, lines_text(first, last).c_str(), word(base, col),
-                        h[static_cast<std::size_t>(col)].c_str());
             return true;
         }
         if (nAtom >= MAX_ATOMS_IN_ASYMM) {
@@ -753,10 +902,22 @@ bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
         atomtypetag &a = lAtom[i];
         copy_field(a.label, sizeof a.label, label);
         std::memcpy(a.element, element, sizeof element);
-        if (const char *w = word(base, c.occ)) read_float(w, &a.occ);
         a.x = xyz[0], a.y = xyz[1], a.z = xyz[2];
         a.sx = su[0], a.sy = su[1], a.sz = su[2];
-        if (const char *w = word(base, c.iso)) read_float(w, &a.Biso);
+        const struct {
+            int col;
+            float *value;
+            const char *instead;
+        } fields[] = {{c.occ, &a.occ, "the occupancy 1"}, {c.iso, &a.Biso, "the isotropic displacement 0"}};
+        for (const auto &f : fields) {
+            const char *w = word(base, f.col);
+            if (w == nullptr) continue;
+            if (no_number(w))
+                report_no_number("atom", label, w, h[static_cast<std::size_t>(f.col)],
+                                 loop.line_of(base + static_cast<std::size_t>(f.col)), f.instead);
+            else
+                read_float(w, f.value);
+        }
         return true;
     };
     return cut_rows(loop, h.size(), "atom", "atom", c.label, judge, take);
@@ -831,26 +992,29 @@ bool read_aniso_rows(const std::vector<std::string> &h, const LoopValues &loop, 
         if ((col[k] = column_of(h, be.c_str())) >= 0) a.kind = 1;
     }
     const Words &v = loop.words;
+    // A component that is no number: the tensor stands with 0 in its place.
     auto judge = [&](std::size_t base) {
-        for (int k = 0; k < 6; ++k) {
+        bool odd = false;
+        for (int k = 0; k < 6 && !odd; ++k) {
             if (col[k] < 0) continue;
             const char *w = v[base + static_cast<std::size_t>(col[k])];
-            if (!is_placeholder(w) && !is_cif_number(w)) return Row::broken;
+            odd = !is_placeholder(w) && !is_cif_number(w);
         }
-        return Row::record;
+        return Row{true, odd};
     };
-    auto take = [&](std::size_t base, long first, long last) {
+    auto take = [&](std::size_t base, long, long) {
         AnisoLoop::Tensor t;
         t.label = v[base + static_cast<std::size_t>(c_label)];
-        if (judge(base) == Row::broken) {
-            std::printf("The anisotropic row %s at %s holds a value that is no number: its tensor is not read\n",
-                        t.label.c_str(), lines_text(first, last).c_str());
-            return true;
-        }
         for (int k = 0; k < 6; ++k) {
             t.given[k] = col[k] >= 0;
             t.v[k] = 0.0f;
-            if (t.given[k]) read_float(v[base + static_cast<std::size_t>(col[k])], &t.v[k]);
+            if (!t.given[k]) continue;
+            const std::size_t at = base + static_cast<std::size_t>(col[k]);
+            if (!is_placeholder(v[at]) && !is_cif_number(v[at]))
+                report_no_number("anisotropic", t.label.c_str(), v[at], h[static_cast<std::size_t>(col[k])],
+                                 loop.line_of(at), "0");
+            else
+                read_float(v[at], &t.v[k]);
             t.v[k] *= factor;
         }
         a.rows.push_back(t);
@@ -1271,7 +1435,7 @@ int readCIFfile(char *path, int /*phase*/)
     std::string text;
     read_text(file, text);
     if (close_structure_file(file, 0) != 0) return -1;
-    const CifDocument doc = parse_document(text);
+    CifDocument doc = parse_document(text);
     text.clear();
     text.shrink_to_fit();
 
@@ -1288,6 +1452,34 @@ int readCIFfile(char *path, int /*phase*/)
     }
     const bool has_block = !doc.blocks.empty();
     if (block == nullptr) block = has_block ? &doc.blocks.front() : &doc.before;
+    // A loop of phases after the cell begins the next phase of a powder
+    // file: the structure is the first phase's, the items and loops before.
+    std::size_t entries = block->order.size();
+    bool length_a = false;
+    for (std::size_t e = 0; e < block->order.size() && entries == block->order.size(); ++e) {
+        const CifBlock::Entry &en = block->order[e];
+        if (!en.loop) {
+            length_a = length_a || same_text(block->items[en.index].name.c_str(), "_cell_length_a");
+            continue;
+        }
+        const std::vector<std::string> &tags = block->loops[en.index].tags;
+        if (length_a && !tags.empty() && strncasecmp(tags[0].c_str(), "_pd_phase_", 10) == 0) entries = e;
+    }
+    // A data name given twice in a block or frame (in the structure's block
+    // before the next phase) leaves its value in doubt: the file is no CIF.
+    auto twice = [&](const CifBlock &b, const char *what) {
+        if (doc.fault.empty()) doc.fault = name_given_twice(b, what, &b == block ? entries : b.order.size());
+    };
+    twice(doc.before, "text before the first block");
+    for (const CifBlock &f : doc.before.frames) twice(f, "save frame ");
+    for (const CifBlock &b : doc.blocks) {
+        twice(b, "block ");
+        for (const CifBlock &f : b.frames) twice(f, "save frame ");
+    }
+    if (!doc.fault.empty()) {
+        std::printf("The CIF file (%s) is not read: %s\n", path, doc.fault.c_str());
+        return -1;
+    }
 
     cCellX.SGnum = 0;
     cCellX.SGset = 0;
@@ -1301,13 +1493,13 @@ int readCIFfile(char *path, int /*phase*/)
     char coordinate_code = 0;  // origin choice or axes of the symbol: 1, 2, H, R
     int number = 0;
     bool cell_named = false;  // the block names a cell parameter
-    bool cell_seen = false;   // _cell_length_a has been met
     bool bad_cell = false;    // a cell value is no number
     Operations listed;
     std::vector<AnisoLoop> aniso;
     std::vector<std::string> atom_items, aniso_items;
     LoopValues atom_item_values, aniso_item_values;
     int atom_loops = 0;
+    std::string magnetic;  // the data name of magnetic operations, when the file lists them
 
     // An item of the block, by its whole name in any case.
     auto item = [&](const CifItem &it) {
@@ -1326,10 +1518,15 @@ int readCIFfile(char *path, int /*phase*/)
         for (const CellName &c : cell) {
             if (!same_text(name, c.name)) continue;
             cell_named = true;
-            if (c.value == &cCellX.a) cell_seen = true;
+            if (is_placeholder(v)) {
+                std::printf("The value %s of %s at line %ld says that it is not given: the file gives no cell\n", v,
+                            it.name.c_str(), it.line);
+                bad_cell = true;
+                return;
+            }
             // A number beyond the float range leaves the value as it is, for
             // the check of the cell's shape to refuse.
-            if (!is_placeholder(v) && !cif_value_su(v, c.value, c.su) && !is_cif_number(v)) {
+            if (!cif_value_su(v, c.value, c.su) && !is_cif_number(v)) {
                 std::printf("The value %s of %s at line %ld is no number\n", v, it.name.c_str(), it.line);
                 bad_cell = true;
             }
@@ -1365,6 +1562,8 @@ int readCIFfile(char *path, int /*phase*/)
         } else if (same_text(name, "_symmetry_equiv_pos_as_xyz") ||
                    same_text(name, "_space_group_symop_operation_xyz")) {
             add_operation(v, listed);
+        } else if (is_magnetic_operation(name)) {
+            magnetic = it.name;
         } else if (strncasecmp(name, "_atom_site_aniso_", 17) == 0) {
             aniso_items.push_back(it.name);
             aniso_item_values.add(it.value, it.line);
@@ -1387,28 +1586,25 @@ int readCIFfile(char *path, int /*phase*/)
                 if (contains(h.c_str(), "_geom") || contains(h.c_str(), "_component") || contains(h.c_str(), "_cgraph"))
                     geom = true;
             if (geom) return true;
-            if (column_of(headers, "_atom_site_fract_x") >= 0 && atom_loops++ > 0) {
-                std::printf("The file holds a second atom loop (line %ld); only the atoms of the first are read\n",
-                            l.line);
-                return true;
-            }
+            // A second atom loop would give its data names twice: refused.
+            if (column_of(headers, "_atom_site_fract_x") >= 0) ++atom_loops;
             if (!read_atom_rows(headers, l.values)) return false;
         }
         if (aniso_loop) return read_aniso_rows(headers, l.values, aniso);
+        for (const std::string &h : headers)
+            if (is_magnetic_operation(h.c_str())) magnetic = h;
         if (column_of(headers, "_space_group_symop_operation_xyz") >= 0 ||
             column_of(headers, "_symmetry_equiv_pos_as_xyz") >= 0)
             read_symop_rows(headers, l.values, listed);
         return true;
     };
-    for (const CifBlock::Entry &e : block->order) {
+    for (std::size_t k = 0; k < entries; ++k) {
+        const CifBlock::Entry &e = block->order[k];
         if (!e.loop) {
             item(block->items[e.index]);
             continue;
         }
         const CifLoop &l = block->loops[e.index];
-        // A loop of phases after the cell begins the next phase of a powder
-        // file: the structure is the first phase's.
-        if (cell_seen && !l.tags.empty() && strncasecmp(l.tags[0].c_str(), "_pd_phase_", 10) == 0) break;
         if (!read_loop(l)) return -1;
     }
     // Atom sites given as items: the one atom they describe, when no loop
@@ -1437,8 +1633,8 @@ int readCIFfile(char *path, int /*phase*/)
     const bool own = !listed.ops.empty() && !listed.bad;
     char full[32] = "", reduced[32] = "", suffix = 0;
     bool found = false;
+    bool unique_c = false;
     if (have_symbol) {
-        bool unique_c = false;
         char lattice = cif_symbol_forms(symbol_value.c_str(), full, reduced, sizeof full, &suffix, &unique_c);
         if (suffix == 0) suffix = coordinate_code;
         if (lattice != 0) {
@@ -1461,54 +1657,63 @@ int readCIFfile(char *path, int /*phase*/)
                 }
             }
         }
-        if (found) {
-            const int g = cCellX.SGnum;
-            const bool cell_unique_c = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && !near(cCellX.gamma, 90);
-            if (is_monoclinic(g) && !unique_c_setting(g, cCellX.SGset) && (unique_c || cell_unique_c)) {
-                int s = find_setting(g, reduced, [g](int k) { return unique_c_setting(g, k); });
-                if (s != 0) cCellX.SGset = s;
-            }
-            if (is_rhombohedral_group(g)) {
-                // The cell tells the axes; the suffix or the crystal system
-                // only where the cell leaves it open.
-                const bool hex_cell = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && near(cCellX.gamma, 120);
-                const bool rhomb_cell = !near(cCellX.alpha, 90) && near(cCellX.alpha, cCellX.beta) &&
-                                        near(cCellX.beta, cCellX.gamma) && near(cCellX.a, cCellX.b) &&
-                                        near(cCellX.b, cCellX.c);
-                bool want_r;
-                if (hex_cell) want_r = false;
-                else if (rhomb_cell) want_r = true;
-                else want_r = suffix == 'R' || suffix == 'r' ||
-                              (suffix != 'H' && suffix != 'h' && std::strcmp(crystal_system, "rhombohedral") == 0);
-                cCellX.SGset = want_r ? 2 : 1;
-            }
-            if (suffix == '2' && !is_monoclinic(g) && !is_rhombohedral_group(g) && has_setting(g, 2)) {
-                // Origin choice 2: the file's setting 2; orthorhombic groups
-                // count their axis settings 7 to 12 for it.
-                if (g >= 16 && g <= 74) {
-                    if (cCellX.SGset <= 6) cCellX.SGset += 6;
-                } else {
-                    cCellX.SGset = 2;
-                }
-                origID = 1;
-            }
-            const int flag = get_group_name_and_XYZ();
-            XYZ_to_Matrix(flag);
-            Check_Lattice_Type();
-        } else if (!own) {
+        if (!found && !own) {
             std::printf("The space group %s is not known\n", full);
             return -1;
         }
-    } else if (number != 0 && !own) {
-        // A block that names only its group number takes the group's
-        // standard setting.
+    }
+    // A block that names only its group number: the group in the setting
+    // that its cell and coordinate system code give, as for a symbol.
+    const bool number_only = !have_symbol && number != 0 && !own;
+    if (number_only) {
         cCellX.SGnum = number;
         cCellX.SGset = 1;
+        suffix = coordinate_code;
+    }
+    if (found || number_only) {
+        const int g = cCellX.SGnum;
+        const bool cell_unique_c = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && !near(cCellX.gamma, 90);
+        if (is_monoclinic(g) && !unique_c_setting(g, cCellX.SGset) && (unique_c || cell_unique_c)) {
+            int s = find_setting(g, reduced, [g](int k) { return unique_c_setting(g, k); });
+            if (s != 0) cCellX.SGset = s;
+        }
+        if (is_rhombohedral_group(g)) {
+            // The cell tells the axes; the suffix or the crystal system
+            // only where the cell leaves it open.
+            const bool hex_cell = near(cCellX.alpha, 90) && near(cCellX.beta, 90) && near(cCellX.gamma, 120);
+            const bool rhomb_cell = !near(cCellX.alpha, 90) && near(cCellX.alpha, cCellX.beta) &&
+                                    near(cCellX.beta, cCellX.gamma) && near(cCellX.a, cCellX.b) &&
+                                    near(cCellX.b, cCellX.c);
+            bool want_r;
+            if (hex_cell) want_r = false;
+            else if (rhomb_cell) want_r = true;
+            else want_r = suffix == 'R' || suffix == 'r' ||
+                          (suffix != 'H' && suffix != 'h' && std::strcmp(crystal_system, "rhombohedral") == 0);
+            cCellX.SGset = want_r ? 2 : 1;
+        }
+        if (suffix == '2' && !is_monoclinic(g) && !is_rhombohedral_group(g) && has_setting(g, 2)) {
+            // Origin choice 2: the file's setting 2; orthorhombic groups
+            // count their axis settings 7 to 12 for it.
+            if (g >= 16 && g <= 74) {
+                if (cCellX.SGset <= 6) cCellX.SGset += 6;
+            } else {
+                cCellX.SGset = 2;
+            }
+            origID = 1;
+        }
         const int flag = get_group_name_and_XYZ();
         XYZ_to_Matrix(flag);
         Check_Lattice_Type();
     }
     if (own && !use_listed_operations(listed, found, symbol_value.c_str(), number)) return -1;
+    if (nPos == 0 && !magnetic.empty()) {
+        // No symbol or operation of the crystal's space group: what the file
+        // gives of its symmetry is the magnetic operations alone.
+        std::printf("The file gives its symmetry only as magnetic operations (%s), which are not read: no "
+                    "space group is set up\n",
+                    magnetic.c_str());
+        return -1;
+    }
     if (cCellX.SGset == 0) cCellX.SGset = 1;
     return 0;
 }

@@ -311,7 +311,7 @@ def joined(rows, width, sep=' '):
 
 
 def write(doc, atoms=one_per_line, aniso=one_per_line, order=(SYMOP, ATOM, ANISO), symbol_last=False,
-          atom_rows=None, extra_head=''):
+          atom_rows=None, extra_head='', aniso_rows=None):
     items, loops = document_parts(doc)
     head = [(t, v) for t, v in items if not (symbol_last and 'H-M' in t)]
     tail = [(t, v) for t, v in items if symbol_last and 'H-M' in t]
@@ -323,7 +323,7 @@ def write(doc, atoms=one_per_line, aniso=one_per_line, order=(SYMOP, ATOM, ANISO
         if first == ATOM:
             text += loop_text(tags, atoms(atom_rows(rows) if atom_rows else rows))
         elif first == ANISO:
-            text += loop_text(tags, aniso(rows))
+            text += loop_text(tags, aniso(aniso_rows(rows) if aniso_rows else rows))
         else:
             text += loop_text(tags, one_per_line(rows))
     return text + ''.join('%s %s\n' % (t, v) for t, v in tail)
@@ -424,6 +424,52 @@ def stray_value(rows):
     return rows + [['0000']]
 
 
+# Values a row cannot use, each in a row of its own: (loop, row, column,
+# value). The atom or tensor stands with the default in place of an
+# occupancy, U_iso or U_ij that is no number; a row whose coordinate is none
+# is no atom.
+ODD_VALUES = [(ATOM, 3, 5, 'n/a'), (ATOM, 8, 7, '0.03(1)x'), (ATOM, 7, 3, '.'), (ANISO, 2, 4, '1/2')]
+
+
+def with_odd_values(loop):
+    def rows_of(rows):
+        rows = [list(r) for r in rows]
+        for lp, k, col, v in ODD_VALUES:
+            if lp == loop:
+                rows[k][col] = v
+        return rows
+    return rows_of
+
+
+def aniso_over_lines(rows):
+    return ['%s %s\n  %s' % (r[0], ' '.join(r[1:4]), ' '.join(r[4:])) for r in rows]
+
+
+def odd_values_over_lines():
+    """The layout of rows over lines with ODD_VALUES, and the console texts
+    that must name each of them with its data name and line."""
+    d = layout_document()
+    text = write(d, atoms=rows_over_lines, aniso=aniso_over_lines, atom_rows=with_odd_values(ATOM),
+                 aniso_rows=with_odd_values(ANISO))
+    _, loops = document_parts(d)
+    lines = text.split('\n')
+    notes = []
+    for lp, k, col, v in ODD_VALUES:
+        tags, rows = loops[lp]
+        label = rows[k][0]
+        if v == '.':
+            # The row over three lines, its label on the first.
+            at = [n + 1 for n, l in enumerate(lines) if l.startswith(label + ' ')]
+            notes.append('The atom row %s at lines %d to %d gives no readable coordinates' % (label, at[0], at[0] + 2))
+            continue
+        at = [n + 1 for n, l in enumerate(lines) if re.search(r'(^|\s)%s(\s|$)' % re.escape(v), l)]
+        if len(at) != 1:
+            raise SystemExit('the odd value %s stands on lines %s: the case is wrong' % (v, at))
+        notes.append('row %s holds %s as its %s at line %d, which is no number' % (label, v, tags[col], at[0]))
+    b_unread = [loops[ATOM][1][k][0] for lp, k, col, v in ODD_VALUES if lp == ATOM and col == 7]
+    return text, ('noted', notes, b_unread)
+
+
 # name: (text of the layout, what toka-driver must do: 'gemmi' give gemmi's
 # structure, 'refused' refuse the file, 'prefix' read the whole rows before
 # the break with a console line that names it)
@@ -458,6 +504,7 @@ def layouts():
         'value_too_few': (write(d, atom_rows=one_too_few), 'refused'),
         'value_lost_in_a_row': (write(d, atom_rows=one_lost), 'refused'),
         'stray_value_after_the_rows': (write(d, atom_rows=stray_value), 'prefix'),
+        'odd_values_in_rows_over_lines': odd_values_over_lines(),
     }
 
 
@@ -532,13 +579,47 @@ def silicon(symbol, origin2=True):
             'Si1 Si %s 0.005\n' % (symbol, place))
 
 
-def bismuth(symbol):
-    """Bismuth in R -3 m on hexagonal axes."""
-    return ('data_bi\n_cell_length_a 4.546\n_cell_length_b 4.546\n_cell_length_c 11.862\n'
-            '_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n'
-            '_symmetry_space_group_name_H-M %s\nloop_\n_atom_site_label\n_atom_site_type_symbol\n'
+def bismuth(symbol, cell=('4.546', '4.546', '11.862', '90', '90', '120'), code=None, place='0 0 0.2339'):
+    """Bismuth in R -3 m, on hexagonal axes unless `cell` says otherwise,
+    with the coordinate system `code` when given."""
+    return ('data_bi\n_cell_length_a %s\n_cell_length_b %s\n_cell_length_c %s\n'
+            '_cell_angle_alpha %s\n_cell_angle_beta %s\n_cell_angle_gamma %s\n' % cell +
+            '_symmetry_space_group_name_H-M %s\n' % symbol +
+            ('_space_group_IT_coordinate_system_code %s\n' % code if code else '') +
+            'loop_\n_atom_site_label\n_atom_site_type_symbol\n'
             '_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n'
-            'Bi1 Bi 0 0 0.2339 0.01\n' % symbol)
+            'Bi1 Bi %s 0.01\n' % place)
+
+
+# A cell of R -3 m that is neither hexagonal nor rhombohedral within 1e-3.
+SKEWED_RHOMBOHEDRAL = ('4.7459', '4.7509', '4.7409', '57.23', '57.26', '57.2')
+
+
+def with_atom_value(row, old, new):
+    """Rutile's atom rows (lines) with the value `old` of row `row` (0 Ti1,
+    1 O1) written as `new`."""
+    rows = [' '.join(r) for r in RUTILE_ATOMS]
+    rows[row] = ' '.join(new if v == old else v for v in rows[row].split())
+    return rows
+
+
+def cif2_lists(lists):
+    """Rutile in a CIF 2.0 file with a refinement-flag column whose values
+    are a list and a table with blanks, quotes and nesting inside, and a
+    list over lines as an item; without `lists`, a CIF 1.1 text with '.' in
+    their places, which gemmi reads."""
+    values = ["[P 'U x' [1 2]]", '{\'a\':[1 \'2 ]\'] "b":"c d"}'] if lists else ['.', '.']
+    item = "_publ_section_keywords [rutile\n  'titanium # dioxide'\n  [TiO2 {'k':'v'}]]\n" if lists else ''
+    text = rutile(head=('#\\#CIF_2.0\n' if lists else '') + 'data_rutile\n', middle=item,
+                  atoms=[' '.join(r) + ' ' + v for r, v in zip(RUTILE_ATOMS, values)])
+    return text.replace('_atom_site_U_iso_or_equiv\n', '_atom_site_U_iso_or_equiv\n_atom_site_refinement_flags\n', 1)
+
+
+def magnetic(name):
+    """Rutile's cell and atoms with magnetic operations in place of its
+    group."""
+    return rutile(items=['%s %s' % tv for tv in CELL],
+                  middle='loop_\n%s\n%s\n1 x,y,z,+1\n2 -x,-y,-z,+1\n' % (name.replace('xyz', 'id'), name))
 
 
 def water(typed):
@@ -628,6 +709,56 @@ def items_table():
         'axes_suffix_colon_h_lower_case': (bismuth("'r -3 m :h'"), bismuth("'R -3 m :H'"), 'gemmi'),
         'axes_suffix_H': (bismuth("'R -3 m H'"), bismuth("'R -3 m :H'"), 'gemmi'),
         'water_labels_without_types': (water(False), water(True), 'gemmi'),
+        # A value that a row cannot use: the atom stands with the default,
+        # or the row is no atom; the console names the value, its data name
+        # and its line.
+        'occupancy_written_as_a_fraction': (rutile(atoms=with_atom_value(1, '1.0', '1/2')), None,
+                                            ('noted', ['holds 1/2 as its _atom_site_occupancy at line 18'])),
+        'value_beginning_with_a_semicolon_mid_line': (
+            rutile(atoms=with_atom_value(0, '1.0', ';1.0')), None,
+            ('noted', ['holds ;1.0 as its _atom_site_occupancy at line 17'])),
+        'coordinate_written_as_a_point': (with_coordinate('.'), None, ('row_out', 18)),
+        'cell_angle_not_given': (rutile(items=cell_lines[:4] + ['_cell_angle_beta ?'] + cell_lines[5:] +
+                                        ['%s %s' % SYMBOL]), None,
+                                 ('refused', 'The value ? of _cell_angle_beta at line 6 says that it is not given')),
+        # The lines named after text fields and triple-quoted values: O1's row.
+        'line_numbers_after_text_fields': (
+            rutile(middle='_publ_section_comment\n;\nfirst\nsecond\n;\n_publ_section_title\n;\nrutile\n;\n',
+                   atoms=with_atom_value(1, '0.30479(9)', 'n/a')), None, ('row_out', 27)),
+        'line_numbers_after_triple_quoted_values': (
+            rutile(head='#\\#CIF_2.0\ndata_rutile\n',
+                   middle='_publ_section_title ' + TRIPLE + 'one\ntwo\nthree' + TRIPLE +
+                          '\n_publ_section_comment\n;\nx\n;\n',
+                   atoms=with_atom_value(1, '0.30479(9)', 'n/a')),
+            rutile(atoms=with_atom_value(1, '0.30479(9)', 'n/a')), ('row_out', 26)),
+        'text_field_never_closed': (rutile(tail='_publ_section_comment\n;\nnever closed\n'), None,
+                                    ('refused', 'the text field that opens at line 30 is never closed')),
+        'triple_quoted_value_never_closed': (
+            rutile(head='#\\#CIF_2.0\ndata_rutile\n', tail='_publ_section_title ' + TRIPLE + 'never\nclosed\n'),
+            None, ('refused', 'the triple-quoted value that opens at line 30 is never closed')),
+        'data_name_given_twice': (rutile(items=cell_lines + ['%s %s' % SYMBOL, '_cell_length_a 9.0']), None,
+                                  ('refused', 'the data name _cell_length_a is given twice in the block rutile, at '
+                                              'lines 2 and 9')),
+        'cif2_lists_and_tables': (cif2_lists(True), cif2_lists(False), 'gemmi'),
+        'magnetic_operations_only': (magnetic('_space_group_symop_magn_operation.xyz'), None,
+                                     ('refused', 'only as magnetic operations (_space_group_symop_magn_operation.xyz),'
+                                                 ' which are not read')),
+        'magnetic_operations_only_dotted_name': (magnetic('_space_group_symop.magn_operation_xyz'), None,
+                                                 ('refused', 'only as magnetic operations')),
+        'hash_inside_labels': (rutile().replace('Ti1', 'Ti#1').replace('O1', 'O#1'), None, 'gemmi'),
+        # Neither hexagonal nor rhombohedral within 1e-3: the code decides.
+        'coordinate_code_R_of_a_skewed_cell': (
+            bismuth("'R -3 m'", SKEWED_RHOMBOHEDRAL, 'R', '0.2339 0.2339 0.2339'), None, 'gemmi'),
+        # The group by its number alone: the code decides as it does beside
+        # a symbol (gemmi reads the text with the symbol).
+        'coordinate_code_R_with_the_group_number_only': (
+            bismuth("'R -3 m'", SKEWED_RHOMBOHEDRAL, 'R', '0.2339 0.2339 0.2339').replace(
+                "_symmetry_space_group_name_H-M 'R -3 m'", '_space_group_IT_number 166'),
+            bismuth("'R -3 m'", SKEWED_RHOMBOHEDRAL, 'R', '0.2339 0.2339 0.2339'), 'gemmi'),
+        'coordinate_code_2_with_the_group_number_only': (
+            silicon("'F d -3 m'").replace("_symmetry_space_group_name_H-M 'F d -3 m'",
+                                          '_space_group_IT_number 227\n_space_group_IT_coordinate_system_code 2'),
+            silicon("'F d -3 m :2'"), 'gemmi'),
     }
 
 
@@ -649,18 +780,27 @@ def run_items(driver, name):
             oracle = os.path.join(work, name + '_oracle.cif')
             with open(oracle, 'w') as f:
                 f.write(oracle_text)
-        st = gemmi.make_small_structure_from_block(gemmi.cif.read(oracle)[0])
+        try:
+            st = gemmi.make_small_structure_from_block(gemmi.cif.read(oracle)[0])
+        except (RuntimeError, ValueError) as e:
+            # gemmi refuses the text: so must toka-driver.
+            if expect[0] != 'refused':
+                raise SystemExit('%s: gemmi refuses the text (%s): the case is wrong' % (name, e))
+            st = None
         status, console, got = scene_records(driver, path, work)
         failures = []
-        if expect == 'gemmi' or expect[0] == 'row_out':
+        if expect == 'gemmi' or expect[0] in ('row_out', 'noted'):
             if status != 0:
                 failures.append('toka-driver refused the file (status %d):\n%s' % (status, console[-1500:]))
             else:
                 sites = list(st.sites)
-                if expect != 'gemmi':
+                if expect[0] == 'noted':
+                    failures += ['no console line says: %s\n%s' % (n, console[-1500:]) for n in expect[1]
+                                 if n not in console]
+                elif expect != 'gemmi':
                     # The row of a malformed number is no atom: gemmi reads
                     # it as a site without a place.
-                    placed = [s for s in sites if not any(math.isnan(v) for v in (s.fract.x, s.fract.y, s.fract.z))]
+                    placed = placed_sites(st)
                     if len(placed) != len(sites) - 1:
                         raise SystemExit('%s: gemmi reads %d sites without a place: the case is wrong' %
                                          (name, len(sites) - len(placed)))
@@ -673,7 +813,7 @@ def run_items(driver, name):
                 want = st.cell.parameters
                 if any(abs(p - q) > 1e-4 for p, q in zip(cell, want)):
                     failures.append('cell %s, gemmi %s' % (cell, list(want)))
-                if expect == 'gemmi':
+                if expect == 'gemmi' or expect[0] == 'noted':
                     failures += compare_crystal(driver, path, case=name, oracle=oracle)
         else:
             if status == 0:
@@ -681,8 +821,8 @@ def run_items(driver, name):
                                 (len(got), cell_of_scene(os.path.join(work, 'out.tko'))))
             elif expect[1] not in console:
                 failures.append('the refusal does not name %s:\n%s' % (expect[1], console[-1500:]))
-        print('%s: %s, gemmi reads %d atoms' % (name, 'read %d atoms' % len(got) if got is not None else
-                                                'refused', len(st.sites)))
+        print('%s: %s, gemmi %s' % (name, 'read %d atoms' % len(got) if got is not None else 'refused',
+                                    'refuses' if st is None else 'reads %d atoms' % len(st.sites)))
         return failures
     finally:
         shutil.rmtree(work)
@@ -719,8 +859,17 @@ def scene_records(driver, path, work):
     return 0, r.stdout + r.stderr, atoms
 
 
-def compare_records(got, st, sites=None):
-    """TOKA's atom records against gemmi's sites of `st` (or `sites`)."""
+def placed_sites(st):
+    """gemmi's sites that have a place: it reads a coordinate that is no
+    number as NaN, where TOKA reads no atom."""
+    return [s for s in st.sites if not any(math.isnan(v) for v in (s.fract.x, s.fract.y, s.fract.z))]
+
+
+def compare_records(got, st, sites=None, b_unread=()):
+    """TOKA's atom records against gemmi's sites of `st` (or `sites`); the
+    B of the labels `b_unread` is not compared (an isotropic value that is
+    no number: the model takes its own default for the 0 read, gemmi
+    keeps 0)."""
     failures = []
     sites = st.sites if sites is None else sites
     if len(got) != len(sites):
@@ -734,7 +883,7 @@ def compare_records(got, st, sites=None):
             failures.append('%s at %s, gemmi %s' % (a['label'], a['xyz'], s.fract))
         if abs(a['occ'] - s.occ) > 1e-4:
             failures.append('%s occupancy %g, gemmi %g' % (a['label'], a['occ'], s.occ))
-        if abs(a['B'] - 8 * math.pi ** 2 * s.u_iso) > 2e-3:
+        if s.label not in b_unread and abs(a['B'] - 8 * math.pi ** 2 * s.u_iso) > 2e-3:
             failures.append('%s B %g, gemmi 8 pi^2 U_iso %g' % (a['label'], a['B'], 8 * math.pi ** 2 * s.u_iso))
         if s.aniso.nonzero():
             u = s.aniso
@@ -757,14 +906,18 @@ def run_layout(driver, name):
             st, why = None, str(e).splitlines()[0]
         status, console, got = scene_records(driver, path, work)
         failures = []
-        if expect == 'gemmi':
+        if expect == 'gemmi' or expect[0] == 'noted':
             if st is None:
                 raise SystemExit('%s: gemmi refuses the layout (%s): the case is wrong' % (name, why))
             if status != 0:
                 failures.append('toka-driver refused the file (status %d):\n%s' % (status, console[-1500:]))
-            else:
+            elif expect == 'gemmi':
                 failures += compare_records(got, st)
                 failures += compare_crystal(driver, path, case=name)
+            else:
+                failures += compare_records(got, st, placed_sites(st), expect[2])
+                failures += ['no console line says: %s\n%s' % (n, console[-3000:]) for n in expect[1]
+                             if n not in console]
         elif expect == 'refused':
             if status == 0:
                 failures.append('toka-driver read %d atoms (%s) where the rows are broken' %

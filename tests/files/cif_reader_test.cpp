@@ -662,7 +662,7 @@ TEST_F(CifFile, PhaseTextsDoNotEndTheBlockButAPhaseLoopDoes)
     EXPECT_STREQ(lAtom[0].label, "C1");
 }
 
-TEST_F(CifFile, ShortRowsAndSecondAtomLoopsAreNoAtoms)
+TEST_F(CifFile, ShortRowsAreNoAtomsAndASecondAtomLoopRefusesTheFile)
 {
     std::string out;
     ASSERT_EQ(read_path(fixture("stray_row.cif"), &out), 0);
@@ -677,13 +677,14 @@ TEST_F(CifFile, ShortRowsAndSecondAtomLoopsAreNoAtoms)
                        "loop ends there, and the 5 atoms before it are read\n"),
               std::string::npos)
         << out;
-    ASSERT_EQ(read_text(with_group("P 1") + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+    // A second atom loop gives the data names of the first again.
+    EXPECT_EQ(read_text(with_group("P 1") + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                                             "_atom_site_fract_z\nN1 0.5 0.5 0.5\n",
                         &out),
-              0);
-    ASSERT_EQ(nAtom, 1);
-    EXPECT_STREQ(lAtom[0].label, "C1");
-    EXPECT_NE(out.find("second atom loop"), std::string::npos) << out;
+              -1);
+    EXPECT_NE(out.find("the data name _atom_site_label is given twice in the block t, at lines 10 and 16\n"),
+              std::string::npos)
+        << out;
 }
 
 // The values of an atom loop make its rows however they are laid over lines,
@@ -698,7 +699,8 @@ TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
     const std::string cell = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n";  // 8 lines
     const std::string head = cell + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                                     "_atom_site_fract_z\n";  // rows from line 14
-    const std::string flags = head + "_atom_site_refinement_flags\n";  // rows from line 15
+    const std::string flags = head + "_atom_site_refinement_flags\n";  // rows from line 16
+    const std::string occ = head + "_atom_site_occupancy\n";           // rows from line 15
     std::string nine_rows;  // nine rows on one line of 854 characters
     for (int i = 0; i < 9; ++i) nine_rows += "C" + std::to_string(i + 1) + " 0.1 0.2 0.3" + std::string(80, ' ');
     nine_rows += "\n";
@@ -719,7 +721,8 @@ TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
          nullptr},
         {"a comment line inside a wrapped row", &head, "C1 0.1\n# the row goes on\n0.2 0.3\nN1 0.5 0.5 0.5\n", 0, 2,
          nullptr},
-        {"a continuation line of only '.'", &head, "C1 0.1 0.2\n.\nN1 0.5 0.5 0.5\n", 0, 2, nullptr},
+        {"a continuation line of only '.'", &head, "C1 0.1 0.2\n.\nN1 0.5 0.5 0.5\n", 0, 1,
+         "The atom row C1 at lines 14 to 15 gives no readable coordinates: it is not read as an atom\n"},
         {"a continuation line of only '?'", &flags, "C1 0.1 0.2 0.3\n?\nN1 0.5 0.5 0.5 U\n", 0, 2, nullptr},
         {"a text field in a row", &flags, "C1 0.1 0.2 0.3\n;P,U\nloop_ _atom_site_label # no comment\n;\n"
                                           "N1 0.5 0.5 0.5 U\n",
@@ -729,11 +732,19 @@ TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
          0, 2, nullptr},
         {"nine rows on a line of 854 characters", &head, nine_rows, 0, 9, nullptr},
         {"a row of 611 characters", &head, long_row, 0, 1, nullptr},
-        {"'.' for 0, as ICSD writes it", &head, "C1 .5 . .\n", 0, 1, nullptr},
+        {"'.' for a coordinate, which is none", &head, "C1 .5 . .\nN1 0.5 0.5 0.5\n", 0, 1,
+         "The atom row C1 at line 14 gives no readable coordinates: it is not read as an atom\n"},
         {"unknown coordinates", &head, "C1 ? ? ?\nN1 0.5 0.5 0.5\n", 0, 1,
          "The atom row C1 at line 14 gives no readable coordinates: it is not read as an atom\n"},
         {"a row that names no element", &head, "C1 0.1 0.2 0.3\n12 0.5 0.5 0.5\n", 0, 1,
          "The atom row 12 at line 15 names no element: it is not read as an atom\n"},
+        // An occupancy that is no number: the atom stands with occupancy 1,
+        // the rows cut by count, however they lie over lines.
+        {"rows on a line, an occupancy no number", &occ, "C1 0.1 0.2 0.3 n/a N1 0.5 0.5 0.5 0.5\n", 0, 2,
+         "The atom row C1 holds n/a as its _atom_site_occupancy at line 15, which is no number: the occupancy 1 is "
+         "taken in its place\n"},
+        {"a row over lines, an occupancy no number", &occ, "C1 0.1\n0.2 0.3\n1/2\nN1 0.5 0.5 0.5 0.5\n", 0, 2,
+         "The atom row C1 holds 1/2 as its _atom_site_occupancy at line 17, which is no number"},
         {"a stray value after the rows", &head, "C1 0.1 0.2 0.3\nN1 0.5 0.5 0.5\n0\n", 0, 2,
          "The row of the atom loop at line 16 holds 1 value where the loop has 4 columns: the loop ends there, and "
          "the 2 atoms before it are read\n"},
@@ -772,12 +783,51 @@ TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
             EXPECT_GT(lAtom[i].x, 0.0f) << lAtom[i].label;
         }
     }
+    // The occupancy that is no number is the default; the other is read.
+    ASSERT_EQ(read_text(occ + "C1 0.1 0.2 0.3 n/a N1 0.5 0.5 0.5 0.5\n"), 0);
+    EXPECT_FLOAT_EQ(lAtom[0].occ, 1.0f);
+    EXPECT_FLOAT_EQ(lAtom[1].occ, 0.5f);
     // The one atom given as items.
     ASSERT_EQ(read_text(cell + cases[sizeof cases / sizeof cases[0] - 1].rows), 0);
     EXPECT_STREQ(lAtom[0].label, "Fe1");
     EXPECT_STREQ(lAtom[0].element, "Fe");
     EXPECT_FLOAT_EQ(lAtom[0].y, 0.5f);
     EXPECT_FLOAT_EQ(lAtom[0].z, 0.75f);
+}
+
+// A CIF 2.0 list or table is one value to its matching bracket; one that
+// never closes (or closes with the other bracket) refuses the file, naming
+// the line it opens on.
+TEST_F(CifFile, ListsAndTablesOfCif2)
+{
+    const std::string head = "#\\#CIF_2.0\ndata_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n";
+    const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "_atom_site_refinement_flags\n";  // rows from line 16
+    const struct {
+        const char *what;
+        std::string text;
+        int result, atoms;
+        const char *message;
+    } cases[] = {
+        {"nested, quoted and over lines", head + atoms + "C1 0.1 0.2 0.3 [a 'b ]' [c\n{\"k\":'v w'}]]\nN1 0.5 0.5 0.5 .\n",
+         0, 2, nullptr},
+        {"a list never closed", head + atoms + "C1 0.1 0.2 0.3 .\nN1 0.5 0.5 0.5 [a [b]\n", -1, 0,
+         "the list that opens at line 17 is never closed\n"},
+        {"a table closed by a list's bracket", head + "_publ_section_keywords {'a':1]\n" + atoms + "C1 0.1 0.2 0.3 .\n",
+         -1, 0, "the table that opens at line 10 is never closed\n"},
+        {"brackets of a CIF 1.1 file are words", "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n" + atoms +
+                                                     "C1 0.1 0.2 0.3 [a\nN1 0.5 0.5 0.5 b]\n",
+         0, 2, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out;
+        EXPECT_EQ(read_text(c.text, &out), c.result) << out;
+        EXPECT_EQ(nAtom, c.atoms) << out;
+        if (c.message) {
+            EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        }
+    }
 }
 
 // Debian's gypsum (libavogadro-data, a file of the open crystal database)
