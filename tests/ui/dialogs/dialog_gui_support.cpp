@@ -32,7 +32,7 @@ GLUI *wait_for_window(const char *title)
 {
     GLUI *w = nullptr;
     glui_test::pump_until([&] { return (w = glui_test::window(title)) != nullptr; }, 3000);
-    glui_test::pump(30);
+    if (w != nullptr && !wait_for_timer_pass()) return nullptr;
     return w;
 }
 
