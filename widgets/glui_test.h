@@ -18,6 +18,12 @@ namespace glui_test {
 void pump(int ms = 0);
 // Runs the event loop until `done` is true or `timeout_ms` has passed.
 bool pump_until(const std::function<bool()>& done, int timeout_ms);
+// Runs the event loop until every GLUT timer that falls due within
+// `due_within_ms` of now has run (a program's own timer that re-arms itself
+// every `due_within_ms` has then made one whole pass that began after the
+// call); false after `timeout_ms`. It waits for the timers themselves, not
+// for a time: their passes are far apart when frames take long to draw.
+bool pump_past_timers(int due_within_ms, int timeout_ms = 5000);
 
 // The newest open window with this title.
 GLUI* window(const char* title);

@@ -77,6 +77,19 @@ bool pump_until(const std::function<bool()>& done, int timeout_ms)
     return true;
 }
 
+bool pump_past_timers(int due_within_ms, int timeout_ms)
+{
+    // A timer armed now for longer falls due strictly later, and freeglut
+    // runs due timers in the order they fall due, so when this one has run
+    // every earlier one has. Each wait has its own number, so a wait that
+    // timed out is not ended by its own late timer.
+    static int armed = 0, passed = 0;
+    const int mine = ++armed;
+    glutTimerFunc(static_cast<unsigned>(due_within_ms < 0 ? 0 : due_within_ms) + 10, [](int n) { passed = n; },
+                  mine);
+    return pump_until([mine] { return passed == mine; }, timeout_ms);
+}
+
 GLUI* window(const char* title) { return GLUI_Master.find_glui(title); }
 
 GLUI_Control* find(GLUI* w, const char* label, int nth)

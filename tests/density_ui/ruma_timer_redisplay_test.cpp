@@ -25,22 +25,28 @@ void counting_display()
     RUMA_Display();
 }
 
+// RUMA's timer is always armed, due at most 10 ms from now: waits for one
+// whole pass of it that began after the call.
+bool timer_pass() { return pump_past_timers(10); }
+
 // Runs the event loop until the graphics window has drawn what was pending
-// (no frame for 150 ms), then counts from zero.
+// (a whole pass of the timer without a frame), then counts from zero.
 void settle()
 {
     for (int i = 0; i < 40; ++i) {
         frames = 0;
-        pump(150);
+        ASSERT_TRUE(timer_pass());
         if (frames == 0) return;
     }
     FAIL() << "the graphics window never stopped drawing";
 }
 
-int idle_frames_in(int ms)
+// The frames the graphics window draws in `passes` passes of the timer once
+// it is idle.
+int idle_frames_over(int passes)
 {
     settle();
-    pump(ms);
+    for (int i = 0; i < passes; ++i) EXPECT_TRUE(timer_pass());
     return frames;
 }
 
@@ -77,7 +83,7 @@ GLUI *open_by_command(int command, const char *title)
 TEST(RumaTimerRedisplay, AnOpenDialogThatWaitsDrawsNothing)
 {
     start_counting();
-    EXPECT_EQ(idle_frames_in(300), 0) << "nothing open";
+    EXPECT_EQ(idle_frames_over(20), 0) << "nothing open";
     const struct {
         int command;
         const char *title;
@@ -89,7 +95,7 @@ TEST(RumaTimerRedisplay, AnOpenDialogThatWaitsDrawsNothing)
     for (const auto &d : dialogs) {
         GLUI *w = open_by_command(d.command, d.title);
         ASSERT_NE(w, nullptr) << d.title;
-        EXPECT_EQ(idle_frames_in(300), 0) << d.title << " is open and idle";
+        EXPECT_EQ(idle_frames_over(20), 0) << d.title << " is open and idle";
         if (d.command == 1) {
             ASSERT_TRUE(click(control(w, "Cancel")));
             ASSERT_TRUE(pump_until([] { return openfile_dialog_ID == 0; }, 2000));
@@ -112,13 +118,13 @@ TEST(RumaTimerRedisplay, OneChangeDrawsOneFrameAndAWaitingPaletteNone)
     edges->set_int_val(shown != 0 ? 0 : 1);
     settle();
     unitcell_dialog_ID = 500;
-    pump(300);
-    EXPECT_EQ(unitcell_dialog_ID, -1);
+    ASSERT_TRUE(pump_until([] { return unitcell_dialog_ID == -1; }, 3000)) << "the timer applied no change";
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(timer_pass());
     EXPECT_NE(unit_cell_show, shown);
     EXPECT_EQ(frames, 1) << "the edges switched: one frame";
     ASSERT_TRUE(click(control(w, "Palette")));
     ASSERT_TRUE(pump_until([] { return palette_window_open(); }, 2000));
-    EXPECT_EQ(idle_frames_in(300), 0) << "the palette waits";
+    EXPECT_EQ(idle_frames_over(20), 0) << "the palette waits";
 }
 
 TEST(RumaTimerRedisplay, ClickAndContinuousStepwiseRotationKeepDrawing)
@@ -127,7 +133,7 @@ TEST(RumaTimerRedisplay, ClickAndContinuousStepwiseRotationKeepDrawing)
     rotation_type = 2;  // Click: the model turns on every tick
     EXPECT_TRUE(keeps_turning()) << frames << " frames";
     rotation_type = 0;
-    EXPECT_EQ(idle_frames_in(300), 0);
+    EXPECT_EQ(idle_frames_over(20), 0);
     GLUI *w = open_by_command(54, "Stepwise Rotation");
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(click(control(w, "Continuous")));
@@ -136,5 +142,5 @@ TEST(RumaTimerRedisplay, ClickAndContinuousStepwiseRotationKeepDrawing)
     EXPECT_TRUE(keeps_turning()) << frames << " frames";
     ASSERT_TRUE(click(control(w, "Cancel")));
     ASSERT_TRUE(pump_until([] { return stepwise_dialog_ID == 0; }, 2000));
-    EXPECT_EQ(idle_frames_in(300), 0);
+    EXPECT_EQ(idle_frames_over(20), 0);
 }

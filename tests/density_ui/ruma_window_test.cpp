@@ -211,8 +211,7 @@ TEST(RumaWindow, ASurfaceThatRunsOutOfMemoryKeepsThePictureWithTheMessage)
     const std::vector<unsigned char> after = pixels(w, h);
     EXPECT_TRUE(after == before) << "the picture changed";
     ASSERT_TRUE(click(control(box, "OK")));
-    pump(100);
-    EXPECT_EQ(message_dialog_ID, 0);
+    EXPECT_TRUE(pump_until([] { return message_dialog_ID == 0; }, 5000)) << "the timer did not take the OK";
 }
 
 TEST(RumaWindow, ASurfaceWhoseListsFindNoMemoryKeepsThePictureWithTheMessage)
@@ -273,13 +272,13 @@ TEST(RumaWindow, ARealDragTurnsTheViewAndKeepsItARotation)
     const int x0 = glutGet(GLUT_WINDOW_X), y0 = glutGet(GLUT_WINDOW_Y);
     const int cx = x0 + w / 2, cy = y0 + h / 2;
     ASSERT_TRUE(xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " mousedown 1"));
-    pump(100);
+    ASSERT_TRUE(pump_until([] { return motion == 1; }, 5000)) << "the press did not reach the window";
     for (int step = 1; step <= 8; ++step) {
         ASSERT_TRUE(xdotool("mousemove " + std::to_string(cx + 12 * step) + " " + std::to_string(cy + 5 * step)));
         pump(60);
     }
     ASSERT_TRUE(xdotool("mouseup 1"));
-    pump(200);
+    ASSERT_TRUE(pump_until([] { return motion == 0; }, 5000)) << "the release did not reach the window";
     float m[16];
     getOrientation(m);
     EXPECT_GT(matrix_distance_from_identity(m), 0.2) << "the view did not turn";
@@ -302,8 +301,7 @@ TEST(RumaWindow, AMissingFileShowsTheMessageAndTheOpenDialogRecovers)
     EXPECT_EQ(start_RUMA, 0);
     EXPECT_NE(find(window("RUMA message"), missing.c_str()), nullptr);
     ASSERT_TRUE(click(control(window("RUMA message"), "OK")));
-    pump(100);
-    EXPECT_EQ(message_dialog_ID, 0);
+    EXPECT_TRUE(pump_until([] { return message_dialog_ID == 0; }, 5000)) << "the timer did not take the OK";
 
     // OK on a name that does not exist: the message, and the dialog stays.
     open_through_dialog(missing);
@@ -312,7 +310,7 @@ TEST(RumaWindow, AMissingFileShowsTheMessageAndTheOpenDialogRecovers)
     ASSERT_NE(window("Open"), nullptr);
     EXPECT_EQ(openfile_dialog_ID, -1);
     ASSERT_TRUE(click(control(window("RUMA message"), "OK")));
-    pump(100);
+    ASSERT_TRUE(pump_until([] { return message_dialog_ID == 0; }, 5000)) << "the timer did not take the OK";
     // A name longer than FileName holds, whose first 511 characters name a
     // grid: refused with the system's reason, never opened cut.
     std::string cut = work_dir();
@@ -528,8 +526,7 @@ TEST(RumaWindow, ExportGraphicsSavesARasterPictureAtItsScale)
     // Cancel asks for nothing.
     d = open_export("cancelled.ppm", 4);
     ASSERT_TRUE(click(control(d, "Cancel")));
-    pump(100);
-    EXPECT_EQ(image_dialog_ID, 0);
+    EXPECT_TRUE(pump_until([] { return image_dialog_ID == 0; }, 5000)) << "the timer did not take the Cancel";
     EXPECT_EQ(run_img_export, 0);
     EXPECT_NE(access(img_fName, F_OK), 0);
 }

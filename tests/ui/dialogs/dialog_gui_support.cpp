@@ -32,7 +32,7 @@ GLUI *wait_for_window(const char *title)
 {
     GLUI *w = nullptr;
     glui_test::pump_until([&] { return (w = glui_test::window(title)) != nullptr; }, 3000);
-    glui_test::pump(30);
+    if (w != nullptr && !wait_for_timer_pass()) return nullptr;
     return w;
 }
 
@@ -43,15 +43,8 @@ bool wait_for_flag(const int &flag, int value)
 
 bool wait_for_timer_pass(int timeout_ms)
 {
-    // TOKA's timer is always armed, due at most 10 ms from now. A timer armed
-    // now for 20 ms falls due strictly later, and freeglut runs due timers in
-    // the order they fall due, so when this one has run TOKA's has made a
-    // whole pass after the call. Each wait has its own number, so a wait
-    // that timed out is not ended by its own late timer.
-    static int armed = 0, passed = 0;
-    const int mine = ++armed;
-    glutTimerFunc(20, [](int n) { passed = n; }, mine);
-    return glui_test::pump_until([mine] { return passed == mine; }, timeout_ms);
+    // TOKA's timer is always armed, due at most 10 ms from now.
+    return glui_test::pump_past_timers(10, timeout_ms);
 }
 
 GLUI_Control *control(GLUI *w, const char *label, int nth)

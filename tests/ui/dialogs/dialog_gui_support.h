@@ -12,7 +12,9 @@
 // command-line file and waits until the structure is shown.
 void start_toka_on(const char *fixture);
 
-// The window `title` once it is open (nullptr after a timeout).
+// The window `title` once it is open and TOKA's timer has made a pass over
+// the flag the opening set, so what the timer does for an open dialog has
+// been done (nullptr after a timeout).
 GLUI *wait_for_window(const char *title);
 // Waits until *flag is `value` (the timer has handled a code).
 bool wait_for_flag(const int &flag, int value);

@@ -71,7 +71,7 @@ TEST_F(ViewDialogs, AllZeroIndicesMakeApplyDoNothing)
     type_into(w, "w: ", "1");
     for (const char *f : {"h: ", "k: ", "l: "}) type_into(w, f, "0");
     press(w, "Apply");
-    pump(60);
+    ASSERT_TRUE(wait_for_timer_pass());
     view(v);
     EXPECT_EQ(std::memcmp(v, start, sizeof v), 0);
     // With automatic selection the same Apply works.
@@ -143,14 +143,15 @@ TEST_F(ViewDialogs, ContinuousRotationRunsUntilTheDialogCloses)
     ASSERT_TRUE(wait_for_flag(stepwise_dialog_ID, -1));
     float a[16], b[16];
     getOrientation(a);
-    pump(300);
-    getOrientation(b);
-    EXPECT_NE(std::memcmp(a, b, sizeof a), 0) << "the view keeps turning";
+    EXPECT_TRUE(pump_until([&] {
+        getOrientation(b);
+        return std::memcmp(a, b, sizeof a) != 0;
+    }, 5000)) << "the view keeps turning";
     press(w, "OK");
     ASSERT_TRUE(wait_for_flag(stepwise_dialog_ID, 0));
     EXPECT_EQ(stepw_mode, 1);
     getOrientation(a);
-    pump(300);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(wait_for_timer_pass());
     getOrientation(b);
     EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << "closing the dialog ends the rotation";
     stepw_mode = 0;

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "bond_search.h"
 #include "define_vector_dialog.h"
 #include "dialog_gui_support.h"
 #include "model_globals.h"
@@ -49,9 +48,41 @@ std::string bounded(const char *field, std::size_t cap)
     return std::string(field, n);
 }
 
+// The element words of the SBOND rows of the scene file `path`, A1 and A2 of
+// each row in turn.
+std::vector<std::string> sbond_element_words(const std::string &path)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line) && line.rfind("SBOND", 0) != 0) {
+    }
+    std::vector<std::string> words;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        int number = 0;
+        std::string a1, a2;
+        if (!(row >> number) || number == 0) break;
+        row >> a1 >> a2;
+        words.push_back(a1);
+        words.push_back(a2);
+    }
+    return words;
+}
+
+// The element texts of the model's bond specifications, A1 and A2 in turn.
+std::vector<std::string> bond_elements()
+{
+    std::vector<std::string> texts;
+    for (int j = 0; j < bond_sNum; ++j) {
+        texts.push_back(bounded(bini[j].A1, sizeof bini[j].A1));
+        texts.push_back(bounded(bini[j].A2, sizeof bini[j].A2));
+    }
+    return texts;
+}
+
 // The model as the window builds it from the scene, one line per item, at
 // the precision the scene file keeps: the structure's types and bond
-// specifications (their element texts as the bond search reads them), the
+// specifications (their element texts as the model holds them), the
 // displayed atoms with their state and spin, the bonds, the polyhedra, and
 // the settings that decide what is drawn.
 std::string model_text()
@@ -72,7 +103,7 @@ std::string model_text()
     s << "specifications " << bond_sNum << "\n";
     for (int j = 0; j < bond_sNum; ++j) {
         const bondsinitag &b = bini[j];
-        s << " bond '" << bond_symbol(b.A1, sizeof b.A1) << "' '" << bond_symbol(b.A2, sizeof b.A2) << "' "
+        s << " bond '" << bounded(b.A1, sizeof b.A1) << "' '" << bounded(b.A2, sizeof b.A2) << "' "
           << fixed(b.min, 4) << "-" << fixed(b.max, 4) << " mode " << b.mode << " beyond " << b.beyond << " poly "
           << b.show_poly << "\n";
     }
@@ -209,6 +240,16 @@ void add_bond(int mode, const char *a1, const char *a2, const char *max, bool be
     press(w, "Add");
     press(w, "OK");
     ASSERT_TRUE(pump_until([] { return bonds_dialog_ID == 0; }, 10000));
+    // The list shows " O" for oxygen; the model gets the symbol alone.
+    auto symbol = [](const char *item) {
+        std::string s = item != nullptr ? item : "XX";
+        s.erase(0, s.find_first_not_of(' '));
+        return s;
+    };
+    ASSERT_GT(bond_sNum, 0);
+    const bondsinitag &added = bini[bond_sNum - 1];
+    EXPECT_EQ(bounded(added.A1, sizeof added.A1), mode == 2 ? "XX" : symbol(a1)) << "A1 as OK handed it over";
+    EXPECT_EQ(bounded(added.A2, sizeof added.A2), mode == 0 ? symbol(a2) : "XX") << "A2 as OK handed it over";
 }
 
 // The dialog's last change handled by the timer (a code the next one would
@@ -305,8 +346,10 @@ TEST_P(SceneRoundTrip, SaveAndReopenKeepTheModelAndThePicture)
     const Picture before = picture();
     ASSERT_FALSE(HasFailure()) << "the settings were not made";
 
+    const std::vector<std::string> elements = bond_elements();
     const std::string scene = dir_ + "/" + row.name + ".tko";
     ASSERT_EQ(save_scene_and_reload(scene.c_str()), 0);
+    EXPECT_EQ(sbond_element_words(scene), elements) << "the SBOND rows name the elements as the model holds them";
     ASSERT_TRUE(wait_for_timer_pass());
     row.again();
     EXPECT_EQ(model_difference(shown, model_text()), "") << "after the Save";
@@ -529,9 +572,9 @@ TEST_F(SceneOfAnEarlierBuild, AnUnderscoreBeforeABondElementStoodForItsBlank)
     std::ostringstream text;
     text << in.rdbuf();
     std::string content = text.str();
-    // The row as this build writes it or as the earlier one did.
-    std::size_t at = content.find("\n  1 Si  O    2.00000");
-    if (at == std::string::npos) at = content.find("\n  1 Si _O    2.00000");
+    // This build writes the symbol itself ("O", right-justified by the
+    // row's layout); the earlier one wrote "_O".
+    const std::size_t at = content.find("\n  1 Si  O    2.00000");
     ASSERT_NE(at, std::string::npos) << content;
     content[at + 8] = '_';
     std::ofstream(earlier) << content;

@@ -35,23 +35,24 @@ protected:
         tools_mode = 0;
     }
 
-    // Runs the event loop until "Graphics" has drawn what was pending (no
-    // frame for 150 ms), then counts from zero.
+    // Runs the event loop until "Graphics" has drawn what was pending (a
+    // whole pass of the timer without a frame), then counts from zero.
     static void settle()
     {
         for (int i = 0; i < 40; ++i) {
             frames = 0;
-            pump(150);
+            ASSERT_TRUE(wait_for_timer_pass());
             if (frames == 0) return;
         }
         FAIL() << "Graphics never stopped drawing";
     }
 
-    // The frames "Graphics" draws in `ms` milliseconds once it is idle.
-    static int idle_frames_in(int ms)
+    // The frames "Graphics" draws in `passes` passes of the timer once it is
+    // idle.
+    static int idle_frames_over(int passes)
     {
         settle();
-        pump(ms);
+        for (int i = 0; i < passes; ++i) EXPECT_TRUE(wait_for_timer_pass());
         return frames;
     }
 
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(TimerRedisplay, NothingOpenAndDragDrawsNothing)
 {
-    EXPECT_EQ(idle_frames_in(300), 0);
+    EXPECT_EQ(idle_frames_over(20), 0);
     rotation_type = 2;  // Click: the model turns on every tick
     EXPECT_TRUE(keeps_turning()) << frames << " frames";
     rotation_type = 0;
@@ -88,7 +89,7 @@ TEST_F(TimerRedisplay, AnOpenDialogThatWaitsDrawsNothing)
     for (const auto &d : dialogs) {
         GLUI *w = open_window(d.command, d.title);
         ASSERT_NE(w, nullptr) << d.title;
-        EXPECT_EQ(idle_frames_in(300), 0) << d.title << " is open and idle";
+        EXPECT_EQ(idle_frames_over(20), 0) << d.title << " is open and idle";
         check_Dialog_ID();
         pump(50);
     }
@@ -106,14 +107,14 @@ TEST_F(TimerRedisplay, OneChangeDrawsOneFrame)
     edges->set_int_val(shown != 0 ? 0 : 1);
     settle();
     ucell_prop_dialog_ID = 500;
-    pump(300);
-    EXPECT_EQ(ucell_prop_dialog_ID, -1);
+    ASSERT_TRUE(wait_for_flag(ucell_prop_dialog_ID, -1)) << "the timer applied no change";
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(wait_for_timer_pass());
     EXPECT_NE(SHCL, shown);
     EXPECT_EQ(frames, 1) << "the edges switched: one frame";
     // A palette that waits for its pick draws nothing either.
     press(w, "Palette");
     ASSERT_TRUE(pump_until([] { return palette_window_open(); }, 2000));
-    EXPECT_EQ(idle_frames_in(300), 0) << "the palette waits";
+    EXPECT_EQ(idle_frames_over(20), 0) << "the palette waits";
 }
 
 TEST_F(TimerRedisplay, ACodeWaitingForOkDrawsNothingUntilOk)
@@ -124,7 +125,7 @@ TEST_F(TimerRedisplay, ACodeWaitingForOkDrawsNothingUntilOk)
     ASSERT_TRUE(click_arrow(find(w, "Slices: "), false, 1));
     pump(30);
     ASSERT_GE(atoms_prop_dialog_ID, 200) << "the code waits in the flag";
-    EXPECT_EQ(idle_frames_in(300), 0);
+    EXPECT_EQ(idle_frames_over(20), 0);
     press(w, "OK");
     ASSERT_TRUE(pump_until([] { return atoms_prop_dialog_ID == 0; }, 2000));
     pump(100);
@@ -142,7 +143,7 @@ TEST_F(TimerRedisplay, TheContinuousStepwiseRotationKeepsDrawing)
     press(w, "Cancel");
     ASSERT_TRUE(pump_until([] { return stepwise_dialog_ID == 0; }, 2000));
     EXPECT_EQ(stepwise_active, 0);
-    EXPECT_EQ(idle_frames_in(300), 0);
+    EXPECT_EQ(idle_frames_over(20), 0);
 }
 
 }  // namespace
