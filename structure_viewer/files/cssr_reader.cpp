@@ -111,9 +111,11 @@ int readCSSRfile(char *path)
                 // setting follows from column 76).
                 char sym[kLineCap] = "";
                 const char *p = line2 + 59;
-                while (*p == ' ' && p < line2 + 76) ++p;
+                const char *const field_end = line2 + 76;
+                while (p < field_end && *p == ' ') ++p;
                 std::size_t n = 0;
-                while (p < line2 + 76 && p[n] && p[n] != '\n' && p[n] != '\r' && !(p[n] == ' ' && p[n + 1] == ' ')) ++n;
+                if (p < field_end)
+                    while (p[n] && p[n] != '\n' && p[n] != '\r' && !(p[n] == ' ' && p[n + 1] == ' ')) ++n;
                 while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t')) --n;
                 std::memcpy(sym, p, n);
                 sym[n] = '\0';
