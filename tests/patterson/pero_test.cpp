@@ -1290,7 +1290,7 @@ struct StoppedRow {
 };
 
 // The run of `row` in a folder of its own under `dir` (or in `run_dir` when
-// given, with `room` the bytes left free on its disk before the run): it
+// given, on a disk that `fill` fills but for the room it is given): it
 // stops with status 1 and the framed line that names the file and the
 // reason; the listing that stood at its name is replaced by one whose last
 // line is that line and whose lines before it are those of the whole run up
@@ -1438,10 +1438,8 @@ TEST_F(Pero, AResultNotWrittenIsTheListingsLastLine)
 // its last line.
 TEST_F(Pero, AResultNotWrittenOnAFullDiskIsTheListingsLastLine)
 {
-    if (geteuid() != 0) {
-        if (running_in_ci()) GTEST_FAIL() << "the test needs root to mount its disk (CI=true)";
-        GTEST_SKIP() << "the test needs root to mount its disk";
-    }
+    if (geteuid() != 0)
+        SKIP_OR_FAIL_WITHOUT("root, which mounts the test's own disk,");
     OwnDisk own;
     ASSERT_EQ(own.make("pero_full", "tmpfs", "size=1m,mode=0755"), "");
     check_stopped_run(dir_, {"raw", "dlt", Stop::full_disk}, own.closed,
