@@ -21,6 +21,9 @@ void getenvironment();
 // Fatal stop: the framed message on standard output, a wait for Enter when
 // standard input is a terminal, exit status 1.
 [[noreturn]] void proend(const std::string& text);
+// The fatal stop of a file that could not be written: where the listing is
+// being written, its last line is the framed message of the console.
+[[noreturn]] void stop_file_not_written(const std::string& text);
 // A stand-in for the end of the process in proend, for programs that run
 // the stages on untrusted input and must go on (it must not return: it
 // throws). Null restores the end of the process.

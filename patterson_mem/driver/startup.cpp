@@ -108,6 +108,9 @@ std::string listing_failure()
 }
 
 [[noreturn]] void listing_not_written() { proend(listing_failure()); }
+
+// The line of a fatal stop, as the console and the listing show it.
+std::string framed(const std::string& text) { return " !!!!! ERROR : " + text + " !!!!!"; }
 }  // namespace
 
 void open_listing(const std::string& path)
@@ -155,18 +158,20 @@ void proend(const std::string& text)
     if (g_fatal_handler)
         g_fatal_handler(text);
     std::fflush(stdout);
-    std::fputs("\n\n !!!!! ERROR : ", stdout);
-    std::fputs(text.c_str(), stdout);
-    std::fputs(" !!!!!\n\n\n \n", stdout);
+    std::fputs(("\n\n" + framed(text) + "\n\n\n \n").c_str(), stdout);
     std::fflush(stdout);
     // The listing keeps what was written up to the stop, unless a write to
-    // it failed (then the file that stood at its name stays). Where it
-    // could not be put at its name, the copy kept of it is told.
+    // it failed (then the file that stood at its name stays, which is not
+    // this run's listing: that is told, unless it is the stop itself, and
+    // so is the copy kept of it).
     if (g_listing) {
         param::listing = nullptr;
-        if (!g_listing->commit() && !g_listing->kept().empty()) {
-            std::fputs((" " + listing_failure() + "\n").c_str(), stdout);
-            std::fflush(stdout);
+        if (!g_listing->commit()) {
+            const std::string line = listing_failure();
+            if (line != text) {
+                std::fputs((" " + line + "\n").c_str(), stdout);
+                std::fflush(stdout);
+            }
         }
         g_listing.reset();
     } else if (param::listing) {
@@ -180,6 +185,15 @@ void proend(const std::string& text)
         }
     }
     std::_Exit(1);
+}
+
+void stop_file_not_written(const std::string& text)
+{
+    // The listing ends with the line too: without it, one that holds every
+    // table reads as the listing of a complete run.
+    if (param::listing != nullptr && !std::ferror(param::listing))
+        std::fputs(("\n" + framed(text) + "\n").c_str(), param::listing);
+    proend(text);
 }
 
 float cpu_seconds()

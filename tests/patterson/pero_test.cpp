@@ -1,13 +1,19 @@
 // PERO's stages in process, and the program itself on hostile inputs.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <fstream>
 #include <random>
@@ -17,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "oracle.h"
+#include "own_disk.h"
 #include "pero.h"
 #include "text_lines.h"
 
@@ -852,9 +860,12 @@ struct ProgramRun {
     std::string out;
 };
 
-// PERO run in dir; standard input is `answers` (nothing when empty).
+// PERO run in dir; standard input is `answers` (nothing when empty). With
+// `file_size_limit` the run meets that limit on the size of each file it
+// writes (as under ulimit -f), with the signal the system sends for it at its
+// default action, as a shell starts a program.
 ProgramRun run_pero(const std::string& dir, const std::string& args, const std::string& env = "",
-                    const std::string& answers = "")
+                    const std::string& answers = "", rlim_t file_size_limit = RLIM_INFINITY)
 {
     std::string input = "/dev/null";
     if (!answers.empty()) {
@@ -864,14 +875,35 @@ ProgramRun run_pero(const std::string& dir, const std::string& args, const std::
     const std::string cmd = "cd '" + dir + "' && " + env + " timeout 120 '" + PERO_EXE + "' " + args + " <'" +
                             input + "' 2>&1";
     ProgramRun r{-1, ""};
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
+    int out[2];
+    if (pipe(out) != 0)
         return r;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit lim{file_size_limit, file_size_limit};
+        if (file_size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &lim) != 0)
+            _exit(126);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    if (child < 0) {
+        close(out[0]);
+        return r;
+    }
     char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int st = pclose(p);
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            r.out.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int st = 0;
+    while (waitpid(child, &st, 0) < 0 && errno == EINTR) {
+    }
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
@@ -1153,6 +1185,267 @@ TEST_F(Pero, EachResultTheRunWritesIsCheckedBeforeTheIteration)
     }
     EXPECT_EQ(bytes_of(install + "asfdc.dat"), asf);
     EXPECT_EQ(bytes_of(install + "spgra.dat"), spg);
+}
+
+// --- a run stopped by a result it could not write -------------------------
+
+// The intensity files of the runs below: a cell with a = b (5 and 7 Å, right
+// angles) and each (h k l) with h > k next to its partner (k h l) of the same
+// d, in the order of falling d, h up to `hmax` and l up to 6; grouped, each
+// pair (or set of equal d) is a group. Raw data give |Fo| and sigma, *.hkl
+// data a running number and |F|^2, *.ffo data a heading and the ten values.
+std::string paired_reflections(const std::string& kind, int hmax)
+{
+    struct Hkl {
+        int h, k, l;
+        double d;
+    };
+    std::vector<Hkl> rows;
+    for (int h = 1; h <= hmax; ++h)
+        for (int k = 0; k < h; ++k)
+            for (int l = 0; l <= 6; ++l)
+                for (const auto& [a, b] : {std::pair<int, int>{h, k}, std::pair<int, int>{k, h}})
+                    rows.push_back({a, b, l, 1 / std::sqrt((a * a + b * b) / 25.0 + l * l / 49.0)});
+    std::stable_sort(rows.begin(), rows.end(), [](const Hkl& x, const Hkl& y) { return x.d > y.d; });
+    std::ostringstream text;
+    if (kind == "ffo")
+        text << ">  h   k   l  FWHM  |F|^2  d  2-th  Area  I/I0  Io\n";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Hkl& r = rows[i];
+        const double value = 100 + 50 * std::cos(static_cast<double>(i));
+        text << r.h << ' ' << r.k << ' ' << r.l << ' ';
+        if (kind == "raw")
+            text << value << ' ' << 1 + 0.05 * value << '\n';
+        else if (kind == "hkl")
+            text << i + 1 << ' ' << value << '\n';
+        else
+            text << "0.1 " << value << ' ' << r.d << ' ' << 20 + 0.01 * i << " 1 1 1\n";
+    }
+    return text.str();
+}
+
+// A run that writes (in this order) the files of `results` besides its
+// listing, on the files of paired_reflections: X-ray data of P -1, three
+// cycles.
+struct StoppedRunKind {
+    const char* ext;  // of the intensity file
+    int hmax;
+    const char* grid;
+    int ngsw;
+    std::vector<std::string> results;
+};
+
+const StoppedRunKind& stopped_run_kind(const std::string& ext)
+{
+    // Raw data on a fine grid: the 3-D data file is longer than the listing.
+    // Grouped *.hkl data on a coarse grid: the overlap report is the longest
+    // file. *.ffo data on the coarse grid: the *.ffi file is.
+    static const std::vector<StoppedRunKind> kinds = {
+        {"raw", 3, "16 16 16", 1, {"dlt", "rai"}},
+        {"hkl", 9, "6 6 6", 0, {"wil", "dlt", "hki", "ovr"}},
+        {"ffo", 8, "6 6 6", 1, {"wil", "dlt", "ffi"}},
+    };
+    for (const StoppedRunKind& k : kinds)
+        if (ext == k.ext)
+            return k;
+    throw std::invalid_argument("no run on " + ext);
+}
+
+// Writes `base`.inp and its intensity file into `dir`.
+void write_stopped_run(const std::string& dir, const std::string& base, const StoppedRunKind& k)
+{
+    std::ofstream(dir + "/" + base + "." + k.ext) << paired_reflections(k.ext, k.hmax);
+    std::ofstream(dir + "/" + base + ".inp") << "Pairs\n5 5 7 90 90 90\n2 1 " << k.grid << "\n0\n1\nCu 2\n"
+                                             << base << "." << k.ext << "\n1.54\n0\n0.01\n0\n1000\n"
+                                             << k.ngsw << "\n0.00001\n1 0.1 0\n3\n";
+}
+
+// The listing without its CPU times, which differ from run to run.
+std::string without_times(const std::string& listing)
+{
+    return std::regex_replace(listing, std::regex("=\\s+[0-9.]+ s\n"), "= s\n");
+}
+
+std::vector<std::string> names_in_folder(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// How the row's file is kept from being written.
+enum class Stop {
+    below_the_file,     // a file-size limit one byte below its length
+    at_the_listing,     // a file-size limit one byte above the listing's length
+    missing_folder,     // a link at its name into a folder that is not there
+    full_disk,          // a disk of the test's own with room for half of it
+};
+
+struct StoppedRow {
+    const char* kind;  // the run: its intensity file's extension
+    const char* file;  // the extension of the first file that is not written
+    Stop stop;
+};
+
+// The run of `row` in a folder of its own under `dir` (or in `run_dir` when
+// given, on a disk that `fill` fills but for the room it is given): it
+// stops with status 1 and the framed line that names the file and the
+// reason; the listing that stood at its name is replaced by one whose last
+// line is that line and whose lines before it are those of the whole run up
+// to the file, unless the listing itself is not written (then the listing
+// that stood there stays, and the console says it once); the files written
+// before it are those of a whole run, no later one is written, and nothing
+// else is left.
+void check_stopped_run(const std::string& dir, const StoppedRow& row, const std::string& run_dir = "",
+                       const std::function<bool(off_t)>& fill = nullptr)
+{
+    const StoppedRunKind& k = stopped_run_kind(row.kind);
+    const std::string base = std::string("r") + row.kind;
+    const char* const stops[] = {"a limit below it", "a limit above the listing", "a missing folder", "a full disk"};
+    const std::string label =
+        std::string(row.kind) + " run, " + row.file + " and " + stops[static_cast<int>(row.stop)];
+    // A whole run of the same files gives the lengths and the contents.
+    const std::string whole = dir + "/whole_" + row.kind;
+    if (mkdir(whole.c_str(), 0755) == 0) {
+        write_stopped_run(whole, base, k);
+        const ProgramRun r = run_pero(whole, base + ".inp");
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    const auto whole_bytes = [&](const std::string& ext) { return bytes_of(whole + "/" + base + "." + ext); };
+    const std::string listing = whole_bytes("out");
+    ASSERT_FALSE(listing.empty());
+
+    std::string here = run_dir;
+    if (here.empty()) {
+        here = dir + "/" + row.kind + "_" + row.file + "_" + std::to_string(static_cast<int>(row.stop));
+        ASSERT_EQ(mkdir(here.c_str(), 0755), 0) << here;
+    }
+    write_stopped_run(here, base, k);
+    const std::string old_listing = "The listing of an earlier run\n";
+    std::ofstream(here + "/" + base + ".out") << old_listing;
+    const std::string name = base + "." + row.file;
+    const std::string failed = row.stop == Stop::at_the_listing ? base + ".dlt" : name;
+    const std::string failed_ext = failed.substr(failed.size() - 3);
+    std::vector<std::string> expected = {base + ".inp", base + "." + k.ext, base + ".out"};
+    // The files written before the one that fails (none before the
+    // listing's own failure), and their longest.
+    const auto at = std::find(k.results.begin(), k.results.end(), failed_ext);
+    const std::vector<std::string> written(k.results.begin(), at == k.results.end() ? k.results.begin() : at);
+    size_t before = 0;
+    for (const std::string& e : written) {
+        expected.push_back(base + "." + e);
+        before = std::max(before, whole_bytes(e).size());
+    }
+    const std::string what = failed_ext == "out"   ? "The listing "
+                             : failed_ext == "wil" ? "The Wilson-plot file "
+                             : failed_ext == "dlt" ? "The 3D data file "
+                                                   : "The file ";
+    const int err = row.stop == Stop::missing_folder ? ENOENT : row.stop == Stop::full_disk ? ENOSPC : EFBIG;
+    const std::string line = what + failed + " could not be written: " + std::strerror(err);
+    const std::string framed = " !!!!! ERROR : " + line + " !!!!!";
+    // Where the listing is written: the whole run's up to the file, and the
+    // line. The 3-D data file is written after the listing's last table.
+    const bool listed = failed_ext != "out" && row.stop != Stop::at_the_listing;
+    const std::string listing_lost = "The listing " + base + ".out could not be written: " + std::strerror(err);
+
+    rlim_t limit = RLIM_INFINITY;
+    const size_t failed_size = whole_bytes(failed_ext).size();
+    if (row.stop == Stop::below_the_file || row.stop == Stop::at_the_listing) {
+        limit = row.stop == Stop::at_the_listing ? listing.size() + 1 : failed_size - 1;
+        // The fixture must leave room under the limit for every file written
+        // before (and for the listing with its line where it gets it).
+        ASSERT_LE(before, limit) << label;
+        if (listed) {
+            ASSERT_LE(listing.size() + framed.size() + 2, limit) << label << ": the listing does not fit";
+        }
+        if (row.stop == Stop::at_the_listing) {
+            ASSERT_GT(failed_size, limit) << label;
+        }
+    } else if (row.stop == Stop::missing_folder) {
+        ASSERT_EQ(symlink(("missing/new." + name).c_str(), (here + "/" + name).c_str()), 0);
+        expected.push_back(name);
+    } else {
+        // Room on the disk for the files before, the listing and half of
+        // the file (a disk keeps whole pages).
+        const auto pages = [](size_t bytes) { return static_cast<off_t>((bytes + 4095) / 4096 * 4096); };
+        off_t room = pages(listing.size()) + pages(failed_size / 2);
+        for (const std::string& e : written)
+            room += pages(whole_bytes(e).size());
+        ASSERT_TRUE(fill(room)) << label << ": the disk was not filled";
+    }
+    std::sort(expected.begin(), expected.end());
+
+    const ProgramRun r = run_pero(here, base + ".inp", "", "", limit);
+    EXPECT_EQ(r.status, 1) << label << "\n" << r.out;
+    EXPECT_NE(r.out.find("\n\n" + framed + "\n"), std::string::npos) << label << "\n" << r.out;
+    const std::string got = bytes_of(here + "/" + base + ".out");
+    if (listed) {
+        const size_t last = got.rfind('\n', got.size() - 2);
+        ASSERT_NE(last, std::string::npos) << label;
+        EXPECT_EQ(got.substr(last + 1), framed + "\n") << label << ": the listing ends\n" << got.substr(last + 1);
+        // An empty line sets it apart from the lines of the run: the whole
+        // run's up to the file, the last table where the file is written
+        // after it.
+        EXPECT_EQ(got.substr(last - 1, 2), "\n\n") << label;
+        const std::string body = without_times(got.substr(0, last));
+        const std::string all = without_times(listing);
+        EXPECT_TRUE(failed_ext == "wil" ? all.compare(0, body.size(), body) == 0 : body == all)
+            << label << ": the listing is not that of the run up to the stop\n" << body;
+        EXPECT_EQ(r.out.find(listing_lost), std::string::npos) << label << "\n" << r.out;
+    } else {
+        EXPECT_EQ(got, old_listing) << label << ": the listing of before was replaced";
+        const size_t told = r.out.find(listing_lost);
+        EXPECT_NE(told, std::string::npos) << label << "\n" << r.out;
+        EXPECT_EQ(r.out.find(listing_lost, told + 1), std::string::npos) << label << ": told twice\n" << r.out;
+    }
+    for (const std::string& e : written)
+        EXPECT_TRUE(bytes_of(here + "/" + base + "." + e) == whole_bytes(e)) << label << ": " << e;
+    EXPECT_EQ(names_in_folder(here), expected) << label;
+    if (row.stop == Stop::missing_folder) {
+        struct stat st {};
+        EXPECT_TRUE(lstat((here + "/" + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << label;
+    }
+}
+
+// A result that cannot be written stops the run with status 1 and the
+// framed line that names it and the reason, and the listing, which holds
+// every table by then, ends with the same line: it does not read as the
+// listing of a complete run. One row for each file the run writes after the
+// listing is opened: under a file-size limit that it alone passes, or with a
+// link at its name into a missing folder where a limit cannot pick it (the
+// Wilson plot, shorter than the listing's head; the calculated values of
+// *.hkl and raw data, shorter than the listing's table). A listing that
+// passes the limit is not written (the one of before stays) and the console
+// says so, once: when the limit stops the listing itself, and when only its
+// last line passes the limit after the 3-D data file did.
+TEST_F(Pero, AResultNotWrittenIsTheListingsLastLine)
+{
+    const StoppedRow rows[] = {
+        {"raw", "dlt", Stop::below_the_file},  {"raw", "rai", Stop::missing_folder},
+        {"raw", "out", Stop::below_the_file},  {"raw", "out", Stop::at_the_listing},
+        {"hkl", "wil", Stop::missing_folder},  {"hkl", "dlt", Stop::missing_folder},
+        {"hkl", "hki", Stop::missing_folder},  {"hkl", "ovr", Stop::below_the_file},
+        {"ffo", "ffi", Stop::below_the_file},
+    };
+    for (const StoppedRow& row : rows)
+        check_stopped_run(dir_, row);
+}
+
+// The same on a full disk: the 3-D data file does not fit ("No space left on
+// device"), its temporary file gives its room back, and the listing takes
+// its last line.
+TEST_F(Pero, AResultNotWrittenOnAFullDiskIsTheListingsLastLine)
+{
+    if (geteuid() != 0)
+        SKIP_OR_FAIL_WITHOUT("root, which mounts the test's own disk,");
+    OwnDisk own;
+    ASSERT_EQ(own.make("pero_full", "tmpfs", "size=1m,mode=0755"), "");
+    check_stopped_run(dir_, {"raw", "dlt", Stop::full_disk}, own.closed,
+                      [&](off_t room) { return fill_leaving(own.disk, room); });
+    EXPECT_EQ(own.unmount(), "");
+    std::filesystem::remove_all(own.dir);
 }
 
 TEST_F(Pero, StartWithoutArgumentsOnEmptyInput)
