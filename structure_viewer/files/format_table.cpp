@@ -201,8 +201,8 @@ int line_before(const char *path, long end, std::string &text)
     return line;
 }
 
-// Every atom read has an element symbol (a letter or a mark such as the
-// molfile's "*" in its first character); otherwise prints the first that
+// Every atom read has an element symbol (a symbol that names no element,
+// such as the molfile's "*", was left out before); otherwise prints the first that
 // has none, with the file's line that gave it (or failed to give its
 // element) when the reader noted it, and returns false. An atom without an element has no radius, no colour and no
 // bonds to show it by.
