@@ -46,7 +46,7 @@ int readChem3Dfile(char *path)
         extent.note(a.x, a.y, a.z);
     }
     close_structure_file(WinStream, 0);
-    if (finish_molecule_box(extent, -100000.0f) != 0) return -1;
+    if (finish_molecule_box(path, extent, -100000.0f) != 0) return -1;
     copy_field(Title, sizeof Title, "Chem3D_File");
     return 0;
 }

@@ -142,24 +142,9 @@ bool is_cif_number(const char *s, const char **open = nullptr)
     return p[0] == ')' && p[1] == '\0';
 }
 
-// Element symbols, for telling a two-letter element from an element letter
-// followed by a site letter in a label (FeM, OW, HN). D stands for deuterium.
-const char *const kElements[] = {
-    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",  "S",  "Cl", "Ar",
-    "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr",
-    "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe",
-    "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf",
-    "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
-    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs",
-    "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", "D"};
-
-bool is_element(const char *sym)
-{
-    // sym holds one or two letters: its first two characters decide.
-    for (const char *e : kElements)
-        if (e[0] == sym[0] && e[1] == sym[1]) return true;
-    return false;
-}
+// Telling a two-letter element from an element letter followed by a site
+// letter in a label (FeM, OW, HN): sym holds one or two letters.
+bool is_element(const char *sym) { return names_element(sym); }
 
 }  // namespace
 
@@ -182,11 +167,12 @@ void cif_element_from(const char *word, char *element)
         }
     }
     two[1] = 0;
-    if (is_element(two) || !std::isalpha(static_cast<unsigned char>(word[1]))) {
+    if (cut_to_first_letter(two[0]) || !std::isalpha(static_cast<unsigned char>(word[1]))) {
         element[0] = two[0];
         return;
     }
-    // Letters that name no element (a dummy atom, say): kept as written.
+    // Letters that name no element (a dummy atom Du, Xx), and none cut to D:
+    // kept as written.
     std::size_t n = std::strcspn(word, "0123456789+-()");
     std::memcpy(element, word, n > 3 ? 3 : n);
 }

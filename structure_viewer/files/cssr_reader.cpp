@@ -28,7 +28,8 @@ void floats_at(const char *line, std::size_t col, float *a, float *b, float *c)
     std::sscanf(line + col, "%f %f %f", a, b, c);
 }
 
-// The element of an atom label: the characters before its first digit; a
+// The element of an atom label: the characters before its first digit, two
+// letters that name no element cut to their element letter (Ow1 is O); a
 // label that begins with a digit, or whose prefix does not fit the field,
 // takes the symbol rule of the other readers.
 void element_of(int i, const char *label)
@@ -38,6 +39,7 @@ void element_of(int i, const char *label)
     std::size_t n = std::strcspn(label, "0123456789");
     if (n >= 1 && n <= 3) {
         std::memcpy(el, label, n);
+        cut_to_element_letter(el);
         return;
     }
     get_atom_symbol(i, label);

@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cell_frame.h"
 #include "file_kind.h"
@@ -199,8 +201,8 @@ int line_before(const char *path, long end, std::string &text)
     return line;
 }
 
-// Every atom read has an element symbol (a letter or a mark such as the
-// molfile's "*" in its first character); otherwise prints the first that
+// Every atom read has an element symbol (a symbol that names no element,
+// such as the molfile's "*", was left out before); otherwise prints the first that
 // has none, with the file's line that gave it (or failed to give its
 // element) when the reader noted it, and returns false. An atom without an element has no radius, no colour and no
 // bonds to show it by.
@@ -222,6 +224,90 @@ bool elements_or_report(const char *path)
     }
     return true;
 }
+
+}  // namespace
+
+int leave_out_atoms_naming_no_element(const char *path, bool neighbours)
+{
+    const int atoms = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    struct LeftOut {
+        std::string symbol;
+        int count;
+        int first;
+    };
+    std::vector<LeftOut> left;
+    std::vector<int> to(static_cast<std::size_t>(atoms), -1);
+    int kept = 0;
+    for (int i = 0; i < atoms; ++i) {
+        const atomtypetag &a = lAtom[i];
+        const unsigned char c = static_cast<unsigned char>(a.element[0]);
+        if (!(c > ' ' && c < 127) || names_element(a.element)) {
+            to[static_cast<std::size_t>(i)] = kept++;
+            continue;
+        }
+        const std::string symbol(a.element, strnlen(a.element, sizeof a.element));
+        auto same = [&](const LeftOut &l) { return l.symbol == symbol; };
+        auto it = std::find_if(left.begin(), left.end(), same);
+        if (it == left.end())
+            left.push_back({symbol, 1, i});
+        else
+            ++it->count;
+    }
+    if (left.empty()) return 0;
+    for (const LeftOut &l : left) {
+        std::string text;
+        const int line = line_before(path, atom_line_end(l.first), text);
+        std::printf("The symbol %s names no element: %i atom%s of that symbol %s left out", l.symbol.c_str(),
+                    l.count, l.count == 1 ? "" : "s", l.count == 1 ? "is" : "are");
+        if (line > 0)
+            std::printf(" (the first at line %i of the file: %s)\n", line, text.c_str());
+        else
+            std::printf("\n");
+    }
+    for (int i = 0; i < atoms; ++i) {
+        const int k = to[static_cast<std::size_t>(i)];
+        if (k < 0 || k == i) continue;
+        lAtom[k] = lAtom[i];
+        set_atom_line_end(k, atom_line_end(i));
+        if (neighbours) m[k] = m[i];
+    }
+    if (neighbours) {
+        // Bonds to an atom left out go with it; the others name the atoms
+        // by their new places.
+        for (int i = 0; i < kept; ++i) m[i].partner = 0;
+        for (int i = 0; i < kept; ++i) {
+            atomtag &d = m[i];
+            d.site = d.site2 = i;
+            int n = 0;
+            for (int k = 0; k < d.nnb && k < MAX_NEIGHBOURS; ++k) {
+                const int j = d.nb[k];
+                const int to_j = j >= 0 && j < atoms ? to[static_cast<std::size_t>(j)] : -1;
+                if (to_j < 0) continue;
+                d.nb[n++] = static_cast<int16_t>(to_j);
+                m[to_j].partner = 1;
+            }
+            d.nnb = static_cast<int16_t>(n);
+        }
+        if (nXYZ == atoms) nXYZ = kept;
+    }
+    const int left_out = atoms - kept;
+    nAtom = kept;
+    // The atom kinds of the symbols left out are none of the structure.
+    int kinds = 0;
+    const int types = tAtom < MAX_ATOM_TYPES ? tAtom : MAX_ATOM_TYPES;
+    for (int t = 0; t < types; ++t) {
+        auto same = [&](const LeftOut &l) {
+            return l.symbol == std::string(AtomT[t].element, strnlen(AtomT[t].element, sizeof AtomT[t].element));
+        };
+        if (std::find_if(left.begin(), left.end(), same) != left.end()) continue;
+        if (kinds != t) AtomT[kinds] = AtomT[t];
+        ++kinds;
+    }
+    tAtom = kinds;
+    return left_out;
+}
+
+namespace {
 
 // After a failed read the viewer goes on with an empty structure: every
 // count 0, the settings at their defaults and a unit cube as the cell, so
@@ -349,6 +435,9 @@ int readdata(int type, char *path, int phase)
         fog_color[2] = BKCL[2];
         fog_color[3] = 1.0f;
         if (type != 0) atom_type = 0;
+        // The scene file is the program's own record: it keeps the atoms it
+        // was saved with, as the structure editor made them.
+        if (type != 0) leave_out_atoms_naming_no_element(path, nXYZ > 0 && nXYZ == nAtom);
         // A foreign file that gives no atom is no structure, whatever else
         // it gave: the shown structure stays, as after any failed read. A
         // scene file is the program's own record, and a cell without atoms

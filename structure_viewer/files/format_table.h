@@ -39,6 +39,16 @@ bool regular_file_or_report(const char *path);
 // companion of the structure read, in `role`, so that no output replaces it.
 bool companion_file_or_report(const char *path, const char *role);
 
+// Leaves out every atom whose symbol names no element (names_element: a
+// dummy atom Du, a residual peak Q, the points X of an XSF vector field),
+// which marks a place and is no atom of the structure, with one console
+// line for each such symbol: the number of its atoms and, where the reader
+// noted it, the file's line of the first. With `neighbours` the displayed
+// atoms m[0 .. nAtom) hold the reader's connection lists, which lose the
+// atoms left out and name the others by their new places. An atom without
+// a symbol is kept (the read refuses it). Returns the number left out.
+int leave_out_atoms_naming_no_element(const char *path, bool neighbours);
+
 // The readers, one per format (0 is the scene file).
 int readTOKAfile(char *path);
 int readAMCfile(char *path);

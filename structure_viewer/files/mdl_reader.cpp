@@ -151,5 +151,5 @@ int readMDLfile(char *path)
         if (add_molecule_neighbour(first, second, atoms, false) < 0) return close_structure_file(-1);
     }
     close_structure_file(WinStream, 0);
-    return finish_molecule_box(extent, 0.0f);
+    return finish_molecule_box(path, extent, 0.0f);
 }

@@ -1,5 +1,6 @@
 #include "molecule_box.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "atom_kinds.h"
 #include "bond_search.h"
 #include "crystal_builder.h"
+#include "format_table.h"
 #include "integer_fields.h"
 #include "model_globals.h"
 #include "reader_helpers.h"
@@ -33,6 +35,14 @@ void MoleculeExtent::note(float x, float y, float z)
     const float v[3] = {x, y, z};
     for (int k = 0; k < 3; ++k)
         if (!(v[k] > min[k])) min[k] = v[k];
+}
+
+MoleculeExtent extent_of_atoms()
+{
+    MoleculeExtent e(FLT_MAX);
+    const int n = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
+    for (int i = 0; i < n; ++i) e.note(lAtom[i].x, lAtom[i].y, lAtom[i].z);
+    return e;
 }
 
 void begin_molecule_read()
@@ -183,8 +193,10 @@ int place_molecule_in_box(const MoleculeExtent &extent, float max_start, float f
     return 0;
 }
 
-int finish_molecule_box(const MoleculeExtent &extent, float max_start)
+int finish_molecule_box(const char *path, const MoleculeExtent &extent, float max_start)
 {
+    const MoleculeExtent fitted =
+        leave_out_atoms_naming_no_element(path, true) > 0 ? extent_of_atoms() : extent;
     // Periodic copies of the box must lie farther apart than any bond the
     // rebuild may look for: the default search distance and the longest bond
     // of the file.
@@ -200,7 +212,7 @@ int finish_molecule_box(const MoleculeExtent &extent, float max_start)
                                       (lAtom[i].z - lAtom[j].z) * (lAtom[i].z - lAtom[j].z));
             if (d > margin && std::isfinite(d)) margin = d;
         }
-    if (place_molecule_in_box(extent, max_start, 1.0f, margin) != 0) return -1;
+    if (place_molecule_in_box(fitted, max_start, 1.0f, margin) != 0) return -1;
     const int n = nAtom;
     for (int i = 0; i < n; ++i) {
         show_record_as_displayed_atom(i);

@@ -31,6 +31,10 @@ struct MoleculeExtent {
     void note(float x, float y, float z);
 };
 
+// The extent of the atoms of lAtom as they now are: for a reader whose
+// atoms were left out after it noted them.
+MoleculeExtent extent_of_atoms();
+
 // Starts a molecule read: empty atom count, no file bonds, and the displayed
 // atoms that the reader may name in connection lists without neighbours or
 // partner marks.
@@ -79,11 +83,13 @@ bool three_coordinates(char *const *f, int nf, int first, atomtypetag &a);
 // axis. 0, or -1 after a message when there is no atom.
 int place_molecule_in_box(const MoleculeExtent &extent, float max_start, float factor, float margin);
 
-// The molecule box ending of the Chem3D, molfile, MOLDA and PDB readers:
-// place_molecule_in_box, then the displayed atoms m from lAtom (keeping the
+// The molecule box ending of the Chem3D, molfile, MOLDA and PDB readers
+// (of the file `path`): the atoms whose symbol names no element left out
+// with their bonds (leave_out_atoms_naming_no_element), so that the box
+// fits the atoms that remain; place_molecule_in_box, then the displayed atoms m from lAtom (keeping the
 // connection lists the reader built), the drawing range 0..1, and the
 // default bond specification when the file named no bonds.
-int finish_molecule_box(const MoleculeExtent &extent, float max_start);
+int finish_molecule_box(const char *path, const MoleculeExtent &extent, float max_start);
 
 // Splits `line` in place at runs of comma, blank, tab, CR and LF; stores at
 // most `cap` field pointers and returns how many were stored.

@@ -303,7 +303,7 @@ int readPDBfile(char *path)
     close_structure_file(WinStream, 0);
     for (const ConnectRecord &rec : connections)
         if (resolve_connect_record(rec, serials) < 0) return -1;
-    if (finish_molecule_box(extent, -100000.0f) != 0) return -1;
+    if (finish_molecule_box(path, extent, -100000.0f) != 0) return -1;
     copy_field(Title, sizeof Title, "PDB File");
     return 0;
 }

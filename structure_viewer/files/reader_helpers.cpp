@@ -72,6 +72,46 @@ int checkEmptyLine(const char *line)
     return 1;
 }
 
+namespace {
+// The element symbols, D for deuterium among them.
+const char *const kElements[] = {
+    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",  "S",  "Cl", "Ar",
+    "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr",
+    "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe",
+    "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf",
+    "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
+    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs",
+    "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", "D"};
+
+bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
+char upper(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return is_letter(c) && !is_lower(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool names_element(const char *symbol)
+{
+    if (symbol == nullptr || !is_letter(symbol[0])) return false;
+    const char first = upper(symbol[0]);
+    const char second = is_letter(symbol[1]) ? lower(symbol[1]) : '\0';
+    if (second != '\0' && is_letter(symbol[2])) return false;
+    for (const char *e : kElements)
+        if (e[0] == first && e[1] == second) return true;
+    return false;
+}
+
+bool cut_to_first_letter(char first)
+{
+    const char one[2] = {first, '\0'};
+    return upper(first) != 'D' && names_element(one);
+}
+
+void cut_to_element_letter(char *symbol)
+{
+    if (is_letter(symbol[0]) && is_letter(symbol[1]) && symbol[2] == '\0' && !names_element(symbol) &&
+        cut_to_first_letter(symbol[0]))
+        symbol[1] = '\0';
+}
+
 void get_atom_symbol(int i, const char *label)
 {
     if (i < 0 || i >= MAX_ATOMS_IN_ASYMM) return;
@@ -85,6 +125,7 @@ void get_atom_symbol(int i, const char *label)
     char second = p[1] == '(' ? p[2] : p[1];
     // Only a lower-case letter continues a symbol: O-2 and O' are oxygen.
     if (is_lower(second)) sym[1] = second;
+    cut_to_element_letter(sym);
 }
 
 int Up2Lo(char *s)

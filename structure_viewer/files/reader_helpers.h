@@ -31,10 +31,23 @@ int strcspns(const char *s, const char *set);
 // 1 when the line holds no ASCII letter or digit or begins with '#'.
 int checkEmptyLine(const char *line);
 
+// The symbol's leading letters, one or two of them and in any case, name an
+// element (H to Og, or D for deuterium): Fe, FE, Fe3, O- and D do; X, Du,
+// Q, Xx, Wat and an empty symbol do not.
+bool names_element(const char *symbol);
+// A name whose first two letters name no element is cut to its first letter
+// when that letter names an element (O in Ow1, H in Hb2, the labels' rule),
+// except D: Du, a dummy atom, is not deuterium.
+bool cut_to_first_letter(char first);
+// A symbol of two letters that name no element is cut so, in place (Ow gives
+// O, Hb gives H; Du and Xx stay as they are).
+void cut_to_element_letter(char *symbol);
+
 // Element symbol of atom i (0 <= i < MAX_ATOMS_IN_ASYMM) from its label:
 // leading digits and lower-case letters are skipped, the next character is
 // the first letter, and the one after it (or after a '(') is the second
-// letter when it is a lower-case letter.
+// letter when it is a lower-case letter, unless cut_to_element_letter cuts
+// it (Ow1 gives O; Du1 gives Du, a symbol that names no element).
 void get_atom_symbol(int i, const char *label);
 // Lowers A, B, C, D, N, M in place; returns the length.
 int Up2Lo(char *s);

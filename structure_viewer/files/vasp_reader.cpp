@@ -101,16 +101,21 @@ std::vector<Symbol> distinct(const std::vector<Symbol> &kinds, std::size_t most)
     return out;
 }
 
-// The kinds of the counts from the companion's POTCAR lines. A listing of
-// the species often repeats the first one before its details (Fe, O, Fe for
-// two kinds), so when the distinct elements are as many as the counts they
-// are the kinds; otherwise each line is one kind (the same element in
-// several kinds, as in a magnetic set-up), the lines taken in order.
+// The kinds of the counts from the companion's POTCAR lines. The lines are
+// kinds of their own (the same element in several kinds, as in a magnetic
+// set-up: Ni, O, Ni) when there are as many as the counts, or one more that
+// repeats the first: a listing of the species repeats the first one before
+// its details (Fe, O, Fe for two kinds). Otherwise the distinct elements
+// are the kinds; the caller refuses them when they are not as many as the
+// counts, for a companion that names more elements than the file has
+// counts is not the file's (which of them the counts belong to is no more
+// than a guess).
 std::vector<Symbol> kinds_of_potcar(const std::vector<Symbol> &lines, std::size_t counts)
 {
-    std::vector<Symbol> kinds = distinct(lines, lines.size());
-    if (kinds.size() == counts || lines.size() < counts) return kinds;
-    return std::vector<Symbol>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(counts));
+    const bool repeat = lines.size() == counts + 1 && lines.back() == lines.front();
+    if (lines.size() == counts || repeat)
+        return std::vector<Symbol>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(counts));
+    return distinct(lines, lines.size());
 }
 
 // Atom kinds hold one element each: the limit counts distinct elements,

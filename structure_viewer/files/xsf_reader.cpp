@@ -16,6 +16,7 @@
 #include "integer_fields.h"
 #include "matrix3.h"
 #include "model_globals.h"
+#include "molecule_box.h"
 #include "reader_helpers.h"
 
 namespace {
@@ -333,6 +334,12 @@ int readXSFfile(char *path)
         double minimum[3] = {100000.0, 100000.0, 100000.0};
         const bool periodic = vectors && found[kPrimVec];
         ok = read_atoms_section(copy, copy.after[kAtoms], periodic, inv, minimum);
+        // The box fits the atoms that remain when some name no element (the
+        // points X of a vector field).
+        if (ok && !periodic && leave_out_atoms_naming_no_element(path, false) > 0) {
+            const MoleculeExtent fitted = extent_of_atoms();
+            for (int k = 0; k < 3; ++k) minimum[k] = fitted.min[k];
+        }
         if (ok && !periodic) molecule_box(minimum);
     }
     if (!ok) return -1;

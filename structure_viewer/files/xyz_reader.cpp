@@ -49,6 +49,8 @@ int readXYZfile(char *path)
         extent.note(a.x, a.y, a.z);
     }
     close_structure_file(WinStream, 0);
+    // The box fits the atoms that remain when some name no element.
+    if (leave_out_atoms_naming_no_element(path, false) > 0) extent = extent_of_atoms();
 
     // A small molecule in a box of 1.5 times its size would meet its own
     // periodic copies within the bond search distance, and the crystal build

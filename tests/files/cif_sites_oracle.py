@@ -10,7 +10,8 @@ operations the file lists (or, without a list, those of its Hermann-Mauguin
 symbol with its coordinate-system code), each with its element. gemmi reads
 the file: the block, the atoms with their labels, type symbols and elements,
 the operations and the space group. Where gemmi has no element for a label
-(X), the label's first letter names it.
+(X), the label's first letter names it (but D: Du is a dummy atom); a site
+whose name gives no element is no atom.
 """
 import os
 import subprocess
@@ -74,10 +75,17 @@ def operations(block):
 
 
 def element_of(site):
+    """The site's element; None for a site whose name gives none (a dummy
+    atom Du, a residual peak Q), which is no atom. Where gemmi has no
+    element for the name, its first letter names one (O in Ow1, H in Hb2),
+    except D: Du is no deuterium."""
     if site.element.name != 'X':
         return site.element.name
     text = site.type_symbol or site.label
-    return gemmi.Element(text[0]).name if text and text[0].isalpha() else 'X'
+    if not text or not text[0].isalpha() or text[0].upper() == 'D':
+        return None
+    name = gemmi.Element(text[0]).name
+    return None if name == 'X' else name
 
 
 def reduce(v):
@@ -106,6 +114,8 @@ def expected_sites(block):
     sites = []
     for s in st.sites:
         el = element_of(s)
+        if el is None:
+            continue
         mine = []
         for op in ops:
             f = reduce(op.apply_to_xyz([s.fract.x, s.fract.y, s.fract.z]))

@@ -19,6 +19,7 @@
 #include "format_table.h"
 #include "model_globals.h"
 #include "rebuild_pipeline.h"
+#include "scene_file.h"
 #include "test_env.h"
 #include "test_files.h"
 
@@ -272,11 +273,11 @@ TEST_F(CrystalReaders, OverLongTextsAreCutToTheirFields)
     EXPECT_STREQ(lAtom[0].element, "Ti");
 
     std::string cry = slurp(fixture("rutile.cry"));
-    cry.replace(cry.find("1200 Ti 1"), 9, "1200 Tiqqqqqqqq 123456789");
+    cry.replace(cry.find("1200 Ti 1"), 9, "1200 Ti12345678 123456789");
     cry.replace(0, 10, "300 " + longword.substr(0, 80));
     ASSERT_EQ(read(write("long.cry", cry), 5), 0) << console_;
     EXPECT_LT(std::strlen(Title), sizeof Title);
-    EXPECT_STREQ(lAtom[0].element, "Tiq");
+    EXPECT_STREQ(lAtom[0].element, "Ti1");
     EXPECT_EQ(std::strlen(lAtom[0].label), sizeof lAtom[0].label - 1);
 }
 
@@ -538,3 +539,138 @@ TEST_F(CrystalReaders, MincrystSystemWordsAndLabels)
 }
 
 }  // namespace
+
+namespace {
+
+// The elements of the atoms read, in their order, blank-separated.
+std::string elements_read()
+{
+    std::string s;
+    for (int i = 0; i < nAtom; ++i) s += std::string(s.empty() ? "" : " ") + lAtom[i].element;
+    return s;
+}
+
+std::string pdb_record(int serial, const char *name, double x, const char *element)
+{
+    char buf[100];
+    std::snprintf(buf, sizeof buf, "HETATM%5d %-4s UNL     1    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n", serial,
+                  name, x, 0.0, 0.0, element);
+    return buf;
+}
+
+std::string mdl_atom(double x, const char *symbol)
+{
+    char buf[100];
+    std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", x, 0.0, 0.0, symbol);
+    return buf;
+}
+
+const char kCifHead[] =
+    "data_d\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+    "_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n";
+
+}  // namespace
+
+// A symbol that names no element (a dummy atom Du, a residual peak Q, the
+// points X of an XSF vector field) is one rule in every foreign format: the
+// atom is left out, with a console line that names the symbol and counts its
+// atoms, and what is left reads as the file without it. A name is never cut
+// to an element it does not name (Du is not deuterium), while a label keeps
+// its element letter (O in Ow1, H in Hb2). Bonds that a molecule file gives
+// to a left-out atom go with it, and a molecule's box fits the atoms left.
+TEST_F(CrystalReaders, SymbolsThatNameNoElementAreLeftOutInEveryFormat)
+{
+    const std::string xsf_atoms = "ATOMS\n 8 0.0 0.0 0.0\n 1 0.96 0.0 0.0\n 1 -0.24 0.93 0.0\n";
+    const std::string xsf_field = " X 2.0 0.0 2.0 0.01 0.0 0.0\n X -9.0 4.0 9.0 0.0 0.01 0.0\n";
+    const std::string mdl_head = "dummy\n  hand\n\n  4  3  0  0  0  0  0  0  0  0999 V2000\n";
+    const std::string mdl_bonds = "  1  2  1  0\n  1  3  1  0\n  1  4  1  0\nM  END\n";
+    struct Case {
+        int format;
+        const char *name;
+        std::string text;
+        const char *elements;  // of the atoms read
+        const char *left;      // the console line of the first symbol left out
+        int bonds;             // file bonds the displayed atoms keep (-1: not a molecule file)
+    } cases[] = {
+        {3, "types.cif",
+         std::string(kCifHead) + "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                                 "_atom_site_fract_y\n_atom_site_fract_z\nNa1 Na 0 0 0\nDu1 Du .5 .5 .5\n"
+                                 "Q1 Q .2 .2 .2\nX1 Xx .1 .2 .3\nZ1 Zz .3 .2 .1\nD1 D .6 .6 .1\nCl1 Cl .5 0 0\n",
+         "Na D Cl", "The symbol Du names no element: 1 atom of that symbol is left out", -1},
+        {3, "labels.cif",
+         std::string(kCifHead) + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                 "_atom_site_fract_z\nNa1 0 0 0\nDu1 .5 .5 .5\nQ1 .2 .2 .2\nQ2 .3 .3 .3\n"
+                                 "Ow1 .1 .1 .1\nHb2 .2 .1 .1\n",
+         "Na O H", "The symbol Q names no element: 2 atoms of that symbol are left out", -1},
+        {18, "field.xsf", xsf_atoms + xsf_field, "O H H",
+         "The symbol X names no element: 2 atoms of that symbol are left out", -1},
+        {18, "cell.xsf",
+         "CRYSTAL\nPRIMVEC\n4 0 0\n0 4 0\n0 0 4\nPRIMCOORD\n3 1\n11 0 0 0\nX 1 1 1\n17 2 2 2\n", "Na Cl",
+         "The symbol X names no element: 1 atom of that symbol is left out", -1},
+        {19, "dummy.xyz", "4\nwater\nO 0 0 0\nH 0.96 0 0\nX 5 5 5\nH -0.24 0.93 0\n", "O H H",
+         "The symbol X names no element: 1 atom of that symbol is left out (the first at line 5 of the file: X 5 5 5)",
+         -1},
+        {16, "dummy.vasp", "v\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Du Cl\n1 2 1\nDirect\n0 0 0\n.1 .1 .1\n.2 .2 .2\n.5 .5 .5\n",
+         "Na Cl", "The symbol Du names no element: 2 atoms of that symbol are left out", -1},
+        {6, "dummy.cssr",
+         " REFERENCE STRUCTURE = 00000   A,B,C =     5.000   5.000   5.000\n"
+         "   ALPHA,BETA,GAMMA =  90.000  90.000  90.000    SPGR =    P1\n   3   0 dummy\n\n"
+         "   1Na1      0.00000   0.00000   0.00000\n   2Du1      0.50000   0.50000   0.50000\n"
+         "   3Ow1      0.25000   0.25000   0.25000\n",
+         "Na O", "The symbol Du names no element: 1 atom of that symbol is left out", -1},
+        {14, "dummy.pdb",
+         pdb_record(1, "C1", 0.0, " C") + pdb_record(2, "DU", 1.1, "DU") + pdb_record(3, "O1", -1.2, " O") +
+             pdb_record(4, "XX", 9.0, "XX") + "CONECT    1    2    3    4\nCONECT    3    1\nEND\n",
+         "C O", "The symbol DU names no element: 1 atom of that symbol is left out", 2},
+        {11, "dummy.mol", mdl_head + mdl_atom(0.0, "C") + mdl_atom(1.1, "Du") + mdl_atom(-1.2, "O") +
+                              mdl_atom(1.5, "LP") + mdl_bonds,
+         "C O", "The symbol Du names no element: 1 atom of that symbol is left out", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(read(write(c.name, c.text), c.format), 0) << console_;
+        EXPECT_EQ(elements_read(), c.elements) << console_;
+        EXPECT_NE(console_.find(c.left), std::string::npos) << console_;
+        for (int t = 0; t < tAtom; ++t) EXPECT_NE(std::string(AtomT[t].element), "Du") << "an atom kind of a dummy";
+        if (c.bonds < 0) continue;
+        // The displayed atoms are the atoms read, their bonds the file's
+        // bonds between them.
+        ASSERT_EQ(nXYZ, nAtom);
+        int bonds = 0;
+        for (int i = 0; i < nXYZ; ++i) {
+            EXPECT_EQ(m[i].site, i);
+            for (int k = 0; k < m[i].nnb; ++k) {
+                ASSERT_LT(m[i].nb[k], nXYZ);
+                ++bonds;
+            }
+        }
+        EXPECT_EQ(bonds, c.bonds);
+    }
+    // The box of a molecule fits its atoms: the vector field's points far
+    // off do not widen it.
+    ASSERT_EQ(read(write("field.xsf", xsf_atoms + xsf_field), 18), 0) << console_;
+    const float with_points = cCellX.a;
+    ASSERT_EQ(read(write("plain.xsf", xsf_atoms), 18), 0) << console_;
+    EXPECT_FLOAT_EQ(with_points, cCellX.a);
+    ASSERT_EQ(read(write("field.xyz", "4\nwater\nO 0 0 0\nH 0.96 0 0\nX 5 5 5\nH -0.24 0.93 0\n"), 19), 0);
+    const float xyz_with_point = cCellX.a;
+    ASSERT_EQ(read(write("plain.xyz", "3\nwater\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n"), 19), 0);
+    EXPECT_FLOAT_EQ(xyz_with_point, cCellX.a);
+
+    // A file of dummies alone holds no atoms.
+    EXPECT_EQ(read(write("only.xyz", "2\nnone\nX 0 0 0\nDu 1 1 1\n"), 19), -1);
+    EXPECT_NE(console_.find("holds no atoms"), std::string::npos) << console_;
+
+    // The scene file is the program's own record: an atom kept there under a
+    // symbol of its own (as the structure editor may make it) stays.
+    ASSERT_EQ(read(write("two.xyz", "2\nmark\nNa 0 0 0\nCl 2.8 0 0\n"), 19), 0);
+    std::memcpy(lAtom[1].element, "Xx", 3);
+    std::string scene = write("mark.tko", "");
+    std::vector<char> p(scene.begin(), scene.end());
+    p.push_back('\0');
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(save_data(p.data()), 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(read(scene, 0), 0) << console_;
+    EXPECT_EQ(elements_read(), "Na Xx");
+}

@@ -14,3 +14,9 @@ add_test(NAME cif_sites_oracle_all
           ${CMAKE_SOURCE_DIR}/tests/fixtures/cif ${CMAKE_SOURCE_DIR}/bench/fixtures)
 set_tests_properties(cif_sites_oracle_all PROPERTIES
   ENVIRONMENT "SELKO=${SUITE_DATA_DIR}" TIMEOUT 900)
+# Sites that name no element (a dummy atom Du, residual peaks Q, a marker
+# Xx) are no atoms, against gemmi's reading of the file.
+add_test(NAME cif_sites_oracle_dummy_atoms
+  COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_sites_oracle.py $<TARGET_FILE:toka-driver>
+          ${CMAKE_SOURCE_DIR}/tests/fixtures/readers/dummy_atoms.cif)
+set_tests_properties(cif_sites_oracle_dummy_atoms PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")

@@ -15,7 +15,7 @@ if(EXISTS ${DFT_EXAMPLES}/WIEN_struct_files)
 else()
   add_missing_oracle_test(dft_oracle_real_files "xcrysden-data (${DFT_EXAMPLES})")
 endif()
-foreach(case triclinic rutile monoclinic atoms100 atoms228 elements70 kinds104 nio_magnetic)
+foreach(case triclinic rutile monoclinic atoms100 atoms228 elements70 kinds104 nio_magnetic elements99)
   add_test(NAME dft_oracle_ase_${case}
     COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dft_oracle.py
             $<TARGET_FILE:toka-driver> ${CMAKE_CURRENT_BINARY_DIR}/dft_ase ase ${case})

@@ -51,6 +51,10 @@ def fail(msg):
 # a vector field's atom lines; its WIEN2k reader stops on these two): they
 # are read and built, and compared with nothing.
 ASE_CANNOT_READ = {'al2o3.struct', 'tellur.struct', 'ZnS.xsf', 'ZnS_variable-cell.axsf', 'vector_field.xsf'}
+# A molecule whose ATOMS block adds the points of a vector field as atoms X,
+# which name no element: TOKA reads the other atoms, each once, and leaves
+# the points out.
+VECTOR_FIELDS = {'vector_field.xsf'}
 NEIGHBOURS = 16
 
 
@@ -122,6 +126,28 @@ def compare_molecule(name, out, ref, plant):
     return failures, '%d atoms' % len(atoms)
 
 
+def field_atoms(path):
+    """The elements of the atom lines of an ATOMS block (an atomic number or
+    a symbol, then x y z and perhaps a vector), the points X left out,
+    sorted."""
+    from ase.data import chemical_symbols
+    out, block = [], False
+    for line in open(path):
+        w = line.split()
+        if not w:
+            continue
+        if w[0] == 'ATOMS':
+            block = True
+        elif block and len(w) in (4, 7):
+            if w[0] != 'X':
+                out.append(chemical_symbols[int(w[0])] if w[0].isdigit() else w[0])
+        elif block:
+            block = False
+    if not out:
+        fail('%s: no atom lines in an ATOMS block' % path)
+    return sorted(out)
+
+
 def real_files(driver, work, examples, plant=False):
     files = sorted(glob.glob(os.path.join(examples, 'WIEN_struct_files', '*.struct*')) +
                    glob.glob(os.path.join(examples, 'XSF_Files', '*xsf*')))
@@ -142,6 +168,15 @@ def real_files(driver, work, examples, plant=False):
         if rc != 0 or not m or int(m.group(1)) <= 0:
             fail('%s: rc=%d\n%s' % (name, rc, out))
         base = os.path.basename(target)
+        if base in VECTOR_FIELDS:
+            rc, out = run(driver, 'dump', target, fmt)
+            want = field_atoms(target)
+            got = sorted(w.split()[3] for w in out.splitlines() if w.startswith('atom '))
+            if rc != 0 or got != want:
+                count = lambda els: ' '.join('%s%d' % (e, els.count(e)) for e in sorted(set(els)))
+                fail('%s: rc=%d, atoms %s; the file\'s atoms are %s' % (name, rc, count(got), count(want)))
+            print('%-28s atoms=%d, the points X of its vector field left out' % (name, len(got)))
+            continue
         if base in ASE_CANNOT_READ:
             print('%-28s atoms=%s (ase cannot read it)' % (name, m.group(1)))
             continue
@@ -188,10 +223,16 @@ CRYSTALS = {
     'kinds104': lambda: kinds104(),
     # a magnetic set-up: Ni in two kinds, Ni O Ni, each kind's count its own
     'nio_magnetic': lambda: nio_magnetic(),
+    # 99 distinct elements, H to Es, one atom each: as many as there may be
+    # atom kinds
+    'elements99': lambda: elements99(),
 }
 # Crystals whose atoms are written in their own order, one kind for each run
 # of an element, rather than sorted into one kind per element.
 OWN_ORDER = {'kinds104', 'nio_magnetic'}
+# Crystals read in the VASP layouts only: the struct and XSF files name
+# elements past Cm by atomic numbers that the element table has no row for.
+VASP_ONLY = {'elements99'}
 
 
 def elements70():
@@ -200,6 +241,16 @@ def elements70():
     rng = np.random.default_rng(70)
     return Atoms(chemical_symbols[1:71], scaled_positions=rng.uniform(0.0, 1.0, (70, 3)),
                  cell=[[21.0, 0.0, 0.0], [2.5, 22.0, 0.0], [1.5, -3.0, 23.0]], pbc=True)
+
+
+def elements99():
+    from ase import Atoms
+    from ase.data import chemical_symbols
+    rng = np.random.default_rng(99)
+    if chemical_symbols[99] != 'Es':
+        fail('ase numbers the elements otherwise: element 99 is %s' % chemical_symbols[99])
+    return Atoms(chemical_symbols[1:100], scaled_positions=rng.uniform(0.0, 1.0, (99, 3)),
+                 cell=[[24.0, 0.0, 0.0], [2.5, 25.0, 0.0], [1.5, -3.0, 26.0]], pbc=True)
 
 
 def kinds104():
@@ -315,8 +366,10 @@ def ase_case(driver, work, name):
         if again.get_chemical_symbols() != read(plain, format='vasp').get_chemical_symbols() or \
                 not np.allclose(again.cell, atoms.cell, atol=1e-9):
             fail('%s: ase reads another crystal from the widened file' % wide)
-    for path in (base + '.struct', base + '.xsf', base + '.vasp', base + '_5.vasp', base + '_wide.vasp',
-                 base + '_5_wide.vasp'):
+    paths = [base + '.vasp', base + '_5.vasp', base + '_wide.vasp', base + '_5_wide.vasp']
+    if name not in VASP_ONLY:
+        paths = [base + '.struct', base + '.xsf'] + paths
+    for path in paths:
         rc, out = run(driver, 'dump', path)
         if rc != 0:
             fail('%s: rc=%d\n%s' % (path, rc, out))

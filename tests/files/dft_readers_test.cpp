@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "format_table.h"
 #include "model_globals.h"
@@ -517,6 +518,54 @@ TEST_F(DftReaders, VaspFourWithCompanion)
     EXPECT_EQ(read(16, write("feo.vasp", "x\n1.0\n4 0 0\n0 5 0\n0 0 6\n1 1 1 1\nDirect\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n")),
               -1);
     EXPECT_NE(out_.find("4 atom counts for 2 elements"), std::string::npos) << out_;
+}
+
+// The POTCAR lines of the companion are the kinds of the counts when there
+// are as many of them, or one more that repeats the first (the listing
+// repeats the first species before its details); otherwise the distinct
+// elements are, and a companion that names more elements than the file has
+// counts is not the file's: refused, not read with a guess of which
+// elements the counts belong to.
+TEST_F(DftReaders, VaspCompanionKindsFollowTheCounts)
+{
+    struct Case {
+        std::vector<const char *> potentials;
+        std::vector<int> counts;
+        const char *labels;   // of the atoms read, or nullptr
+        const char *refusal;  // the console text of a refusal
+    } cases[] = {
+        {{"Fe_pv", "Fe_pv", "O"}, {2, 3}, "Fe1 Fe2 O1 O2 O3", nullptr},
+        {{"Fe", "O", "Fe"}, {1, 2}, "Fe1 O1 O2", nullptr},
+        {{"Ni", "O", "Ni"}, {1, 1, 1}, "Ni1 O1 Ni2", nullptr},
+        {{"Ni", "O", "Ni", "Ni"}, {1, 1, 1}, "Ni1 O1 Ni2", nullptr},
+        {{"Ni", "O", "Ni"}, {1, 1}, "Ni1 O1", nullptr},
+        {{"Fe", "O", "Ni"}, {2, 2}, nullptr, "gives 2 atom counts for 3 elements"},
+        {{"Fe", "O", "Ni", "Co"}, {1, 1, 1}, nullptr, "gives 3 atom counts for 4 elements"},
+        {{"Fe"}, {1, 1}, nullptr, "gives 2 atom counts for 1 elements"},
+    };
+    for (const Case &c : cases) {
+        std::string companion = " vasp.4 hand-made\n", counts, places;
+        for (const char *p : c.potentials) companion += std::string(" POTCAR:    PAW_PBE ") + p + " 06Sep2000\n";
+        companion += " POSCAR = x\n";
+        int atoms = 0;
+        for (int n : c.counts) {
+            counts += std::to_string(n) + " ";
+            for (int k = 0; k < n; ++k, ++atoms) places += "0." + std::to_string(10 + atoms) + " 0 0\n";
+        }
+        SCOPED_TRACE(companion + counts);
+        write("kinds.out", companion);
+        const int r = read(16, write("kinds.vasp", "x\n1.0\n4 0 0\n0 5 0\n0 0 6\n" + counts + "\nDirect\n" + places));
+        if (c.refusal) {
+            EXPECT_EQ(r, -1);
+            EXPECT_NE(out_.find(c.refusal), std::string::npos) << out_;
+            EXPECT_EQ(nAtom, 0);
+            continue;
+        }
+        ASSERT_EQ(r, 0) << out_;
+        std::string labels;
+        for (int i = 0; i < nAtom; ++i) labels += std::string(i ? " " : "") + lAtom[i].label;
+        EXPECT_EQ(labels, c.labels);
+    }
 }
 
 TEST_F(DftReaders, VaspCoordinateModesAndNewerLayout)

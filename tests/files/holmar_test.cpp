@@ -138,12 +138,14 @@ TEST_F(HolmarReader, BrokenFilesAreRefusedWithTheirMessage)
 TEST_F(HolmarReader, LongFieldsAreCutToTheirRecordFields)
 {
     std::string label(60, 'A');  // the line runs past the 149 characters kept
-    std::string text = std::string(kHead) + kCell + label + "/Mgxyz 1.0 0.1 0.2 0.3 0.5 " + std::string(300, '7') +
+    std::string text = std::string(kHead) + kCell + label + "/Mg2+xyz 1.0 0.1 0.2 0.3 0.5 " + std::string(300, '7') +
                        "\n}\n";
     ASSERT_EQ(read(write("long.ins", text)), 0);
     ASSERT_EQ(nAtom, 1);
     EXPECT_STREQ(lAtom[0].label, "AAAAAAA");
-    EXPECT_STREQ(lAtom[0].element, "Mgx");
+    // the element field is cut to its three characters (Mg2), an ion names
+    // its element
+    EXPECT_STREQ(lAtom[0].element, "Mg");
     EXPECT_FLOAT_EQ(lAtom[0].Biso, 0.5f);
 }
 

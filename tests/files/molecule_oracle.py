@@ -642,7 +642,8 @@ def serial_rows(st, pos):
 def conect_rows():
     """CONECT records of the old layout with the atoms of hydrogen bonds and
     salt bridges in columns 32-61 (no bonds: gemmi reads only 12-31), the
-    same written word by word, CONECT records before the atom records,
+    same written word by word, methane's four bonds on one record written
+    word by word, CONECT records before the atom records,
     atoms and CONECT records after END (which ends the file), and MODEL
     sections that repeat the serials of the first (a serial names the
     first atom that has it)."""
@@ -678,6 +679,15 @@ def conect_rows():
     rows.append(('CONECT with hydrogen-bond fields, word by word',
                  '\n'.join(records + ['CONECT ' + ' '.join(map(str, w)) for w in words] + ['END']) + '\n',
                  '\n'.join(records + [conect(w) for w in words] + ['END']) + '\n'))
+    # Methane written word by word: the carbon's record names all four of
+    # its partners and none of them has a record back, so the four bonds
+    # stand on that one record.
+    methane = [hand_atom(1, ' C  ', 0.0, 0.0, 0.0, element=' C', resname='CH4')] + \
+        [hand_atom(2 + k, ' H%d ' % (k + 1), *(0.629 * np.array(d)), element=' H', resname='CH4')
+         for k, d in enumerate(((1, 1, 1), (-1, -1, 1), (-1, 1, -1), (1, -1, -1)))]
+    rows.append(('CONECT word by word, four partners and no records back (methane)',
+                 '\n'.join(methane + ['CONECT 1 2 3 4 5', 'END']) + '\n',
+                 '\n'.join(methane + [conect([1, 2, 3, 4, 5]), 'END']) + '\n'))
     # CONECT records first, the atoms they name after them.
     lig = [hand_atom(500, ' C1 ', 0.0, 0.0, 0.0, element=' C'), hand_atom(501, ' O1 ', 1.2, 0.0, 0.0, element=' O'),
            hand_atom(510, ' N1 ', -0.7, 1.1, 0.0, element=' N')]

@@ -304,6 +304,8 @@ TEST_F(MoleculeReaders, MolfileAtomLinesAreReadByColumnsOrByWords)
         {"  -12.5  7  0.125  Br", -12.5, 7.0, 0.125, "Br"},
         // The symbol field takes the format's query and pseudo symbols: the
         // unspecified atom, an R group, atom lists, a lone pair, isotopes.
+        // Those that name no element mark places and are no atoms: the
+        // line is read and its atom left out, named on the console.
         {"   -0.2400    0.9300    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0", -0.24, 0.93, 0.0, "*"},
         {"    1.0000    0.0000    0.0000 R#  0  0", 1.0, 0.0, 0.0, "R#"},
         {"    1.0000    0.0000    0.0000 A   0  0", 1.0, 0.0, 0.0, "A"},
@@ -319,6 +321,12 @@ TEST_F(MoleculeReaders, MolfileAtomLinesAreReadByColumnsOrByWords)
         const std::string text = std::string("t\n\n\n  2  0  0  0  0  0  0  0  0  0999 V2000\n") +
                                  "    0.0000    0.0000    0.0000 C   0  0\n" + c.line + "\nM  END\n";
         ASSERT_EQ(read(kMdl, write("cols.mol", text)), 0) << out_;
+        if (!names_element(c.element)) {
+            ASSERT_EQ(nAtom, 1);
+            EXPECT_NE(out_.find(std::string("The symbol ") + c.element + " names no element: 1 atom"), std::string::npos)
+                << out_;
+            continue;
+        }
         ASSERT_EQ(nAtom, 2);
         EXPECT_NEAR((lAtom[1].x - lAtom[0].x) * cCellX.a, c.x, 2e-3);
         EXPECT_NEAR((lAtom[1].y - lAtom[0].y) * cCellX.b, c.y, 2e-3);
@@ -345,9 +353,10 @@ TEST_F(MoleculeReaders, MolfileWrittenWithoutColumnsKeepsItsElementsAndBonds)
     for (int b = 0; b < nBonds; ++b) EXPECT_NEAR(bAtom[b].length * cCellX.scale, 0.96, 5e-3) << b;
 }
 
-// Water with its second hydrogen given as the unspecified atom '*': three
-// atoms and the two bonds of the file.
-TEST_F(MoleculeReaders, MolfileUnspecifiedAtomIsAnAtom)
+// Water with its second hydrogen given as the unspecified atom '*', which
+// names no element: the file reads, that atom is left out with its bond,
+// and the other two atoms keep the bond of the file between them.
+TEST_F(MoleculeReaders, MolfileUnspecifiedAtomIsLeftOutWithItsBond)
 {
     const std::string text = "star\n  test\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
                              "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
@@ -355,11 +364,13 @@ TEST_F(MoleculeReaders, MolfileUnspecifiedAtomIsAnAtom)
                              "   -0.2400    0.9300    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0\n"
                              "  1  2  1  0  0  0  0\n  1  3  1  0  0  0  0\nM  END\n";
     ASSERT_EQ(read(kMdl, write("star.mol", text)), 0) << out_;
-    ASSERT_EQ(nAtom, 3);
-    EXPECT_STREQ(lAtom[2].element, "*");
+    ASSERT_EQ(nAtom, 2);
+    EXPECT_NE(out_.find("The symbol * names no element: 1 atom of that symbol is left out (the first at line 7"),
+              std::string::npos)
+        << out_;
     rebuild();
-    EXPECT_EQ(nXYZ, 3);
-    EXPECT_EQ(nBonds, 2);
+    EXPECT_EQ(nXYZ, 2);
+    EXPECT_EQ(nBonds, 1);
 }
 
 // A line of the atom block that holds neither the columns nor three numbers
@@ -467,12 +478,20 @@ TEST_F(MoleculeReaders, PdbElementColumnsHoldAnElementOrNone)
         {"1HB ", "1HPV 186", "H"},  {" CA ", "1HPV   6", "C"}, {" CA ", "    1H  ", "C"}, {" CA ", "    H1  ", "C"},
         {"FE  ", "     186", "Fe"}, {" CA ", "    fe  ", "Fe"}, {" CA ", "     c  ", "C"}, {" CA ", "    XY  ", "XY"},
     };
+    // XY names no element: the atom is left out, and the file of that one
+    // atom holds none.
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + "|" + c.columns73_80);
         char line[120];
         std::snprintf(line, sizeof line, "ATOM      1 %-4s ALA A   1       1.000   2.000   3.000  1.00 20.00      %-8s\n",
                       c.name, c.columns73_80);
         ASSERT_EQ(std::string(line).substr(72, 8), c.columns73_80);
+        if (!names_element(c.element)) {
+            EXPECT_EQ(read(kPdb, write("e.pdb", line)), -1);
+            EXPECT_NE(out_.find(std::string("The symbol ") + c.element + " names no element"), std::string::npos)
+                << out_;
+            continue;
+        }
         ASSERT_EQ(read(kPdb, write("e.pdb", line)), 0) << out_;
         EXPECT_STREQ(lAtom[0].element, c.element);
     }

@@ -81,6 +81,10 @@ TEST(AtomSymbol, FromLabels)
         {"Fe1", "Fe"}, {"O12", "O"}, {"C(1)", "C"}, {"1Ca", "Ca"}, {"Si'", "Si"}, {"Ca2+", "Ca"},
         {"H1A", "H"},  {"O-2", "O"}, {"O'", "O"},   {"Fe3+", "Fe"}, {"12Mg", "Mg"}, {"", ""},
         {"abc", ""},   {"N", "N"},   {"C(", "C"},
+        // An element letter and a site letter give the element; a name that
+        // is no element is not cut to one (Du, a dummy atom, is no D).
+        {"Ow1", "O"},  {"Hb2", "H"}, {"Cg1", "C"},  {"Du1", "Du"}, {"Dw1", "Dw"}, {"Xx1", "Xx"},
+        {"D2", "D"},   {"Q1", "Q"},
     };
     for (const auto &c : cases) {
         std::memcpy(lAtom[3].element, "ZZZ", 4);
@@ -89,6 +93,19 @@ TEST(AtomSymbol, FromLabels)
     }
     get_atom_symbol(-1, "Fe");                  // outside the table: nothing
     get_atom_symbol(MAX_ATOMS_IN_ASYMM, "Fe");
+}
+
+TEST(AtomSymbol, NamesAnElement)
+{
+    const struct {
+        const char *symbol;
+        bool element;
+    } cases[] = {
+        {"Fe", true}, {"FE", true}, {"fe", true},  {"Fe3", true}, {"O-", true}, {"D", true},
+        {"Og", true}, {"Es", true}, {"X", false},  {"Du", false}, {"Q", false}, {"Xx", false},
+        {"Zz", false}, {"Wat", false}, {"", false}, {"*", false}, {"1", false}, {nullptr, false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(names_element(c.symbol), c.element) << (c.symbol ? c.symbol : "null");
 }
 
 TEST(Up2Lo, LowersTheAxisLetters)
