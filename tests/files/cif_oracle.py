@@ -507,7 +507,9 @@ def odd_values_layout(atoms, aniso):
 
 # name: (text of the layout, what toka-driver must do: 'gemmi' give gemmi's
 # structure, 'refused' refuse the file, 'prefix' read the whole rows before
-# the break with a console line that names it)
+# the break with a console line that names it, ('noted', LINES, ORACLE) give
+# gemmi's structure of ORACLE, the text with the values TOKA takes, with the
+# console lines LINES)
 def layouts():
     d = layout_document()
     return {
