@@ -23,6 +23,7 @@
 #include "reader_helpers.h"
 #include "space_groups.h"
 #include "symmetry_ops.h"
+#include "thermal_params.h"
 
 namespace {
 
@@ -179,12 +180,17 @@ void cif_element_from(const char *word, char *element)
 
 namespace {
 
-// A fractional coordinate: i/j, or a number with its s.u. False when the
-// word gives none: "?" (unknown), "." (not applicable), a word that is no
-// number, a number beyond the float range.
+// A fractional coordinate: i/j, or a number with its s.u.; "." is 0, as
+// ICSD's files write the number 0 (and 0.5 as .5). False when the word gives
+// none: "?" (unknown), a word that is no number, a number beyond the float
+// range.
 bool read_coordinate(const char *w, float *value, float *su)
 {
-    if (is_placeholder(w)) return false;
+    if (w[0] == '.' && w[1] == '\0') {
+        *value = *su = 0.0f;
+        return true;
+    }
+    if (w[0] == '?' && w[1] == '\0') return false;
     if (const char *slash = std::strchr(w, '/')) {
         // i/j: a signed integer over digits, nothing more.
         const char *p = w + (w[0] == '+' || w[0] == '-');
@@ -371,8 +377,9 @@ struct CifDocument {
 // (''' or """) runs to the same three quotes, over lines, and a list [...]
 // or a table {...} is one value to its matching bracket, over lines, with
 // blanks, quoted values and lists or tables inside. A text field, a
-// triple-quoted value, a list or a table that never closes ends the text:
-// unclosed() then names it, and unclosed_line() gives the line it opens on.
+// triple-quoted value, a list or a table that never closes, or a list or
+// table closed by the other kind's bracket, ends the text: fault() then
+// says so, with the lines of the opening and the wrong closing bracket.
 class CifLexer {
 public:
     enum Kind { end, value, tag, loop, data, save, other };  // other: global_, stop_
@@ -420,8 +427,10 @@ public:
                 return value;
             }
             if ((c == '[' || c == '{') && cif2_) {
-                const std::size_t k = bracket_end(p_);
+                std::size_t open = p_;
+                const std::size_t k = bracket_end(open);
                 if (k >= n_) return fail(c == '[' ? "list" : "table");
+                if (s_[k] != (s_[open] == '[' ? ']' : '}')) return crossed(open, k);
                 count_lines(p_, k);
                 from = s_ + p_;
                 len = k + 1 - p_;
@@ -463,9 +472,8 @@ public:
         }
     }
 
-    // What never closes ("text field", "list" ...), or nullptr.
-    const char *unclosed() const { return unclosed_; }
-    long unclosed_line() const { return line_; }
+    // Why the text is no CIF, or empty.
+    const std::string &fault() const { return fault_; }
 
 private:
     static bool keyword(const char *from, std::size_t len, const char *word)
@@ -475,7 +483,21 @@ private:
     // Ends the text at what opens on the current line and never closes.
     Kind fail(const char *what)
     {
-        unclosed_ = what;
+        fault_ = "the " + std::string(what) + " that opens at line " + std::to_string(line_) + " is never closed";
+        p_ = n_;
+        return end;
+    }
+    // Ends the text at the list or table whose bracket stands at `open` and
+    // that the other kind's bracket at `wrong` closes.
+    Kind crossed(std::size_t open, std::size_t wrong)
+    {
+        count_lines(p_, open);
+        const long opens = line_;
+        count_lines(open, wrong);
+        const bool list = s_[open] == '[';
+        fault_ = std::string("the ") + (list ? "list" : "table") + " that opens at line " + std::to_string(opens) +
+                 " is closed by '" + s_[wrong] + "' at line " + std::to_string(line_) + ", which closes a " +
+                 (list ? "table" : "list");
         p_ = n_;
         return end;
     }
@@ -487,20 +509,25 @@ private:
             if (s_[k] == c && s_[k + 1] == c && s_[k + 2] == c) return k;
         return n_;
     }
-    // The bracket that closes the list or table whose bracket stands at `k`,
-    // or n_ when none does: brackets inside quoted values (triple-quoted
-    // ones over lines) count for nothing.
-    std::size_t bracket_end(std::size_t k) const
+    // The bracket that closes the list or table whose bracket stands at
+    // `open`, or n_ when none does: brackets inside quoted values
+    // (triple-quoted ones over lines) count for nothing. A bracket of the
+    // other kind that closes a list or table inside is returned as it is,
+    // with `open` set to the bracket it closes.
+    std::size_t bracket_end(std::size_t &open) const
     {
-        std::string open;  // the brackets not yet closed
-        for (; k < n_; ++k) {
+        std::vector<std::size_t> opened;  // the brackets not yet closed
+        for (std::size_t k = open; k < n_; ++k) {
             const char c = s_[k];
             if (c == '[' || c == '{') {
-                open += c;
+                opened.push_back(k);
             } else if (c == ']' || c == '}') {
-                if (open.back() != (c == ']' ? '[' : '{')) return n_;
-                open.pop_back();
-                if (open.empty()) return k;
+                if (s_[opened.back()] != (c == ']' ? '[' : '{')) {
+                    open = opened.back();
+                    return k;
+                }
+                opened.pop_back();
+                if (opened.empty()) return k;
             } else if (c == '\'' || c == '"') {
                 if (k + 2 < n_ && s_[k + 1] == c && s_[k + 2] == c) {
                     k = triple_end(k + 3, c);
@@ -526,7 +553,7 @@ private:
     bool cif2_;
     std::size_t p_ = 0;
     long line_ = 1;
-    const char *unclosed_ = nullptr;
+    std::string fault_;
 };
 
 // A data name that the block or frame gives twice (as an item or a loop's
@@ -645,9 +672,7 @@ CifDocument parse_document(const std::string &text)
         l.line = line;
         for (; k == CifLexer::value; k = lex.next(from, len, line)) l.values.add(from, len, line);
     }
-    if (lex.unclosed() != nullptr)
-        doc.fault = "the " + std::string(lex.unclosed()) + " that opens at line " +
-                    std::to_string(lex.unclosed_line()) + " is never closed";
+    doc.fault = lex.fault();
     return doc;
 }
 
@@ -666,9 +691,10 @@ std::string lines_text(long first, long last)
 }
 
 // What a row of a loop holds: whether it makes a record (an atom, a
-// tensor), and whether it holds a value that such a row does not hold (a
-// label or type that names no element, a number that is none), as values
-// of the wrong columns do.
+// tensor), and whether it holds a value that such a row does not hold where
+// a value too many or too few shifts the columns (a label or type that
+// names no element, a coordinate that is no number). An occupancy or a
+// displacement that is no number shifts nothing and makes no row odd.
 struct Row {
     bool record, odd;
 };
@@ -823,12 +849,38 @@ void row_element(const char *label, const char *type, char element[4])
     else if (label != nullptr) cif_element_from(label, element);
 }
 
+// The row's type symbol, else its label, gives an element (or letters of
+// none, kept as written): no number stands there.
+bool row_named(const char *label, const char *type)
+{
+    char element[4];
+    row_element(label, type, element);
+    return std::isalpha(static_cast<unsigned char>(element[0])) != 0;
+}
+
+// An isotropic displacement that is no number, noted once the atom's
+// tensor is known: the atom takes the value of one not given.
+struct IsoNote {
+    int atom;
+    std::string label, value, name;
+    long line;
+};
+
+// A CIF's "." for a coordinate, read as 0: how often a loop gives it, and
+// where first.
+struct DotCoordinates {
+    int count = 0;
+    std::string name;
+    long line = 0;
+};
+
 // The atom-site loop: a row is an atom when its element and its coordinates
-// can be read; one whose coordinate is unknown ("?"), not applicable (".")
-// or no number is no atom, with a line on the console. An occupancy or
-// isotropic displacement that is no number is taken as the default (1, 0),
-// with a line that names it.
-bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
+// can be read; one whose coordinate is unknown ("?") or no number is no
+// atom, with a line on the console. A coordinate "." is 0, with one line
+// for the loop. An occupancy that is no number is taken as the default 1,
+// with a line that names it; an isotropic displacement that is no number
+// is one not given, noted in `iso_notes`.
+bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop, std::vector<IsoNote> &iso_notes)
 {
     const AtomColumns c(h);
     if (c.iso >= 0) use_iso = c.u_iso ? 1 : 0;
@@ -838,14 +890,14 @@ bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
     };
     // A value that is given and is no number.
     auto no_number = [](const char *w) { return w != nullptr && !is_placeholder(w) && !is_cif_number(w); };
+    const int coord[3] = {c.x, c.y, c.z};
     // The coordinates of the row at `base` into xyz and s.u.; false when one
     // cannot be read. `odd` notes one that is no number at all.
     auto place = [&](std::size_t base, float xyz[3], float su[3], bool &odd) {
-        const int col[3] = {c.x, c.y, c.z};
         bool placed = true;
         odd = false;
         for (int k = 0; k < 3; ++k) {
-            const char *w = word(base, col[k]);
+            const char *w = word(base, coord[k]);
             if (w == nullptr) return false;
             if (!read_coordinate(w, &xyz[k], &su[k])) {
                 placed = false;
@@ -856,13 +908,12 @@ bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
     };
     auto judge = [&](std::size_t base) {
         float xyz[3], su[3];
-        char element[4];
-        row_element(word(base, c.label), word(base, c.type), element);
-        const bool named = std::isalpha(static_cast<unsigned char>(element[0])) != 0;
+        const bool named = row_named(word(base, c.label), word(base, c.type));
         bool odd = false;
         const bool placed = place(base, xyz, su, odd);
-        return Row{named && placed, !named || odd || no_number(word(base, c.occ)) || no_number(word(base, c.iso))};
+        return Row{named && placed, !named || odd};
     };
+    DotCoordinates dots;
     auto take = [&](std::size_t base, long first, long last) {
         float xyz[3] = {0, 0, 0}, su[3] = {0, 0, 0};
         const char *label = c.label >= 0 ? word(base, c.label) : "";
@@ -883,6 +934,14 @@ bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
             report_atoms_out_of_range(nAtom + 1);
             return false;
         }
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t at = base + static_cast<std::size_t>(coord[k]);
+            if (std::strcmp(v[at], ".") != 0) continue;
+            if (dots.count++ == 0) {
+                dots.name = h[static_cast<std::size_t>(coord[k])];
+                dots.line = loop.line_of(at);
+            }
+        }
         const int i = nAtom++;
         reset_atom_record(i);
         atomtypetag &a = lAtom[i];
@@ -890,23 +949,44 @@ bool read_atom_rows(const std::vector<std::string> &h, const LoopValues &loop)
         std::memcpy(a.element, element, sizeof element);
         a.x = xyz[0], a.y = xyz[1], a.z = xyz[2];
         a.sx = su[0], a.sy = su[1], a.sz = su[2];
-        const struct {
-            int col;
-            float *value;
-            const char *instead;
-        } fields[] = {{c.occ, &a.occ, "the occupancy 1"}, {c.iso, &a.Biso, "the isotropic displacement 0"}};
-        for (const auto &f : fields) {
-            const char *w = word(base, f.col);
-            if (w == nullptr) continue;
+        if (const char *w = word(base, c.occ)) {
             if (no_number(w))
-                report_no_number("atom", label, w, h[static_cast<std::size_t>(f.col)],
-                                 loop.line_of(base + static_cast<std::size_t>(f.col)), f.instead);
+                report_no_number("atom", label, w, h[static_cast<std::size_t>(c.occ)],
+                                 loop.line_of(base + static_cast<std::size_t>(c.occ)), "the occupancy 1");
             else
-                read_float(w, f.value);
+                read_float(w, &a.occ);
+        }
+        if (const char *w = word(base, c.iso)) {
+            if (no_number(w))
+                iso_notes.push_back({i, label, w, h[static_cast<std::size_t>(c.iso)],
+                                     loop.line_of(base + static_cast<std::size_t>(c.iso))});
+            else
+                read_float(w, &a.Biso);
         }
         return true;
     };
-    return cut_rows(loop, h.size(), "atom", "atom", c.label, judge, take);
+    if (!cut_rows(loop, h.size(), "atom", "atom", c.label, judge, take)) return false;
+    if (dots.count > 0)
+        std::printf("The atom loop gives %d coordinate%s as '.', %s %s at line %ld: %s read as 0\n", dots.count,
+                    dots.count == 1 ? "" : "s", dots.count == 1 ? "its" : "the first its", dots.name.c_str(),
+                    dots.line, dots.count == 1 ? "it is" : "they are");
+    return true;
+}
+
+// The console lines of the isotropic displacements that are no number, each
+// with the value its atom takes: its tensor's equivalent, or the default.
+void report_iso_notes(const std::vector<IsoNote> &notes)
+{
+    for (const IsoNote &n : notes) {
+        // The stored kind first, then the other.
+        const bool u_kind = use_iso == 1;
+        const double v = completed_iso(lAtom[n.atom]);
+        const double other = u_kind ? v * kEightPi2 : v / kEightPi2;
+        char taken[128];
+        std::snprintf(taken, sizeof taken, "the isotropic displacement %c = %.4g Angstrom^2 (%c = %.4g Angstrom^2)",
+                      u_kind ? 'U' : 'B', v, u_kind ? 'B' : 'U', other);
+        report_no_number("atom", n.label.c_str(), n.value.c_str(), n.name, n.line, taken);
+    }
 }
 
 // The atoms read so far, found by label: the first atom that holds the
@@ -978,15 +1058,12 @@ bool read_aniso_rows(const std::vector<std::string> &h, const LoopValues &loop, 
         if ((col[k] = column_of(h, be.c_str())) >= 0) a.kind = 1;
     }
     const Words &v = loop.words;
-    // A component that is no number: the tensor stands with 0 in its place.
+    const int c_type = column_of(h, "_atom_site_aniso_type_symbol");
+    // A row that names no element is odd; a component that is no number is
+    // not (the tensor stands with 0 in its place).
     auto judge = [&](std::size_t base) {
-        bool odd = false;
-        for (int k = 0; k < 6 && !odd; ++k) {
-            if (col[k] < 0) continue;
-            const char *w = v[base + static_cast<std::size_t>(col[k])];
-            odd = !is_placeholder(w) && !is_cif_number(w);
-        }
-        return Row{true, odd};
+        const char *type = c_type >= 0 ? v[base + static_cast<std::size_t>(c_type)] : nullptr;
+        return Row{true, !row_named(v[base + static_cast<std::size_t>(c_label)], type)};
     };
     auto take = [&](std::size_t base, long, long) {
         AnisoLoop::Tensor t;
@@ -1451,10 +1528,19 @@ int readCIFfile(char *path, int /*phase*/)
         const std::vector<std::string> &tags = block->loops[en.index].tags;
         if (length_a && !tags.empty() && strncasecmp(tags[0].c_str(), "_pd_phase_", 10) == 0) entries = e;
     }
-    // A data name given twice in a block or frame (in the structure's block
-    // before the next phase) leaves its value in doubt: the file is no CIF.
+    // A data name given twice in the structure's block (before the next
+    // phase) leaves its value in doubt: the file is no CIF. In a block or
+    // save frame whose values are not read it is a line on the console.
     auto twice = [&](const CifBlock &b, const char *what) {
-        if (doc.fault.empty()) doc.fault = name_given_twice(b, what, &b == block ? entries : b.order.size());
+        if (!doc.fault.empty()) return;
+        if (&b == block) {
+            doc.fault = name_given_twice(b, what, entries);
+            return;
+        }
+        std::string note = name_given_twice(b, what, b.order.size());
+        if (note.empty()) return;
+        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
+        std::printf("%s; the structure is not read from it\n", note.c_str());
     };
     twice(doc.before, "text before the first block");
     for (const CifBlock &f : doc.before.frames) twice(f, "save frame ");
@@ -1482,6 +1568,7 @@ int readCIFfile(char *path, int /*phase*/)
     bool bad_cell = false;    // a cell value is no number
     Operations listed;
     std::vector<AnisoLoop> aniso;
+    std::vector<IsoNote> iso_notes;
     std::vector<std::string> atom_items, aniso_items;
     LoopValues atom_item_values, aniso_item_values;
     int atom_loops = 0;
@@ -1574,7 +1661,7 @@ int readCIFfile(char *path, int /*phase*/)
             if (geom) return true;
             // A second atom loop would give its data names twice: refused.
             if (column_of(headers, "_atom_site_fract_x") >= 0) ++atom_loops;
-            if (!read_atom_rows(headers, l.values)) return false;
+            if (!read_atom_rows(headers, l.values, iso_notes)) return false;
         }
         if (aniso_loop) return read_aniso_rows(headers, l.values, aniso);
         for (const std::string &h : headers)
@@ -1596,7 +1683,7 @@ int readCIFfile(char *path, int /*phase*/)
     // Atom sites given as items: the one atom they describe, when no loop
     // gave atoms.
     if (atom_loops == 0 && column_of(atom_items, "_atom_site_label") >= 0 &&
-        !read_atom_rows(atom_items, atom_item_values))
+        !read_atom_rows(atom_items, atom_item_values, iso_notes))
         return -1;
     if (column_of(aniso_items, "_atom_site_aniso_label") >= 0 &&
         !read_aniso_rows(aniso_items, aniso_item_values, aniso))
@@ -1610,6 +1697,7 @@ int readCIFfile(char *path, int /*phase*/)
         report_no_structure(path, has_block, cell_named, nAtom > 0);
         return -1;
     }
+    report_iso_notes(iso_notes);
 
     // Step 4 and 9: the space group and its operations. The operations the
     // file lists are those of its crystal, whatever its symbol says; the

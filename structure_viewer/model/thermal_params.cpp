@@ -114,29 +114,37 @@ void tensor_from_u(double u, int btype, float aniso[6])
 namespace {
 // U in Å² of a stored isotropic value.
 double iso_as_u(float iso) { return use_iso == 1 ? iso : iso / static_cast<double>(kEightPi2); }
+
+bool full_diagonal(const atomtypetag &at)
+{
+    return !is_zero(at.aniso[0]) && !is_zero(at.aniso[1]) && !is_zero(at.aniso[2]);
+}
 }  // namespace
+
+float completed_iso(const atomtypetag &at)
+{
+    if (use_aniso == 1 && full_diagonal(at)) {
+        double u = equivalent_u(at.aniso, Btype);
+        if (use_iso != 1) u *= kEightPi2;
+        return static_cast<float>(u);
+    }
+    if (use_aniso != 0 && use_aniso != 1) return at.Biso;
+    // Nothing given: B = 1 A^2, held as the U of it where the values are U
+    // (a U of 1 A^2 would be B = 79 A^2).
+    return use_iso == 1 ? 1.0f / kEightPi2 : 1.0f;
+}
 
 void check_iso_uniso_parameters()
 {
+    if (use_aniso != 0 && use_aniso != 1) return;
     const int na = nAtom < MAX_ATOMS_IN_ASYMM ? nAtom : MAX_ATOMS_IN_ASYMM;
     for (int i = 0; i < na; ++i) {
         atomtypetag &at = lAtom[i];
-        const bool diag = !is_zero(at.aniso[0]) && !is_zero(at.aniso[1]) && !is_zero(at.aniso[2]);
-        if (use_aniso == 0) {
-            if (is_zero(at.Biso)) at.Biso = 1.0f;
-        } else if (use_aniso == 1) {
-            if (is_zero(at.Biso)) {
-                if (diag) {
-                    double u = equivalent_u(at.aniso, Btype);
-                    if (use_iso != 1) u *= kEightPi2;
-                    at.Biso = static_cast<float>(u);
-                } else {
-                    at.Biso = 1.0f;
-                }
-            } else if (!diag) {
-                tensor_from_u(iso_as_u(at.Biso), Btype, at.aniso);
-                at.aniso_origin = ANISO_DERIVED;
-            }
+        if (is_zero(at.Biso)) {
+            at.Biso = completed_iso(at);
+        } else if (use_aniso == 1 && !full_diagonal(at)) {
+            tensor_from_u(iso_as_u(at.Biso), Btype, at.aniso);
+            at.aniso_origin = ANISO_DERIVED;
         }
     }
 }

@@ -7,12 +7,20 @@
 // when use_iso is 1, else B = 8 pi^2 U.
 #pragma once
 
+struct atomtypetag;
+
 // G, TR, RTS and RVS from the cell of cCellX. A cell without volume leaves
 // them all zero.
 void calc_param_for_therm();
 
 // Completes the isotropic and anisotropic values of lAtom[0 .. nAtom-1].
 void check_iso_uniso_parameters();
+
+// The isotropic value (of the kind use_iso states) that
+// check_iso_uniso_parameters puts in place of a zero one of `at`: the
+// equivalent of its tensor where the tensor's diagonal is given, else the
+// default B = 1 A^2 (U = 1/(8 pi^2) A^2).
+float completed_iso(const atomtypetag &at);
 
 // Replaces placeholder tensors (diagonal 0.001, no off-diagonal terms) of
 // atoms with an isotropic value by the tensor of that isotropic value.

@@ -13,7 +13,8 @@ foreach(layout gemmi_writer rows_over_lines value_per_line rows_on_a_line lines_
         blank_and_comment_lines quoted_values semicolon_fields unquoted_commas combined_atom_and_aniso_loop
         aniso_loop_first operations_and_symbol_last items_without_loop upper_case_symbol
         upper_case_orthorhombic_symbol value_too_many value_too_many_whole_rows value_too_few
-        value_lost_in_a_row stray_value_after_the_rows odd_values_in_rows_over_lines)
+        value_lost_in_a_row stray_value_after_the_rows odd_values_in_rows_over_lines
+        odd_values_in_rows_across_lines value_too_many_then_too_few)
   add_test(NAME cif_oracle_layout_${layout}
     COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_oracle.py
             $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif layout:${layout})
@@ -32,9 +33,11 @@ foreach(layout as_written values_on_the_next_line several_items_on_a_line items_
         origin_suffix_Z origin_suffix_z_lower_case origin_suffix_colon_2_lower_case origin_suffix_s_lower_case
         origin_suffix_colon_1 axes_suffix_h_lower_case axes_suffix_colon_h_lower_case axes_suffix_H
         water_labels_without_types occupancy_written_as_a_fraction value_beginning_with_a_semicolon_mid_line
-        coordinate_written_as_a_point cell_angle_not_given line_numbers_after_text_fields
+        coordinate_written_as_a_point coordinates_written_as_icsd_writes_them coordinate_unknown
+        isotropic_displacement_not_given cell_angle_not_given line_numbers_after_text_fields
         line_numbers_after_triple_quoted_values text_field_never_closed triple_quoted_value_never_closed
-        data_name_given_twice cif2_lists_and_tables magnetic_operations_only magnetic_operations_only_dotted_name
+        data_name_given_twice data_name_given_twice_in_another_case data_name_given_twice_in_a_later_block
+        data_name_given_twice_in_a_global_block data_name_given_twice_in_a_save_frame cif2_lists_and_tables magnetic_operations_only magnetic_operations_only_dotted_name
         hash_inside_labels coordinate_code_R_of_a_skewed_cell coordinate_code_R_with_the_group_number_only
         coordinate_code_2_with_the_group_number_only)
   add_test(NAME cif_oracle_items_${layout}

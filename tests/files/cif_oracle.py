@@ -424,19 +424,28 @@ def stray_value(rows):
     return rows + [['0000']]
 
 
+def too_many_then_too_few(rows):
+    return [r + ['0'] if k == 10 else (r[:-1] if k == 11 else r) for k, r in enumerate(rows)]
+
+
 # Values a row cannot use, each in a row of its own: (loop, row, column,
-# value). The atom or tensor stands with the default in place of an
-# occupancy, U_iso or U_ij that is no number; a row whose coordinate is none
-# is no atom.
-ODD_VALUES = [(ATOM, 3, 5, 'n/a'), (ATOM, 8, 7, '0.03(1)x'), (ATOM, 7, 3, '.'), (ANISO, 2, 4, '1/2')]
+# value, the value the atom or tensor takes in its place). An occupancy,
+# U_iso or U_ij that is no number takes the default (U_iso that of B = 1
+# A^2 in this H atom without a tensor); a coordinate '.' is 0, as ICSD's
+# files write it; a row whose coordinate is unknown ('?') is no atom.
+U_OF_B1 = '%.7f' % (1 / (8 * math.pi ** 2))
+ODD_VALUES = [(ATOM, 3, 5, 'n/a', '1'), (ATOM, 8, 7, '0.03(1)x', U_OF_B1), (ATOM, 7, 3, '.', '0'),
+              (ATOM, 10, 4, '?', '?'), (ANISO, 2, 4, '1/2', '0')]
 
 
-def with_odd_values(loop):
+def with_odd_values(loop, taken=False):
+    """The rows of `loop` with ODD_VALUES in their places, or (`taken`) the
+    values that TOKA takes for them."""
     def rows_of(rows):
         rows = [list(r) for r in rows]
-        for lp, k, col, v in ODD_VALUES:
+        for lp, k, col, v, t in ODD_VALUES:
             if lp == loop:
-                rows[k][col] = v
+                rows[k][col] = t if taken else v
         return rows
     return rows_of
 
@@ -445,34 +454,62 @@ def aniso_over_lines(rows):
     return ['%s %s\n  %s' % (r[0], ' '.join(r[1:4]), ' '.join(r[4:])) for r in rows]
 
 
-def odd_values_over_lines():
-    """The layout of rows over lines with ODD_VALUES, and the console texts
+def wrapped(n):
+    """The values of the rows, n to a line, so that rows begin mid-line."""
+    def lines(rows):
+        vals = [v for r in rows for v in r]
+        return [' '.join(vals[k:k + n]) for k in range(0, len(vals), n)]
+    return lines
+
+
+def loop_value_lines(text, first_tag):
+    """The line (from 1) of every value of the loop whose first data name is
+    `first_tag` (plain values, no quotes or text fields)."""
+    lines = text.split('\n')
+    k = lines.index(first_tag) + 1
+    while lines[k].startswith('_'):
+        k += 1
+    out = []
+    while k < len(lines) and lines[k] != 'loop_' and not lines[k].startswith('_'):
+        out += [k + 1] * len(lines[k].split())
+        k += 1
+    return out
+
+
+def odd_values_layout(atoms, aniso):
+    """The layout of rows laid out by `atoms` and `aniso` with ODD_VALUES,
+    gemmi's text of the values TOKA takes for them, and the console texts
     that must name each of them with its data name and line."""
     d = layout_document()
-    text = write(d, atoms=rows_over_lines, aniso=aniso_over_lines, atom_rows=with_odd_values(ATOM),
-                 aniso_rows=with_odd_values(ANISO))
+    text = write(d, atoms=atoms, aniso=aniso, atom_rows=with_odd_values(ATOM), aniso_rows=with_odd_values(ANISO))
+    oracle = write(d, atoms=atoms, aniso=aniso, atom_rows=with_odd_values(ATOM, True),
+                   aniso_rows=with_odd_values(ANISO, True))
     _, loops = document_parts(d)
-    lines = text.split('\n')
     notes = []
-    for lp, k, col, v in ODD_VALUES:
+    for lp, k, col, v, t in ODD_VALUES:
         tags, rows = loops[lp]
-        label = rows[k][0]
-        if v == '.':
-            # The row over three lines, its label on the first.
-            at = [n + 1 for n, l in enumerate(lines) if l.startswith(label + ' ')]
-            notes.append('The atom row %s at lines %d to %d gives no readable coordinates' % (label, at[0], at[0] + 2))
-            continue
-        at = [n + 1 for n, l in enumerate(lines) if re.search(r'(^|\s)%s(\s|$)' % re.escape(v), l)]
-        if len(at) != 1:
-            raise SystemExit('the odd value %s stands on lines %s: the case is wrong' % (v, at))
-        notes.append('row %s holds %s as its %s at line %d, which is no number' % (label, v, tags[col], at[0]))
-    b_unread = [loops[ATOM][1][k][0] for lp, k, col, v in ODD_VALUES if lp == ATOM and col == 7]
-    return text, ('noted', notes, b_unread)
+        label, w = rows[k][0], len(tags)
+        at = loop_value_lines(text, tags[0])
+        if v == '?':
+            first, last = at[k * w], at[k * w + w - 1]
+            where = 'line %d' % first if first == last else 'lines %d to %d' % (first, last)
+            notes.append('The atom row %s at %s gives no readable coordinates' % (label, where))
+        elif v == '.':
+            notes.append("The atom loop gives 1 coordinate as '.', its %s at line %d: it is read as 0" %
+                         (tags[col], at[k * w + col]))
+        else:
+            taken = {U_OF_B1: 'the isotropic displacement U = 0.01267 Angstrom^2 (B = 1 Angstrom^2)',
+                     '1': 'the occupancy 1', '0': '0'}[t]
+            notes.append('row %s holds %s as its %s at line %d, which is no number: %s is taken in its place' %
+                         (label, v, tags[col], at[k * w + col], taken))
+    return text, ('noted', notes, oracle)
 
 
 # name: (text of the layout, what toka-driver must do: 'gemmi' give gemmi's
 # structure, 'refused' refuse the file, 'prefix' read the whole rows before
-# the break with a console line that names it)
+# the break with a console line that names it, ('noted', LINES, ORACLE) give
+# gemmi's structure of ORACLE, the text with the values TOKA takes, with the
+# console lines LINES)
 def layouts():
     d = layout_document()
     return {
@@ -504,7 +541,13 @@ def layouts():
         'value_too_few': (write(d, atom_rows=one_too_few), 'refused'),
         'value_lost_in_a_row': (write(d, atom_rows=one_lost), 'refused'),
         'stray_value_after_the_rows': (write(d, atom_rows=stray_value), 'prefix'),
-        'odd_values_in_rows_over_lines': odd_values_over_lines(),
+        'odd_values_in_rows_over_lines': odd_values_layout(rows_over_lines, aniso_over_lines),
+        # Ten values to a line: the rows begin mid-line, and the odd values
+        # shift no column.
+        'odd_values_in_rows_across_lines': odd_values_layout(wrapped(10), wrapped(10)),
+        # The value too many of one row makes up for the one too few of the
+        # next: gemmi reads a phantom atom of the shifted columns.
+        'value_too_many_then_too_few': (write(d, atom_rows=too_many_then_too_few), 'refused'),
     }
 
 
@@ -637,6 +680,25 @@ def water(typed):
             ''.join(r + '\n' for r in rows))
 
 
+def kmnf3():
+    """KMnF3 as ICSD's CIF exports write it (0 as '.', 0.5 as '.5', 1 as
+    '1.'), the text in which gemmi reads those zeros as numbers, and the
+    console line that names them."""
+    text = ('data_59959-ICSD\n_cell_length_a 4.1869(5)\n_cell_length_b 4.1869(5)\n_cell_length_c 4.1869(5)\n'
+            '_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 90.\n'
+            "_symmetry_space_group_name_H-M 'P m -3 m'\n"
+            'loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_symmetry_multiplicity\n'
+            '_atom_site_Wyckoff_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n'
+            '_atom_site_B_iso_or_equiv\n_atom_site_occupancy\n_atom_site_attached_hydrogens\n'
+            'F1 F1- 3 d .5 . . .0231(5) 1. 0\nK1 K1+ 1 b .5 .5 .5 .01619(5) 1. 0\nMn1 Mn2+ 1 a . . . .00631(4) 1. 0\n'
+            'loop_\n_atom_site_aniso_label\n_atom_site_aniso_type_symbol\n_atom_site_aniso_U_11\n'
+            '_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n'
+            '_atom_site_aniso_U_23\nF1 F1- .0068(2) .0313(3) .0313(3) . . .\n')
+    line = text.split('\n').index('F1 F1- 3 d .5 . . .0231(5) 1. 0') + 1
+    note = "The atom loop gives 5 coordinates as '.', the first its _atom_site_fract_y at line %d: they are read as 0" % line
+    return text, re.sub(r'(?<= )\.(?=[ \n])', '0', text), ('noted', [note])
+
+
 # The lines of a text field that would change rutile if they were read as
 # CIF: another cell and group, a block header, a frame and an atom loop.
 FIELD_LINES = ('_cell_length_a 9.9\n_symmetry_space_group_name_H-M \'P 1\'\ndata_collection at 100 K\n'
@@ -712,12 +774,29 @@ def items_table():
         # A value that a row cannot use: the atom stands with the default,
         # or the row is no atom; the console names the value, its data name
         # and its line.
-        'occupancy_written_as_a_fraction': (rutile(atoms=with_atom_value(1, '1.0', '1/2')), None,
+        'occupancy_written_as_a_fraction': (rutile(atoms=with_atom_value(1, '1.0', '1/2')), rutile(),
                                             ('noted', ['holds 1/2 as its _atom_site_occupancy at line 18'])),
         'value_beginning_with_a_semicolon_mid_line': (
-            rutile(atoms=with_atom_value(0, '1.0', ';1.0')), None,
+            rutile(atoms=with_atom_value(0, '1.0', ';1.0')), rutile(),
             ('noted', ['holds ;1.0 as its _atom_site_occupancy at line 17'])),
-        'coordinate_written_as_a_point': (with_coordinate('.'), None, ('row_out', 18)),
+        # '.' for a coordinate is 0, as ICSD's files write it; '?' leaves the
+        # place unknown, and the row is no atom.
+        'coordinate_written_as_a_point': (with_coordinate('.'), with_coordinate('0'), (
+            'noted', ["The atom loop gives 1 coordinate as '.', its _atom_site_fract_x at line 18: it is read as 0"])),
+        'coordinates_written_as_icsd_writes_them': kmnf3(),
+        'coordinate_unknown': (with_coordinate('?'), None, ('row_out', 18)),
+        # An isotropic displacement not given ('?') or no number: the
+        # equivalent of the atom's tensor (Ti1), or without one the default
+        # B = 1 A^2 (O1), which a U loop holds as U = 1/(8 pi^2).
+        'isotropic_displacement_not_given': (
+            rutile(atoms=[' '.join(r) for r in (RUTILE_ATOMS[0][:6] + ['n/a'], RUTILE_ATOMS[1][:6] + ['?'])],
+                   aniso=[' '.join(RUTILE_ANISO[0])]),
+            rutile(atoms=[' '.join(r) for r in (RUTILE_ATOMS[0][:6] + ['0.0053333'],
+                                                RUTILE_ATOMS[1][:6] + [U_OF_B1])],
+                   aniso=[' '.join(RUTILE_ANISO[0])]),
+            ('noted', ['The atom row Ti1 holds n/a as its _atom_site_U_iso_or_equiv at line 17, which is no number: '
+                       'the isotropic displacement U = 0.005333 Angstrom^2 (B = 0.4211 Angstrom^2) is taken in its '
+                       'place'])),
         'cell_angle_not_given': (rutile(items=cell_lines[:4] + ['_cell_angle_beta ?'] + cell_lines[5:] +
                                         ['%s %s' % SYMBOL]), None,
                                  ('refused', 'The value ? of _cell_angle_beta at line 6 says that it is not given')),
@@ -739,6 +818,22 @@ def items_table():
         'data_name_given_twice': (rutile(items=cell_lines + ['%s %s' % SYMBOL, '_cell_length_a 9.0']), None,
                                   ('refused', 'the data name _cell_length_a is given twice in the block rutile, at '
                                               'lines 2 and 9')),
+        'data_name_given_twice_in_another_case': (
+            rutile(items=cell_lines + ['%s %s' % SYMBOL, '_CELL_LENGTH_A 9.0']), None,
+            ('refused', 'the data name _CELL_LENGTH_A is given twice in the block rutile, at lines 2 and 9')),
+        # Twice where no value is read: a line on the console, and rutile.
+        'data_name_given_twice_in_a_later_block': (
+            rutile(tail='data_other\n_cell_length_a 9.0\n_Cell_Length_A 9.0\n'), rutile(),
+            ('noted', ['The data name _Cell_Length_A is given twice in the block other, at lines 30 and 31; the '
+                       'structure is not read from it'])),
+        'data_name_given_twice_in_a_global_block': (
+            rutile(head='data_global\n_publ_contact_author_name a\n_publ_contact_author_name b\ndata_rutile\n'),
+            rutile(), ('noted', ['The data name _publ_contact_author_name is given twice in the block global, at '
+                                 'lines 2 and 3; the structure is not read from it'])),
+        'data_name_given_twice_in_a_save_frame': (
+            rutile(middle='save_frag\n_cell_length_a 9.0\n_CELL_LENGTH_A 9.0\nsave_\n'), None,
+            ('noted', ['The data name _CELL_LENGTH_A is given twice in the save frame frag, at lines 10 and 11; the '
+                       'structure is not read from it'])),
         'cif2_lists_and_tables': (cif2_lists(True), cif2_lists(False), 'gemmi'),
         'magnetic_operations_only': (magnetic('_space_group_symop_magn_operation.xyz'), None,
                                      ('refused', 'only as magnetic operations (_space_group_symop_magn_operation.xyz),'
@@ -865,11 +960,14 @@ def placed_sites(st):
     return [s for s in st.sites if not any(math.isnan(v) for v in (s.fract.x, s.fract.y, s.fract.z))]
 
 
-def compare_records(got, st, sites=None, b_unread=()):
-    """TOKA's atom records against gemmi's sites of `st` (or `sites`); the
-    B of the labels `b_unread` is not compared (an isotropic value that is
-    no number: the model takes its own default for the 0 read, gemmi
-    keeps 0)."""
+def differs(a, b, tol):
+    """a and b differ by more than tol, or one of them is no number (gemmi
+    reads a value that is no number as NaN, which compares with nothing)."""
+    return not abs(a - b) <= tol
+
+
+def compare_records(got, st, sites=None):
+    """TOKA's atom records against gemmi's sites of `st` (or `sites`)."""
     failures = []
     sites = st.sites if sites is None else sites
     if len(got) != len(sites):
@@ -879,16 +977,16 @@ def compare_records(got, st, sites=None, b_unread=()):
         if a['label'] != want_label or a['element'] != s.element.name:
             failures.append('atom %s %s, gemmi %s %s' % (a['label'], a['element'], want_label, s.element.name))
             continue
-        if any(abs(u - v) > 1e-5 for u, v in zip(a['xyz'], (s.fract.x, s.fract.y, s.fract.z))):
+        if any(differs(u, v, 1e-5) for u, v in zip(a['xyz'], (s.fract.x, s.fract.y, s.fract.z))):
             failures.append('%s at %s, gemmi %s' % (a['label'], a['xyz'], s.fract))
-        if abs(a['occ'] - s.occ) > 1e-4:
+        if differs(a['occ'], s.occ, 1e-4):
             failures.append('%s occupancy %g, gemmi %g' % (a['label'], a['occ'], s.occ))
-        if s.label not in b_unread and abs(a['B'] - 8 * math.pi ** 2 * s.u_iso) > 2e-3:
+        if differs(a['B'], 8 * math.pi ** 2 * s.u_iso, 2e-3):
             failures.append('%s B %g, gemmi 8 pi^2 U_iso %g' % (a['label'], a['B'], 8 * math.pi ** 2 * s.u_iso))
         if s.aniso.nonzero():
             u = s.aniso
             want = (u.u11, u.u22, u.u33, u.u12, u.u13, u.u23)
-            if a['aniso'] is None or any(abs(p - q) > 1e-5 for p, q in zip(a['aniso'], want)):
+            if a['aniso'] is None or any(differs(p, q, 1e-5) for p, q in zip(a['aniso'], want)):
                 failures.append('%s U_ij %s, gemmi %s' % (a['label'], a['aniso'], want))
     return failures
 
@@ -901,7 +999,10 @@ def run_layout(driver, name):
         with open(path, 'w') as f:
             f.write(text)
         try:
-            st = gemmi.make_small_structure_from_block(gemmi.cif.read_string(text).sole_block())
+            # A noted layout is compared with gemmi's reading of the values
+            # TOKA takes.
+            oracle = expect[2] if expect[0] == 'noted' else text
+            st = gemmi.make_small_structure_from_block(gemmi.cif.read_string(oracle).sole_block())
         except (RuntimeError, ValueError) as e:
             st, why = None, str(e).splitlines()[0]
         status, console, got = scene_records(driver, path, work)
@@ -915,7 +1016,7 @@ def run_layout(driver, name):
                 failures += compare_records(got, st)
                 failures += compare_crystal(driver, path, case=name)
             else:
-                failures += compare_records(got, st, placed_sites(st), expect[2])
+                failures += compare_records(got, st, placed_sites(st))
                 failures += ['no console line says: %s\n%s' % (n, console[-3000:]) for n in expect[1]
                              if n not in console]
         elif expect == 'refused':

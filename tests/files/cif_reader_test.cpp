@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -727,8 +728,8 @@ TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
          nullptr},
         {"a comment line inside a wrapped row", &head, "C1 0.1\n# the row goes on\n0.2 0.3\nN1 0.5 0.5 0.5\n", 0, 2,
          nullptr},
-        {"a continuation line of only '.'", &head, "C1 0.1 0.2\n.\nN1 0.5 0.5 0.5\n", 0, 1,
-         "The atom row C1 at lines 14 to 15 gives no readable coordinates: it is not read as an atom\n"},
+        {"a continuation line of only '.'", &head, "C1 0.1 0.2\n.\nN1 0.5 0.5 0.5\n", 0, 2,
+         "The atom loop gives 1 coordinate as '.', its _atom_site_fract_z at line 15: it is read as 0\n"},
         {"a continuation line of only '?'", &flags, "C1 0.1 0.2 0.3\n?\nN1 0.5 0.5 0.5 U\n", 0, 2, nullptr},
         {"a text field in a row", &flags, "C1 0.1 0.2 0.3\n;P,U\nloop_ _atom_site_label # no comment\n;\n"
                                           "N1 0.5 0.5 0.5 U\n",
@@ -738,8 +739,10 @@ TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
          0, 2, nullptr},
         {"nine rows on a line of 854 characters", &head, nine_rows, 0, 9, nullptr},
         {"a row of 611 characters", &head, long_row, 0, 1, nullptr},
-        {"'.' for a coordinate, which is none", &head, "C1 .5 . .\nN1 0.5 0.5 0.5\n", 0, 1,
-         "The atom row C1 at line 14 gives no readable coordinates: it is not read as an atom\n"},
+        // ICSD's exports write 0 as '.' (and 0.5 as .5).
+        {"'.' for a coordinate, which is 0", &head, "C1 .5 . .\nN1 0.5 0.5 0.5\nO1 0.5 . 0.5\n", 0, 3,
+         "The atom loop gives 3 coordinates as '.', the first its _atom_site_fract_y at line 14: they are read as "
+         "0\n"},
         {"unknown coordinates", &head, "C1 ? ? ?\nN1 0.5 0.5 0.5\n", 0, 1,
          "The atom row C1 at line 14 gives no readable coordinates: it is not read as an atom\n"},
         {"a row that names no element", &head, "C1 0.1 0.2 0.3\n12 0.5 0.5 0.5\n", 0, 1,
@@ -801,9 +804,114 @@ TEST_F(CifFile, AtomRowsAreCutFromTheLoopsValues)
     EXPECT_FLOAT_EQ(lAtom[0].z, 0.75f);
 }
 
+// Rows packed over lines, so that rows do not begin lines: an occupancy,
+// isotropic displacement or tensor component that is no number shifts no
+// column, and the rows are cut by count. A displacement that is no number
+// is one not given: its console line names the value the atom takes (its
+// tensor's equivalent, or the default B = 1 A^2).
+TEST_F(CifFile, PackedRowsWithValuesThatAreNoNumbersAreCutByCount)
+{
+    const std::string text =
+        "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+        "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+        "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"  // rows from line 17
+        "Na1 Na 0.11 0.21 0.31 1 n/a Cl1 Cl 0.61\n"
+        "0.71 0.81 1 n/a Rb1 Rb 0.41 0.51 0.61 n/a\n"
+        "0.02\n"
+        "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+        "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"  // rows from line 28
+        "Na1 0.011 0.012 0.013 0 0 0 Cl1 0.021 n/a\n"
+        "0.023 0 0 0 Rb1 0.031 0.032 0.033 0.001 0\n"
+        "0\n";
+    std::string out;
+    ASSERT_EQ(read_text(text, &out), 0) << out;
+    ASSERT_EQ(nAtom, 3) << out;
+    const char *labels[] = {"Na1", "Cl1", "Rb1"};
+    const float occ[] = {1.0f, 1.0f, 1.0f}, x[] = {0.11f, 0.61f, 0.41f}, u11[] = {0.011f, 0.021f, 0.031f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(lAtom[i].label, labels[i]);
+        EXPECT_FLOAT_EQ(lAtom[i].occ, occ[i]) << labels[i];
+        EXPECT_FLOAT_EQ(lAtom[i].x, x[i]) << labels[i];
+        EXPECT_FLOAT_EQ(lAtom[i].aniso[0], u11[i]) << labels[i];
+    }
+    EXPECT_FLOAT_EQ(lAtom[2].Biso, 0.02f);
+    EXPECT_FLOAT_EQ(lAtom[1].aniso[1], 0.0f);
+    EXPECT_FLOAT_EQ(lAtom[1].aniso[2], 0.023f);
+    EXPECT_FLOAT_EQ(lAtom[2].aniso[3], 0.001f);
+    for (const char *line : {
+             "The atom row Na1 holds n/a as its _atom_site_U_iso_or_equiv at line 17, which is no number: the isotropic "
+             "displacement U = 0.012 Angstrom^2 (B = 0.9475 Angstrom^2) is taken in its place\n",
+             "The atom row Cl1 holds n/a as its _atom_site_U_iso_or_equiv at line 18, which is no number: the isotropic "
+             "displacement U = 0.01267 Angstrom^2 (B = 1 Angstrom^2) is taken in its place\n",
+             "The atom row Rb1 holds n/a as its _atom_site_occupancy at line 18, which is no number: the occupancy 1 is "
+             "taken in its place\n",
+             "The anisotropic row Cl1 holds n/a as its _atom_site_aniso_U_22 at line 28, which is no number: 0 is taken "
+             "in its place\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    // In a B loop the default is B = 1 A^2 itself.
+    std::string b_loop = text;
+    b_loop.replace(b_loop.find("_U_iso_or_equiv"), 15, "_B_iso_or_equiv");
+    ASSERT_EQ(read_text(b_loop, &out), 0) << out;
+    EXPECT_NE(out.find("The atom row Cl1 holds n/a as its _atom_site_B_iso_or_equiv at line 18, which is no number: "
+                       "the isotropic displacement B = 1 Angstrom^2 (U = 0.01267 Angstrom^2) is taken in its place\n"),
+              std::string::npos)
+        << out;
+}
+
+// A value too many in one row and one too few in the next make whole rows
+// by count, one of them of shifted columns: the file is refused. In each
+// column order below the shift shows in one column only of those a row
+// needs (the element of its label or type, x, y, z), so that a guard that
+// skips any of them reads a phantom atom, as gemmi does.
+TEST_F(CifFile, AValueTooManyThenOneTooFewIsRefusedWhicheverColumnShowsIt)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> columns;
+        const char *extra;
+    } cases[] = {
+        {"the label's element", {"label", "U_iso_or_equiv", "fract_x", "fract_y", "fract_z"}, "0.5"},
+        {"the type's element", {"label", "type_symbol", "U_iso_or_equiv", "fract_x", "fract_y", "fract_z"}, "Uani"},
+        {"x", {"label", "adp_type", "fract_x", "fract_y", "fract_z", "U_iso_or_equiv"}, "Uani"},
+        {"y", {"label", "U_iso_or_equiv", "fract_x", "adp_type", "fract_y", "fract_z"}, "Uani"},
+        {"z", {"label", "U_iso_or_equiv", "fract_x", "fract_y", "adp_type", "fract_z"}, "Uani"},
+    };
+    const char *elements[] = {"Na", "Cl", "K", "Rb"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool typed = std::find(c.columns.begin(), c.columns.end(), "type_symbol") != c.columns.end();
+        std::string text = "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n";
+        for (const std::string &col : c.columns) text += "_atom_site_" + col + "\n";
+        std::string rows[4];
+        for (int i = 0; i < 4; ++i) {
+            std::vector<std::string> v;
+            for (const std::string &col : c.columns) {
+                if (col == "label") v.push_back(typed ? std::to_string(i + 1) : elements[i] + std::to_string(i + 1));
+                else if (col == "type_symbol") v.push_back(elements[i]);
+                else if (col == "adp_type") v.push_back("Uiso");
+                else if (col == "U_iso_or_equiv") v.push_back("0.01");
+                else v.push_back("0." + std::to_string(2 * i + static_cast<int>(col.back() - 'x') + 1));
+            }
+            if (i == 1) v.push_back(c.extra);
+            if (i == 2) v.pop_back();
+            for (const std::string &w : v) rows[i] += (rows[i].empty() ? "" : " ") + w;
+        }
+        std::string out;
+        // Whole, the rows are read.
+        EXPECT_EQ(read_text(text + rows[0] + "\n" + rows[3] + "\n", &out), 0) << out;
+        EXPECT_EQ(nAtom, 2) << out;
+        EXPECT_EQ(read_text(text + rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n" + rows[3] + "\n", &out), -1)
+            << out;
+        EXPECT_NE(out.find("holds " + std::to_string(c.columns.size() + 1) + " values where the loop has " +
+                           std::to_string(c.columns.size()) + " columns"),
+                  std::string::npos)
+            << out;
+    }
+}
+
 // A CIF 2.0 list or table is one value to its matching bracket; one that
-// never closes (or closes with the other bracket) refuses the file, naming
-// the line it opens on.
+// never closes refuses the file, naming the line it opens on, and one closed
+// by the other kind's bracket names the line of that bracket.
 TEST_F(CifFile, ListsAndTablesOfCif2)
 {
     const std::string head = "#\\#CIF_2.0\ndata_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n";
@@ -820,7 +928,11 @@ TEST_F(CifFile, ListsAndTablesOfCif2)
         {"a list never closed", head + atoms + "C1 0.1 0.2 0.3 .\nN1 0.5 0.5 0.5 [a [b]\n", -1, 0,
          "the list that opens at line 17 is never closed\n"},
         {"a table closed by a list's bracket", head + "_publ_section_keywords {'a':1]\n" + atoms + "C1 0.1 0.2 0.3 .\n",
-         -1, 0, "the table that opens at line 10 is never closed\n"},
+         -1, 0, "the table that opens at line 10 is closed by ']' at line 10, which closes a list\n"},
+        {"brackets crossed over lines", head + "_publ_section_keywords [a {b\n] c}\n" + atoms + "C1 0.1 0.2 0.3 .\n",
+         -1, 0, "the table that opens at line 10 is closed by ']' at line 11, which closes a list\n"},
+        {"a list closed by a table's bracket in a loop", head + atoms + "C1 0.1 0.2 0.3 [a\n[b]\n}\n", -1, 0,
+         "the list that opens at line 16 is closed by '}' at line 18, which closes a table\n"},
         {"brackets of a CIF 1.1 file are words", "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n" + atoms +
                                                      "C1 0.1 0.2 0.3 [a\nN1 0.5 0.5 0.5 b]\n",
          0, 2, nullptr},

@@ -208,25 +208,29 @@ TEST(ThermalParams, CompletionRules)
     use_cell(kMonoclinic);
     const float zero[6] = {0, 0, 0, 0, 0, 0};
     const float part[6] = {0.01f, 0, 0.02f, 0, 0, 0};
+    // The default where nothing is given is B = 1 A^2, held as U = 1/(8 pi^2)
+    // when the isotropic values are U.
+    const float u_of_b1 = static_cast<float>(1.0 / (8 * kPi * kPi));
     struct Case {
-        int use_aniso;
+        int use_aniso, use_iso;
         const float *aniso;
         float iso, want_iso;
-        bool tensor_kept;
     } cases[] = {
-        {0, zero, 0.0f, 1.0f, true},     // nothing given: default 1.0
-        {0, zero, 0.3f, 0.3f, true},     // isotropic value stays
-        {1, part, 0.0f, 1.0f, true},     // incomplete tensor, no value: default, tensor kept
-        {1, kU, 0.05f, 0.05f, true},     // both given: unchanged
-        {2, zero, 0.0f, 0.0f, true},     // other use_aniso: left alone
+        {0, 0, zero, 0.0f, 1.0f},      // nothing given: B = 1
+        {0, 1, zero, 0.0f, u_of_b1},   // nothing given: the U of B = 1
+        {0, 1, zero, 0.3f, 0.3f},      // isotropic value stays
+        {1, 0, part, 0.0f, 1.0f},      // incomplete tensor, no value: default, tensor kept
+        {1, 1, part, 0.0f, u_of_b1},
+        {1, 1, kU, 0.05f, 0.05f},      // both given: unchanged
+        {2, 1, zero, 0.0f, 0.0f},      // other use_aniso: left alone
     };
     Btype = 0;
-    use_iso = 1;
     for (const Case &c : cases) {
         use_aniso = c.use_aniso;
+        use_iso = c.use_iso;
         one_atom(c.aniso, c.iso);
         check_iso_uniso_parameters();
-        EXPECT_FLOAT_EQ(lAtom[0].Biso, c.want_iso);
+        EXPECT_FLOAT_EQ(lAtom[0].Biso, c.want_iso) << "use_aniso " << c.use_aniso << " use_iso " << c.use_iso;
         for (int k = 0; k < 6; ++k) EXPECT_EQ(lAtom[0].aniso[k], c.aniso[k]);
     }
 }
