@@ -18,13 +18,13 @@ with two origins: 2 = origin choice 2; the seven rhombohedral groups:
 Flag 1 (operators completed by the inversion through the origin, t -> 1-t)
 only where -x,-y,-z belongs to the group; then only the rotations of
 determinant +1 are listed.
-Symbols: the short symbol, the full one with the explicit 1s dropped as the
-CIF reader drops them, where it names this entry alone; the full symbol where
+Symbols: the short symbol (the full one with the explicit 1s dropped, as the
+CIF reader drops them) where it names this entry alone; the full symbol where
 the short one would be the compact symbol of an earlier group (P 3 2 1,
-P 31 2 1) or would name another group or setting, or none, as the CIF export
-writes it (P 32 2 1, P 3 m 1, P -3 c 1 and the unique-axis-c settings such as
-P 1 1 2 and P 1 1 21/b: P 2 is P 1 2 1 to other programs). The lookups still
-take the short form of a full symbol, which earlier tables held.
+P 31 2 1), or would name another group or setting, or none, as the CIF export
+writes it (P 32 2 1, P 3 m 1, P -3 c 1, and the unique-axis-c settings such
+as P 1 1 2 and P 1 1 21/b: P 2 is P 1 2 1 to other programs). The lookups
+also take the short form of a full symbol, which earlier tables held.
 
 spgro.dat: the orthorhombic groups 16-74, one line each: the number and the
 compact symbols of the axis settings abc, ba-c, cab, -cba, bca, a-cb (the

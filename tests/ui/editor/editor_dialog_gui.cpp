@@ -156,6 +156,25 @@ TEST_F(EditorDialog, EditAndApplyKeepTheOriginTwoAxisSetting)
     EXPECT_EQ(cCellX.SGset, 8);
 }
 
+// The dialog shows symbols that name one group: the full symbol of a
+// unique-axis-c setting and of the trigonal groups whose short symbol names
+// none (P 32 2 1, not P 32 2).
+TEST_F(EditorDialog, SymbolsShownNameOneGroup)
+{
+    show(TEST_FIXTURES_DIR "editor/p21m_unique_c.cif");
+    qarvel_control(5);
+    GLUI *w = window("Edit Data");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(find(w, "Setting: ")->get_int_val(), 2);
+    EXPECT_STREQ(find(w, "Symbol: ")->get_text(), "P 1 1 21/m");
+    auto *list = dynamic_cast<GLUI_Listbox *>(find(w, "Std. symbol: "));
+    ASSERT_NE(list, nullptr);
+    for (const char *symbol : {"P 32 2 1", "P 3 m 1", "P 3 c 1", "P -3 m 1", "P -3 c 1"})
+        EXPECT_NE(list->get_item_ptr(symbol), nullptr) << symbol;
+    press(w, "Close");
+    pump(50);
+}
+
 TEST_F(EditorDialog, OriginChoiceGoesWithTheEditor)
 {
     show(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
