@@ -626,6 +626,7 @@ void check_standart_group_name_number()
 
 void complete_group_symbol()
 {
+    if (cCellX.SGnum <= 0) return;  // a group of its operations alone: no entry to read
     const int wanted = table_setting(cCellX.SGnum, cCellX.SGset);
     const Table t(39);
     for (const IndexedHeader &e : t.entries()) {

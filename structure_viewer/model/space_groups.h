@@ -50,7 +50,7 @@ int monoclinic_unique_axis(int group, int setting);
 // cCellX.SGname, when it is the short form of the full symbol of the entry
 // of cCellX.SGnum and cCellX.SGset (a scene saved with an earlier table
 // holds P 32 2 for P 32 2 1), becomes that full symbol; any other symbol is
-// left as it is.
+// left as it is. Group 0 (a group of its operations alone) reads no table.
 void complete_group_symbol();
 
 // Whether `compact` (in any case) is the compact short form of the

@@ -270,6 +270,25 @@ TEST_F(SceneFile, AnOlderShortSymbolOpensAsBeforeWithTheFullSymbol)
     }
 }
 
+// A scene of group 0 (a group of its operations alone) reads without the
+// space-group table: no entry's symbol is looked for.
+TEST_F(SceneFile, AGroupOfItsOperationsAloneReadsNoSpaceGroupTable)
+{
+    std::snprintf(progvar, sizeof progvar, "%s/", dir_.c_str());  // holds no "spgra.dat"
+    int r = -1;
+    const std::string out = read_text("GROUP\n0 1 C -1\nSYMOP\n"
+                                      " 0.0 0.0 0.0   1  0  0   0  1  0   0  0  1\n"
+                                      " 0.0 0.0 0.0  -1  0  0   0 -1  0   0  0 -1\n"
+                                      " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n"
+                                      "CELLP\n 5 6 7 90 100 90\n 0 0 0 0 0 0\n",
+                                      &r);
+    use_bundled_data();
+    EXPECT_EQ(r, 0) << out;
+    EXPECT_EQ(nPos, 2);
+    EXPECT_EQ(cCellX.SGnum, 0);
+    EXPECT_STREQ(cCellX.SGname, "C -1  ");
+}
+
 TEST_F(SceneFile, ProbabilityAsPercentOrFraction)
 {
     const struct {
