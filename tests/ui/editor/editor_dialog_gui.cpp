@@ -70,6 +70,14 @@ protected:
         start_TOKA = 1;
     }
 
+    // The Edit dialog on the structure of a file.
+    static GLUI *edit(const char *path)
+    {
+        show(path);
+        qarvel_control(5);
+        return window("Edit Data");
+    }
+
     // The fields of one atom, then "Add".
     static void add_atom(GLUI *w, const char *label, const char *element, const char *x)
     {
@@ -161,9 +169,7 @@ TEST_F(EditorDialog, EditAndApplyKeepTheOriginTwoAxisSetting)
 // none (P 32 2 1, not P 32 2).
 TEST_F(EditorDialog, SymbolsShownNameOneGroup)
 {
-    show(TEST_FIXTURES_DIR "editor/p21m_unique_c.cif");
-    qarvel_control(5);
-    GLUI *w = window("Edit Data");
+    GLUI *w = edit(TEST_FIXTURES_DIR "editor/p21m_unique_c.cif");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(find(w, "Setting: ")->get_int_val(), 2);
     EXPECT_STREQ(find(w, "Symbol: ")->get_text(), "P 1 1 21/m");
@@ -177,9 +183,7 @@ TEST_F(EditorDialog, SymbolsShownNameOneGroup)
 
 TEST_F(EditorDialog, OriginChoiceGoesWithTheEditor)
 {
-    show(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
-    qarvel_control(5);
-    GLUI *w = window("Edit Data");
+    GLUI *w = edit(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
     ASSERT_NE(w, nullptr);
     press(w, "Origin choice");
     ASSERT_TRUE(pump_until([] { return window("Origin Choice") != nullptr; }, 2000));
@@ -246,9 +250,7 @@ TEST_F(EditorDialog, LongCellSurvivesEditAndApply)
 
 TEST_F(EditorDialog, OriginChoiceShiftsTheGroupChosenAndLeavesTheModel)
 {
-    show(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
-    qarvel_control(5);
-    GLUI *w = window("Edit Data");
+    GLUI *w = edit(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(find(w, "Update parameters with current settings")->get_int_val(), 0);
     press(w, "Update parameters with current settings");
