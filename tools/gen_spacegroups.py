@@ -18,9 +18,13 @@ with two origins: 2 = origin choice 2; the seven rhombohedral groups:
 Flag 1 (operators completed by the inversion through the origin, t -> 1-t)
 only where -x,-y,-z belongs to the group; then only the rotations of
 determinant +1 are listed.
-Symbols: short symbol with the explicit 1s dropped as the CIF reader drops
-them, so its compact comparison matches; where that reduction would give the
-compact symbol of an earlier group (P 3 2 1, P 31 2 1) the 1 is kept.
+Symbols: the short symbol (the full one with the explicit 1s dropped, as the
+CIF reader drops them) where it names this entry alone; the full symbol where
+the short one would be the compact symbol of an earlier group (P 3 2 1,
+P 31 2 1), or would name another group or setting, or none, as the CIF export
+writes it (P 32 2 1, P 3 m 1, P -3 c 1, and the unique-axis-c settings such
+as P 1 1 2 and P 1 1 21/b: P 2 is P 1 2 1 to other programs). The lookups
+also take the short form of a full symbol, which earlier tables held.
 
 spgro.dat: the orthorhombic groups 16-74, one line each: the number and the
 compact symbols of the axis settings abc, ba-c, cab, -cba, bca, a-cb (the
@@ -95,6 +99,19 @@ def reduce_symbol(tokens):
     return [w for w in (w1, w2, w3, w4) if w]
 
 
+def names_entry(tokens, sg):
+    """Whether the symbol, as the CIF export writes it (with ":2" for the
+    second origin, the axes of a rhombohedral group told by the cell), names
+    the operations of the gemmi entry and no others."""
+    name = ' '.join(tokens)
+    e = ext_of(sg)
+    if e == '2':
+        name += ':2'
+    alpha, gamma = {'H': (90.0, 120.0), 'R': (70.0, 70.0)}.get(e, (0.0, 0.0))
+    found = gemmi.find_spacegroup_by_name(name, alpha, gamma)
+    return found is not None and full_ops(found) == full_ops(sg)
+
+
 def has_origin_inversion(ops):
     d = gemmi.Op.DEN
     cen = [tuple(c) for c in ops.cen_ops]
@@ -134,10 +151,11 @@ def spgra_entries():
         listed = [op for op in ops.sym_ops if flag == 0 or det(op.rot) > 0]
         tokens = reduce_symbol(sg.hm.split())
         compact = ''.join(tokens)
-        if seen_compact.get(compact, n) != n:
+        if seen_compact.get(compact, n) != n or not names_entry(tokens, sg):
             tokens = sg.hm.split()
             compact = ''.join(tokens)
         assert seen_compact.get(compact, n) == n, (n, s, compact)
+        assert names_entry(tokens, sg), (n, s, tokens)
         seen_compact.setdefault(compact, n)
         texts = [op.triplet() for op in listed]
         entries.append((n, s, laue_code(n, s), flag, tokens,
@@ -148,7 +166,8 @@ def spgra_entries():
 def check_entry(n, s, flag, tokens, texts):
     assert 1 <= len(tokens) <= 4
     assert len(tokens[0]) <= 3 and all(len(t) <= 7 for t in tokens[1:])
-    assert len(' '.join(tokens)) <= 19
+    assert len(' '.join(tokens + [''] * (4 - len(tokens)))) <= 19
+    assert len(' '.join(tokens)) <= 10  # PERO prints columns 19 to 28
     assert 1 <= len(texts) <= 48
     for t in texts:
         assert len(t) <= 20 and t == t.lower() and ' ' not in t, t

@@ -226,6 +226,7 @@ bool read_float(const char *w, float *value)
 struct TableEntry {
     int number = 0, setting = 0;
     char compact[32] = "";
+    char joined[32] = "";
 };
 
 // Calls fn for every entry of spgra.dat until it returns true.
@@ -245,6 +246,7 @@ void scan_table(Fn fn)
         e.number = v[0];
         e.setting = v[1];
         std::snprintf(e.compact, sizeof e.compact, "%.7s%.7s%.7s%.7s", tok[0], tok[1], tok[2], tok[3]);
+        std::snprintf(e.joined, sizeof e.joined, "%.7s %.7s %.7s %.7s", tok[0], tok[1], tok[2], tok[3]);
         if (fn(e)) break;
         if (v[4] < 0) break;
         skipLines(f, v[4] + 1);
@@ -252,14 +254,16 @@ void scan_table(Fn fn)
     std::fclose(f);
 }
 
-// The setting of `number` whose compact symbol equals `compact` and that
-// `accept` allows; 0 when there is none.
+// The setting of `number` whose compact symbol, or its compact short form
+// (P21/b of P 1 1 21/b), equals `compact` and that `accept` allows; 0 when
+// there is none.
 template <class Accept>
 int find_setting(int number, const char *compact, Accept accept)
 {
     int found = 0;
     scan_table([&](const TableEntry &e) {
-        if (e.number == number && accept(e.setting) && strcasecmp(e.compact, compact) == 0) {
+        if (e.number == number && accept(e.setting) &&
+            (strcasecmp(e.compact, compact) == 0 || short_symbol_is(e.joined, compact))) {
             found = e.setting;
             return true;
         }

@@ -124,9 +124,8 @@ int close_structure_file(int result);
 void compact_symbol_part(const char *&p, char *out, std::size_t cap, char screw_mark, int screw_width);
 
 // The symbol of cCellX as the file wrote it, then in the table's short form
-// (P 32 2 1 is kept there as P 32 2, P 1 21/c 1 as P 21/c). Returns the
-// lookup's flag; nPos stays 0 and the symbol as written when neither is
-// known.
+// (P 1 21/c 1 is kept there as P 21/c). Returns the lookup's flag; nPos
+// stays 0 and the symbol as written when neither is known.
 int lookup_symbol_with_short_form();
 
 // The model style a file names (1 ball-and-stick .. 5 stick) into MODL; a

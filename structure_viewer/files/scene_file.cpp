@@ -974,6 +974,10 @@ int readTOKAfile(char *path)
         int centro = get_group_name_and_XYZ();
         XYZ_to_Matrix(centro);
         Check_Lattice_Type();
+    } else {
+        // A scene saved with an earlier table holds the short symbol it had
+        // (P 32 2 for P 32 2 1), which names no group to other programs.
+        complete_group_symbol();
     }
     return 0;
 }

@@ -75,12 +75,65 @@ void join_tokens(char *dst, size_t size, const char (*tok)[8], char sep)
     dst[len] = '\0';
 }
 
+// The words of a symbol without the 1s that only name the axes in a full
+// symbol of four words: the second word when it is 1, the third when it is 1
+// and the second holds no 3 (P 3 1 2 keeps it), the fourth when it is 1.
+// P 1 1 21/b gives P 21/b, P 32 2 1 gives P 32 2: the short forms that the
+// table held before it held the full symbols that name one group, and that
+// files written with it hold.
+void short_tokens(const char (*tok)[8], char (*out)[8])
+{
+    bool drop[4] = {false, false, false, false};
+    if (tok[3][0]) {
+        drop[1] = std::strcmp(tok[1], "1") == 0;
+        drop[2] = std::strcmp(tok[2], "1") == 0 && !std::strchr(tok[1], '3');
+        drop[3] = std::strcmp(tok[3], "1") == 0;
+    }
+    int n = 0;
+    for (int k = 0; k < 4; ++k)
+        if (!drop[k]) copy_text(out[n++], sizeof out[0], tok[k]);
+    for (; n < 4; ++n) out[n][0] = '\0';
+}
+
+// Whether `text` holds, between blanks, the words of tok and nothing else.
+bool same_words(const char *text, const char (*tok)[8])
+{
+    const char *p = text;
+    for (int k = 0; k < 4 && tok[k][0]; ++k) {
+        while (*p == ' ') ++p;
+        const size_t n = std::strlen(tok[k]);
+        if (std::strncmp(p, tok[k], n) != 0 || (p[n] != ' ' && p[n] != '\0')) return false;
+        p += n;
+    }
+    while (*p == ' ') ++p;
+    return *p == '\0';
+}
+
 // One header of "spgra.dat".
 struct Header : SpaceGroupHeader {
     Header() = default;
     Header(const SpaceGroupHeader &h) : SpaceGroupHeader(h) {}
     void joined(char *dst, size_t size) const { join_tokens(dst, size, tok, ' '); }
     void compact(char *dst, size_t size) const { join_tokens(dst, size, tok, '\0'); }
+    void short_joined(char *dst, size_t size) const { join_short(dst, size, ' '); }
+    void short_compact(char *dst, size_t size) const { join_short(dst, size, '\0'); }
+    // cCellX.SGname, when it is the short form of this entry's full symbol,
+    // is given the full symbol: a symbol written names one group.
+    void complete_symbol() const
+    {
+        char s[4][8];
+        short_tokens(tok, s);
+        if (same_words(cCellX.SGname, s) && !same_words(cCellX.SGname, tok))
+            joined(cCellX.SGname, sizeof cCellX.SGname);
+    }
+
+private:
+    void join_short(char *dst, size_t size, char sep) const
+    {
+        char s[4][8];
+        short_tokens(tok, s);
+        join_tokens(dst, size, s, sep);
+    }
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -487,14 +540,17 @@ int monoclinic_unique_axis(int group, int setting)
 int get_group_number_and_XYZ()
 {
     const Table t(39);
-    char joined[20];
+    char joined[20], short_joined[20];
     for (const IndexedHeader &e : t.entries()) {
         const Header &h = e.h;
+        if (!h.ok || !setting_accepted(h)) continue;
         h.joined(joined, sizeof joined);
-        if (!h.ok || !std::strstr(joined, cCellX.SGname) || !setting_accepted(h)) continue;
+        h.short_joined(short_joined, sizeof short_joined);
+        if (!std::strstr(joined, cCellX.SGname) && !std::strstr(short_joined, cCellX.SGname)) continue;
         if (nPos == 0 && !load_operators(t, e)) break;
         cCellX.SGnum = h.number;
         cCellX.SGset = h.setting;
+        h.complete_symbol();
         return h.flag;
     }
     return 0;
@@ -540,11 +596,12 @@ int get_group_name_and_XYZ()
 int check_standart_group_name()
 {
     const Table t(79);
-    char compact[32];
+    char compact[32], short_compact[32];
     for (const IndexedHeader &e : t.entries()) {
         const Header &h = e.h;
         h.compact(compact, sizeof compact);
-        if (h.ok && strcasecmp(compact, cCellX.SGname) == 0) {
+        h.short_compact(short_compact, sizeof short_compact);
+        if (h.ok && (strcasecmp(compact, cCellX.SGname) == 0 || strcasecmp(short_compact, cCellX.SGname) == 0)) {
             cCellX.SGnum = h.number;
             cCellX.SGset = h.setting;
             h.joined(cCellX.SGname, sizeof cCellX.SGname);
@@ -565,6 +622,37 @@ void check_standart_group_name_number()
             break;
         }
     }
+}
+
+void complete_group_symbol()
+{
+    if (cCellX.SGnum <= 0) return;  // a group of its operations alone: no entry to read
+    const int wanted = table_setting(cCellX.SGnum, cCellX.SGset);
+    const Table t(39);
+    for (const IndexedHeader &e : t.entries()) {
+        if (e.h.ok && e.h.number == cCellX.SGnum && e.h.setting == wanted) {
+            e.h.complete_symbol();
+            return;
+        }
+    }
+}
+
+bool short_symbol_is(const char *symbol, const char *compact)
+{
+    char tok[4][8] = {};
+    const char *p = symbol;
+    for (int k = 0; k < 4; ++k) {
+        while (*p == ' ') ++p;
+        size_t n = 0;
+        for (; *p && *p != ' '; ++p)
+            if (n + 1 < sizeof tok[k]) tok[k][n++] = *p;
+        tok[k][n] = '\0';
+    }
+    char s[4][8];
+    short_tokens(tok, s);
+    char joined[32];
+    join_tokens(joined, sizeof joined, s, '\0');
+    return strcasecmp(joined, compact) == 0;
 }
 
 int check_non_standart_group_name()

@@ -12,18 +12,26 @@
 
 // Each lookup works on cCellX, sOperation, nPos and origID.
 //
-// get_group_number_and_XYZ: first entry whose blank-joined symbol contains
-// cCellX.SGname and whose setting equals cCellX.SGset. For the monoclinic
-// groups 3 to 15 in a cell with the unique axis c (alpha = beta = 90 != gamma)
-// only the unique-c settings are taken (2 for groups 3, 4, 6, 10, 11; 4 to 6
-// for the others): the cell's own setting when it is one of them, otherwise
-// the first of them whose symbol matches. Returns the centrosymmetric flag,
-// 0 when nothing matches.
+// The table holds a full symbol (P 32 2 1, P 1 1 21/b) where the short one
+// would name another group or setting, or none, to other programs. The
+// symbol searches take such an entry by its short form as well (P 32 2,
+// P 21/b: its words without the 1s that name only the axes), the form that
+// the table held before and that scenes and files written with it hold.
+//
+// get_group_number_and_XYZ: first entry whose blank-joined symbol, or its
+// short form, contains cCellX.SGname and whose setting equals cCellX.SGset.
+// For the monoclinic groups 3 to 15 in a cell with the unique axis c
+// (alpha = beta = 90 != gamma) only the unique-c settings are taken (2 for
+// groups 3, 4, 6, 10, 11; 4 to 6 for the others): the cell's own setting when
+// it is one of them, otherwise the first of them whose symbol matches. A
+// cCellX.SGname that is the entry's short form becomes its full symbol.
+// Returns the centrosymmetric flag, 0 when nothing matches.
 int get_group_number_and_XYZ();
 int get_group_name_and_XYZ();
 // check_standart_group_name and check_non_standart_group_name match the
 // compact cCellX.SGname in any case of its letters (P21/C, PMNM): the tables
-// hold no two symbols that differ in case alone.
+// hold no two symbols that differ in case alone. check_standart_group_name
+// takes an entry by the compact short form of its symbol as well.
 int check_standart_group_name();
 void check_standart_group_name_number();
 int check_non_standart_group_name();
@@ -38,6 +46,16 @@ void load_ortho_group();
 // to 3, the three cell choices, of the others), 2 for c (setting 2; settings
 // 4 to 6). 0 for any other group and for a setting the group does not have.
 int monoclinic_unique_axis(int group, int setting);
+
+// cCellX.SGname, when it is the short form of the full symbol of the entry
+// of cCellX.SGnum and cCellX.SGset (a scene saved with an earlier table
+// holds P 32 2 for P 32 2 1), becomes that full symbol; any other symbol is
+// left as it is. Group 0 (a group of its operations alone) reads no table.
+void complete_group_symbol();
+
+// Whether `compact` (in any case) is the compact short form of the
+// blank-separated `symbol`: P21/b for P 1 1 21/b.
+bool short_symbol_is(const char *symbol, const char *compact);
 
 // Whether "spgra.dat" holds setting `setting` of group `group`. The
 // orthorhombic groups 16 to 74 count their six axis settings per origin

@@ -160,6 +160,8 @@ def check_layout(data):
             fail('%s: symbol token too long in %r' % (where, sym))
         if len(' '.join(tokens + [''] * (4 - len(tokens)))) > 19:
             fail('%s: joined symbol longer than 19 characters' % where)
+        if len(sym) > 10:
+            fail('%s: symbol %r does not fit the ten columns (19 to 28) that PERO prints' % (where, sym))
         if not 1 <= laue <= 15 or flag not in (0, 1) or not 1 <= count <= 48:
             fail('%s: Laue code, flag or operator count out of range' % where)
         if not re.fullmatch(r'( [0-9]| [1-9][0-9]|[1-9][0-9]){14}', cen):

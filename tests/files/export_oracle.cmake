@@ -1,4 +1,5 @@
-# Structure exports read back by independent programs (gemmi, openbabel).
+# Structure exports read back by independent programs (gemmi, openbabel), and
+# the symbol written for every entry of the space-group table.
 set(_export_oracle ${CMAKE_CURRENT_SOURCE_DIR}/export_oracle.py)
 set(_fx ${CMAKE_SOURCE_DIR}/tests/fixtures)
 foreach(case
@@ -15,7 +16,10 @@ foreach(case
     "cartesian_quartz|cartesian|${_fx}/cif/quartz.cif"
     "cartesian_p21c|cartesian|${_fx}/cif/p21c_molecule.cif"
     "all_types_cif_fixtures|all-types|${_fx}/cif"
-    "planted_faults_are_caught|plant|${_fx}/cif/nacl.cif")
+    "planted_faults_are_caught|plant|${_fx}/cif/nacl.cif"
+    "every_table_entry_named|entries|${SUITE_DATA_DIR}spgra.dat"
+    "old_scene_short_symbol_quartz|scene|${CMAKE_SOURCE_DIR}/examples/toka/alpha-quartz.tko"
+    "old_scene_short_symbol_p21b|scene|${_fx}/scene/short_symbol_p21b.tko")
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 name)
   list(GET parts 1 mode)

@@ -8,6 +8,14 @@
                                            each compared as above
   export_oracle.py DRIVER plant nacl.cif   a cell edge, a coordinate and an element
                                            changed in written exports are reported
+  export_oracle.py DRIVER entries SPGRA    every entry of the space-group table, as a
+                                           structure in its group and setting: the
+                                           symbol of its CIF export names the entry's
+                                           group and operations in gemmi, and the
+                                           summary and a saved scene show the same
+  export_oracle.py DRIVER scene SRC.tko    CIF export of a scene: gemmi finds the
+                                           scene's group and operations in the symbol
+                                           and the sites that they make of its atoms
 
 Each check compares against what the oracle reads from SRC itself.
 """
@@ -59,14 +67,17 @@ def read_structure(path):
     return st
 
 
-def unit_cell_sites(path):
+def unit_cell_sites(path, named=False):
     """(element, fractional position) of every site image: by gemmi from the
-    space-group name, or, for a name it does not know (TOKA writes the short
-    form of its table, e.g. P 32 2), by the operations the file lists."""
+    space-group name, or, for a source whose name it does not know, by the
+    operations the file lists. An export (`named`) must name its group: the
+    symbol is what other programs read."""
     block = read_block(path)
     st = gemmi.make_small_structure_from_block(block)
     if st.find_spacegroup() is not None:
         return [(s.element.name, (s.fract.x, s.fract.y, s.fract.z)) for s in st.get_all_unit_cell_sites()]
+    if named:
+        sys.exit(f"{path}: gemmi finds no space group in the symbol {st.spacegroup_hm!r}")
     ops = list(block.find_values("_symmetry_equiv_pos_as_xyz")) or \
         list(block.find_values("_space_group_symop_operation_xyz"))
     if not ops:
@@ -90,9 +101,9 @@ def axes_matrix(st, standard):
     return [[int(v) for v in row] for row in P]
 
 
-def summary(path, standard=False):
+def summary(path, standard=False, named=False):
     """Cell, unit-cell sites and per-label values, in the standard axes of
-    the group when `standard` is set."""
+    the group when `standard` is set; `named` as for unit_cell_sites."""
     st = read_structure(path)
     P = axes_matrix(st, standard)
     old = [st.cell.a, st.cell.b, st.cell.c]
@@ -106,7 +117,7 @@ def summary(path, standard=False):
     def move(f):
         return tuple(round(wrap(sum(P[i][j] * f[j] for j in range(3))), 3) % 1.0 for i in range(3))
 
-    keys = {(element, move(f)) for element, f in unit_cell_sites(path)}
+    keys = {(element, move(f)) for element, f in unit_cell_sites(path, named)}
     values = {}
     for site in st.sites:
         u = None
@@ -122,7 +133,7 @@ def summary(path, standard=False):
 
 def compare_structures(ref_path, out_path, what, standard=False):
     rc, rk, rv = summary(ref_path, standard)
-    oc, ok, ov = summary(out_path)
+    oc, ok, ov = summary(out_path, named=True)
     for p, r, o in zip(("a", "b", "c", "alpha", "beta", "gamma"), rc, oc):
         if abs(r - o) > 1e-4:
             sys.exit(f"{what}: cell {p} {o} != {r}")
@@ -250,10 +261,196 @@ def check_all_types(driver, folder, tmp):
         print(f"{name}: cif, ins, pdb and xyz read back to the source")
 
 
+def op_set(ops):
+    """Operations as (rotation, translation in 24ths) pairs, translations
+    brought into [0, 1)."""
+    d = gemmi.Op.DEN
+    return {(tuple(map(tuple, op.rot)), tuple(t % d for t in op.tran)) for op in ops}
+
+
+# The centring codes of the table's second line and their translations.
+CENTRING = {1: [], 4: ["0,1/2,1/2"], 5: ["1/2,0,1/2"], 6: ["1/2,1/2,0"], 7: ["0,1/2,1/2", "1/2,0,1/2", "1/2,1/2,0"],
+            8: ["1/2,1/2,1/2"], 14: ["2/3,1/3,1/3", "1/3,2/3,2/3"]}
+
+
+def table_entries(path):
+    """(number, setting, symbol, complete operations) of every entry of
+    spgra.dat, read here from the file's own layout: the operator lines, their
+    inversions when the flag is 1, and the centring of the code."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    entries = []
+    i = 0
+    while i < len(lines) and lines[i].strip():
+        head = lines[i]
+        number, setting, flag, count = (int(head[k:k + 3]) for k in (0, 3, 9, 12))
+        code = int(lines[i + 1][12:14])
+        texts = lines[i + 2:i + 2 + count]
+        i += 2 + count
+        ops = [gemmi.Op(t) for t in texts]
+        if flag == 1:
+            ops += [gemmi.Op("-x,-y,-z") * op for op in ops]
+        shifts = [gemmi.Op("x,y,z")] + [gemmi.Op("x+%s,y+%s,z+%s" % tuple(c.split(","))) for c in CENTRING[code]]
+        ops = [s * op for s in shifts for op in ops]
+        entries.append((number, setting, head[18:].strip(), op_set(ops)))
+    if len(entries) != 306:
+        sys.exit(f"{path}: {len(entries)} entries, where every group and setting are 306")
+    return entries
+
+
+def entry_cell(number, setting):
+    """A cell that the entry's setting fits (the readers tell the unique axis
+    and the rhombohedral axes from it)."""
+    alpha = beta = gamma = 90.0
+    if 3 <= number <= 15:
+        unique_c = setting >= (2 if number in (3, 4, 6, 10, 11) else 4)
+        if unique_c:
+            gamma = 100.0
+        else:
+            beta = 100.0
+    elif 143 <= number <= 194:
+        gamma = 120.0
+        if number in (146, 148, 155, 160, 161, 166, 167) and setting == 2:
+            alpha = beta = gamma = 70.0
+    return alpha, beta, gamma
+
+
+def scene_text(number, setting, cell):
+    """A scene that names only the group and setting: its symbol and
+    operations come from the table."""
+    return ("TITLE\nentry %d %d\nGROUP\n%d %d\nSYMOP\n -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n"
+            "CELLP\n 6.0 6.0 6.0 %.1f %.1f %.1f\n 0 0 0 0 0 0\n"
+            "STRUC\n  1 C C1 1.0 0.11 0.23 0.37\n 0 0 0\n  0 0 0 0 0 0 0\n"
+            % (number, setting, number, setting, *cell))
+
+
+def summary_symbol(stdout):
+    for line in stdout.splitlines():
+        if line.startswith("Space group name"):
+            return line[len("Space group name"):].strip()
+    sys.exit("no space-group name in the summary:\n" + stdout)
+
+
+def scene_symbol(path):
+    with open(path) as f:
+        lines = f.read().split("\n")
+    for k, line in enumerate(lines):
+        if "GROUP" in line:
+            return " ".join(lines[k + 1].split()[2:])
+    sys.exit(f"{path}: no GROUP block")
+
+
+def check_entries(driver, spgra, tmp):
+    """Each entry of the table as a structure in its group and setting: the
+    symbol that the CIF export writes names, in gemmi, the entry's group
+    with exactly its operations; the summary and the saved scene show the
+    same symbol."""
+    bad = []
+    entries = table_entries(spgra)
+    for number, setting, symbol, ops in entries:
+        # Orthorhombic groups count the second origin's settings from 7.
+        asked = 7 if 16 <= number <= 74 and setting == 2 else setting
+        src = os.path.join(tmp, "entry.tko")
+        with open(src, "w") as f:
+            f.write(scene_text(number, asked, entry_cell(number, setting)))
+        out = os.path.join(tmp, "entry.cif")
+        shown = summary_symbol(run(driver, "export", src, out, "cif"))
+        st = gemmi.make_small_structure_from_block(read_block(out))
+        where = f"{number}/{setting} ({symbol!r})"
+        found = st.find_spacegroup()
+        if found is None:
+            bad.append(f"{where}: gemmi finds no group in {st.spacegroup_hm!r}")
+            continue
+        if found.number != number or op_set(found.operations()) != ops:
+            bad.append(f"{where}: gemmi reads {st.spacegroup_hm!r} as {found.xhm()} ({found.number}), "
+                       f"whose operations are not the entry's")
+            continue
+        saved = os.path.join(tmp, "entry_saved.tko")
+        run(driver, "save", src, saved)
+        written = st.spacegroup_hm.split(":")[0].strip()
+        if shown != written or scene_symbol(saved) != written:
+            bad.append(f"{where}: the CIF names {written!r}, the summary {shown!r}, "
+                       f"the scene {scene_symbol(saved)!r}")
+    for line in bad:
+        print(line)
+    if bad:
+        sys.exit(f"{len(bad)} of {len(entries)} entries are not named by the symbol written for them")
+    print(f"{len(entries)} entries: each symbol written names the entry's group and operations")
+
+
+def read_scene(path):
+    """Number, operations, cell and (element, fractional position) atoms of a
+    scene, as its GROUP, SYMOP, CELLP and STRUC blocks hold them."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    number, ops, atoms = None, [], []
+    k = 0
+    while k < len(lines):
+        line = lines[k]
+        if "GROUP" in line:
+            number = int(lines[k + 1].split()[0])
+            k += 2
+            continue
+        if "SYMOP" in line:
+            k += 1
+            while True:
+                w = lines[k].split()
+                k += 1
+                if float(w[0]) == -1.0:
+                    break
+                t = [float(v) for v in w[:3]]
+                r = [int(v) for v in w[3:12]]
+                rows = [[r[3 * i + j] for j in range(3)] for i in range(3)]
+                ops.append((rows, t))
+            continue
+        if "STRUC" in line:
+            k += 1
+            while True:
+                w = lines[k].split()
+                if int(w[0]) == 0:
+                    break
+                atoms.append((w[1], tuple(float(v) for v in w[4:7])))
+                k += 2
+            continue
+        k += 1
+    if number is None or not ops or not atoms:
+        sys.exit(f"{path}: no group, operations or atoms")
+    return number, ops, atoms
+
+
+def check_scene(driver, src, tmp):
+    """The CIF export of a scene (one saved by an earlier TOKA holds the short
+    symbol of its table, P 32 2 for P 32 2 1): gemmi finds in the symbol the
+    scene's group with the scene's operations, and the sites they make."""
+    number, ops, atoms = read_scene(src)
+    d = gemmi.Op.DEN
+    want_ops = {(tuple(tuple(v * d for v in row) for row in rows), tuple(round(v * d) % d for v in t))
+                for rows, t in ops}
+    out = os.path.join(tmp, "scene.cif")
+    run(driver, "export", src, out, "cif")
+    st = gemmi.make_small_structure_from_block(read_block(out))
+    found = st.find_spacegroup()
+    name = os.path.basename(src)
+    if found is None or found.number != number or op_set(found.operations()) != want_ops:
+        sys.exit(f"CIF export of {name}: gemmi reads {st.spacegroup_hm!r} as "
+                 f"{found.xhm() if found else 'no group'}, not the scene's group {number} and operations")
+
+    def key(element, f):
+        return element, tuple(round(wrap(v), 3) % 1.0 for v in f)
+
+    want = {key(el, [sum(r[i][j] * p[j] for j in range(3)) + t[i] for i in range(3)])
+            for el, p in atoms for r, t in ops}
+    got = {key(s.element.name, (s.fract.x, s.fract.y, s.fract.z)) for s in st.get_all_unit_cell_sites()}
+    if got != want:
+        sys.exit(f"CIF export of {name}: gemmi makes {len(got)} sites, the scene {len(want)}")
+    print(f"CIF export of {name}: {st.spacegroup_hm!r} is group {number}, {len(got)} sites agree")
+
+
 def main():
     driver, mode, src = sys.argv[1:4]
     checks = {"cif": check_cif, "holmar": check_holmar, "cartesian": check_cartesian,
-              "all-types": check_all_types, "plant": check_planted}
+              "all-types": check_all_types, "plant": check_planted,
+              "entries": check_entries, "scene": check_scene}
     with tempfile.TemporaryDirectory() as tmp:
         checks[mode](driver, src, tmp)
 

@@ -225,6 +225,70 @@ TEST_F(SceneFile, OlderFilesStayReadable)
     EXPECT_EQ(nPos, 4) << "operations of group 14 from the space-group table";
 }
 
+// A scene saved when the space-group table held short symbols that name no
+// group to other programs (P 32 2 for P 32 2 1, P 21/b for P 1 1 21/b)
+// opens as the same group, setting and operations, and shows and writes the
+// full symbol. A symbol that is no short form of its entry stays as written.
+TEST_F(SceneFile, AnOlderShortSymbolOpensAsBeforeWithTheFullSymbol)
+{
+    const std::string quartz_ops = " 0.00000  0.00000  0.00000   1  0  0   0  1  0   0  0  1\n"
+                                   " 0.00000  0.00000  0.66667   0 -1  0   1 -1  0   0  0  1\n"
+                                   " 0.00000  0.00000  0.33333  -1  1  0  -1  0  0   0  0  1\n"
+                                   " 0.00000  0.00000  0.00000   0  1  0   1  0  0   0  0 -1\n"
+                                   " 0.00000  0.00000  0.33333   1 -1  0   0 -1  0   0  0 -1\n"
+                                   " 0.00000  0.00000  0.66667  -1  0  0  -1  1  0   0  0 -1\n";
+    const std::string end = " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n";
+    const std::string cell = "CELLP\n 4.9 4.9 5.4 90 90 120\n 0 0 0 0 0 0\n";
+    const struct {
+        std::string text;
+        int number, setting, ops;
+        const char *symbol;
+    } cases[] = {
+        {"GROUP\n154 1 P 32 2 \nSYMOP\n" + quartz_ops + end + cell, 154, 1, 6, "P 32 2 1"},
+        {slurp(fixture("short_symbol_p21b.tko")), 14, 6, 4, "P 1 1 21/b"},
+        // no operations: the table's entry and its symbol
+        {"GROUP\n164 1 P -3 m\nSYMOP\n" + end + cell, 164, 1, 12, "P -3 m 1"},
+        // not the short form of group 154's symbol, nor a group's symbol
+        {"GROUP\n154 1 P 31 2\nSYMOP\n" + quartz_ops + end + cell, 154, 1, 6, "P 31 2 "},
+        {"GROUP\n154 1 P 32 2 1\nSYMOP\n" + quartz_ops + end + cell, 154, 1, 6, "P 32 2 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 30));
+        int r = -1;
+        const std::string out = read_text(c.text, &r);
+        ASSERT_EQ(r, 0) << out;
+        EXPECT_EQ(cCellX.SGnum, c.number);
+        EXPECT_EQ(cCellX.SGset, c.setting);
+        ASSERT_EQ(nPos, c.ops);
+        EXPECT_STREQ(cCellX.SGname, c.symbol);
+        if (c.number == 154) {
+            // the operations as the file lists them: a threefold screw
+            EXPECT_EQ(sPos[1].r[0], 0);
+            EXPECT_EQ(sPos[1].r[1], 1);
+            EXPECT_NEAR(sPos[1].t[2], 0.66667f, 1e-5);
+        }
+    }
+}
+
+// A scene of group 0 (a group of its operations alone) reads without the
+// space-group table: no entry's symbol is looked for.
+TEST_F(SceneFile, AGroupOfItsOperationsAloneReadsNoSpaceGroupTable)
+{
+    std::snprintf(progvar, sizeof progvar, "%s/", dir_.c_str());  // holds no "spgra.dat"
+    int r = -1;
+    const std::string out = read_text("GROUP\n0 1 C -1\nSYMOP\n"
+                                      " 0.0 0.0 0.0   1  0  0   0  1  0   0  0  1\n"
+                                      " 0.0 0.0 0.0  -1  0  0   0 -1  0   0  0 -1\n"
+                                      " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n"
+                                      "CELLP\n 5 6 7 90 100 90\n 0 0 0 0 0 0\n",
+                                      &r);
+    use_bundled_data();
+    EXPECT_EQ(r, 0) << out;
+    EXPECT_EQ(nPos, 2);
+    EXPECT_EQ(cCellX.SGnum, 0);
+    EXPECT_STREQ(cCellX.SGname, "C -1  ");
+}
+
 TEST_F(SceneFile, ProbabilityAsPercentOrFraction)
 {
     const struct {

@@ -125,6 +125,53 @@ TEST_F(SpaceGroups, SymbolLookupFollowsTheUniqueAxis)
     }
 }
 
+// The table holds full symbols where the short ones name another group or
+// setting, or none, to other programs (P 32 2 1, P 1 1 21/b). Their short
+// forms, which the table held before and saved files hold, still find the
+// entry and give way to its full symbol; other symbols stay as written.
+TEST_F(SpaceGroups, ShortFormsFindTheirEntryAndBecomeTheFullSymbol)
+{
+    struct Case {
+        const char *symbol;
+        float gamma;
+        int number, setting;
+        const char *written;
+    } by_words[] = {
+        {"P 32 2", 120, 154, 1, "P 32 2 1"},     {"P 32 2 1", 120, 154, 1, "P 32 2 1"},
+        {"P 3 m", 120, 156, 1, "P 3 m 1"},       {"P -3 c", 120, 165, 1, "P -3 c 1"},
+        {"P 21/b", 100, 14, 6, "P 1 1 21/b"},   {"P 1 1 21/b", 100, 14, 6, "P 1 1 21/b"},
+        {"I 2/b", 100, 15, 6, "I 1 1 2/b"},     {"P 2", 100, 3, 2, "P 1 1 2"},
+        {"P 21/c", 90, 14, 1, "P 21/c"},         {"P 3 1 m", 120, 157, 1, "P 3 1 m"},
+        {"P 3 2 1", 120, 150, 1, "P 3 2 1"},
+    };
+    for (const auto &c : by_words) {
+        set_cell(90, 90, c.gamma);
+        set_group(c.symbol, 0, 1);
+        get_group_number_and_XYZ();
+        EXPECT_EQ(cCellX.SGnum, c.number) << c.symbol;
+        EXPECT_EQ(cCellX.SGset, c.setting) << c.symbol;
+        EXPECT_GT(nPos, 0) << c.symbol;
+        EXPECT_STREQ(cCellX.SGname, c.written) << c.symbol;
+    }
+    struct Compact {
+        const char *symbol;
+        int number, setting;
+        const char *written;
+    } by_compact[] = {
+        {"P322", 154, 1, "P 32 2 1"},  {"P3221", 154, 1, "P 32 2 1"}, {"P-3m", 164, 1, "P -3 m 1"},
+        {"P21/b", 14, 6, "P 1 1 21/b"}, {"p1121/B", 14, 6, "P 1 1 21/b"}, {"Ib", 9, 6, "I 1 1 b"},
+        {"P2", 3, 1, "P 2  "},          {"P32", 145, 1, "P 32  "},     {"P312", 149, 1, "P 3 1 2"},
+    };
+    set_cell(90, 90, 90);
+    for (const auto &c : by_compact) {
+        set_group(c.symbol, 0, 0);
+        ASSERT_EQ(check_standart_group_name(), 1) << c.symbol;
+        EXPECT_EQ(cCellX.SGnum, c.number) << c.symbol;
+        EXPECT_EQ(cCellX.SGset, c.setting) << c.symbol;
+        EXPECT_STREQ(cCellX.SGname, c.written) << c.symbol;
+    }
+}
+
 TEST_F(SpaceGroups, CompactNameLookups)
 {
     set_group("P21/c", 0, 0);
@@ -171,7 +218,11 @@ TEST_F(SpaceGroups, EditorTableHoldsEveryGroup)
     ASSERT_EQ(spgr_count, 230);
     EXPECT_STREQ(spgr_table[13].symbol, "P 21/c  ");
     EXPECT_EQ(spgr_table[13].nset, 6);
-    EXPECT_STREQ(spgr_table[13].name[5], "P 21/b  ");
+    EXPECT_STREQ(spgr_table[13].name[5], "P 1 1 21/b");
+    EXPECT_STREQ(spgr_table[13].name[3], "P 1 1 21/a");
+    EXPECT_STREQ(spgr_table[2].name[1], "P 1 1 2");
+    EXPECT_STREQ(spgr_table[153].symbol, "P 32 2 1");
+    EXPECT_STREQ(spgr_table[163].symbol, "P -3 m 1");
     EXPECT_EQ(spgr_table[2].nset, 2);
     EXPECT_EQ(spgr_table[226].nset, 2);
     EXPECT_EQ(spgr_table[226].nop, 48);

@@ -70,6 +70,14 @@ protected:
         start_TOKA = 1;
     }
 
+    // The Edit dialog on the structure of a file.
+    static GLUI *edit(const char *path)
+    {
+        show(path);
+        qarvel_control(5);
+        return window("Edit Data");
+    }
+
     // The fields of one atom, then "Add".
     static void add_atom(GLUI *w, const char *label, const char *element, const char *x)
     {
@@ -156,11 +164,26 @@ TEST_F(EditorDialog, EditAndApplyKeepTheOriginTwoAxisSetting)
     EXPECT_EQ(cCellX.SGset, 8);
 }
 
+// The dialog shows symbols that name one group: the full symbol of a
+// unique-axis-c setting and of the trigonal groups whose short symbol names
+// none (P 32 2 1, not P 32 2).
+TEST_F(EditorDialog, SymbolsShownNameOneGroup)
+{
+    GLUI *w = edit(TEST_FIXTURES_DIR "editor/p21m_unique_c.cif");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(find(w, "Setting: ")->get_int_val(), 2);
+    EXPECT_STREQ(find(w, "Symbol: ")->get_text(), "P 1 1 21/m");
+    auto *list = dynamic_cast<GLUI_Listbox *>(find(w, "Std. symbol: "));
+    ASSERT_NE(list, nullptr);
+    for (const char *symbol : {"P 32 2 1", "P 3 m 1", "P 3 c 1", "P -3 m 1", "P -3 c 1"})
+        EXPECT_NE(list->get_item_ptr(symbol), nullptr) << symbol;
+    press(w, "Close");
+    pump(50);
+}
+
 TEST_F(EditorDialog, OriginChoiceGoesWithTheEditor)
 {
-    show(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
-    qarvel_control(5);
-    GLUI *w = window("Edit Data");
+    GLUI *w = edit(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
     ASSERT_NE(w, nullptr);
     press(w, "Origin choice");
     ASSERT_TRUE(pump_until([] { return window("Origin Choice") != nullptr; }, 2000));
@@ -227,9 +250,7 @@ TEST_F(EditorDialog, LongCellSurvivesEditAndApply)
 
 TEST_F(EditorDialog, OriginChoiceShiftsTheGroupChosenAndLeavesTheModel)
 {
-    show(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
-    qarvel_control(5);
-    GLUI *w = window("Edit Data");
+    GLUI *w = edit(TEST_FIXTURES_DIR "editor/pnnn_origin1.cif");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(find(w, "Update parameters with current settings")->get_int_val(), 0);
     press(w, "Update parameters with current settings");
