@@ -28,9 +28,8 @@ TIMEOUT = 120  # seconds
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 picture = os.path.join(work, 'shot.png')
-# The GL library compiles its shaders on every run (a cache of them would
-# spare the compiler's memory on all runs but the first).
-env = dict(os.environ, HOME=work, XDG_DATA_HOME=work, XDG_CACHE_HOME=work, MESA_SHADER_CACHE_DISABLE='true')
+# The GL library's shader cache as a user has it, in the run's own folder.
+env = dict(os.environ, HOME=work, XDG_DATA_HOME=work, XDG_CACHE_HOME=work)
 env[variable + '_SCREENSHOT'] = picture
 env[variable + '_SCREENSHOT_EXIT'] = '1'
 
