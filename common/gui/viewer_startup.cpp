@@ -2,13 +2,65 @@
 #include "viewer_startup.h"
 
 #include <GL/freeglut.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
+#include "address_space.h"
 #include "gtk_setup.h"
 
 namespace {
+
+// Threads of Mesa's software renderer: it starts two pools (the rasterizer
+// and the compute shaders) of one thread per core the process may run on,
+// or of LP_NUM_THREADS, at most 32; none on a single core.
+long software_renderer_threads()
+{
+    long n = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+    if (n < 1) n = sysconf(_SC_NPROCESSORS_ONLN);
+    if (n == 1) n = 0;
+    if (const char *env = std::getenv("LP_NUM_THREADS")) {
+        char *end = nullptr;
+        const long v = std::strtol(env, &end, 0);
+        if (end != env) n = v;
+    }
+    return std::clamp(n, 0L, 32L);
+}
+
+// The address space of one thread the C library starts: its stack (the
+// process's stack limit, 2 MB when that is unlimited) and the guard page.
+std::size_t thread_bytes()
+{
+    std::size_t stack = std::size_t(8) << 20, guard = 4096;
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_getguardsize(&attr, &guard);
+        pthread_attr_destroy(&attr);
+    }
+    return stack + guard;
+}
+
+// The address space the GL library takes from its loading (glutInit loads
+// the driver) to the first frame of a viewer with its menu and control
+// windows: with the heap's arenas kept few, 317 to 353 MB beside the
+// renderer's threads (TOKA on the bundled quartz scene, RUMA without a file
+// and on the bundled rock salt), and two thread stacks per core.
+std::size_t graphics_library_bytes()
+{
+    const std::size_t fixed = std::size_t(384) << 20;
+    return fixed + 2 * std::size_t(software_renderer_threads()) * thread_bytes();
+}
 
 // freeglut destroys every window when the process ends; those closes must
 // not end it again, which would replace its exit status by 0.
@@ -23,9 +75,31 @@ void exit_viewer(int)
     if (!process_ending) std::exit(0);
 }
 
+void prepare_graphics_memory()
+{
+    // The C library gives every thread that allocates a heap of its own, of
+    // 64 MB of address space: the GL library's threads alone would take
+    // 2 GB so on 16 cores, where they use a few MB.
+    mallopt(M_ARENA_MAX, 2);
+    // A GL library short of address space while it makes its context or
+    // compiles its shaders ends the process by a signal.
+    const std::size_t room = graphics_library_bytes();
+    if (address_space_holds(room)) return;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        std::printf("Insufficient memory to open the graphics window: the address space is limited to %llu MB\n",
+                    static_cast<unsigned long long>(limit.rlim_cur >> 20));
+    else
+        std::printf("Insufficient memory to open the graphics window: the system cannot give the %zu MB it needs\n",
+                    room >> 20);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
 void start_viewer_toolkits(int *argc, char ***argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    prepare_graphics_memory();
     ensure_gtk_initialised(argc, argv);
     glutInit(argc, *argv);
     // Registered after glutInit, so it runs before freeglut's own exit handler.

@@ -5,9 +5,15 @@
 
 #include "glui.h"
 
+// Before the GL library is started (and before any thread): the C
+// library's heap kept to few arenas, and the room the GL library takes up to
+// the first frame looked for in the address space. Where it cannot be had,
+// the console names memory and the limit and the process ends with status 1,
+// before any window is made.
+void prepare_graphics_memory();
 // Standard output line by line (reports reach a file or a pipe as they
-// happen), GTK+ and GLUT initialised with the command line, and closing one
-// window does not end the program.
+// happen), the graphics memory prepared, GTK+ and GLUT initialised with the
+// command line, and closing one window does not end the program.
 void start_viewer_toolkits(int *argc, char ***argv);
 // The graphics window "Graphics" at (x, y), w x h pixels, RGB, double-
 // buffered with a depth buffer; its window-manager close ends the viewer.

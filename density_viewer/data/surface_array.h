@@ -16,21 +16,12 @@
 #include <new>
 #include <type_traits>
 
+#include "address_space.h"
+
 // Bytes all surface arrays may map together (0: as much as the system gives).
 // Reaching it behaves as the system running out of memory.
 inline std::size_t surface_memory_limit = 0;
 inline std::size_t surface_memory_mapped = 0;
-
-// Whether the process can map `bytes` more now, as the C library's allocator
-// maps a large block (address space, counted against the process's limit and
-// the system's commit). Only looked at: the mapping is given back untouched.
-inline bool address_space_holds(std::size_t bytes)
-{
-    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return false;
-    munmap(p, bytes);
-    return true;
-}
 
 template <class T, bool kCounted = true>
 class SurfaceArray {

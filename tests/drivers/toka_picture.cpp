@@ -24,6 +24,7 @@
 #include "picture_run.h"
 #include "rebuild_pipeline.h"
 #include "view_state.h"
+#include "viewer_startup.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int picture_cmd(int argc, char **argv)
     if (output_refused(argv[2])) return 1;
     int glut_argc = 1;
     char *glut_argv[] = {argv[0], nullptr};
+    prepare_graphics_memory();
     glutInit(&glut_argc, glut_argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     open_graphics_window();

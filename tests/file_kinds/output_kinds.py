@@ -9,7 +9,8 @@ quorvil's reflection file) against each row (the name a link, a chain of
 links, a dangling link, a link into a missing folder, a null-like and a
 full-like device, a named pipe with a reader and one without, a folder and
 an empty folder, a write that fails part-way under a file-size limit (the
-signal it sends at its default action), a link to a file the run
+signal it sends at its default action), a raster picture's write that
+fails in the last rows of the window's raw image, a link to a file the run
 reads: an installation file or an input; an installation file of another
 program that the run does not open, named as it is and through a link; and,
 run as an ordinary user, a file of that user at mode 0444 and a file of
@@ -45,6 +46,7 @@ import re
 import resource
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
@@ -194,12 +196,15 @@ class Writer:
     (PERO's results take the name of the intensity file); before: the files
     written before the run knows that it writes this one and looks at its
     name (PERO's overlap report waits for the grouping), which a refused
-    name leaves.
+    name leaves; raster: for a raster picture of a window, the label of
+    the same program's BMP writer, whose picture gives the size of the
+    window's raw image (3 bytes a pixel) that the run writes first.
     """
 
     def __init__(self, label, name, argv, inputs, fails, also=(), rows=None, skip=(), same=None,
-                 first_fails=None, reads=None, other=None, named=None, before=()):
+                 first_fails=None, reads=None, other=None, named=None, before=(), raster=None):
         self.label, self.name, self.argv, self.inputs = label, name, argv, inputs
+        self.raster = raster
         self.before = set(before)
         self.reads, self.other = reads, other
         self.fails, self.also, self.rows, self.skip = fails, list(also), rows, set(skip)
@@ -253,11 +258,12 @@ for t, ext in enumerate(PICTURE_TYPES):
     name = 'o.' + ext
     rows = None if t == 0 else TYPE_ROWS | LIMIT_ROWS
     WRITERS.append(Writer('toka-picture type %d' % t, name, [toka_picture, 'in.cif', name, str(t)], ['in.cif'],
-                          SAVED, rows=rows, reads=SPACE_GROUPS, other=not_opened('toka')))
+                          SAVED, rows=rows, reads=SPACE_GROUPS, other=not_opened('toka'),
+                          raster=None if t == 9 else 'toka-picture type 0'))
     WRITERS.append(Writer('ruma-picture type %d' % t, name, [ruma_picture, 'in.dlt', '0.5', name, str(t)],
                           ['in.dlt'], SAVED, rows=rows,
                           reads=installation_file('preferences_RUMA.ini', 'preferences file'),
-                          other=not_opened('ruma')))
+                          other=not_opened('ruma'), raster=None if t == 9 else 'ruma-picture type 0'))
 PERO_FAILS = {
     'out': r'!!!!! ERROR : The listing {name} (can not be created|could not be written): {why} !!!!!',
     'wil': r'!!!!! ERROR : The Wilson-plot file {name} (can not be created|could not be written): {why} !!!!!',
@@ -391,7 +397,8 @@ class Row:
     the command, 'nobody' for one run as an ordinary user (which needs root),
     'full disk' for one run as an ordinary user on a disk of the case's own
     (which needs root to mount it), 'ramfs' the same on a file system that
-    cannot reserve room;
+    cannot reserve room, 'raster' for one that takes a raster picture of a
+    window;
     stops_late: the run may stop after other files were written (a failed
     write, not a refusal)."""
 
@@ -541,6 +548,16 @@ def make_failing_write(case):
 def after_failing_write(case):
     return ['%s was changed' % name for name in [case.name] + case.writer.also
             if kind(case.at(name)) != 'file' or read(case.at(name)) != PREVIOUS]
+
+
+def make_limit_in_last_rows(case):
+    """A file-size limit one byte under the window's raw image, which the
+    run writes whole but for its last rows, which stand in the stream's
+    buffer until it is flushed; the picture's name holds an old file."""
+    make_failing_write(case)
+    bmp = REFERENCE[case.writer.raster]
+    width, height = struct.unpack('<ii', bmp[18:26])
+    case.limit = 3 * width * abs(height) - 1
 
 
 def make_limited_in_place(sticky):
@@ -824,6 +841,8 @@ ROWS = [
     Row('empty folder', lambda case: os.mkdir(case.path), refused('a folder'), folder_kept([])),
     Row('write fails', make_failing_write, failed('File too large', first=True), after_failing_write,
         stops_late=True),
+    Row('write fails in the last rows of the raw image', make_limit_in_last_rows, failed('File too large'),
+        after_failing_write, needs='raster', stops_late=True),
     Row('a file the run reads', make_read_file_link, read_file_refused, after_read_file_link, needs='reads'),
     Row('name of over 511 bytes', make_long_name, lambda case: WRITTEN, after_long_name, needs='name argument'),
     Row('name of over 4096 bytes', make_over_path_max, failed('File name too long'), after_over_path_max,
@@ -882,6 +901,8 @@ for row in ROWS:
         if w.label not in REFERENCE or row.name in w.skip or (w.rows is not None and row.name not in w.rows):
             continue
         if row.needs == 'reads' and w.reads is None:
+            continue
+        if row.needs == 'raster' and (w.raster is None or w.raster not in REFERENCE):
             continue
         # The picture drivers keep the window's 511-byte picture name and
         # refuse a longer one with status 2; PERO names its results itself.

@@ -1,0 +1,150 @@
+# Programs of the suite built without the sanitizers, for the tests that run
+# them under a limit on the address space (ulimit -v): AddressSanitizer
+# reserves terabytes of address space for its shadow memory and cannot start
+# under such a limit. plain_program(TARGET VAR) sets VAR to a program built
+# from the same sources, options and libraries as TARGET, each of our
+# libraries copied the same way (TARGET_plain, in bin/plain under the same
+# name); in a tree built without the sanitizers, to TARGET itself.
+
+# The imported targets our libraries link are known only in the folders that
+# found them; the copies are made in the tests' folders, which find them too.
+if(SUITE_SANITIZE)
+  find_package(Threads REQUIRED)
+  find_package(OpenGL REQUIRED COMPONENTS GLX)
+  find_package(GLUT REQUIRED)
+  find_package(X11 REQUIRED)
+  find_package(JPEG REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(GTK2 REQUIRED IMPORTED_TARGET gtk+-2.0)
+  pkg_check_modules(OPJ REQUIRED IMPORTED_TARGET libopenjp2)
+endif()
+
+# The copy of one library of ours, made once.
+function(_plain_library lib)
+  if(TARGET ${lib}_plain)
+    return()
+  endif()
+  get_target_property(type ${lib} TYPE)
+  get_target_property(dir ${lib} SOURCE_DIR)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    add_library(${lib}_plain INTERFACE)
+  else()
+    _plain_sources(${lib} ${dir} sources)
+    add_library(${lib}_plain STATIC ${sources})
+    _plain_source_options(${lib} ${dir} ${lib}_plain ${sources})
+  endif()
+  _plain_copy_properties(${lib} ${lib}_plain)
+endfunction()
+
+# The sources of `target` with their full paths.
+function(_plain_sources target dir out)
+  get_target_property(sources ${target} SOURCES)
+  set(full)
+  foreach(src ${sources})
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${dir}/${src})
+    endif()
+    list(APPEND full ${src})
+  endforeach()
+  set(${out} ${full} PARENT_SCOPE)
+endfunction()
+
+# The options a source file of `target` has in its own folder, given to it
+# in the copy.
+function(_plain_source_options target dir copy)
+  foreach(src ${ARGN})
+    get_source_file_property(options ${src} DIRECTORY ${dir} COMPILE_OPTIONS)
+    if(options)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${copy} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
+  endforeach()
+endfunction()
+
+# One item of a list of libraries, our libraries in it replaced by their
+# copies (also inside $<LINK_ONLY:...> and $<LINK_GROUP:...>).
+function(_plain_item item out)
+  if(item MATCHES "^\\$<LINK_ONLY:(.+)>$")
+    _plain_item("${CMAKE_MATCH_1}" inner)
+    set(${out} "$<LINK_ONLY:${inner}>" PARENT_SCOPE)
+  elseif(item MATCHES "^\\$<LINK_GROUP:([A-Za-z_]+),(.+)>$")
+    set(feature ${CMAKE_MATCH_1})
+    string(REPLACE "," ";" members "${CMAKE_MATCH_2}")
+    set(copies)
+    foreach(member ${members})
+      _plain_item(${member} copy)
+      list(APPEND copies ${copy})
+    endforeach()
+    list(JOIN copies "," joined)
+    set(${out} "$<LINK_GROUP:${feature},${joined}>" PARENT_SCOPE)
+  elseif(TARGET ${item})
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      set(${out} ${item} PARENT_SCOPE)
+    else()
+      _plain_library(${item})
+      set(${out} ${item}_plain PARENT_SCOPE)
+    endif()
+  else()
+    set(${out} "${item}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# What `copy` takes from `target`: its include folders, definitions and
+# options (with the sanitizers switched off after them), and its libraries
+# as copies.
+function(_plain_copy_properties target copy)
+  foreach(prop INCLUDE_DIRECTORIES COMPILE_DEFINITIONS INTERFACE_INCLUDE_DIRECTORIES
+      INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS INTERFACE_SYSTEM_INCLUDE_DIRECTORIES)
+    get_target_property(value ${target} ${prop})
+    if(value)
+      set_property(TARGET ${copy} PROPERTY ${prop} "${value}")
+    endif()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(NOT options)
+      set(options)
+    endif()
+    set_property(TARGET ${copy} PROPERTY COMPILE_OPTIONS ${options} -fno-sanitize=all)
+  endif()
+  set(link_props INTERFACE_LINK_LIBRARIES)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    list(APPEND link_props LINK_LIBRARIES)
+  endif()
+  foreach(prop ${link_props})
+    get_target_property(items ${target} ${prop})
+    if(NOT items)
+      continue()
+    endif()
+    set(copies)
+    foreach(item ${items})
+      _plain_item("${item}" copy_item)
+      list(APPEND copies "${copy_item}")
+    endforeach()
+    set_property(TARGET ${copy} PROPERTY ${prop} "${copies}")
+  endforeach()
+endfunction()
+
+function(plain_program target out)
+  if(NOT SUITE_SANITIZE)
+    set(${out} ${target} PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT TARGET ${target}_plain)
+    get_target_property(dir ${target} SOURCE_DIR)
+    _plain_sources(${target} ${dir} sources)
+    add_executable(${target}_plain ${sources})
+    _plain_source_options(${target} ${dir} ${target}_plain ${sources})
+    _plain_copy_properties(${target} ${target}_plain)
+    get_target_property(link_options ${target} LINK_OPTIONS)
+    if(NOT link_options)
+      set(link_options)
+    endif()
+    set_target_properties(${target}_plain PROPERTIES
+      LINK_OPTIONS "${link_options};-fno-sanitize=all"
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/plain
+      OUTPUT_NAME ${target})
+  endif()
+  set(${out} ${target}_plain PARENT_SCOPE)
+endfunction()
