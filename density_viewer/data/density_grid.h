@@ -145,6 +145,16 @@ int read_data_from_file(int id, const char *path);
 // grid is saved under as typed (ed_grid_name) is that grid.
 int density_format_of_name(const char *name);
 
+// A key of a format table and the code it gives.
+struct FormatKey {
+    const char *key;
+    int code;
+};
+// The code of the first of `count` keys, in table order, that the
+// extension `ext` holds, in upper, lower or mixed case (x.cube, X.CUBE and
+// w.Cubed hold "cube"); -1 when it holds none.
+int first_format_key(const char *ext, const FormatKey *keys, std::size_t count);
+
 // The glob pattern of the file names the *ed text grid is saved under as
 // typed (the save chooser's "RUMA 3D (*.*ed)" row), in either case.
 extern const char kEdGridNames[];
