@@ -6,7 +6,8 @@
 // Slices list, shortcuts and preview; a surface that fails leaves the
 // dialog, a saved scene and Cancel at the level and origin of the picture
 // shown, and the first surface of a new grid that fails at the level asked;
-// a slice that runs out of memory keeps the slice shown with its message,
+// a slice that runs out of memory, for its polygons or its display list,
+// keeps the slice shown with its message,
 // and a plane of no indices after a failed surface opens none. Pictures of
 // both windows are kept in the build tree. Each test starts its own RUMA.
 #include <GL/freeglut.h>
@@ -421,40 +422,49 @@ TEST(RumaSlices, ASliceThatRunsOutOfMemoryKeepsTheSliceShownWithItsMessage)
     struct Row {
         const char *h, *k, *l;
     } rows[] = {{"1", "0", "0"}, {"1", "1", "1"}};  // along a grid plane; through the cells
-    for (const Row &row : rows) {
-        SCOPED_TRACE(std::string("(") + row.h + " " + row.k + " " + row.l + ")");
-        int width = 0, height = 0;
-        std::vector<unsigned char> without, with;
-        ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, without, width, height));
-        ASSERT_TRUE(type_text(control(w, "h: "), row.h));
-        ASSERT_TRUE(type_text(control(w, "k: "), row.k));
-        ASSERT_TRUE(type_text(control(w, "l: "), row.l));
-        ASSERT_TRUE(type_text(control(w, "Shift: "), "0.5"));
-        ASSERT_TRUE(click(control(w, "Show planes")));
-        ASSERT_TRUE(applied(slice_dialog_ID));
-        ASSERT_GT(TOTAL_P[0], 4);
-        ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, with, width, height));
-        ASSERT_FALSE(with == without) << "the slice is not drawn";
+    // What runs out: the slice's polygon records (room for four), or the
+    // memory its display list would take.
+    struct Lack {
+        std::size_t *limit, value;
+        const char *reason;
+    } lacks[] = {{&polygon_memory_limit, 4 * sizeof(MSLICES), "Insufficient memory for the slice"},
+                 {&display_list_memory_limit, 1, "Insufficient memory for the display lists of the slice"}};
+    for (const Lack &lack : lacks) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string("(") + row.h + " " + row.k + " " + row.l + ") " + lack.reason);
+            int width = 0, height = 0;
+            std::vector<unsigned char> without, with;
+            ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, without, width, height));
+            ASSERT_TRUE(type_text(control(w, "h: "), row.h));
+            ASSERT_TRUE(type_text(control(w, "k: "), row.k));
+            ASSERT_TRUE(type_text(control(w, "l: "), row.l));
+            ASSERT_TRUE(type_text(control(w, "Shift: "), "0.5"));
+            ASSERT_TRUE(click(control(w, "Show planes")));
+            ASSERT_TRUE(applied(slice_dialog_ID));
+            ASSERT_GT(TOTAL_P[0], 4);
+            ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, with, width, height));
+            ASSERT_FALSE(with == without) << "the slice is not drawn";
 
-        // The same plane elsewhere, with memory for four polygons only.
-        polygon_memory_limit = 4 * sizeof(MSLICES);
-        ASSERT_TRUE(type_text(control(w, "Shift: "), "0.25"));
-        ASSERT_TRUE(click(control(w, "Show planes")));
-        const bool boxed = pump_until(message_shown, 5000);
-        polygon_memory_limit = 0;
-        ASSERT_TRUE(boxed) << "no message box";
-        ASSERT_TRUE(applied(slice_dialog_ID));
-        GLUI *box = window("RUMA message");
-        EXPECT_NE(find(box, "The slice could not be built:"), nullptr);
-        EXPECT_NE(find(box, "Insufficient memory for the slice"), nullptr);
-        EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
-        std::vector<unsigned char> after;
-        ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, after, width, height));
-        EXPECT_TRUE(after == with) << "the slice shown is gone";
-        write_window_png(main_window, RUMA_Display, (kShots + "/slice_without_memory.png").c_str());
-        ASSERT_TRUE(confirm_message());
-        ASSERT_TRUE(click(control(w, "Clear")));
-        ASSERT_TRUE(applied(slice_dialog_ID));
+            // The same plane elsewhere, without the memory.
+            *lack.limit = lack.value;
+            ASSERT_TRUE(type_text(control(w, "Shift: "), "0.25"));
+            ASSERT_TRUE(click(control(w, "Show planes")));
+            const bool boxed = pump_until(message_shown, 5000);
+            *lack.limit = 0;
+            ASSERT_TRUE(boxed) << "no message box";
+            ASSERT_TRUE(applied(slice_dialog_ID));
+            GLUI *box = window("RUMA message");
+            EXPECT_NE(find(box, "The slice could not be built:"), nullptr);
+            EXPECT_NE(find(box, lack.reason), nullptr);
+            EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+            std::vector<unsigned char> after;
+            ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, after, width, height));
+            EXPECT_TRUE(after == with) << "the slice shown is gone";
+            write_window_png(main_window, RUMA_Display, (kShots + "/slice_without_memory.png").c_str());
+            ASSERT_TRUE(confirm_message());
+            ASSERT_TRUE(click(control(w, "Clear")));
+            ASSERT_TRUE(applied(slice_dialog_ID));
+        }
     }
 }
 
