@@ -71,15 +71,8 @@ int child(int n, const char *room, int argc, char **argv)
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<double>(state >> 11) / 9007199254740992.0 * 2 - 1;
     });
-    for (float &o : ORIGIN) o = 0;
-    const float whole[6] = {0, 1, 0, 1, 0, 1};
-    std::copy(whole, whole + 6, range);
-    OBJLEV = 0;
+    whole_cell_surface(0, 1, 0, FMT_CUBE);
     SECLEV = 1;
-    DELC_ID = 1;
-    iso_pm_parm = 0;
-    fileID = FMT_CUBE;
-    textureID = 0;
     model_mode = 0;
     if (rebuild_surface_geometry() <= 0) return 3;
 

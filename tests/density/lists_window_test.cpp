@@ -585,14 +585,25 @@ TEST_F(ListsWindow, BirdsEyeSurfaceTurnsAboutTheMiddleOfItsSamples)
     glutSetWindow(main_window);
 }
 
-TEST_F(ListsWindow, SliceApplierShowsRefusesAndClearsPlanes)
+namespace {
+
+// The surface of x + y + z on n^3 points at 0.5 shown, and slices that fill
+// every cell they cut (their level 0).
+void sloped_surface_shown(int n)
 {
-    cube_grid(8, [](double x, double y, double z) { return x + y + z; });
+    cube_grid(n, [](double x, double y, double z) { return x + y + z; });
     OBJLEV = 0.5f;
     DELC_ID = 0;
     iso_pm_parm = 1;
     load_data(1);
     objlev_scale = 0;
+}
+
+}  // namespace
+
+TEST_F(ListsWindow, SliceApplierShowsRefusesAndClearsPlanes)
+{
+    sloped_surface_shown(8);
     stub.slice_mode = 0;
     testing::internal::CaptureStdout();
     const short planes[3][3] = {{1, 1, 1}, {0, 0, 0}, {2, 0, 0}};
@@ -625,13 +636,8 @@ TEST_F(ListsWindow, SliceListsThatFindNoMemoryKeepThePictureAndTheSettingsShown)
     // the renderer places them by are those it was drawn with, nothing of
     // the new slices is kept, and the message box names memory. With the
     // memory there the same request shows its slices.
-    cube_grid(16, [](double x, double y, double z) { return x + y + z; });
-    OBJLEV = 0.5f;
-    DELC_ID = 0;
-    iso_pm_parm = 1;
-    load_data(1);
+    sloped_surface_shown(16);
     ASSERT_GT(TOTAL_T, 0);
-    objlev_scale = 0;
     stub.slice_preview = 1;
     auto current = [](short h, short k, short l, int code) {
         return [=] {
@@ -729,16 +735,7 @@ TEST_F(ListsWindow, TheAddressProbeMeetsTheLimitOfTheProcessWithNoLimitOfItsOwn)
     // No limit set for the tests: in a child whose address space is capped
     // half the lists' estimate above what it maps, the lists do not fit; in
     // one capped well above the estimate they do.
-    cube_grid(40, [](double x, double y, double z) {
-        const double k = 2 * 3.14159265358979;
-        return std::cos(k * x) + std::cos(k * y) + std::cos(k * z);
-    });
-    OBJLEV = 0.5f;
-    DELC_ID = 0;
-    iso_pm_parm = 1;
-    testing::internal::CaptureStdout();
-    load_data(1);
-    testing::internal::GetCapturedStdout();
+    sloped_surface_shown(40);
     ASSERT_GT(TOTAL_T, 0);
     ASSERT_EQ(display_list_memory_limit, 0u);
     const std::size_t estimate = display_lists_bytes();

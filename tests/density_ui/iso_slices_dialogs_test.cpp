@@ -7,9 +7,9 @@
 // dialog, a saved scene and Cancel at the level and origin of the picture
 // shown, and the first surface of a new grid that fails at the level asked;
 // a slice that runs out of memory, for its polygons or its display list,
-// keeps the slice shown with its message,
-// and a plane of no indices after a failed surface opens none. Pictures of
-// both windows are kept in the build tree. Each test starts its own RUMA.
+// keeps the slice shown with its message, and a plane of no indices after a
+// failed surface opens none. Pictures of both windows are kept in the build
+// tree. Each test starts its own RUMA.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
