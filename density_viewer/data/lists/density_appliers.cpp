@@ -112,11 +112,11 @@ struct SliceRequest {
     bool built[3] = {false, false, false};   // plane[s] holds a new slice (or none)
     bool failed = false;
 
-    // The slice into plane[s] and its polygon count in TOTAL_P[s]; false
-    // when it could not be built (past the polygon limit or out of memory,
-    // the reason in surface_failure_text). (A plane (0 0 0), which has no
-    // slice, gives an empty one.)
-    bool build(int s, const short *hkl, float position, int kind)
+    // The slice into plane[s] and its polygon count in TOTAL_P[s]; the
+    // request has failed when it could not be built (past the polygon limit
+    // or out of memory, the reason in surface_failure_text). (A plane
+    // (0 0 0), which has no slice, gives an empty one.)
+    void build(int s, const short *hkl, float position, int kind)
     {
         float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
         built[s] = true;
@@ -124,7 +124,6 @@ struct SliceRequest {
                          : make_plane(s, hkl, DELC, level, factor, position, NPIX, HMIN, HMAX);
         TOTAL_P[s] = n < 0 ? 0 : n;
         failed = n < 0 && surface_failure_text[0] != '\0';
-        return !failed;
     }
 
     // Compiles lists 9 + first .. 9 + last when every slice was built and
