@@ -160,10 +160,10 @@ int first_format_key(const char *ext, const FormatKey *keys, std::size_t count);
 extern const char kEdGridNames[];
 // True when the file name of `path` (after its last '\' or '/') matches
 // kEdGridNames in upper or lower case and its extension holds no key of
-// another density format: such a name opens as the *ed grid, and the save
-// row writes it as typed. x.ged, X.GED, x.qed, x.ked are grid names;
-// x.cubed and water.cube_shifted name a cube, Fe2O3.vasp_relaxed a VASP
-// grid, and the save row gives them ".qed".
+// another density format, in any case: such a name opens as the *ed grid,
+// and the save row writes it as typed. x.ged, X.GED, x.qed, x.ked are grid
+// names; x.cubed, w.Cubed and water.cube_shifted name a cube,
+// Fe2O3.vasp_relaxed a VASP grid, and the save row gives them ".qed".
 bool ed_grid_name(const char *path);
 
 // Value at grid point (i, j, k) of the current data set (0 <= i <= NPIX[0]...).
