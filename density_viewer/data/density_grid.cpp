@@ -136,9 +136,12 @@ void close_periodic_layers(DensityGrid &g)
     std::memcpy(v + g.at(0, 0, n2 - 1), v, n0 * n1 * sizeof(float));
 }
 
-namespace {
-bool contains(const char *ext, const char *key) { return std::strstr(ext, key) != nullptr; }
-}  // namespace
+int first_format_key(const char *ext, const FormatKey *keys, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (strcasestr(ext, keys[i].key) != nullptr) return keys[i].code;
+    return -1;
+}
 
 const char kEdGridNames[] = "*.*ed";
 
@@ -149,22 +152,12 @@ namespace {
 // its own saved text grid.
 int format_by_key(const char *ext)
 {
-    struct Key {
-        const char *key;
-        int id;
+    static const FormatKey keys[] = {
+        {"dlto", 0}, {"dlt", 0}, {"den", 1}, {"cube", 2}, {"cub", 2}, {"mmp", 3}, {"scat", 4}, {"sca", 4},
+        {"vasp", 5}, {"vas", 5}, {"ked", 6}, {"ped", 6}, {"led", 6}, {"ted", 6}, {"qed", 6}, {"3ed", 6},
+        {"rho", 7},  {"xsf", 8}, {"eb", 9},  {"rmq", 10}, {"grd", 11},
     };
-    static const Key keys[] = {
-        {"dlto", 0}, {"DLTO", 0}, {"dlt", 0}, {"DLT", 0}, {"den", 1}, {"DEN", 1},
-        {"cube", 2}, {"CUBE", 2}, {"cub", 2}, {"CUB", 2}, {"mmp", 3}, {"MMP", 3},
-        {"scat", 4}, {"SCAT", 4}, {"sca", 4}, {"SCA", 4}, {"vasp", 5}, {"VASP", 5},
-        {"vas", 5}, {"VAS", 5}, {"ked", 6}, {"ped", 6}, {"led", 6}, {"ted", 6},
-        {"KED", 6}, {"PED", 6}, {"LED", 6}, {"TED", 6}, {"qed", 6}, {"QED", 6},
-        {"3ed", 6}, {"rho", 7}, {"RHO", 7}, {"xsf", 8}, {"XSF", 8}, {"eb", 9},
-        {"EB", 9}, {"rmq", 10}, {"RMQ", 10}, {"grd", 11}, {"GRD", 11},
-    };
-    for (const Key &k : keys)
-        if (contains(ext, k.key)) return k.id;
-    return -1;
+    return first_format_key(ext, keys, sizeof keys / sizeof keys[0]);
 }
 
 }  // namespace

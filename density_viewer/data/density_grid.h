@@ -145,15 +145,25 @@ int read_data_from_file(int id, const char *path);
 // grid is saved under as typed (ed_grid_name) is that grid.
 int density_format_of_name(const char *name);
 
+// A key of a format table and the code it gives.
+struct FormatKey {
+    const char *key;
+    int code;
+};
+// The code of the first of `count` keys, in table order, that the
+// extension `ext` holds, in upper, lower or mixed case (x.cube, X.CUBE and
+// w.Cubed hold "cube"); -1 when it holds none.
+int first_format_key(const char *ext, const FormatKey *keys, std::size_t count);
+
 // The glob pattern of the file names the *ed text grid is saved under as
 // typed (the save chooser's "RUMA 3D (*.*ed)" row), in either case.
 extern const char kEdGridNames[];
 // True when the file name of `path` (after its last '\' or '/') matches
 // kEdGridNames in upper or lower case and its extension holds no key of
-// another density format: such a name opens as the *ed grid, and the save
-// row writes it as typed. x.ged, X.GED, x.qed, x.ked are grid names;
-// x.cubed and water.cube_shifted name a cube, Fe2O3.vasp_relaxed a VASP
-// grid, and the save row gives them ".qed".
+// another density format, in any case: such a name opens as the *ed grid,
+// and the save row writes it as typed. x.ged, X.GED, x.qed, x.ked are grid
+// names; x.cubed, w.Cubed and water.cube_shifted name a cube,
+// Fe2O3.vasp_relaxed a VASP grid, and the save row gives them ".qed".
 bool ed_grid_name(const char *path);
 
 // Value at grid point (i, j, k) of the current data set (0 <= i <= NPIX[0]...).

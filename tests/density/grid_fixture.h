@@ -35,6 +35,21 @@ inline void fill_grid(int n0, int n1, int n2, const float cell[6],
     set_Ortho_ABC();
 }
 
+// The surface drawn over the whole cell (no origin shift, the range 0..1) at
+// `level`, plain (not coloured), with the two-surface flag and the sign
+// class given, as a grid of format `format` has it.
+inline void whole_cell_surface(float level, int delc_id, int sign_class, int format)
+{
+    for (float &o : ORIGIN) o = 0;
+    const float whole[6] = {0, 1, 0, 1, 0, 1};
+    std::copy(whole, whole + 6, range);
+    OBJLEV = level;
+    DELC_ID = delc_id;
+    iso_pm_parm = sign_class;
+    fileID = format;
+    textureID = 0;
+}
+
 // RUMA_THREADS set to n for the lifetime of the object, then put back as it
 // was.
 class ScopedThreads {

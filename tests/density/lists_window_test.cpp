@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/mapped_size.h"
 #include "density_grid.h"
 #include "grid_fixture.h"
 #include "density_lists.h"
@@ -33,6 +36,7 @@ void cube_grid(int n, const std::function<double(double, double, double)> &f)
 
 struct Captured {
     int polygons = 0, red = 0, blue = 0, other = 0;
+    double colour = 0;   // r + g + b over every vertex
 };
 
 // Draws `list` in feedback mode with a white light and no ambient term, so
@@ -70,6 +74,7 @@ Captured capture(int list)
             ++c.polygons;
             for (int v = 0; v < count; ++v, i += 7) {
                 float r = buf[i + 3], g = buf[i + 4], b = buf[i + 5];
+                c.colour += r + g + b;
                 if (r > 0.01f && g < 1e-4f && b < 1e-4f) ++c.red;
                 else if (b > 0.01f && r < 1e-4f && g < 1e-4f) ++c.blue;
                 else ++c.other;
@@ -580,14 +585,25 @@ TEST_F(ListsWindow, BirdsEyeSurfaceTurnsAboutTheMiddleOfItsSamples)
     glutSetWindow(main_window);
 }
 
-TEST_F(ListsWindow, SliceApplierShowsRefusesAndClearsPlanes)
+namespace {
+
+// The surface of x + y + z on n^3 points at 0.5 shown, and slices that fill
+// every cell they cut (their level 0).
+void sloped_surface_shown(int n)
 {
-    cube_grid(8, [](double x, double y, double z) { return x + y + z; });
+    cube_grid(n, [](double x, double y, double z) { return x + y + z; });
     OBJLEV = 0.5f;
     DELC_ID = 0;
     iso_pm_parm = 1;
     load_data(1);
     objlev_scale = 0;
+}
+
+}  // namespace
+
+TEST_F(ListsWindow, SliceApplierShowsRefusesAndClearsPlanes)
+{
+    sloped_surface_shown(8);
     stub.slice_mode = 0;
     testing::internal::CaptureStdout();
     const short planes[3][3] = {{1, 1, 1}, {0, 0, 0}, {2, 0, 0}};
@@ -611,6 +627,136 @@ TEST_F(ListsWindow, SliceApplierShowsRefusesAndClearsPlanes)
     slice_dialog_ID = 1;
     set_slice_properties();
     EXPECT_EQ(slice_dialog_ID, 0);
+}
+
+TEST_F(ListsWindow, SliceListsThatFindNoMemoryKeepThePictureAndTheSettingsShown)
+{
+    // A slice shown, then a request of the Slices dialog whose lists the GL
+    // library cannot have: the lists keep the picture shown, the settings
+    // the renderer places them by are those it was drawn with, nothing of
+    // the new slices is kept, and the message box names memory. With the
+    // memory there the same request shows its slices.
+    sloped_surface_shown(16);
+    ASSERT_GT(TOTAL_T, 0);
+    stub.slice_preview = 1;
+    auto current = [](short h, short k, short l, int code) {
+        return [=] {
+            stub.slice_mode = 0;
+            c_index_hkl[0] = h;
+            c_index_hkl[1] = k;
+            c_index_hkl[2] = l;
+            c_position_hkl = 0.5f;
+            slice_dialog_ID = code;
+        };
+    };
+    auto listed = [](std::vector<std::array<short, 3>> planes, int code) {
+        return [=] {
+            stub.slice_mode = 1;
+            num_of_hkl = static_cast<int>(planes.size());
+            for (int j = 0; j < num_of_hkl; ++j) {
+                std::copy(planes[j].begin(), planes[j].end(), index_hkl[j]);
+                position_hkl[j] = 0.25f;
+                index_show_hkl[j] = 1;
+            }
+            slice_dialog_ID = code;
+        };
+    };
+    auto recoloured = [](int palette) {
+        return [=] {
+            palette_hkl = palette;
+            slice_dialog_ID = 40;
+        };
+    };
+    struct Row {
+        const char *what;
+        std::function<void()> shown, asked;
+        int slot;      // the list compared
+        bool builds;   // the request builds that slot's slice anew
+    };
+    const Row rows[] = {
+        {"(1 1 1) after (1 0 0)", current(1, 0, 0, 10), current(1, 1, 1, 10), 0, true},
+        {"the shortcut (010) after (1 1 1)", current(1, 1, 1, 10), current(0, 1, 0, 21), 0, true},
+        {"a list of (1 1 1) and (0 0 1) after (1 0 0)", current(1, 0, 0, 10), listed({{1, 1, 1}, {0, 0, 1}}, 12), 0,
+         true},
+        {"a list of (0 1 0) and (1 1 0) after one of (1 1 1) and (0 0 1)", listed({{1, 1, 1}, {0, 0, 1}}, 12),
+         listed({{0, 1, 0}, {1, 1, 0}}, 12), 1, true},
+        {"the slice in another palette", current(1, 1, 1, 10), recoloured(2), 0, false},
+    };
+    // The applier, its console lines (counts, the memory block) kept aside.
+    auto apply = [] {
+        testing::internal::CaptureStdout();
+        set_slice_properties();
+        testing::internal::GetCapturedStdout();
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        palette_hkl = 0;
+        row.shown();
+        apply();
+        ASSERT_GT(TOTAL_P[row.slot], 0);
+        const Captured before = capture(LIST_PLANE0 + row.slot);
+        const int mode = hkl_mode, kind = index_c_type, kinds[3] = {index_type[0], index_type[1], index_type[2]};
+        const int polygons = TOTAL_P[row.slot];
+
+        stub.message_code = 0;
+        display_list_memory_limit = 1;
+        row.asked();
+        apply();
+        display_list_memory_limit = 0;
+        EXPECT_EQ(slice_dialog_ID, -1);
+        EXPECT_EQ(stub.message_code, 5);
+        EXPECT_STREQ(surface_failure_text, "Insufficient memory for the display lists of the slice");
+        const Captured after = capture(LIST_PLANE0 + row.slot);
+        EXPECT_EQ(after.polygons, before.polygons) << "the slice shown is gone";
+        EXPECT_DOUBLE_EQ(after.colour, before.colour) << "the slice shown is recoloured";
+        EXPECT_EQ(hkl_mode, mode);
+        EXPECT_EQ(index_c_type, kind);
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(index_type[j], kinds[j]) << j;
+        if (row.builds) {
+            EXPECT_EQ(plane[row.slot].size(), 0) << "the new slice is kept";
+            EXPECT_EQ(TOTAL_P[row.slot], 0);
+        } else {
+            EXPECT_EQ(TOTAL_P[row.slot], polygons);
+        }
+
+        stub.message_code = 0;
+        row.asked();
+        apply();
+        EXPECT_EQ(stub.message_code, 0);
+        const Captured again = capture(LIST_PLANE0 + row.slot);
+        EXPECT_TRUE(again.polygons != before.polygons || again.colour != before.colour) << "the request is not shown";
+    }
+    num_of_hkl = 0;
+    palette_hkl = 0;
+}
+
+TEST_F(ListsWindow, TheAddressProbeMeetsTheLimitOfTheProcessWithNoLimitOfItsOwn)
+{
+    // No limit set for the tests: in a child whose address space is capped
+    // half the lists' estimate above what it maps, the lists do not fit; in
+    // one capped well above the estimate they do.
+    sloped_surface_shown(40);
+    ASSERT_GT(TOTAL_T, 0);
+    ASSERT_EQ(display_list_memory_limit, 0u);
+    const std::size_t estimate = display_lists_bytes();
+    struct Row {
+        std::size_t headroom;
+        bool fits;
+    } rows[] = {{estimate / 2, false}, {estimate + (std::size_t(64) << 20), true}};
+    for (const Row &row : rows) {
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!limit_address_space(row.headroom)) _exit(3);
+            _exit(display_lists_fit() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), row.fits ? 1 : 0)
+            << "headroom " << row.headroom << " for an estimate of " << estimate << " (3: no limit set)";
+    }
 }
 
 int main(int argc, char **argv)

@@ -299,17 +299,19 @@ TEST(BirdsEye, NegativeRowsWrapToTheTopOfThePalette)
 
 namespace {
 
+const char kTwoAtoms[] = "  1 Na     Na1  1.0000    0.30000    0.40000    0.60000\n        0.0 0.0 0.0\n"
+                        "  2 ClXY   Cl1LONGLABEL  1.0000    0.10000    0.10000    0.10000\n        0.0 0.0 0.0\n";
+
 // A small TOKA scene file: the blocks the overlay reads.
 std::string write_scene(const std::string &dir, const char *symop, const char *cellp, int model,
-                        const char *after_atoms = "")
+                        const char *after_atoms = "", const char *title = "test", const char *atoms = kTwoAtoms)
 {
     std::string p = dir + "/model.tko";
     std::ofstream o(p);
-    o << "TITLE\ntest\nGROUP\n  1 1 P 1\nSYMOP\n" << symop << " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n";
+    o << "TITLE\n" << title << "\nGROUP\n  1 1 P 1\nSYMOP\n" << symop << " -1.0 -1.0 -1.0  0 0 0  0 0 0  0 0 0\n";
     if (cellp) o << "CELLP\n" << cellp << "\n   0.0 0.0 0.0 0.0 0.0 0.0\n";
-    o << "STRUC\n  1 Na     Na1  1.0000    0.30000    0.40000    0.60000\n        0.0 0.0 0.0\n"
-      << "  2 ClXY   Cl1LONGLABEL  1.0000    0.10000    0.10000    0.10000\n        0.0 0.0 0.0\n"
-      << "  0 0 0 0 0 0 0\n" << after_atoms << "ATOMT\n  1 Na  1.0000  1.0 0.0 0.0  1.0 0.0 0.0\n  2 Na  1.5000  0.0 1.0 0.0\n"
+    o << "STRUC\n" << atoms << "  0 0 0 0 0 0 0\n" << after_atoms
+      << "ATOMT\n  1 Na  1.0000  1.0 0.0 0.0  1.0 0.0 0.0\n  2 Na  1.5000  0.0 1.0 0.0\n"
       << "  0 0 0 0 0 0\nMODEL " << model << "\nRADII 0\nSBOND\n  1 Na Cl    3.00000\n  0 0 0 0\nBONDS 1\n";
     return p;
 }
@@ -383,6 +385,45 @@ TEST_F(OverlayTest, SceneFileBlocksAndTheirFaults)
     EXPECT_EQ(readModelfile((dir + "/missing.tko").c_str()), -1);
     EXPECT_EQ(readModelfile(""), -1);
     testing::internal::GetCapturedStdout();
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST_F(OverlayTest, EachSceneReadInTurnIsAMoleculeOnlyByItsOwnMolecLine)
+{
+    // One atom on an edge of the cell: a crystal draws it on the four edges
+    // of the cell's box, a molecule once where the scene puts it. Scenes
+    // read one after another in one process, as the viewer reads them: a
+    // molecule leaves nothing behind for the crystal read after it, and a
+    // title that holds the word MOLECULAR is no MOLEC line.
+    char tmpl[] = "/tmp/overlay_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const float cell[6] = {5, 6, 7, 90, 90, 90};
+    fill_grid(10, 12, 14, cell, [](double x, double, double) { return x; });
+    const char edge[] = "  1 Na     Na1  1.0000    0.00000    0.00000    0.50000\n        0.0 0.0 0.0\n";
+    struct Row {
+        const char *title, *after_atoms;
+        int instances;
+    } rows[] = {
+        {"water", "MOLEC 2 1\n    0     0\n", 1},
+        {"rock salt", "", 4},
+        {"MOLECULAR SIEVE", "", 4},
+        {"water again", "MOLEC 2 1\n    0     0\n", 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.title);
+        const std::string p =
+            write_scene(dir, "", "   5.0 6.0 7.0 90.0 90.0 90.0", 1, row.after_atoms, row.title, edge);
+        testing::internal::CaptureStdout();
+        const int read = readModelfile(p.c_str());
+        make_orto_matrix();
+        bool bonds_ok = false;
+        const int built = read == 0 ? build_model_geometry(bonds_ok) : -1;
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(read, 0);
+        ASSERT_EQ(built, 0);
+        EXPECT_EQ(ruma::nXYZ, row.instances);
+    }
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -39,6 +39,7 @@
 #include "../support/mapped_size.h"
 #include "density_grid.h"
 #include "density_settings.h"
+#include "grid_fixture.h"
 #include "mapping_calls.h"
 #include "surface_geometry.h"
 
@@ -308,16 +309,9 @@ int main()
     std::copy(kN, kN + 3, NPIX);
     const float cell[6] = {10, 10, 10, 90, 90, 90};
     std::copy(cell, cell + 6, cCell);
-    const float whole[6] = {0, 1, 0, 1, 0, 1};
-    std::copy(whole, whole + 6, range);
-    for (float &o : ORIGIN) o = 0;
-    OBJLEV = kLevel;
-    DELC_ID = 0;
-    iso_pm_parm = 1;
+    whole_cell_surface(kLevel, 0, 1, FMT_DELTO);
     HMIN = 0;
     HMAX = 1;
-    fileID = FMT_DELTO;
-    textureID = 0;
 
     reference = build_in_child(0, 1);
     if (!complete(reference) || !reasons(reference.output).empty() || reference.slice <= 0) {

@@ -462,6 +462,8 @@ TEST_F(TextReaders, FormatsByExtension)
                  // A name ending in "ed" is the grid only when its extension
                  // holds no other format's key, in upper or lower case.
                  {"water.cube_shifted", 2}, {"Fe2O3.vasp_relaxed", 5}, {"x.cubed", 2}, {"X.CUBED", 2},
-                 {"x.dened", 1}, {"X.GED", 6}, {"x.Ged", 6}};
+                 {"x.dened", 1}, {"X.GED", 6}, {"x.Ged", 6},
+                 // The keys in mixed case too, as the grid's names are.
+                 {"w.Cubed", 2}, {"a.Cube", 2}, {"a.Vasp", 5}, {"a.Xsf", 8}, {"a.Rmq", 10}};
     for (const Case &c : cases) EXPECT_EQ(density_format_of_name(c.name), c.id) << c.name;
 }

@@ -4,10 +4,12 @@
 // "Less" follows the refinement count across loads; the applier's Cancel
 // reads the dialog's stored colouring values, not its closed controls; the
 // Slices list, shortcuts and preview; a surface that fails leaves the
-// dialog, a saved scene and Cancel at the level of the picture shown; a slice
-// that runs out of memory keeps the slice shown with its message, and a plane
-// of no indices after a failed surface opens none. Pictures of both windows
-// are kept in the build tree. Each test starts its own RUMA.
+// dialog, a saved scene and Cancel at the level and origin of the picture
+// shown, and the first surface of a new grid that fails at the level asked;
+// a slice that runs out of memory, for its polygons or its display list,
+// keeps the slice shown with its message, and a plane of no indices after a
+// failed surface opens none. Pictures of both windows are kept in the build
+// tree. Each test starts its own RUMA.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -335,44 +337,78 @@ bool confirm_message()
 
 }  // namespace
 
-TEST(RumaIsosurfaces, ASurfaceThatFailsLeavesTheDialogTheSceneAndCancelAtTheLevelShown)
+TEST(RumaIsosurfaces, ASurfaceThatFailsLeavesTheDialogTheSceneAndCancelAtTheLevelAndOriginShown)
 {
     start({example(false), "-l0.5"});
     ASSERT_EQ(start_RUMA, 1);
+    ASSERT_EQ(ORIGIN[0], 0.0f);
     // Memory for the lists of the surface shown and no more: the larger
     // surface of a lower level does not fit, the one shown does.
     display_list_memory_limit = display_lists_bytes();
     GLUI *w = open_dialog("Isosurfaces", "Isosurfaces");
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(type_text(control(w, "Isosurface level: "), "0.3"));
+    ASSERT_TRUE(type_text(control(w, " x: "), "0.25"));
     ASSERT_TRUE(click(control(w, "Apply")));
     ASSERT_TRUE(pump_until(message_shown, 5000)) << "no message box";
     ASSERT_TRUE(applied(isosurface_dialog_ID));
     EXPECT_EQ(TOTAL_T, -1);
     EXPECT_FLOAT_EQ(OBJLEV, 0.5f);
+    EXPECT_FLOAT_EQ(ORIGIN[0], 0.0f);
     EXPECT_FLOAT_EQ(control(w, "Isosurface level: ")->get_float_val(), 0.5f);
+    EXPECT_FLOAT_EQ(control(w, " x: ")->get_float_val(), 0.0f);
     const std::string scene = work_dir() + "after_failure.rmq";
     ASSERT_EQ(saveSCRIPT(scene.c_str()), 0);
     DensityScene saved;
     std::string error;
     ASSERT_EQ(read_scene_file(scene.c_str(), saved, error), 0) << error;
     EXPECT_FLOAT_EQ(saved.objlev, 0.5f);
+    EXPECT_FLOAT_EQ(saved.origin[0], 0.0f);
     ASSERT_TRUE(confirm_message());
 
-    // Closed, opened again and cancelled: the level shown is built again,
-    // without a second message.
+    // Closed, opened again and cancelled: the level and origin shown are
+    // built again, without a second message.
     ASSERT_TRUE(click(control(w, "OK")));
     ASSERT_TRUE(applied(isosurface_dialog_ID));
     w = open_dialog("Isosurfaces", "Isosurfaces");
     ASSERT_NE(w, nullptr);
     EXPECT_FLOAT_EQ(control(w, "Isosurface level: ")->get_float_val(), 0.5f);
+    EXPECT_FLOAT_EQ(control(w, " x: ")->get_float_val(), 0.0f);
     ASSERT_TRUE(click(control(w, "Cancel")));
     ASSERT_TRUE(applied(isosurface_dialog_ID));
     pump(100);
     EXPECT_FALSE(message_shown());
     EXPECT_GT(TOTAL_T, 0);
     EXPECT_FLOAT_EQ(OBJLEV, 0.5f);
+    EXPECT_FLOAT_EQ(ORIGIN[0], 0.0f);
     display_list_memory_limit = 0;
+}
+
+TEST(RumaIsosurfaces, AFirstSurfaceOfANewGridThatFailsKeepsTheLevelAsked)
+{
+    const std::string file = example(false);
+    start({file, "-l0.5"});
+    ASSERT_EQ(start_RUMA, 1);
+    ASSERT_GT(TOTAL_T, 0);
+    // The file read again at another level, as the Open dialog leaves it
+    // for the timer, with no memory for its lists: there is no picture of
+    // this grid to go back to, so the level asked stays.
+    std::snprintf(FileName, sizeof FileName, "%s", file.c_str());
+    fileID = 0;
+    OBJLEV = 0.3f;
+    display_list_memory_limit = 1;
+    openfile_dialog_ID = 1;
+    const bool boxed = pump_until(message_shown, 5000);
+    display_list_memory_limit = 0;
+    ASSERT_TRUE(boxed) << "the surface did not fail";
+    EXPECT_EQ(TOTAL_T, -1);
+    EXPECT_FLOAT_EQ(OBJLEV, 0.3f);
+    ASSERT_TRUE(confirm_message());
+    GLUI *w = open_dialog("Isosurfaces", "Isosurfaces");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(control(w, "Isosurface level: ")->get_float_val(), 0.3f);
+    ASSERT_TRUE(click(control(w, "OK")));
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
 }
 
 TEST(RumaSlices, ASliceThatRunsOutOfMemoryKeepsTheSliceShownWithItsMessage)
@@ -386,40 +422,49 @@ TEST(RumaSlices, ASliceThatRunsOutOfMemoryKeepsTheSliceShownWithItsMessage)
     struct Row {
         const char *h, *k, *l;
     } rows[] = {{"1", "0", "0"}, {"1", "1", "1"}};  // along a grid plane; through the cells
-    for (const Row &row : rows) {
-        SCOPED_TRACE(std::string("(") + row.h + " " + row.k + " " + row.l + ")");
-        int width = 0, height = 0;
-        std::vector<unsigned char> without, with;
-        ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, without, width, height));
-        ASSERT_TRUE(type_text(control(w, "h: "), row.h));
-        ASSERT_TRUE(type_text(control(w, "k: "), row.k));
-        ASSERT_TRUE(type_text(control(w, "l: "), row.l));
-        ASSERT_TRUE(type_text(control(w, "Shift: "), "0.5"));
-        ASSERT_TRUE(click(control(w, "Show planes")));
-        ASSERT_TRUE(applied(slice_dialog_ID));
-        ASSERT_GT(TOTAL_P[0], 4);
-        ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, with, width, height));
-        ASSERT_FALSE(with == without) << "the slice is not drawn";
+    // What runs out: the slice's polygon records (room for four), or the
+    // memory its display list would take.
+    struct Lack {
+        std::size_t *limit, value;
+        const char *reason;
+    } lacks[] = {{&polygon_memory_limit, 4 * sizeof(MSLICES), "Insufficient memory for the slice"},
+                 {&display_list_memory_limit, 1, "Insufficient memory for the display lists of the slice"}};
+    for (const Lack &lack : lacks) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string("(") + row.h + " " + row.k + " " + row.l + ") " + lack.reason);
+            int width = 0, height = 0;
+            std::vector<unsigned char> without, with;
+            ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, without, width, height));
+            ASSERT_TRUE(type_text(control(w, "h: "), row.h));
+            ASSERT_TRUE(type_text(control(w, "k: "), row.k));
+            ASSERT_TRUE(type_text(control(w, "l: "), row.l));
+            ASSERT_TRUE(type_text(control(w, "Shift: "), "0.5"));
+            ASSERT_TRUE(click(control(w, "Show planes")));
+            ASSERT_TRUE(applied(slice_dialog_ID));
+            ASSERT_GT(TOTAL_P[0], 4);
+            ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, with, width, height));
+            ASSERT_FALSE(with == without) << "the slice is not drawn";
 
-        // The same plane elsewhere, with memory for four polygons only.
-        polygon_memory_limit = 4 * sizeof(MSLICES);
-        ASSERT_TRUE(type_text(control(w, "Shift: "), "0.25"));
-        ASSERT_TRUE(click(control(w, "Show planes")));
-        const bool boxed = pump_until(message_shown, 5000);
-        polygon_memory_limit = 0;
-        ASSERT_TRUE(boxed) << "no message box";
-        ASSERT_TRUE(applied(slice_dialog_ID));
-        GLUI *box = window("RUMA message");
-        EXPECT_NE(find(box, "The slice could not be built:"), nullptr);
-        EXPECT_NE(find(box, "Insufficient memory for the slice"), nullptr);
-        EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
-        std::vector<unsigned char> after;
-        ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, after, width, height));
-        EXPECT_TRUE(after == with) << "the slice shown is gone";
-        write_window_png(main_window, RUMA_Display, (kShots + "/slice_without_memory.png").c_str());
-        ASSERT_TRUE(confirm_message());
-        ASSERT_TRUE(click(control(w, "Clear")));
-        ASSERT_TRUE(applied(slice_dialog_ID));
+            // The same plane elsewhere, without the memory.
+            *lack.limit = lack.value;
+            ASSERT_TRUE(type_text(control(w, "Shift: "), "0.25"));
+            ASSERT_TRUE(click(control(w, "Show planes")));
+            const bool boxed = pump_until(message_shown, 5000);
+            *lack.limit = 0;
+            ASSERT_TRUE(boxed) << "no message box";
+            ASSERT_TRUE(applied(slice_dialog_ID));
+            GLUI *box = window("RUMA message");
+            EXPECT_NE(find(box, "The slice could not be built:"), nullptr);
+            EXPECT_NE(find(box, lack.reason), nullptr);
+            EXPECT_NE(find(box, "The picture shown before is kept."), nullptr);
+            std::vector<unsigned char> after;
+            ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, after, width, height));
+            EXPECT_TRUE(after == with) << "the slice shown is gone";
+            write_window_png(main_window, RUMA_Display, (kShots + "/slice_without_memory.png").c_str());
+            ASSERT_TRUE(confirm_message());
+            ASSERT_TRUE(click(control(w, "Clear")));
+            ASSERT_TRUE(applied(slice_dialog_ID));
+        }
     }
 }
 

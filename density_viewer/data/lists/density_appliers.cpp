@@ -5,6 +5,7 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "density_grid.h"
@@ -75,23 +76,77 @@ void set_isosurface_properties()
 
 namespace {
 
-// The slice into plane[s] and its polygon count in TOTAL_P[s]; false when
-// it could not be built (past the polygon limit or out of memory): the
-// message box says why and the slice's list keeps what it showed. (A plane
-// (0 0 0), which has no slice, gives an empty one.)
-bool slice_of(int s, const short *hkl, float position, int kind)
+// What the slices shown were drawn with, as this applier sets it (the
+// planes, the opacity and the palette are the dialog's).
+struct SlicesShown {
+    int mode, current_kind, kinds[3], polygons[3];
+    short current[3];
+    float current_position;
+};
+
+SlicesShown slices_shown()
 {
-    float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
-    int n = kind < 3 ? make_shortcut_plane(s, kind, DELC, ORIGIN, level, factor, position, NPIX, HMIN, HMAX)
-                     : make_plane(s, hkl, DELC, level, factor, position, NPIX, HMIN, HMAX);
-    if (n < 0 && surface_failure_text[0] != '\0') {
-        TOTAL_P[s] = 0;
-        open_message_dialog(main_window, 5, surface_failure_text);
-        return false;
-    }
-    TOTAL_P[s] = n < 0 ? 0 : n;
-    return true;
+    SlicesShown s;
+    s.mode = hkl_mode;
+    s.current_kind = index_c_type;
+    std::copy(index_type, index_type + 3, s.kinds);
+    std::copy(TOTAL_P, TOTAL_P + 3, s.polygons);
+    std::copy(c_index_hkl, c_index_hkl + 3, s.current);
+    s.current_position = c_position_hkl;
+    return s;
 }
+
+void restore_slices(const SlicesShown &s)
+{
+    hkl_mode = s.mode;
+    index_c_type = s.current_kind;
+    std::copy(s.kinds, s.kinds + 3, index_type);
+    std::copy(s.polygons, s.polygons + 3, TOTAL_P);
+    std::copy(s.current, s.current + 3, c_index_hkl);
+    c_position_hkl = s.current_position;
+}
+
+// One request of the dialog: the slices it builds, then their lists.
+struct SliceRequest {
+    SlicesShown shown = slices_shown();
+    bool built[3] = {false, false, false};   // plane[s] holds a new slice (or none)
+    bool failed = false;
+
+    // The slice into plane[s] and its polygon count in TOTAL_P[s]; the
+    // request has failed when it could not be built (past the polygon limit
+    // or out of memory, the reason in surface_failure_text). (A plane
+    // (0 0 0), which has no slice, gives an empty one.)
+    void build(int s, const short *hkl, float position, int kind)
+    {
+        float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
+        built[s] = true;
+        int n = kind < 3 ? make_shortcut_plane(s, kind, DELC, ORIGIN, level, factor, position, NPIX, HMIN, HMAX)
+                         : make_plane(s, hkl, DELC, level, factor, position, NPIX, HMIN, HMAX);
+        TOTAL_P[s] = n < 0 ? 0 : n;
+        failed = n < 0 && surface_failure_text[0] != '\0';
+    }
+
+    // Compiles lists 9 + first .. 9 + last when every slice was built and
+    // the GL library has the room for them. Else the request fails whole,
+    // as a surface does: nothing of its slices is kept, the lists keep the
+    // picture shown, the settings go back to those it was drawn with, and
+    // the message box says why.
+    void show(int first, int last)
+    {
+        if (last < first) return;
+        if (!failed && display_lists_fit(LIST_PLANE0 + first, LIST_PLANE0 + last)) {
+            for (int s = first; s <= last; ++s) create_plane_list(s);
+            return;
+        }
+        restore_slices(shown);
+        for (int s = 0; s < 3; ++s)
+            if (built[s]) {
+                plane[s].clear();
+                TOTAL_P[s] = 0;
+            }
+        open_message_dialog(main_window, 5, surface_failure_text);
+    }
+};
 
 }  // namespace
 
@@ -99,6 +154,7 @@ void set_slice_properties()
 {
     int code = slice_dialog_ID;
     int mode = get_slice_mode_id();
+    SliceRequest request;
     switch (code) {
     case 1:
         slice_dialog_ID = 0;
@@ -110,24 +166,27 @@ void set_slice_properties()
         if (mode == 0) {
             int kind = plane_axis_kind(c_index_hkl);
             index_c_type = kind;
-            if (slice_of(0, c_index_hkl, c_position_hkl, kind)) create_plane_list(0);
+            request.build(0, c_index_hkl, c_position_hkl, kind);
+            request.show(0, 0);
         }
         break;
-    case 12:
+    case 12: {
         hkl_mode = mode;
-        for (int j = 0; j < num_of_hkl && j < 3; ++j) {
+        const int listed = num_of_hkl < 3 ? num_of_hkl : 3;
+        for (int j = 0; j < listed && !request.failed; ++j) {
             TOTAL_P[j] = 0;
             int kind = plane_axis_kind(index_hkl[j]);
             index_type[j] = kind == 3 ? 0 : kind + 1;
-            if (index_show_hkl[j] == 1) {
-                if (kind == 3)
-                    for (int i = 0; i < 3; ++i) c_index_hkl[i] = index_hkl[j][i];
-                if (kind == 3) c_position_hkl = position_hkl[j];
-                if (!slice_of(j, index_hkl[j], position_hkl[j], kind)) continue;
+            if (index_show_hkl[j] != 1) continue;
+            if (kind == 3) {
+                for (int i = 0; i < 3; ++i) c_index_hkl[i] = index_hkl[j][i];
+                c_position_hkl = position_hkl[j];
             }
-            create_plane_list(j);
+            request.build(j, index_hkl[j], position_hkl[j], kind);
         }
+        request.show(0, listed - 1);
         break;
+    }
     case 13:
         for (int s = 0; s < 3; ++s) {
             TOTAL_P[s] = 0;
@@ -139,16 +198,14 @@ void set_slice_properties()
     case 22:
         hkl_mode = mode;
         index_c_type = code - 20;
-        if (slice_of(0, c_index_hkl, c_position_hkl, code - 20)) create_plane_list(0);
+        request.build(0, c_index_hkl, c_position_hkl, code - 20);
+        request.show(0, 0);
         break;
     case 30:
     case 40:
         if (get_slice_preview_id()) {
             hkl_mode = mode;
-            if (mode != 0)
-                for (int j = 0; j < num_of_hkl && j < 3; ++j) create_plane_list(j);
-            else
-                create_plane_list(0);
+            request.show(0, mode != 0 ? (num_of_hkl < 3 ? num_of_hkl : 3) - 1 : 0);
         }
         break;
     default: return;

@@ -30,43 +30,65 @@ void compile_display_lists()
     for (int f = 0; f < 6; ++f) create_slice_list(f);
 }
 
-// What the GL library keeps per vertex of a list: the attributes given
-// (position, normal or colour, texture coordinate), and per primitive; with
-// half as much again to spare for its own bookkeeping and its growing
-// buffers (Mesa took about 86 bytes per lit triangle of 72 given).
-std::size_t list_bytes(std::size_t vertices, std::size_t floats_per_vertex, std::size_t primitives)
+// What the GL library keeps of a list: every vertex with the attributes
+// given (position, normal or colour, texture coordinate) and an index of 4
+// bytes, three indices per triangle where a polygon of more vertices is
+// drawn as triangles, and a record per primitive. (Mesa 22.3 took 28 bytes
+// per vertex of a lit triangle, the 24 given and its index.)
+std::size_t list_bytes(std::size_t vertices, std::size_t floats_per_vertex, std::size_t indices,
+                       std::size_t primitives)
 {
-    return (vertices * floats_per_vertex * sizeof(float) + primitives * 64) / 2 * 3;
+    return vertices * floats_per_vertex * sizeof(float) + indices * 4 + primitives * 64;
 }
+
+std::size_t polygons_list_bytes(const objVector<MSLICES> &polys, int count, std::size_t floats_per_vertex)
+{
+    std::size_t vertices = 0, indices = 0, n = 0;
+    for (int k = 0; k < count && k < polys.size(); ++k, ++n) {
+        const std::size_t v = polys[k].vertex_count > 0 ? polys[k].vertex_count : 0;
+        vertices += v;
+        indices += v > 3 ? 3 * (v - 2) : v;
+    }
+    return list_bytes(vertices, floats_per_vertex, indices, n);
+}
+
+// Room beside the lists for the buffer the GL library gathers a list in
+// and for drawing it. Under a limit on the address space, with the C
+// library's malloc arenas kept to two as the viewer keeps them, Mesa 22.3
+// compiled and drew noise surfaces of 0.8 to 8.5 million triangles in no
+// more than 14 MB beyond the lists' own bytes above.
+constexpr std::size_t kListRoom = std::size_t(24) << 20;
 
 }  // namespace
 
-std::size_t display_lists_bytes()
+std::size_t display_lists_bytes(int first, int last)
 {
-    const std::size_t triangles = TOTAL_T > 0 ? ISO.triangles() : 0;
-    std::size_t bytes = list_bytes(3 * triangles, textureID == 1 ? 7 : 6, 2);
-    for (int f = 0; f < 6; ++f) {
-        std::size_t vertices = 0;
-        for (int k = 0; k < TOTAL_S[f] && k < slice[f].size(); ++k) vertices += slice[f][k].vertex_count;
-        bytes += list_bytes(vertices, 6, TOTAL_S[f] > 0 ? TOTAL_S[f] : 0);
+    auto asked = [first, last](int list) { return list >= first && list <= last; };
+    std::size_t bytes = 0;
+    if (asked(LIST_SURFACE)) {
+        const std::size_t vertices = TOTAL_T > 0 ? 3 * ISO.triangles() : 0;
+        bytes += list_bytes(vertices, textureID == 1 ? 7 : 6, vertices, 2);
     }
-    // Room for the GL library to go on drawing after the compilation.
-    return bytes + (std::size_t(32) << 20);
+    for (int f = 0; f < 6; ++f)
+        if (asked(LIST_FACE0 + f)) bytes += polygons_list_bytes(slice[f], TOTAL_S[f], 6);
+    for (int s = 0; s < 3; ++s)
+        if (asked(LIST_PLANE0 + s)) bytes += polygons_list_bytes(plane[s], TOTAL_P[s], 7);
+    return bytes + kListRoom;
 }
 
-bool display_lists_fit()
+bool display_lists_fit(int first, int last)
 {
-    const std::size_t bytes = display_lists_bytes();
+    const std::size_t bytes = display_lists_bytes(first, last);
     // (The GL library takes its memory from the C library's allocator.)
     const bool fits = (display_list_memory_limit == 0 || bytes <= display_list_memory_limit) &&
                       address_space_holds(bytes);
-    if (!fits) print_memory_block("display lists of the surface");
+    if (!fits) print_memory_block(first >= LIST_PLANE0 ? "display lists of the slice" : "display lists of the surface");
     return fits;
 }
 
 void load_data(int)
 {
-    const int r = rebuild_surface_geometry(display_lists_fit);
+    const int r = rebuild_surface_geometry([] { return display_lists_fit(); });
     if (r < 0) {
         // A surface that could not be built whole: the lists keep the
         // picture shown before, and the message box says why.
@@ -82,7 +104,8 @@ void load_data(int)
 void set_display_list()
 {
     if (TOTAL_T < 1) return;
-    if (!display_lists_fit()) {
+    // (The slices' lists are not compiled again: they stay as they are.)
+    if (!display_lists_fit(LIST_SURFACE, LIST_FACE0 + 5)) {
         open_message_dialog(main_window, 4, surface_failure_text);
         return;
     }

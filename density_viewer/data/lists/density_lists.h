@@ -37,15 +37,16 @@ void load_data(int unused);
 // library can have the memory they take beside the lists it holds; else
 // nothing is compiled and the message box (code 4) names memory.
 void set_display_list();
-// What the GL library may take to compile the surface and its cut faces
-// into lists 2..8, and to go on drawing them: estimated from the geometry
-// with room to spare.
-std::size_t display_lists_bytes();
-// Whether the address space holds display_lists_bytes() beside all it holds
-// now. Asked before the lists are compiled: a GL library short of memory
-// while compiling ends the program. False prints the block naming memory
-// (surface_failure_text).
-bool display_lists_fit();
+// What the GL library may take to compile the lists numbered first..last
+// that hold geometry (2 the surface, 3..8 the cut faces, 9..11 the slices),
+// from the geometry they are compiled from, and to go on drawing them.
+std::size_t display_lists_bytes(int first = LIST_SURFACE, int last = LIST_PLANE0 + 2);
+// Whether the address space holds display_lists_bytes(first, last) beside
+// all it holds now. Asked before those lists are compiled: a GL library
+// short of memory while compiling ends the program. False prints the block
+// naming memory (surface_failure_text): "display lists of the slice" when
+// only slices are asked for, else "display lists of the surface".
+bool display_lists_fit(int first = LIST_SURFACE, int last = LIST_PLANE0 + 2);
 // Bytes those lists may take in the GL library (0: what the address space
 // gives); more behaves as memory running out (lowered by the tests).
 inline std::size_t display_list_memory_limit = 0;
