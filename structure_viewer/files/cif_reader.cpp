@@ -143,10 +143,6 @@ bool is_cif_number(const char *s, const char **open = nullptr)
     return p[0] == ')' && p[1] == '\0';
 }
 
-// Telling a two-letter element from an element letter followed by a site
-// letter in a label (FeM, OW, HN): sym holds one or two letters.
-bool is_element(const char *sym) { return names_element(sym); }
-
 }  // namespace
 
 void cif_element_from(const char *word, char *element)
@@ -162,7 +158,9 @@ void cif_element_from(const char *word, char *element)
     char two[3] = {static_cast<char>(std::toupper(c0)), 0, 0};
     if (std::isalpha(static_cast<unsigned char>(word[1]))) {
         two[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
-        if (is_element(two)) {
+        // A two-letter element, or an element letter followed by a site
+        // letter (FeM, OW, HN).
+        if (names_element(two)) {
             std::memcpy(element, two, 2);
             return;
         }
