@@ -89,6 +89,41 @@ Captured capture(int list)
     return c;
 }
 
+// The texture coordinate of each vertex of each polygon that `list` draws
+// (feedback, identity texture matrix).
+std::vector<std::vector<float>> list_texture_coordinates(int list)
+{
+    std::vector<GLfloat> buf(1 << 22);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR_TEXTURE, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(-0.5f, -0.5f, -0.5f);
+    glCallList(list);
+    const int n = glRenderMode(GL_RENDER);
+    EXPECT_GT(n, 0) << "feedback buffer overflow or nothing drawn";
+    std::vector<std::vector<float>> polygons;
+    for (int i = 0; i < n;) {
+        const int token = static_cast<int>(buf[i++]);
+        if (token == GL_POLYGON_TOKEN) {
+            const int count = static_cast<int>(buf[i++]);
+            std::vector<float> s;
+            // x y z, r g b a, s t r q
+            for (int v = 0; v < count; ++v, i += 11) s.push_back(buf[i + 7]);
+            polygons.push_back(s);
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            ++i;
+        } else {
+            ADD_FAILURE() << "unexpected feedback token " << token;
+            break;
+        }
+    }
+    return polygons;
+}
+
 class ListsWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -413,23 +448,41 @@ TEST_F(ListsWindow, ColouringGridReadByItsReaderAndRefusedWhenItDoesNotFit)
     textureID = 1;
     t_scale = 1;
     load_data(1);
-    ASSERT_GT(TOTAL_T, 0);
+    const std::string loaded = testing::internal::GetCapturedStdout();
+    ASSERT_GT(TOTAL_T, 0) << loaded;
     EXPECT_EQ(textureID, 1);
-    // Colour values follow z: the lowest vertices 0, the highest 1.
+    // Colour values follow z: the triangles of the lowest vertex 0, those of
+    // the highest 1.
+    ASSERT_EQ(ISO.t.size(), ISO.triangles());
     float zlo = 1e9f, zhi = -1e9f, tlo = 0, thi = 0;
-    for (std::size_t v = 0; v < ISO.vertices(); ++v) {
-        EXPECT_GE(ISO.t[v], 0);
-        EXPECT_LE(ISO.t[v], 1);
-        if (ISO.xyz[3 * v + 2] < zlo) zlo = ISO.xyz[3 * v + 2], tlo = ISO.t[v];
-        if (ISO.xyz[3 * v + 2] > zhi) zhi = ISO.xyz[3 * v + 2], thi = ISO.t[v];
+    for (std::size_t t = 0; t < ISO.triangles(); ++t) {
+        EXPECT_GE(ISO.t[t], 0);
+        EXPECT_LE(ISO.t[t], 1);
+        for (int j = 0; j < 3; ++j) {
+            const float z = ISO.xyz[3 * ISO.tri[3 * t + j] + 2];
+            if (z < zlo) zlo = z, tlo = ISO.t[t];
+            if (z > zhi) zhi = z, thi = ISO.t[t];
+        }
     }
     EXPECT_EQ(tlo, 0.0f);
     EXPECT_EQ(thi, 1.0f);
+    // The list draws every triangle in its own colour at all three corners.
+    {
+        const auto drawn = list_texture_coordinates(LIST_SURFACE);
+        ASSERT_EQ(drawn.size(), ISO.triangles());
+        std::size_t wrong = 0;
+        for (std::size_t t = 0; t < drawn.size(); ++t) {
+            ASSERT_EQ(drawn[t].size(), 3u);
+            for (float s : drawn[t]) wrong += std::fabs(s - ISO.t[t] * 0.999999f) > 1e-6f;
+        }
+        EXPECT_EQ(wrong, 0u) << "corners drawn in another colour than their triangle's";
+    }
+    testing::internal::CaptureStdout();
     // A constant colouring grid (a zero colour range, F29) gives 0, not NaN.
     std::snprintf(tex_fName, sizeof tex_fName, "%s", write_ed("flat.ked", 9, true).c_str());
     load_data(1);
     ASSERT_GT(TOTAL_T, 0);
-    for (std::size_t v = 0; v < ISO.vertices(); ++v) EXPECT_EQ(ISO.t[v], 0.0f);
+    for (float t : ISO.t) EXPECT_EQ(t, 0.0f);
     // Other divisions (F28) or a file that cannot be read (F31): the plain
     // surface, with the reason on the console.
     textureID = 0;
