@@ -39,12 +39,13 @@ struct Captured {
     double colour = 0;   // r + g + b over every vertex
 };
 
-// Draws `list` in feedback mode with a white light and no ambient term, so
-// each vertex's colour is its diffuse material times the light.
-Captured capture(int list)
+// The polygons `list` draws in feedback mode `type` (`per_vertex` floats a
+// vertex), each as its vertices' floats; with a white light and no ambient
+// term, so each vertex's colour is its diffuse material times the light.
+std::vector<std::vector<std::vector<float>>> feedback_polygons(int list, GLenum type, int per_vertex)
 {
     std::vector<GLfloat> buf(1 << 22);
-    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), type, buf.data());
     glRenderMode(GL_FEEDBACK);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -65,55 +66,15 @@ Captured capture(int list)
     glTranslatef(-0.5f, -0.5f, -0.5f);
     glCallList(list);
     int n = glRenderMode(GL_RENDER);
-    Captured c;
     EXPECT_GT(n, 0) << "feedback buffer overflow or nothing drawn";
+    std::vector<std::vector<std::vector<float>>> polygons;
     for (int i = 0; i < n;) {
         int token = static_cast<int>(buf[i++]);
         if (token == GL_POLYGON_TOKEN) {
             int count = static_cast<int>(buf[i++]);
-            ++c.polygons;
-            for (int v = 0; v < count; ++v, i += 7) {
-                float r = buf[i + 3], g = buf[i + 4], b = buf[i + 5];
-                c.colour += r + g + b;
-                if (r > 0.01f && g < 1e-4f && b < 1e-4f) ++c.red;
-                else if (b > 0.01f && r < 1e-4f && g < 1e-4f) ++c.blue;
-                else ++c.other;
-            }
-        } else if (token == GL_PASS_THROUGH_TOKEN) {
-            ++i;
-        } else {
-            ADD_FAILURE() << "unexpected feedback token " << token;
-            break;
-        }
-    }
-    return c;
-}
-
-// The texture coordinate of each vertex of each polygon that `list` draws
-// (feedback, identity texture matrix).
-std::vector<std::vector<float>> list_texture_coordinates(int list)
-{
-    std::vector<GLfloat> buf(1 << 22);
-    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR_TEXTURE, buf.data());
-    glRenderMode(GL_FEEDBACK);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(-0.5f, -0.5f, -0.5f);
-    glCallList(list);
-    const int n = glRenderMode(GL_RENDER);
-    EXPECT_GT(n, 0) << "feedback buffer overflow or nothing drawn";
-    std::vector<std::vector<float>> polygons;
-    for (int i = 0; i < n;) {
-        const int token = static_cast<int>(buf[i++]);
-        if (token == GL_POLYGON_TOKEN) {
-            const int count = static_cast<int>(buf[i++]);
-            std::vector<float> s;
-            // x y z, r g b a, s t r q
-            for (int v = 0; v < count; ++v, i += 11) s.push_back(buf[i + 7]);
-            polygons.push_back(s);
+            polygons.emplace_back();
+            for (int v = 0; v < count; ++v, i += per_vertex)
+                polygons.back().emplace_back(buf.begin() + i, buf.begin() + i + per_vertex);
         } else if (token == GL_PASS_THROUGH_TOKEN) {
             ++i;
         } else {
@@ -122,6 +83,23 @@ std::vector<std::vector<float>> list_texture_coordinates(int list)
         }
     }
     return polygons;
+}
+
+// The polygons of `list` and their vertex colours.
+Captured capture(int list)
+{
+    Captured c;
+    for (const auto &polygon : feedback_polygons(list, GL_3D_COLOR, 7)) {
+        ++c.polygons;
+        for (const std::vector<float> &v : polygon) {
+            float r = v[3], g = v[4], b = v[5];
+            c.colour += r + g + b;
+            if (r > 0.01f && g < 1e-4f && b < 1e-4f) ++c.red;
+            else if (b > 0.01f && r < 1e-4f && g < 1e-4f) ++c.blue;
+            else ++c.other;
+        }
+    }
+    return c;
 }
 
 class ListsWindow : public ::testing::Test {
@@ -468,12 +446,13 @@ TEST_F(ListsWindow, ColouringGridReadByItsReaderAndRefusedWhenItDoesNotFit)
     EXPECT_EQ(thi, 1.0f);
     // The list draws every triangle in its own colour at all three corners.
     {
-        const auto drawn = list_texture_coordinates(LIST_SURFACE);
+        // (x y z, r g b a, then the texture coordinate s t r q)
+        const auto drawn = feedback_polygons(LIST_SURFACE, GL_3D_COLOR_TEXTURE, 11);
         ASSERT_EQ(drawn.size(), ISO.triangles());
         std::size_t wrong = 0;
         for (std::size_t t = 0; t < drawn.size(); ++t) {
             ASSERT_EQ(drawn[t].size(), 3u);
-            for (float s : drawn[t]) wrong += std::fabs(s - ISO.t[t] * 0.999999f) > 1e-6f;
+            for (const std::vector<float> &v : drawn[t]) wrong += std::fabs(v[7] - ISO.t[t] * 0.999999f) > 1e-6f;
         }
         EXPECT_EQ(wrong, 0u) << "corners drawn in another colour than their triangle's";
     }
