@@ -477,10 +477,18 @@ TEST_F(SurfaceTest, EachCellsTrianglesTakeTheColourOfItsLowerCornerNormalisedByT
         float scale;
     };
     const auto shifted = [](double by) { return [by](int i, int j, int k) { return ten_colour(i, j, k) + by; }; };
+    // The ten values at the lower corners of the cells with triangles, far
+    // larger and smaller ones at every other point.
+    std::set<std::array<int, 3>> lower_corners(crossed.begin(), crossed.end());
+    const auto far_elsewhere = [&](int i, int j, int k) {
+        return lower_corners.count({i, j, k}) ? ten_colour(i, j, k) : (i + j + k) % 2 ? 50.0 : -50.0;
+    };
     const Case cases[] = {
         {"scale 1", ten_colour, 1.0f},
         // (Today's default: every value from 0.5 up saturates.)
         {"scale 0.5", ten_colour, 0.5f},
+        // Points whose cells have no triangles do not widen the range.
+        {"-50 and 50 elsewhere", far_elsewhere, 1.0f},
         // max * scale below the minimum: every value maps to 0 or less.
         {"3..5 at scale 0.5", shifted(4), 0.5f},
         // max * scale equal to the minimum.
@@ -558,9 +566,11 @@ struct MeshCopy {
     std::vector<std::uint32_t> tri;
     std::vector<char> sign;
     long long table_triangles = 0;
-    explicit MeshCopy(const IsoMesh &m, long long table)
+    float colour_range[2] = {0, 0};
+    explicit MeshCopy(const IsoMesh &m, long long table, float colour_min = 0, float colour_max = 0)
         : xyz(m.xyz.begin(), m.xyz.end()), t(m.t.begin(), m.t.end()), normal(m.normal.begin(), m.normal.end()),
-          tri(m.tri.begin(), m.tri.end()), sign(m.sign.begin(), m.sign.end()), table_triangles(table)
+          tri(m.tri.begin(), m.tri.end()), sign(m.sign.begin(), m.sign.end()), table_triangles(table),
+          colour_range{colour_min, colour_max}
     {
     }
 };
@@ -569,6 +579,8 @@ struct MeshCopy {
 void expect_same_mesh(const MeshCopy &a, const MeshCopy &b)
 {
     EXPECT_EQ(a.table_triangles, b.table_triangles);
+    EXPECT_EQ(a.colour_range[0], b.colour_range[0]) << "colour minimum";
+    EXPECT_EQ(a.colour_range[1], b.colour_range[1]) << "colour maximum";
     auto same = [](const std::vector<float> &x, const std::vector<float> &y) {
         return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(float)) == 0;
     };
@@ -653,10 +665,13 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
             IsoBuilder b(DELC, NPIX, c.level, c.start, c.count, c.shift, cell_matrix, ISO);
             EXPECT_EQ(b.run(c.mode, c.colour ? colour.data() : nullptr, threads), 0);
             EXPECT_EQ(b.slabs > 1, threads > 1) << threads << " threads, " << b.slabs << " slabs";
-            return MeshCopy(ISO, b.triangle_count);
+            return MeshCopy(ISO, b.triangle_count, b.colour_min, b.colour_max);
         };
         const MeshCopy one = build(1);
         ASSERT_GT(one.tri.size(), 3000u);
+        if (c.colour) {
+            EXPECT_LT(one.colour_range[0], one.colour_range[1]);
+        }
         // Several times the 2 MB an array starts with.
         if (std::string(c.name) == "many blobs") {
             EXPECT_GT(one.tri.size() * sizeof(std::uint32_t), std::size_t(8) << 20);
