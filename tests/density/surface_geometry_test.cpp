@@ -494,6 +494,8 @@ TEST_F(SurfaceTest, EachCellsTrianglesTakeTheColourOfItsLowerCornerNormalisedByT
         // max * scale equal to the minimum.
         {"0..2 at scale 0", shifted(1), 0.0f},
         {"one value at scale 1", [](int, int, int) { return 0.3; }, 1.0f},
+        // The range starts beyond every value, however large.
+        {"2e8..4e8 at scale 1", [](int i, int j, int k) { return 3e8 + 1e8 * ten_colour(i, j, k); }, 1.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,7 +510,7 @@ TEST_F(SurfaceTest, EachCellsTrianglesTakeTheColourOfItsLowerCornerNormalisedByT
         }
         // The range over the cells with triangles: for the ten values the
         // whole of -1..1.
-        double mn = 1e7, mx = -1e7;
+        double mn = HUGE_VAL, mx = -HUGE_VAL;
         for (const auto &q : crossed) {
             const double v = static_cast<float>(c.colour(q[0], q[1], q[2]));
             mn = std::min(mn, v);
