@@ -591,18 +591,6 @@ void place_vertex(const SweepGrid &g, int axis, int x, int y, int z, float wa, f
     for (int r = 0; r < 3; ++r) out[r] = static_cast<float>(g.m[r][0] * p[0] + g.m[r][1] * p[1] + g.m[r][2] * p[2]);
 }
 
-// Colour value of a vertex on an edge whose ends take the values wa, wb and
-// the colours ca, cb.
-inline float vertex_colour(const SweepGrid &g, float wa, float wb, float ca, float cb)
-{
-    double mu = 0;
-    const double d = static_cast<double>(wb) - wa;
-    if (std::fabs(d) > 0) mu = (g.level - wa) / d;
-    if (mu < 0) mu = 0;
-    if (mu > 1) mu = 1;
-    return static_cast<float>(ca + mu * (static_cast<double>(cb) - ca));
-}
-
 // Triangle U V W (places in Å, each coordinate of the three corners given):
 // 0 when one of its edges is 1e-4 Å or shorter (the triangle is dropped),
 // else 1; (U - V) x (V - W) in n. (Selects rather than a bool, so that the
@@ -655,12 +643,14 @@ struct alignas(64) Workspace {
     float at[9][kBatch];
     std::uint32_t tv[kBatch][3];
     char sign[kBatch];
+    float colour[kBatch];   // the colour of the cell's lower corner (a coloured surface)
     float keep[kBatch];
     float normal[3][kBatch];
     // The kept ones, as the mesh holds them, to be copied there at once.
     alignas(64) std::uint32_t kept_tri[3 * kBatch];
     alignas(64) float kept_normal[3 * kBatch];
     alignas(64) char kept_sign[kBatch];
+    alignas(64) float kept_colour[kBatch];
     int waiting = 0;
     Layer layers[2];
     std::vector<std::uint32_t> zs[2];   // first vertex of each row's z edges between the two layers
@@ -743,9 +733,13 @@ struct Slab {
     long long table_triangles = 0;     // triangles the table gives
     std::size_t vbase = 0, tbase = 0;  // its first vertex and triangle in the mesh
     std::size_t made = 0, kept = 0;    // what its build wrote
+    // A coloured surface: the range of the colours at the lower corners of
+    // the cells its build gave triangles (the table's, dropped ones too).
+    float colour_min = kNoColour, colour_max = -kNoColour;
 };
 
-// The mesh arrays a build writes into.
+// The mesh arrays a build writes into (t: one colour per triangle, null
+// for a plain surface).
 struct MeshParts {
     float *xyz, *t, *normal;
     std::uint32_t *tri;
@@ -769,13 +763,13 @@ struct GrowingMesh {
     bool ensure(std::size_t v, std::size_t t, bool exact = false)
     {
         bool ok = true;
-        if (v > vertices) ok = mesh.xyz.try_reserve(3 * v, exact) && (!colour || mesh.t.try_reserve(v, exact));
+        if (v > vertices) ok = mesh.xyz.try_reserve(3 * v, exact);
         if (ok && t > triangles)
             ok = mesh.tri.try_reserve(3 * t, exact) && mesh.normal.try_reserve(3 * t, exact) &&
-                 mesh.sign.try_reserve(t, exact);
+                 mesh.sign.try_reserve(t, exact) && (!colour || mesh.t.try_reserve(t, exact));
         vertices = mesh.xyz.capacity() / 3;
-        if (colour) vertices = std::min(vertices, mesh.t.capacity());
         triangles = std::min({mesh.tri.capacity() / 3, mesh.normal.capacity() / 3, mesh.sign.capacity()});
+        if (colour) triangles = std::min(triangles, mesh.t.capacity());
         parts = MeshParts{mesh.xyz.data(), colour ? mesh.t.data() : nullptr, mesh.normal.data(), mesh.tri.data(),
                           mesh.sign.data()};
         return ok;
@@ -881,6 +875,8 @@ public:
     {
         slab_.made = slab_.kept = 0;
         slab_.table_triangles = 0;
+        slab_.colour_min = kNoColour;
+        slab_.colour_max = -kNoColour;
         // Into the shared mesh: its lock held a layer at a time.
         struct Hold {
             SharedMesh *mesh;
@@ -1259,7 +1255,7 @@ private:
                 Word m = (r[w] ^ next_point(r, w, W)) & g_.edge_mask[w];
                 for (; m; m &= m - 1) {
                     const int x = w * kWordBits + lowest_bit(m);
-                    put_vertex(id++, 0, x, y, k, v[x], v[x + 1], l.crow, y, x, y, x + 1, ghost, p);
+                    put_vertex(id++, 0, x, y, k, v[x], v[x + 1], ghost, p);
                 }
             }
             l.ys[p][y] = id;
@@ -1269,7 +1265,7 @@ private:
                 Word m = (r[w] ^ r[w + W]) & g_.point_mask[w];
                 for (; m; m &= m - 1) {
                     const int x = w * kWordBits + lowest_bit(m);
-                    put_vertex(id++, 1, x, y, k, v[x], v1[x], l.crow, y, x, y + 1, x, ghost, p);
+                    put_vertex(id++, 1, x, y, k, v[x], v1[x], ghost, p);
                 }
             }
         }
@@ -1295,10 +1291,6 @@ private:
                     place_vertex(g_, 2, x, y, k, pass_value(g_.pass_mode[p], lo.row[y][x]),
                                  pass_value(g_.pass_mode[p], hi.row[y][x]), out);
                     write_vertex(id, out);
-                    if (g_.colour)
-                        parts_->t[id] = vertex_colour(g_, pass_value(g_.pass_mode[p], lo.row[y][x]),
-                                                      pass_value(g_.pass_mode[p], hi.row[y][x]), lo.crow[y][x],
-                                                      hi.crow[y][x]);
                     ++id;
                 }
             }
@@ -1306,10 +1298,9 @@ private:
         return id - first;
     }
 
-    // A vertex of an edge within layer k, from (ya, xa) to (yb, xb) of the
-    // layer's rows: into the mesh, or into the ghost copy.
-    void put_vertex(std::uint32_t id, int axis, int x, int y, int k, float va, float vb,
-                    const std::vector<const float *> &crow, int ya, int xa, int yb, int xb, float *ghost, int p)
+    // A vertex of an edge within layer k, whose ends take the values va and
+    // vb: into the mesh, or into the ghost copy.
+    void put_vertex(std::uint32_t id, int axis, int x, int y, int k, float va, float vb, float *ghost, int p)
     {
         const int mode = g_.pass_mode[p];
         const float wa = pass_value(mode, va), wb = pass_value(mode, vb);
@@ -1320,7 +1311,6 @@ private:
             return;
         }
         write_vertex(id, out);
-        if (g_.colour) parts_->t[id] = vertex_colour(g_, wa, wb, crow[ya][xa], crow[yb][xb]);
     }
 
     void write_vertex(std::uint32_t id, const float out[3])
@@ -1403,10 +1393,18 @@ private:
                     char sgn = mode == 2 ? '-' : '+';
                     // Mode 0: '-' when more than four corners are not positive.
                     if (mode == 0 && tables.corners[corner_bits(np, i)] > 4) sgn = '-';
+                    // A coloured surface: every triangle of the cell takes
+                    // the colour of its lower corner, which the range takes in.
+                    float colour = 0;
+                    if (g_.colour) {
+                        colour = lo.crow[y][w * kWordBits + i];
+                        if (colour < slab_.colour_min) slab_.colour_min = colour;
+                        if (colour > slab_.colour_max) slab_.colour_max = colour;
+                    }
                     const signed char *row = tables.rows[ci];
                     for (int t = 0; row[t] >= 0; t += 3) {
                         const std::uint32_t tv[3] = {id[row[t]], id[row[t + 1]], id[row[t + 2]]};
-                        if (!add_triangle(tv, sgn)) {
+                        if (!add_triangle(tv, sgn, colour)) {
                             slab_.table_triangles += table;
                             return -1;
                         }
@@ -1420,9 +1418,9 @@ private:
         return 0;
     }
 
-    // Triangle tv of a cell: it waits in the workspace for its edge test.
-    // False at the limit.
-    bool add_triangle(const std::uint32_t tv[3], char sgn)
+    // Triangle tv of a cell (its sign and colour): it waits in the
+    // workspace for its edge test. False at the limit.
+    bool add_triangle(const std::uint32_t tv[3], char sgn, float colour)
     {
         const int i = w_.waiting++;
         for (int j = 0; j < 3; ++j) {
@@ -1433,6 +1431,7 @@ private:
             w_.tv[i][j] = tv[j];
         }
         w_.sign[i] = sgn;
+        w_.colour[i] = colour;
         return w_.waiting < Workspace::kBatch || finish_triangles();
     }
 
@@ -1457,12 +1456,14 @@ private:
                 w_.kept_tri[3 * m + j] = w_.tv[i][j];
                 w_.kept_normal[3 * m + j] = w_.normal[j][i];
             }
+            w_.kept_colour[m] = w_.colour[i];
             w_.kept_sign[m++] = w_.sign[i];
         }
         const std::size_t t = slab_.tbase + slab_.kept;
         stream_out(parts_->tri + 3 * t, w_.kept_tri, 3 * sizeof(std::uint32_t) * m);
         stream_out(parts_->normal + 3 * t, w_.kept_normal, 3 * sizeof(float) * m);
         stream_out(parts_->sign + t, w_.kept_sign, m);
+        if (parts_->t) stream_out(parts_->t + t, w_.kept_colour, sizeof(float) * m);
         slab_.kept += m;
         if (!room) print_vertex_limit_block();
         return room;
@@ -1700,11 +1701,25 @@ private:
     std::atomic<int> next_{0};
 };
 
-void keep_triangles(IsoMesh &mesh, std::size_t kept)
+// The colour range of a build, over its slabs.
+struct ColourRange {
+    float min = kNoColour, max = -kNoColour;
+    void take(float lo, float hi)
+    {
+        if (lo < min) min = lo;
+        if (hi > max) max = hi;
+    }
+};
+
+// The mesh sized to `kept` triangles: their colours as the build wrote them,
+// or (a plain surface) all 0.
+void keep_triangles(IsoMesh &mesh, std::size_t kept, bool colour)
 {
     mesh.tri.resize(3 * kept);
     mesh.normal.resize(3 * kept);
     mesh.sign.resize(kept);
+    if (colour) mesh.t.resize(kept);
+    else mesh.t.zero_fill(kept);
 }
 
 // Where each layer boundary's part of the mesh begins, settled slab by slab
@@ -1809,12 +1824,14 @@ private:
 // follows a failed threaded one. Their buffers are made here, the copies of
 // the slabs' bottom layers are mapped, and a thread reports memory that
 // runs out instead of throwing (which allocates).
-bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &table_triangles, int &built)
+bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &table_triangles, int &built,
+                 ColourRange &colours)
 {
     threads = std::min(threads, g.nz / kMinSlabLayers);
     std::vector<LayerTally> tally(static_cast<std::size_t>(g.nz) + 1);
     LayerChain chain(g.nz, tally.data());
     std::vector<std::unique_ptr<Workspace>> works(threads);
+    std::vector<ColourRange> ranges(threads);
     for (std::unique_ptr<Workspace> &w : works) {
         w.reset(new Workspace);
         w->begin(g);
@@ -1854,6 +1871,7 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
                         if (r == SlabSweep::kNoMemory) return out_of_memory();
                         if (r == SlabSweep::kStopped) return;
                         if (slab.made != slab.vertices || slab.kept != slab.triangles) disagree = true;
+                        ranges[w].take(slab.colour_min, slab.colour_max);
                         slabs.fetch_add(1, std::memory_order_relaxed);
                         counted[0] = counted[1];
                         --waiting;
@@ -1884,16 +1902,15 @@ bool build_slabs(const SweepGrid &g, IsoMesh &mesh, int threads, long long &tabl
     for (const LayerTally &t : tally) table_triangles += t.table;
     const std::size_t vertices = chain.zfirst[g.nz], triangles = chain.tfirst[g.nz];
     mesh.xyz.resize(3 * vertices);
-    if (g.colour) mesh.t.resize(vertices);
-    else mesh.t.zero_fill(vertices);
-    keep_triangles(mesh, triangles);
+    keep_triangles(mesh, triangles, g.colour != nullptr);
+    for (const ColourRange &r : ranges) colours.take(r.min, r.max);
     built = slabs.load();
     return true;
 }
 
 // The build on this thread: the whole range as one slab, the mesh given
 // room as the sweep goes and sized at the end.
-int build_one_slab(const SweepGrid &g, IsoMesh &mesh, long long &table_triangles)
+int build_one_slab(const SweepGrid &g, IsoMesh &mesh, long long &table_triangles, ColourRange &colours)
 {
     Workspace work;
     work.begin(g);
@@ -1903,16 +1920,15 @@ int build_one_slab(const SweepGrid &g, IsoMesh &mesh, long long &table_triangles
     GrowingMesh growing{mesh, g.colour != nullptr};
     const int r = SlabSweep(g, work, slab).build_growing(growing);
     table_triangles = slab.table_triangles;
+    colours.take(slab.colour_min, slab.colour_max);
     if (r == SlabSweep::kVertexLimit) {
         print_vertex_limit_block();
         mesh.reset();
         return -1;
     }
     // What was made before the triangle limit stays.
-    keep_triangles(mesh, slab.kept);
+    keep_triangles(mesh, slab.kept, g.colour != nullptr);
     mesh.xyz.resize(3 * slab.made);
-    if (g.colour) mesh.t.resize(slab.made);
-    else mesh.t.zero_fill(slab.made);
     return r;
 }
 
@@ -1955,16 +1971,25 @@ int IsoBuilder::build(int mode, const float *colour, int threads)
     mesh_.reset();
     triangle_count = 0;
     slabs = 0;
+    colour_min = kNoColour;
+    colour_max = -kNoColour;
     if (empty()) return 0;
     SweepGrid g;
     setup_grid(g, density_, colour, npix_, level_, start_, count_, shift_, m_, mode);
-    if (threads > 1 && g.nz >= 2 * kMinSlabLayers && build_slabs(g, mesh_, threads, triangle_count, slabs)) return 0;
-    slabs = 1;
-    return build_one_slab(g, mesh_, triangle_count);
+    ColourRange colours;
+    int r = 0;
+    if (!(threads > 1 && g.nz >= 2 * kMinSlabLayers && build_slabs(g, mesh_, threads, triangle_count, slabs, colours))) {
+        slabs = 1;
+        colours = ColourRange();
+        r = build_one_slab(g, mesh_, triangle_count, colours);
+    }
+    colour_min = colours.min;
+    colour_max = colours.max;
+    return r;
 }
 
 long long build_into_iso(const float *density, const int *npix, float level, const int start[3], const int count[3],
-                         const int shift[3], int mode, const float *colour)
+                         const int shift[3], int mode, const float *colour, float *colour_range)
 {
     // The mesh keeps its memory from one surface to the next (a new level
     // writes into the pages of the last surface); another grid (a new data
@@ -1980,6 +2005,7 @@ long long build_into_iso(const float *density, const int *npix, float level, con
         IsoBuilder b(density, npix, level, start, count, shift, cell_matrix, ISO);
         int r = b.run(mode, colour, worker_thread_count());
         ISO.trim();
+        if (colour_range) colour_range[0] = b.colour_min, colour_range[1] = b.colour_max;
         return r < 0 ? -1 : b.triangle_count;
     } catch (const std::bad_alloc &) {
         print_memory_block("isosurface");

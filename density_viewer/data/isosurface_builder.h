@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "worker_threads.h"
 
@@ -48,9 +49,14 @@ MSLICES &add_polygon_record(objVector<MSLICES> &list);
 
 // Runs the sweep into ISO (mode and colour as IsoBuilder::run): the triangle
 // count the table gave, or -1 after the vertex limit or when memory ran out
-// (the limit block printed).
+// (the limit block printed). With `colour_range`, the build's colour_min and
+// colour_max go there.
 long long build_into_iso(const float *density, const int *npix, float level, const int start[3], const int count[3],
-                         const int shift[3], int mode, const float *colour);
+                         const int shift[3], int mode, const float *colour, float *colour_range = nullptr);
+
+// The colour range of a coloured surface before any cell is taken in: the
+// minimum starts above every value, the maximum below.
+constexpr float kNoColour = std::numeric_limits<float>::infinity();
 
 // The shared-vertex sweep over a drawing range. The range is cut into slabs
 // of z layers that worker threads build at once; the mesh is the same for
@@ -62,15 +68,20 @@ public:
     IsoBuilder(const float *density, const int *npix, float level, const int start[3], const int count[3],
                const int shift[3], const float M[3][3], IsoMesh &mesh);
     // Mode 0 one surface of |v|, 1 two signed surfaces, 3 one surface of
-    // the values as they are. With `colour` (a grid
-    // of the density's layout) each vertex takes its interpolated value.
-    // Replaces the mesh; 0, or -1 after the vertex limit. A threaded build
-    // that runs out of memory is done again on one thread; std::bad_alloc
-    // leaves only when that one runs out too.
+    // the values as they are. With `colour` (a grid of the density's
+    // layout) every triangle of a cell takes the colour of the cell's lower
+    // corner as it is (mesh.t, one per triangle). Replaces the mesh; 0, or
+    // -1 after the vertex limit. A threaded build that runs out of memory is
+    // done again on one thread; std::bad_alloc leaves only when that one
+    // runs out too.
     int run(int mode, const float *colour, int threads);
     bool empty() const;
     long long triangle_count = 0;   // all triangles the table gave, degenerate ones included
     int slabs = 0;                  // slabs the last run built (1: the whole range on one thread)
+    // With `colour`: the smallest and largest colour at the lower corners of
+    // the cells the table gave triangles (dropped ones too); kNoColour and
+    // -kNoColour when there are none.
+    float colour_min = kNoColour, colour_max = -kNoColour;
 
 private:
     // The build on `threads` threads (1: the whole range as one slab).

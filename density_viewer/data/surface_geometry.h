@@ -23,7 +23,7 @@
 // neighbouring grid cells (each grid edge is interpolated once).
 struct IsoMesh {
     SurfaceArray<float> xyz;            // vertex positions, Cartesian Å, 3 per vertex
-    SurfaceArray<float> t;              // colour value 0..1 per vertex (coloured surface), else 0
+    SurfaceArray<float> t;              // colour value 0..1 per triangle (coloured surface), else 0
     SurfaceArray<std::uint32_t> tri;    // 3 vertex indices per triangle
     SurfaceArray<float> normal;         // unit normal per triangle, 3 per triangle
     SurfaceArray<char> sign;            // '+' or '-' per triangle (the surface it belongs to)
@@ -75,22 +75,32 @@ void make_cell_matrix(const float cell[6], float M[3][3]);
 int shape(const float *cell, const float *density, const float *origin, float level, const int *npix,
           int x0, int y0, int z0, int x1, int y1, int z1, int mode);
 
-// The isosurface of the whole cell coloured by a second grid: `path` is read
+// The isosurface of the whole cell (the density's values as they are, one
+// surface, every triangle '+') coloured by a second grid: `path` is read
 // with the reader of its format (0 cube, 1 MacMolPlt, 2 DV-Xa, 3 VASP,
-// 4 XSF, 5 *ed), its divisions must equal the density's, and each vertex
-// takes the second grid's value interpolated at the vertex along its grid
-// edge, normalised by colour_fraction over the range of those values into
-// 0..1. -2 when the second grid cannot be read or
-// does not match (the reason printed; ISO is left empty), else as shape.
+// 4 XSF, 5 *ed), its divisions must equal the density's, and every triangle
+// of a cell takes the second grid's value at the cell's lower corner, turned
+// into 0..1 by surface_colour over the range of the values at the cells that
+// have triangles. -2 when the second grid cannot be read or does not match
+// (the reason printed; ISO is left empty), else as shape.
 int shape1(const float *cell, const float *density, const float *origin, float level, const int *npix,
            int format, const char *path, float scale);
 
+// The colour value 0..1 of `value` on the coloured isosurface, whose colours
+// run from `min` up to max * scale: (value - min) / (max * scale - min),
+// 1 from 0.9999 up and 0 under 0.0001. So a scale below 1 saturates the
+// upper part of the range, and where max * scale lies below the minimum
+// every value gives 0. Where max * scale equals the minimum the quotient has
+// no value and its limit is taken: 1 above the minimum, 0 at it. A value
+// that is not a number gives 0.
+float surface_colour(double value, double min, double max, float scale);
+
 // Where `value` lies in a colour range from `min` to the scaled top
-// min + scale * (max - min), as 0..1: the minimum gives 0, the top and
-// anything above it 1, so a scale below 1 saturates the upper part of the
-// range and one above 1 uses only its lower part. A scale of 0 counts as the
-// smallest positive one (every value above the minimum saturates); a range
-// of one value cannot be spread and gives 0.
+// min + scale * (max - min), as 0..1 (the fill of the 2-D map): the minimum
+// gives 0, the top and anything above it 1, so a scale below 1 saturates the
+// upper part of the range and one above 1 uses only its lower part. A scale
+// of 0 counts as the smallest positive one (every value above the minimum
+// saturates); a range of one value cannot be spread and gives 0.
 float colour_fraction(double value, double min, double max, float scale);
 
 // One grid cell handed to the triangulation: corner positions (grid units)

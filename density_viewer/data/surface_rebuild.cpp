@@ -106,22 +106,23 @@ int shape1(const float *cell, const float *density, const float *origin_shift, f
     }
     if (!density) return 0;
     int start[3] = {0, 0, 0}, count[3] = {npix[0] + 1, npix[1] + 1, npix[2] + 1}, shift[3] = {0, 0, 0};
-    long long triangles = build_into_iso(density, npix, level, start, count, shift, 3, g.data());
+    float colours[2];
+    long long triangles = build_into_iso(density, npix, level, start, count, shift, 3, g.data(), colours);
     if (triangles < 0) return -1;
-    // Normalise the colour values of the vertices that triangles use.
-    double tmin = 1e7, tmax = -1e7;
-    for (std::uint32_t v : ISO.tri) {
-        tmin = std::min(tmin, static_cast<double>(ISO.t[v]));
-        tmax = std::max(tmax, static_cast<double>(ISO.t[v]));
-    }
-    for (float &t : ISO.t) {
-        double u = colour_fraction(t, tmin, tmax, scale);
-        if (u >= 0.9999) u = 1.0;
-        if (u < 0.0001) u = 0.0;
-        t = static_cast<float>(u);
-    }
+    for (float &t : ISO.t) t = surface_colour(t, colours[0], colours[1], scale);
     std::printf("Total number of triangles (isosurface) generated: %lld\n", triangles);
     return static_cast<int>(3 * ISO.triangles());
+}
+
+float surface_colour(double value, double min, double max, float scale)
+{
+    const double top = max * static_cast<double>(scale) - min;
+    double t;
+    if (top == 0) t = value > min ? 1.0 : 0.0;
+    else t = (value - min) / top;
+    if (t >= 0.9999) t = 1.0;
+    if (!(t >= 0.0001)) t = 0.0;   // (not a number included)
+    return static_cast<float>(t);
 }
 
 float colour_fraction(double value, double min, double max, float scale)

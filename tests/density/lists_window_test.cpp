@@ -39,12 +39,13 @@ struct Captured {
     double colour = 0;   // r + g + b over every vertex
 };
 
-// Draws `list` in feedback mode with a white light and no ambient term, so
-// each vertex's colour is its diffuse material times the light.
-Captured capture(int list)
+// The polygons `list` draws in feedback mode `type` (`per_vertex` floats a
+// vertex), each as its vertices' floats; with a white light and no ambient
+// term, so each vertex's colour is its diffuse material times the light.
+std::vector<std::vector<std::vector<float>>> feedback_polygons(int list, GLenum type, int per_vertex)
 {
     std::vector<GLfloat> buf(1 << 22);
-    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), type, buf.data());
     glRenderMode(GL_FEEDBACK);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -65,25 +66,37 @@ Captured capture(int list)
     glTranslatef(-0.5f, -0.5f, -0.5f);
     glCallList(list);
     int n = glRenderMode(GL_RENDER);
-    Captured c;
     EXPECT_GT(n, 0) << "feedback buffer overflow or nothing drawn";
+    std::vector<std::vector<std::vector<float>>> polygons;
     for (int i = 0; i < n;) {
         int token = static_cast<int>(buf[i++]);
         if (token == GL_POLYGON_TOKEN) {
             int count = static_cast<int>(buf[i++]);
-            ++c.polygons;
-            for (int v = 0; v < count; ++v, i += 7) {
-                float r = buf[i + 3], g = buf[i + 4], b = buf[i + 5];
-                c.colour += r + g + b;
-                if (r > 0.01f && g < 1e-4f && b < 1e-4f) ++c.red;
-                else if (b > 0.01f && r < 1e-4f && g < 1e-4f) ++c.blue;
-                else ++c.other;
-            }
+            polygons.emplace_back();
+            for (int v = 0; v < count; ++v, i += per_vertex)
+                polygons.back().emplace_back(buf.begin() + i, buf.begin() + i + per_vertex);
         } else if (token == GL_PASS_THROUGH_TOKEN) {
             ++i;
         } else {
             ADD_FAILURE() << "unexpected feedback token " << token;
             break;
+        }
+    }
+    return polygons;
+}
+
+// The polygons of `list` and their vertex colours.
+Captured capture(int list)
+{
+    Captured c;
+    for (const auto &polygon : feedback_polygons(list, GL_3D_COLOR, 7)) {
+        ++c.polygons;
+        for (const std::vector<float> &v : polygon) {
+            float r = v[3], g = v[4], b = v[5];
+            c.colour += r + g + b;
+            if (r > 0.01f && g < 1e-4f && b < 1e-4f) ++c.red;
+            else if (b > 0.01f && r < 1e-4f && g < 1e-4f) ++c.blue;
+            else ++c.other;
         }
     }
     return c;
@@ -413,23 +426,42 @@ TEST_F(ListsWindow, ColouringGridReadByItsReaderAndRefusedWhenItDoesNotFit)
     textureID = 1;
     t_scale = 1;
     load_data(1);
-    ASSERT_GT(TOTAL_T, 0);
+    const std::string loaded = testing::internal::GetCapturedStdout();
+    ASSERT_GT(TOTAL_T, 0) << loaded;
     EXPECT_EQ(textureID, 1);
-    // Colour values follow z: the lowest vertices 0, the highest 1.
+    // Colour values follow z: the triangles of the lowest vertex 0, those of
+    // the highest 1.
+    ASSERT_EQ(ISO.t.size(), ISO.triangles());
     float zlo = 1e9f, zhi = -1e9f, tlo = 0, thi = 0;
-    for (std::size_t v = 0; v < ISO.vertices(); ++v) {
-        EXPECT_GE(ISO.t[v], 0);
-        EXPECT_LE(ISO.t[v], 1);
-        if (ISO.xyz[3 * v + 2] < zlo) zlo = ISO.xyz[3 * v + 2], tlo = ISO.t[v];
-        if (ISO.xyz[3 * v + 2] > zhi) zhi = ISO.xyz[3 * v + 2], thi = ISO.t[v];
+    for (std::size_t t = 0; t < ISO.triangles(); ++t) {
+        EXPECT_GE(ISO.t[t], 0);
+        EXPECT_LE(ISO.t[t], 1);
+        for (int j = 0; j < 3; ++j) {
+            const float z = ISO.xyz[3 * ISO.tri[3 * t + j] + 2];
+            if (z < zlo) zlo = z, tlo = ISO.t[t];
+            if (z > zhi) zhi = z, thi = ISO.t[t];
+        }
     }
     EXPECT_EQ(tlo, 0.0f);
     EXPECT_EQ(thi, 1.0f);
+    // The list draws every triangle in its own colour at all three corners.
+    {
+        // (x y z, r g b a, then the texture coordinate s t r q)
+        const auto drawn = feedback_polygons(LIST_SURFACE, GL_3D_COLOR_TEXTURE, 11);
+        ASSERT_EQ(drawn.size(), ISO.triangles());
+        std::size_t wrong = 0;
+        for (std::size_t t = 0; t < drawn.size(); ++t) {
+            ASSERT_EQ(drawn[t].size(), 3u);
+            for (const std::vector<float> &v : drawn[t]) wrong += std::fabs(v[7] - ISO.t[t] * 0.999999f) > 1e-6f;
+        }
+        EXPECT_EQ(wrong, 0u) << "corners drawn in another colour than their triangle's";
+    }
+    testing::internal::CaptureStdout();
     // A constant colouring grid (a zero colour range, F29) gives 0, not NaN.
     std::snprintf(tex_fName, sizeof tex_fName, "%s", write_ed("flat.ked", 9, true).c_str());
     load_data(1);
     ASSERT_GT(TOTAL_T, 0);
-    for (std::size_t v = 0; v < ISO.vertices(); ++v) EXPECT_EQ(ISO.t[v], 0.0f);
+    for (float t : ISO.t) EXPECT_EQ(t, 0.0f);
     // Other divisions (F28) or a file that cannot be read (F31): the plain
     // surface, with the reason on the console.
     textureID = 0;

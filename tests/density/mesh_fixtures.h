@@ -127,7 +127,7 @@ inline Mesh build(const Case &c, int threads, int &status)
 inline std::string file_name(const Case &c) { return std::string(c.name) + ".mesh"; }
 
 // The text file: a comment line, "table_triangles T", "vertices V" and V
-// lines "x y z t", "triangles N" and N lines "a b c nx ny nz sign"; floats
+// lines "x y z", "triangles N" and N lines "a b c nx ny nz sign t"; floats
 // with nine significant digits (they read back as the same float).
 inline bool write(const Mesh &m, const std::string &path, const std::string &comment)
 {
@@ -136,11 +136,11 @@ inline bool write(const Mesh &m, const std::string &path, const std::string &com
     std::fprintf(f, "# %s\ntable_triangles %lld\nvertices %zu\n", comment.c_str(), m.table_triangles,
                  m.xyz.size() / 3);
     for (std::size_t v = 0; v < m.xyz.size() / 3; ++v)
-        std::fprintf(f, "%.9g %.9g %.9g %.9g\n", m.xyz[3 * v], m.xyz[3 * v + 1], m.xyz[3 * v + 2], m.t[v]);
+        std::fprintf(f, "%.9g %.9g %.9g\n", m.xyz[3 * v], m.xyz[3 * v + 1], m.xyz[3 * v + 2]);
     std::fprintf(f, "triangles %zu\n", m.tri.size() / 3);
     for (std::size_t i = 0; i < m.tri.size() / 3; ++i)
-        std::fprintf(f, "%u %u %u %.9g %.9g %.9g %c\n", m.tri[3 * i], m.tri[3 * i + 1], m.tri[3 * i + 2],
-                     m.normal[3 * i], m.normal[3 * i + 1], m.normal[3 * i + 2], m.sign[i]);
+        std::fprintf(f, "%u %u %u %.9g %.9g %.9g %c %.9g\n", m.tri[3 * i], m.tri[3 * i + 1], m.tri[3 * i + 2],
+                     m.normal[3 * i], m.normal[3 * i + 1], m.normal[3 * i + 2], m.sign[i], m.t[i]);
     return std::fclose(f) == 0;
 }
 
@@ -154,16 +154,16 @@ inline bool read(const std::string &path, Mesh &m)
     std::size_t nv = 0, nt = 0;
     ok = ok && std::fscanf(f, " table_triangles %lld vertices %zu", &m.table_triangles, &nv) == 2;
     m.xyz.resize(3 * nv);
-    m.t.resize(nv);
     for (std::size_t v = 0; ok && v < nv; ++v)
-        ok = std::fscanf(f, "%f %f %f %f", &m.xyz[3 * v], &m.xyz[3 * v + 1], &m.xyz[3 * v + 2], &m.t[v]) == 4;
+        ok = std::fscanf(f, "%f %f %f", &m.xyz[3 * v], &m.xyz[3 * v + 1], &m.xyz[3 * v + 2]) == 3;
     ok = ok && std::fscanf(f, " triangles %zu", &nt) == 1;
     m.tri.resize(3 * nt);
     m.normal.resize(3 * nt);
     m.sign.resize(nt);
+    m.t.resize(nt);
     for (std::size_t i = 0; ok && i < nt; ++i)
-        ok = std::fscanf(f, "%u %u %u %f %f %f %c", &m.tri[3 * i], &m.tri[3 * i + 1], &m.tri[3 * i + 2],
-                         &m.normal[3 * i], &m.normal[3 * i + 1], &m.normal[3 * i + 2], &m.sign[i]) == 7;
+        ok = std::fscanf(f, "%u %u %u %f %f %f %c %f", &m.tri[3 * i], &m.tri[3 * i + 1], &m.tri[3 * i + 2],
+                         &m.normal[3 * i], &m.normal[3 * i + 1], &m.normal[3 * i + 2], &m.sign[i], &m.t[i]) == 8;
     ok = ok && std::fscanf(f, " %c", line) == EOF;
     std::fclose(f);
     return ok;

@@ -417,57 +417,144 @@ TEST_F(SurfaceTest, RunningOutOfMemoryIsReportedAsSuchAndGivesNoSurface)
     EXPECT_GT(full_shape(0.1f, 1), 0);
 }
 
-TEST_F(SurfaceTest, ColouringByAnAllPositiveGridSpreadsItsColoursAtEveryScale)
+namespace {
+
+// Ten distinct colour values from -1 to 1, unevenly spaced.
+const double kTenColours[10] = {-1, -0.8, -0.55, -0.3, -0.1, 0.05, 0.3, 0.5, 0.75, 1};
+
+// The colour of grid point (i, j, k): one of the ten, different at each
+// point from its neighbours along every axis, so that a value blended from
+// several points is none of the ten.
+double ten_colour(int i, int j, int k) { return kTenColours[(i + 3 * j + 7 * k) % 10]; }
+
+// The colour value the mesh gives corner `corner` of triangle `t` (one for
+// the whole triangle).
+float corner_colour(std::size_t t, int) { return ISO.t[t]; }
+
+// Colour value of a value v on the coloured surface, by its stated rule:
+// t = (v - min) / (max * scale - min), then 1 from 0.9999 up and 0 under
+// 0.0001. Where max * scale equals min the quotient has no value: its limit
+// there, 1 above the minimum and 0 at it.
+double surface_colour_rule(double v, double mn, double mx, double scale)
 {
-    // A sphere of radius 2 Å coloured by 2 + 3x, a grid whose values on the
-    // surface all lie above half their maximum (as an all-positive potential
-    // does). Its colour value at a vertex is linear in the vertex's x, so the
-    // colour must run from 0 at the smallest x up to 1 at the scaled top,
-    // min + scale * (max - min), for every scale the dialog offers.
-    fill_grid(16, 16, 16, kCube10, [](double x, double y, double z) { return 3 - radius(x, y, z); });
+    const double d = mx * scale - mn;
+    double t = d == 0 ? (v > mn ? 1.0 : 0.0) : (v - mn) / d;
+    if (t >= 0.9999) t = 1;
+    if (t < 0.0001) t = 0;
+    return t;
+}
+
+}  // namespace
+
+TEST_F(SurfaceTest, EachCellsTrianglesTakeTheColourOfItsLowerCornerNormalisedByTheScaledMaximum)
+{
+    // A 10^3 grid holding a sphere off the centre, coloured by a grid of ten
+    // distinct values. Every vertex of a cell's triangles takes the value of
+    // the colouring grid's point at the cell's lower corner; the values are
+    // normalised with the minimum and maximum over the points whose cells
+    // have triangles.
+    const float level = 0.5f;
+    fill_grid(10, 10, 10, kCube10, [](double x, double y, double z) {
+        return 3 - 10 * std::sqrt((x - 0.47) * (x - 0.47) + (y - 0.52) * (y - 0.52) + (z - 0.49) * (z - 0.49));
+    });
+    const int N = 10, P = N + 1;
+    auto density = [&](int i, int j, int k) { return DELC[i + P * (j + P * k)]; };
+    // The cells the table gives triangles: not all eight corners on one side.
+    std::vector<std::array<int, 3>> crossed;
+    for (int z = 0; z < N; ++z)
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                int below = 0;
+                for (int c = 0; c < 8; ++c) below += density(x + (c & 1), y + (c >> 1 & 1), z + (c >> 2)) < level;
+                if (below != 0 && below != 8) crossed.push_back({x, y, z});
+            }
     char dir[] = "/tmp/colouring_test_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/colour.ked";
-    {
-        std::FILE *f = std::fopen(path.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "colour\n 10.0 10.0 10.0 90.0 90.0 90.0\n17 17 17\n");
-        for (int i = 0; i <= 16; ++i)
-            for (int j = 0; j <= 16; ++j)
-                for (int k = 0; k <= 16; ++k) std::fprintf(f, "%.6f\n", 2 + 3 * i / 16.0);
-        ASSERT_EQ(std::fclose(f), 0);
-    }
-    for (float scale : {0.1f, 0.5f, 1.0f, 2.0f, 10.0f, 0.0f}) {
-        SCOPED_TRACE(scale);
+    struct Case {
+        const char *name;
+        std::function<double(int, int, int)> colour;
+        float scale;
+    };
+    const auto shifted = [](double by) { return [by](int i, int j, int k) { return ten_colour(i, j, k) + by; }; };
+    // The ten values at the lower corners of the cells with triangles, far
+    // larger and smaller ones at every other point.
+    std::set<std::array<int, 3>> lower_corners(crossed.begin(), crossed.end());
+    const auto far_elsewhere = [&](int i, int j, int k) {
+        return lower_corners.count({i, j, k}) ? ten_colour(i, j, k) : (i + j + k) % 2 ? 50.0 : -50.0;
+    };
+    const Case cases[] = {
+        {"scale 1", ten_colour, 1.0f},
+        // (Today's default: every value from 0.5 up saturates.)
+        {"scale 0.5", ten_colour, 0.5f},
+        // Points whose cells have no triangles do not widen the range.
+        {"-50 and 50 elsewhere", far_elsewhere, 1.0f},
+        // max * scale below the minimum: every value maps to 0 or less.
+        {"3..5 at scale 0.5", shifted(4), 0.5f},
+        // max * scale equal to the minimum.
+        {"0..2 at scale 0", shifted(1), 0.0f},
+        {"one value at scale 1", [](int, int, int) { return 0.3; }, 1.0f},
+        // The range starts beyond every value, however large.
+        {"2e8..4e8 at scale 1", [](int i, int j, int k) { return 3e8 + 1e8 * ten_colour(i, j, k); }, 1.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::FILE *f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fprintf(f, "colour\n 10.0 10.0 10.0 90.0 90.0 90.0\n%d %d %d\n", P, P, P);
+            for (int i = 0; i < P; ++i)
+                for (int j = 0; j < P; ++j)
+                    for (int k = 0; k < P; ++k) std::fprintf(f, "%.6f\n", c.colour(i, j, k));
+            ASSERT_EQ(std::fclose(f), 0);
+        }
+        // The range over the cells with triangles: for the ten values the
+        // whole of -1..1.
+        double mn = HUGE_VAL, mx = -HUGE_VAL;
+        for (const auto &q : crossed) {
+            const double v = static_cast<float>(c.colour(q[0], q[1], q[2]));
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+        }
         testing::internal::CaptureStdout();
-        const int vertices = shape1(cCell, DELC, ORIGIN, 1.0f, NPIX, 5, path.c_str(), scale);
-        testing::internal::GetCapturedStdout();
-        ASSERT_GT(vertices, 0);
-        double xlo = 1e9, xhi = -1e9;
-        for (std::uint32_t v : ISO.tri) {
-            xlo = std::min(xlo, double(ISO.xyz[3 * v]));
-            xhi = std::max(xhi, double(ISO.xyz[3 * v]));
+        const int vertices = shape1(cCell, DELC, ORIGIN, level, NPIX, 5, path.c_str(), c.scale);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_GT(vertices, 0) << out;
+        ASSERT_EQ(vertices, static_cast<int>(3 * ISO.triangles()));
+        std::set<float> seen;
+        std::size_t wrong = 0;
+        for (std::size_t t = 0; t < ISO.triangles(); ++t) {
+            // The cell of a triangle holds its centroid (grid units are Å
+            // here); one on a face between two cells may be of either.
+            double g[3] = {0, 0, 0};
+            for (int j = 0; j < 3; ++j)
+                for (int a = 0; a < 3; ++a) g[a] += ISO.xyz[3 * ISO.tri[3 * t + j] + a] / 3.0;
+            int lo[3], hi[3];
+            for (int a = 0; a < 3; ++a) {
+                const double r = std::round(g[a]);
+                const bool on_face = std::fabs(g[a] - r) < 1e-4;
+                lo[a] = on_face ? static_cast<int>(r) - 1 : static_cast<int>(std::floor(g[a]));
+                hi[a] = on_face ? static_cast<int>(r) : lo[a];
+            }
+            std::set<float> allowed;
+            for (int x = std::max(lo[0], 0); x <= std::min(hi[0], N - 1); ++x)
+                for (int y = std::max(lo[1], 0); y <= std::min(hi[1], N - 1); ++y)
+                    for (int z = std::max(lo[2], 0); z <= std::min(hi[2], N - 1); ++z)
+                        allowed.insert(static_cast<float>(
+                            surface_colour_rule(static_cast<float>(c.colour(x, y, z)), mn, mx, c.scale)));
+            ASSERT_FALSE(allowed.empty()) << "centroid " << g[0] << " " << g[1] << " " << g[2];
+            for (int j = 0; j < 3; ++j) {
+                const float got = corner_colour(t, j);
+                seen.insert(got);
+                bool match = false;
+                for (float want : allowed) match |= std::fabs(got - want) <= 1e-6f;
+                if (!match && wrong++ == 0)
+                    ADD_FAILURE() << "triangle " << t << " corner " << j << ": " << got << ", expected "
+                                  << *allowed.begin() << " (centroid " << g[0] << " " << g[1] << " " << g[2] << ")";
+            }
         }
-        ASSERT_GT(xhi - xlo, 3.0);
-        const double s = scale > 0 ? scale : 1e-7;
-        std::size_t distinct = 0;
-        float last = -1;
-        std::vector<float> seen;
-        for (std::uint32_t v : ISO.tri) {
-            double want = std::min(1.0, (ISO.xyz[3 * v] - xlo) / (s * (xhi - xlo)));
-            if (want >= 0.9999) want = 1;
-            if (want < 0.0001) want = 0;
-            ASSERT_NEAR(ISO.t[v], want, 2e-4) << "x " << ISO.xyz[3 * v];
-            seen.push_back(ISO.t[v]);
-        }
-        std::sort(seen.begin(), seen.end());
-        for (float t : seen)
-            if (t != last) ++distinct, last = t;
-        EXPECT_EQ(seen.front(), 0.0f);
-        if (scale > 0) {
-            EXPECT_GE(distinct, 4u) << "a spread of colours, not the two ends alone";
-            EXPECT_NEAR(seen.back(), std::min(1.0, 1 / s), 2e-4);
-        }
+        EXPECT_EQ(wrong, 0u) << "corners of " << ISO.triangles() << " triangles with another colour";
+        EXPECT_LE(seen.size(), 10u) << "distinct colour values";
     }
     std::remove(path.c_str());
     rmdir(dir);
@@ -481,9 +568,11 @@ struct MeshCopy {
     std::vector<std::uint32_t> tri;
     std::vector<char> sign;
     long long table_triangles = 0;
-    explicit MeshCopy(const IsoMesh &m, long long table)
+    float colour_range[2] = {0, 0};
+    explicit MeshCopy(const IsoMesh &m, long long table, float colour_min = 0, float colour_max = 0)
         : xyz(m.xyz.begin(), m.xyz.end()), t(m.t.begin(), m.t.end()), normal(m.normal.begin(), m.normal.end()),
-          tri(m.tri.begin(), m.tri.end()), sign(m.sign.begin(), m.sign.end()), table_triangles(table)
+          tri(m.tri.begin(), m.tri.end()), sign(m.sign.begin(), m.sign.end()), table_triangles(table),
+          colour_range{colour_min, colour_max}
     {
     }
 };
@@ -492,6 +581,8 @@ struct MeshCopy {
 void expect_same_mesh(const MeshCopy &a, const MeshCopy &b)
 {
     EXPECT_EQ(a.table_triangles, b.table_triangles);
+    EXPECT_EQ(a.colour_range[0], b.colour_range[0]) << "colour minimum";
+    EXPECT_EQ(a.colour_range[1], b.colour_range[1]) << "colour maximum";
     auto same = [](const std::vector<float> &x, const std::vector<float> &y) {
         return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(float)) == 0;
     };
@@ -576,10 +667,13 @@ TEST_F(SurfaceTest, EveryThreadCountBuildsTheOneThreadMesh)
             IsoBuilder b(DELC, NPIX, c.level, c.start, c.count, c.shift, cell_matrix, ISO);
             EXPECT_EQ(b.run(c.mode, c.colour ? colour.data() : nullptr, threads), 0);
             EXPECT_EQ(b.slabs > 1, threads > 1) << threads << " threads, " << b.slabs << " slabs";
-            return MeshCopy(ISO, b.triangle_count);
+            return MeshCopy(ISO, b.triangle_count, b.colour_min, b.colour_max);
         };
         const MeshCopy one = build(1);
         ASSERT_GT(one.tri.size(), 3000u);
+        if (c.colour) {
+            EXPECT_LT(one.colour_range[0], one.colour_range[1]);
+        }
         // Several times the 2 MB an array starts with.
         if (std::string(c.name) == "many blobs") {
             EXPECT_GT(one.tri.size() * sizeof(std::uint32_t), std::size_t(8) << 20);
@@ -690,8 +784,8 @@ void expect_edges_used_once_each_way(const mesh_fixtures::Case &c, const mesh_fi
 TEST(KeptMeshes, EveryCaseBuildsItsKeptMesh)
 {
     // The meshes of tests/fixtures/density/meshes (write_mesh_fixtures):
-    // the same triangles in the same order with the same signs, each corner
-    // within 1e-5 Å of its kept place with a colour value within 1e-5, the
+    // the same triangles in the same order with the same signs and colour
+    // values (within 1e-5), each corner within 1e-5 Å of its kept place, the
     // same normals within 1e-5, and the same sharing of vertices (one vertex
     // of the build for each kept vertex); and each build closed and
     // consistently oriented inside its range.
@@ -726,6 +820,7 @@ TEST(KeptMeshes, EveryCaseBuildsItsKeptMesh)
             ASSERT_EQ(status, 0);
             EXPECT_EQ(m.table_triangles, kept.table_triangles);
             ASSERT_EQ(m.tri.size(), kept.tri.size());
+            ASSERT_EQ(m.t.size(), m.tri.size() / 3) << "one colour value per triangle";
             ASSERT_EQ(m.xyz.size(), kept.xyz.size());
             EXPECT_EQ(m.sign, kept.sign);
             std::vector<std::int64_t> to_new(kept.xyz.size() / 3, -1), to_kept(m.xyz.size() / 3, -1);
@@ -745,11 +840,12 @@ TEST(KeptMeshes, EveryCaseBuildsItsKeptMesh)
                                       << " where it was " << kept.xyz[3 * a + j];
                         ++bad;
                     }
-                if (std::fabs(m.t[b] - kept.t[a]) > 1e-5f) {
-                    ADD_FAILURE() << "corner " << i << ": colour value " << m.t[b] << " where it was " << kept.t[a];
+            }
+            for (std::size_t i = 0; i < m.t.size() && bad < 10; ++i)
+                if (std::fabs(m.t[i] - kept.t[i]) > 1e-5f) {
+                    ADD_FAILURE() << "triangle " << i << ": colour value " << m.t[i] << " where it was " << kept.t[i];
                     ++bad;
                 }
-            }
             for (std::size_t i = 0; i < m.normal.size() && bad < 10; ++i)
                 if (std::fabs(m.normal[i] - kept.normal[i]) > 1e-5f) {
                     ADD_FAILURE() << "normal of triangle " << i / 3 << ": " << m.normal[i] << " where it was "
@@ -761,14 +857,14 @@ TEST(KeptMeshes, EveryCaseBuildsItsKeptMesh)
             auto unused = [](const mesh_fixtures::Mesh &mesh, const std::vector<std::int64_t> &mapped) {
                 std::vector<std::vector<float>> v;
                 for (std::size_t i = 0; i < mapped.size(); ++i)
-                    if (mapped[i] < 0) v.push_back({mesh.xyz[3 * i], mesh.xyz[3 * i + 1], mesh.xyz[3 * i + 2], mesh.t[i]});
+                    if (mapped[i] < 0) v.push_back({mesh.xyz[3 * i], mesh.xyz[3 * i + 1], mesh.xyz[3 * i + 2]});
                 std::sort(v.begin(), v.end());
                 return v;
             };
             const auto lone = unused(m, to_kept), kept_lone = unused(kept, to_new);
             ASSERT_EQ(lone.size(), kept_lone.size());
             for (std::size_t i = 0; i < lone.size(); ++i)
-                for (int j = 0; j < 4; ++j) {
+                for (int j = 0; j < 3; ++j) {
                     EXPECT_NEAR(lone[i][j], kept_lone[i][j], 1e-5f) << "unused vertex " << i;
                 }
             if (std::string(c.name) == "snapped") {
@@ -888,7 +984,7 @@ TEST_F(SurfaceTest, ANewLevelReusesTheMeshMemoryAndASmallSurfaceGivesItBack)
         ASSERT_EQ(coloured.run(3, colour.data(), threads), 0);
         ASSERT_GT(std::count_if(ISO.t.begin(), ISO.t.end(), [](float t) { return t != 0; }), 1000);
         ASSERT_GT(quiet_shape(0.2f), 0);
-        EXPECT_EQ(std::count(ISO.t.begin(), ISO.t.end(), 0.0f), static_cast<long>(ISO.vertices()));
+        EXPECT_EQ(std::count(ISO.t.begin(), ISO.t.end(), 0.0f), static_cast<long>(ISO.triangles()));
     }
 }
 

@@ -151,14 +151,10 @@ void create_3D_list()
         // One material for the whole block: the colour comes from the texture.
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
         glBegin(GL_TRIANGLES);
+        // Every vertex of a triangle takes the triangle's colour.
         for (std::size_t t = 0; t < nt; ++t) {
-            glNormal3fv(&ISO.normal[3 * t]);
-            for (int j = 0; j < 3; ++j) {
-                std::size_t v = ISO.tri[3 * t + j];
-                const float *p = &ISO.xyz[3 * v];
-                glTexCoord1f(ISO.t[v] * 0.999999f);
-                glVertex3f(p[0] * inv, p[1] * inv, p[2] * inv);
-            }
+            glTexCoord1f(ISO.t[t] * 0.999999f);
+            triangle(t, inv);
         }
         glEnd();
     } else {
