@@ -933,6 +933,8 @@ TEST_F(CifFile, ListsAndTablesOfCif2)
          -1, 0, "the table that opens at line 10 is closed by ']' at line 11, which closes a list\n"},
         {"a list closed by a table's bracket in a loop", head + atoms + "C1 0.1 0.2 0.3 [a\n[b]\n}\n", -1, 0,
          "the list that opens at line 16 is closed by '}' at line 18, which closes a table\n"},
+        {"an inner table opened on a later line than the row's value", head + atoms + "C1 0.1 0.2 0.3 [a\n{b\n]}\n",
+         -1, 0, "the table that opens at line 17 is closed by ']' at line 18, which closes a list\n"},
         {"brackets of a CIF 1.1 file are words", "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n" + atoms +
                                                      "C1 0.1 0.2 0.3 [a\nN1 0.5 0.5 0.5 b]\n",
          0, 2, nullptr},
