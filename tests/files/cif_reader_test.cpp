@@ -554,9 +554,10 @@ TEST_F(CifFile, HostileInputIsCutOrRefused)
     EXPECT_STREQ(lAtom[0].element, "Na");
     EXPECT_NE(out.find("The symbol eee names no element"), std::string::npos) << out;
     EXPECT_EQ(cCellX.SGnum, 1);
-    // Operations past the table are refused.
+    // Operations past the table are refused (300 distinct ones: repeats
+    // are dropped before they are counted).
     std::string ops = "data_t\n" + kCell + "loop_\n_symmetry_equiv_pos_as_xyz\n";
-    for (int i = 0; i < 300; ++i) ops += "x,y,z\n";
+    for (int i = 0; i < 300; ++i) ops += "x+" + std::to_string(i) + "/300,y,z\n";
     EXPECT_EQ(read_text(ops + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                               "_atom_site_fract_z\nC1 0 0 0\n",
                         &out),
