@@ -723,37 +723,34 @@ TRIPLE_DOUBLE = '"""'
 
 
 
-def gdfeo3(symbol, operations):
-    """GdFeO3 in the axes of P b n m (setting c a b of P n m a), with its
-    symbol and the operations given as a list."""
-    ops = ''.join("'%s'\n" % op for op in operations)
-    return ('data_gdfeo3\n_cell_length_a 5.3460\n_cell_length_b 5.6090\n_cell_length_c 7.6690\n'
-            '_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n'
+def listing(block, cell, symbol, operations, atoms):
+    """A crystal of `atoms` (rows of label, type, x, y, z, U) in `cell`, with
+    its symbol and the operations given as a list (none: the symbol alone)."""
+    names = ('a', 'b', 'c', 'alpha', 'beta', 'gamma')
+    return ('data_%s\n' % block +
+            ''.join('_cell_%s_%s %s\n' % ('length' if k < 3 else 'angle', names[k], v) for k, v in enumerate(cell)) +
             "_symmetry_space_group_name_H-M '%s'\n" % symbol +
-            ('loop_\n_symmetry_equiv_pos_as_xyz\n' + ops if operations else '') +
+            ('loop_\n_symmetry_equiv_pos_as_xyz\n' + ''.join("'%s'\n" % op for op in operations)
+             if operations else '') +
             'loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n'
-            '_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n'
-            'Gd1 Gd 0.9840 0.0620 0.2500 0.005\nFe1 Fe 0.5000 0.0000 0.0000 0.004\n'
-            'O1 O 0.1000 0.4700 0.2500 0.006\nO2 O 0.6980 0.3010 0.0510 0.006\n')
+            '_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n' + ''.join(r + '\n' for r in atoms))
+
+
+def gdfeo3(symbol, operations):
+    """GdFeO3 in the axes of P b n m (setting c a b of P n m a)."""
+    return listing('gdfeo3', ('5.3460', '5.6090', '7.6690', '90', '90', '90'), symbol, operations,
+                   ['Gd1 Gd 0.9840 0.0620 0.2500 0.005', 'Fe1 Fe 0.5000 0.0000 0.0000 0.004',
+                    'O1 O 0.1000 0.4700 0.2500 0.006', 'O2 O 0.6980 0.3010 0.0510 0.006'])
+
+
+def monoclinic_c(symbol, operations):
+    """Two atoms of a C 1 2/c 1 crystal at general places."""
+    return listing('mono', ('12.31', '6.42', '9.87', '90', '104.5', '90'), symbol, operations,
+                   ['Ru1 Ru 0.1123 0.2345 0.0912 0.01', 'S1 S 0.3012 0.0811 0.4123 0.01'])
 
 
 def triplets(hm):
     return [op.triplet() for op in gemmi.find_spacegroup_by_name(hm).operations()]
-
-
-def monoclinic_c(symbol, operations):
-    """Two atoms of a C 1 2/c 1 crystal at general places, with the symbol
-    and the operations given as a list (none: the symbol alone)."""
-    ops = ''.join("'%s'\n" % op for op in operations)
-    return ('data_mono\n_cell_length_a 12.31\n_cell_length_b 6.42\n_cell_length_c 9.87\n'
-            '_cell_angle_alpha 90\n_cell_angle_beta 104.5\n_cell_angle_gamma 90\n'
-            "_symmetry_space_group_name_H-M '%s'\n" % symbol +
-            ('loop_\n_symmetry_equiv_pos_as_xyz\n' + ops if operations else '') +
-            'loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n'
-            '_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n'
-            'Ru1 Ru 0.1123 0.2345 0.0912 0.01\nS1 S 0.3012 0.0811 0.4123 0.01\n')
-
-
 
 def numeric_labels_packed_tensors():
     """Rutile whose atoms are labelled 1 and 2 with type symbols, and whose
