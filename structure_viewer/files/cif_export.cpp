@@ -87,32 +87,32 @@ std::string coordinate_text(float v, float s)
     return b;
 }
 
-// A translation component as text: the fractions of the space-group tables
-// first, then any other exact fraction with a small denominator, else the
-// decimal value.
+// Half the last decimal of the translations a scene file stores ("%8.5f"),
+// and the rounding of the 32-bit float that holds them.
+constexpr double kScenePrecision = 0.5e-5 + 1.2e-7;
+
+// A translation component in [0, 1) as text: within a scene's precision of
+// a multiple of 1/24 (every translation of the space-group tables is one)
+// the reduced fraction (2/3 for 0.66667), else its decimals (0.123457).
+// Empty for a whole number.
 std::string translation_text(double t)
 {
-    static const char *names[] = {"1/4", "3/4", "1/2", "1/3", "2/3", "1/6", "5/6", "1/12", "5/12", "7/12", "11/12"};
-    static const double values[] = {0.25, 0.75, 0.5, 1.0 / 3, 2.0 / 3, 1.0 / 6, 5.0 / 6, 1.0 / 12, 5.0 / 12, 7.0 / 12, 11.0 / 12};
-    for (int k = 0; k < 11; ++k)
-        if (std::fabs(values[k] - t) < 1e-6f) return names[k];
-    for (int d = 2; d <= 48; ++d) {
-        const double n = std::floor(t * d + 0.5);
-        if (n >= 1 && std::fabs(n / d - t) < 1e-6) {
-            int a = static_cast<int>(n), b = d;
-            for (int x = a, y = b; y != 0;) {
-                int r = x % y;
-                x = y;
-                y = r;
-                if (y == 0) {
-                    a /= x;
-                    b /= x;
-                }
+    const double n = std::floor(t * 24.0 + 0.5);
+    if (std::fabs(n / 24.0 - t) <= kScenePrecision) {
+        int a = static_cast<int>(n) % 24, b = 24;
+        if (a == 0) return std::string();
+        for (int x = a, y = b; y != 0;) {
+            const int r = x % y;
+            x = y;
+            y = r;
+            if (y == 0) {
+                a /= x;
+                b /= x;
             }
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%d/%d", a, b);
-            return buf;
         }
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%d/%d", a, b);
+        return buf;
     }
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6f", t);
@@ -139,7 +139,8 @@ std::string expression(const int coef[3], double t)
             e += b;
         }
     }
-    if (t > 0.0) e += "+" + translation_text(t);
+    const std::string tt = t > 0.0 ? translation_text(t) : std::string();
+    if (!tt.empty()) e += "+" + tt;
     if (!e.empty() && e[0] == '+') e.erase(0, 1);
     if (e.empty()) e = "0";
     return e;
@@ -150,20 +151,16 @@ bool is_rhombohedral_group(int g)
     return g == 146 || g == 148 || g == 155 || g == 160 || g == 161 || g == 166 || g == 167;
 }
 
-// Symbol of the current group and setting: the axis setting's own symbol for
-// an orthorhombic group, with ":2" for the second origin choice.
-std::string symbol_text(int axis)
+// Symbol of the current group and setting, as the summary names it (the
+// axis setting's own symbol for an orthorhombic group), with ":2" for the
+// second origin choice.
+std::string symbol_text()
 {
-    std::string sym;
-    if (axis != 0) {
-        load_ortho_group();
-        sym = spgr_table[cCellX.SGnum - 1].name[axis - 1];
-    }
-    if (sym.empty()) {
-        const char *p = cCellX.SGname;
-        while (*p == ' ') ++p;
-        sym.assign(p, strnlen(p, sizeof cCellX.SGname - (p - cCellX.SGname)));
-    }
+    char name[32];
+    setting_symbol(name, sizeof name);
+    const char *p = name;
+    while (*p == ' ') ++p;
+    std::string sym = p;
     while (!sym.empty() && (sym.back() == ' ' || sym.back() == '\n' || sym.back() == '\r')) sym.pop_back();
     const int g = cCellX.SGnum, s = cCellX.SGset;
     const bool origin2 = (g >= 16 && g <= 74) ? s >= 7 : (g >= 75 && !is_rhombohedral_group(g) && s == 2);
@@ -207,7 +204,7 @@ int exportCIFfile(char *path)
     w.out("_cell_angle_alpha%22c%s\n", ' ', cell_value(cCellX.alpha, cCellX.salpha, true).c_str());
     w.out("_cell_angle_beta%23c%s\n", ' ', cell_value(cCellX.beta, cCellX.sbeta, true).c_str());
     w.out("_cell_angle_gamma%22c%s\n", ' ', cell_value(cCellX.gamma, cCellX.sgamma, true).c_str());
-    w.out("_symmetry_space_group_name_H-M%9c'%s'\n", ' ', symbol_text(axis).c_str());
+    w.out("_symmetry_space_group_name_H-M%9c'%s'\n", ' ', symbol_text().c_str());
     w.out("_symmetry_Int_Tables_number%12c%i\n", ' ', cCellX.SGnum);
 
     w.put("\nloop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n");

@@ -1252,20 +1252,115 @@ void keep_file_symbol(const char *value)
     copy_field(cCellX.SGname, sizeof cCellX.SGname, b == std::string::npos ? "" : v.c_str() + b);
 }
 
+// An operation as a triplet of the file's kind ("x+1/2,y+1/2,z").
+std::string operation_text(const symmpostag &op)
+{
+    std::string t;
+    for (int k = 0; k < 3; ++k) {
+        char c[16];
+        component_text(op, k, c, sizeof c);
+        t += (k == 0 ? "" : ",") + std::string(c);
+    }
+    return t;
+}
+
+bool holds_operation(const std::vector<symmpostag> &set, const symmpostag &op)
+{
+    for (const symmpostag &s : set)
+        if (same_operation(s, op)) return true;
+    return false;
+}
+
+// The lattice letter of a group's centring translations (the pure
+// translations among its operations), or 0 when they make none of A, B, C,
+// I, F or R.
+char centring_letter(const std::vector<symmpostag> &group)
+{
+    std::vector<const symmpostag *> shifts;
+    for (const symmpostag &op : group) {
+        bool identity = true;
+        for (int e = 0; e < 9; ++e) identity = identity && op.r[e] == (e % 4 == 0 ? 1 : 0);
+        const bool moved = std::fabs(op.t[0]) + std::fabs(op.t[1]) + std::fabs(op.t[2]) > 1e-3f;
+        if (identity && moved) shifts.push_back(&op);
+    }
+    auto is = [](const symmpostag *op, float x, float y, float z) {
+        return std::fabs(op->t[0] - x) < 1e-3f && std::fabs(op->t[1] - y) < 1e-3f && std::fabs(op->t[2] - z) < 1e-3f;
+    };
+    if (shifts.size() == 3) return 'F';
+    if (shifts.size() == 2) return 'R';
+    if (shifts.size() != 1) return 0;
+    if (is(shifts[0], 0.0f, 0.5f, 0.5f)) return 'A';
+    if (is(shifts[0], 0.5f, 0.0f, 0.5f)) return 'B';
+    if (is(shifts[0], 0.5f, 0.5f, 0.0f)) return 'C';
+    if (is(shifts[0], 0.5f, 0.5f, 0.5f)) return 'I';
+    return 0;
+}
+
+// The symbol of cCellX without the blanks a table entry may end with.
+std::string group_name()
+{
+    std::string n(cCellX.SGname, strnlen(cCellX.SGname, sizeof cCellX.SGname));
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    return n;
+}
+
 // Builds with the operations the file lists (they include the centring).
 // `found`: the symbol's table entry has been set up, its operations in sPos
-// (a difference is reported). The group and setting become those of the
-// table entry whose operations the list equals; orthorhombic axis settings
-// keep their operations in sPos for the standard axes, as the table
-// lookups do. False when the list is too long to hold.
-bool use_listed_operations(const Operations &ops, bool found, const char *symbol_value, int number)
+// for the standard axes; the list is compared with them in the file's own
+// axes (a difference is reported). An operation the list gives more than
+// once is dropped with a console line; such a list whose distinct
+// operations are fewer than the symbol's group and each in it has lost part
+// of the group (its centring, as a list printed twice over may): the
+// symbol's group is used, and the console says what the list lacked.
+// Otherwise the group and setting become those of the table entry whose
+// operations the list equals; orthorhombic axis settings keep their
+// operations in sPos for the standard axes, as the table lookups do. False
+// when the list is too long to hold.
+bool use_listed_operations(const Operations &listed, bool found, const char *symbol_value, int number)
 {
+    Operations ops;
+    for (const symmpostag &op : listed.ops)
+        if (!holds_operation(ops.ops, op)) ops.ops.push_back(op);
+    const bool repeated = ops.ops.size() < listed.ops.size();
+    if (repeated)
+        std::printf("The symmetry operations listed in the file repeat themselves: of its %zu operations %zu are "
+                    "distinct; the repeats are dropped\n",
+                    listed.ops.size(), ops.ops.size());
     const int n = static_cast<int>(ops.ops.size());
     if (n > MAX_SYMM_POS) {
         report_symmetry_out_of_range(n);
         return nPos > 0;  // the symbol's operations, when there are any
     }
-    if (found && !same_operation_sets(sPos, nPos, ops.ops))
+    // The symbol's operations in the file's own axes.
+    std::vector<symmpostag> entry;
+    if (found) {
+        const int axis = orthorhombic_axis_setting(cCellX.SGnum, cCellX.SGset);
+        for (int i = 0; i < nPos && i < MAX_SYMM_POS; ++i)
+            entry.push_back(axis != 0 ? operation_in_axis_setting(sPos[i], axis) : sPos[i]);
+    }
+    if (found && repeated && ops.ops.size() < entry.size()) {
+        bool inside = true;
+        for (const symmpostag &op : ops.ops) inside = inside && holds_operation(entry, op);
+        if (inside) {
+            std::vector<const symmpostag *> lacked;
+            for (const symmpostag &op : entry)
+                if (!holds_operation(ops.ops, op)) lacked.push_back(&op);
+            // The lacked operations are the images of the listed ones under
+            // the group's centring when the listed ones hold no centring.
+            const char letter = centring_letter(entry);
+            const bool centring = letter != 0 && centring_letter(ops.ops) == 0 &&
+                                  ops.ops.size() * (letter == 'F' ? 4 : letter == 'R' ? 3 : 2) == entry.size();
+            const std::string images = centring ? std::string(", the images of its ") + letter + " centring" : "";
+            std::string what = operation_text(*lacked[0]);
+            if (lacked.size() > 1) what += " and " + std::to_string(lacked.size() - 1) + " more";
+            std::printf("The %zu distinct operations listed are part of the space group %s (number %d, setting %d), "
+                        "which has %zu: the list lacks %zu of them%s (%s); the space group's operations are used\n",
+                        ops.ops.size(), group_name().c_str(), cCellX.SGnum, cCellX.SGset, entry.size(), lacked.size(),
+                        images.c_str(), what.c_str());
+            return true;
+        }
+    }
+    if (found && !same_operation_sets(entry.data(), static_cast<int>(entry.size()), ops.ops))
         std::printf("The symmetry operations listed in the file are not those of the space group %s "
                     "(number %d, setting %d); the listed operations are used\n",
                     cCellX.SGname, cCellX.SGnum, cCellX.SGset);
@@ -1474,6 +1569,26 @@ bool cif_parse_operation(const char *text, int r[9], float t[3])
 }
 
 namespace {
+// The data names by which a block shows itself a macromolecular CIF: its
+// atoms' Cartesian places or its entry, with its cell when it gives one
+// ("_cell.length_a and _atom_site.Cartn_x"), or empty.
+std::string macromolecular_names(const CifBlock &b)
+{
+    std::vector<const std::string *> names;
+    for (const CifItem &it : b.items) names.push_back(&it.name);
+    for (const CifLoop &l : b.loops)
+        for (const std::string &t : l.tags) names.push_back(&t);
+    const char *marks[] = {"_atom_site.Cartn_x", "_entry.id"};
+    const std::string *cell = nullptr, *mark = nullptr;
+    for (const std::string *n : names)
+        if (cell == nullptr && same_text(n->c_str(), "_cell.length_a")) cell = n;
+    for (const char *m : marks)
+        for (const std::string *n : names)
+            if (mark == nullptr && same_text(n->c_str(), m)) mark = n;
+    if (mark == nullptr) return std::string();
+    return cell != nullptr ? *cell + " and " + *mark : *mark;
+}
+
 // The parts of a structure that the file lacks, named on the console.
 void report_no_structure(const char *path, bool block, bool cell, bool atoms)
 {
@@ -1696,7 +1811,13 @@ int readCIFfile(char *path, int /*phase*/)
     // it lacks: say what is missing rather than let the missing space group
     // of such a file be reported as a wrong one.
     if (!cell_named || nAtom == 0) {
-        report_no_structure(path, has_block, cell_named, nAtom > 0);
+        const std::string mm = macromolecular_names(*block);
+        if (!mm.empty())
+            std::printf("The CIF file (%s) is a macromolecular CIF (mmCIF), with %s: it is not read; PDB files are "
+                        "read\n",
+                        path, mm.c_str());
+        else
+            report_no_structure(path, has_block, cell_named, nAtom > 0);
         return -1;
     }
     report_iso_notes(iso_notes);

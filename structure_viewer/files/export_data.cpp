@@ -19,35 +19,14 @@ int export_data(int type, char *path)
     }
 }
 
-int export_axis_setting()
-{
-    const int g = cCellX.SGnum, s = cCellX.SGset;
-    if (g < 16 || g > 74 || s < 1 || s > 12) return 0;
-    const int k = s > 6 ? s - 6 : s;
-    return k == 1 ? 0 : k;
-}
+int export_axis_setting() { return orthorhombic_axis_setting(cCellX.SGnum, cCellX.SGset); }
 
 void operation_in_setting(int op, int k, int R[3][3], double t[3])
 {
-    const symmpostag &s = sPos[op];
-    int P[3][3];
-    axis_setting_matrix(k, P);
-    // A signed permutation: its inverse is its transpose.
-    int S[3][3];  // operation for the standard axes
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) S[i][j] = s.r[3 * j + i];
+    const symmpostag o = operation_in_axis_setting(sPos[op], k);
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            int v = 0;
-            for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b) v += P[a][i] * S[a][b] * P[b][j];
-            R[i][j] = v;
-        }
-        double v = 0.0;
-        for (int a = 0; a < 3; ++a) v += P[a][i] * static_cast<double>(s.t[a]);
-        v -= std::floor(v);
-        if (v >= 1.0 - 1e-9) v = 0.0;
-        t[i] = v;
+        for (int j = 0; j < 3; ++j) R[i][j] = o.r[3 * j + i];
+        t[i] = o.t[i];
     }
 }
 

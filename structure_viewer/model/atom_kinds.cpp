@@ -11,6 +11,7 @@
 
 #include "data_files.h"
 #include "model_globals.h"
+#include "space_groups.h"
 #include "text_format.h"
 
 namespace {
@@ -276,8 +277,9 @@ void print_out_result()
     std::printf("Title               %.*s\n", static_cast<int>(strnlen(Title, sizeof Title)), Title);
     std::printf("\n");
     std::printf("Lattice type        %c\n", cCellX.lattice);
-    std::printf("Space group name    %.*s\n", static_cast<int>(strnlen(cCellX.SGname, sizeof cCellX.SGname)),
-                cCellX.SGname);
+    char symbol[32];
+    setting_symbol(symbol, sizeof symbol);
+    std::printf("Space group name    %s\n", symbol);
     std::printf("Space group number  %i\n", cCellX.SGnum);
     const int g = cCellX.SGnum;
     if (g == 48 || g == 50 || g == 59 || g == 68 || g == 70) {

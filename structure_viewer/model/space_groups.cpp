@@ -877,9 +877,10 @@ std::vector<TableEntry> table_entries_of_count(int n)
     return entries;
 }
 
-// Operation of the standard axes written for axis setting k:
-// R' = P^-1 R P, t' = P^-1 t (P a signed permutation, P^-1 its transpose).
-symmpostag in_axis_setting(const symmpostag &s, int k)
+}  // namespace
+
+// P is a signed permutation: P^-1 is its transpose.
+symmpostag operation_in_axis_setting(const symmpostag &s, int k)
 {
     int P[3][3];
     axis_setting_matrix(k, P);
@@ -900,6 +901,8 @@ symmpostag in_axis_setting(const symmpostag &s, int k)
     return o;
 }
 
+namespace {
+
 bool same_set(const std::vector<symmpostag> &table, const symmpostag *ops, int n, int axis)
 {
     if (static_cast<int>(table.size()) != n) return false;
@@ -908,7 +911,7 @@ bool same_set(const std::vector<symmpostag> &table, const symmpostag *ops, int n
         bool found = false;
         for (std::size_t j = 0; j < table.size() && !found; ++j) {
             if (used[j]) continue;
-            const symmpostag t = axis > 1 ? in_axis_setting(table[j], axis) : table[j];
+            const symmpostag t = axis > 1 ? operation_in_axis_setting(table[j], axis) : table[j];
             if (same_operation(t, ops[i])) {
                 used[j] = 1;
                 found = true;
@@ -934,4 +937,35 @@ bool find_group_of_operations(const symmpostag *ops, int n, int *number, int *se
         }
     }
     return false;
+}
+
+int orthorhombic_axis_setting(int group, int setting)
+{
+    if (group < 16 || group > 74 || setting < 1 || setting > 12) return 0;
+    const int k = setting > 6 ? setting - 6 : setting;
+    return k == 1 ? 0 : k;
+}
+
+void setting_symbol(char *out, int cap)
+{
+    if (cap <= 0) return;
+    const int axis = orthorhombic_axis_setting(cCellX.SGnum, cCellX.SGset);
+    out[0] = '\0';
+    if (axis != 0) {
+        FILE *f = open_data_file("spgro.dat");
+        int group = 0;
+        char sym[6][12];
+        for (int line = 0; line < ORTHO_LINES && read_ortho_line(f, group, sym); ++line) {
+            if (group != cCellX.SGnum) continue;
+            split_compact(sym[axis - 1], out, static_cast<size_t>(cap));
+            break;
+        }
+        std::fclose(f);
+    }
+    if (out[0] == '\0') {
+        char name[sizeof cCellX.SGname + 1];
+        std::memcpy(name, cCellX.SGname, sizeof cCellX.SGname);
+        name[sizeof cCellX.SGname] = '\0';
+        copy_text(out, static_cast<size_t>(cap), name);
+    }
 }

@@ -79,3 +79,18 @@ bool find_group_of_operations(const symmpostag *ops, int n, int *number, int *se
 
 // Whether two operations are equal, translations compared modulo 1.
 bool same_operation(const symmpostag &a, const symmpostag &b);
+
+// The axis setting (2 to 6) in which setting `setting` of orthorhombic group
+// `group` writes its axes (7 to 12 count the same axes for origin choice
+// 2); 0 for the standard axes and for every other group.
+int orthorhombic_axis_setting(int group, int setting);
+
+// Operation `s` of the standard axes as axis setting k writes it:
+// R' = P^-1 R P, t' = P^-1 t (P of axis_setting_matrix), t' in [0, 1).
+symmpostag operation_in_axis_setting(const symmpostag &s, int k);
+
+// The symbol of cCellX's group in its setting, as the summary and the CIF
+// export name it: for an orthorhombic group in an axis setting the
+// setting's own symbol of "spgro.dat" (P b n m for setting 3 of P n m a),
+// else cCellX.SGname.
+void setting_symbol(char *out, int cap);

@@ -39,11 +39,46 @@ foreach(layout as_written values_on_the_next_line several_items_on_a_line items_
         data_name_given_twice data_name_given_twice_in_another_case data_name_given_twice_in_a_later_block
         data_name_given_twice_in_a_global_block data_name_given_twice_in_a_save_frame cif2_lists_and_tables magnetic_operations_only magnetic_operations_only_dotted_name
         hash_inside_labels coordinate_code_R_of_a_skewed_cell coordinate_code_R_with_the_group_number_only
-        coordinate_code_2_with_the_group_number_only)
+        coordinate_code_2_with_the_group_number_only operations_of_an_axis_setting
+        operations_of_an_axis_setting_under_the_standard_symbol operations_listed_twice
+        operations_listed_twice_without_the_centring operations_listed_twice_outside_the_symbol
+        macromolecular_names data_name_given_twice_in_a_longer_later_block aniso_rows_typed_by_their_type_column)
   add_test(NAME cif_oracle_items_${layout}
     COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_oracle.py
             $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif items:${layout})
   set_tests_properties(cif_oracle_items_${layout} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
+endforeach()
+# Real CIFs of the Debian corpora that list their operations: those of an
+# orthorhombic axis setting under the setting's own symbol (P b n m, A m m a,
+# B m a b ...), and the COD file that lists 4 operations each twice, against
+# gemmi (the corpus rows of cif_oracle.py). A missing package fails.
+foreach(file
+    avogadro/crystals/clays/Mg4Si6O22.82H13.64-Sepiolite.cif
+    avogadro/crystals/elements/As-Arsenolamprite.cif
+    avogadro/crystals/elements/Br-Bromine.cif
+    avogadro/crystals/elements/Cl-Chlorine.cif
+    avogadro/crystals/elements/I-Iodine.cif
+    avogadro/crystals/elements/Np-Neptunium-alpha.cif
+    avogadro/crystals/elements/P-Phosphorus-black.cif
+    avogadro/crystals/elements/P-Phosphorus.cif
+    avogadro/crystals/oxides/MoO3-Molybdite.cif
+    avogadro/crystals/oxides/PbO.cif
+    avogadro/crystals/selenides/Sb2Se3-Antimonselite.cif
+    avogadro/crystals/sulfates/BaSO4-Barite.cif
+    avogadro/crystals/sulfates/CaSO4-Anhydrite.cif
+    avogadro/crystals/sulfates/PbSO4-Anglesite.cif
+    avogadro/crystals/sulfates/SrSO4-Celestine.cif
+    avogadro/crystals/sulfides/Sb2S3-Stibnite.cif
+    avogadro/crystals/sulfides/SnS-Herzenbergite.cif
+    avogadro/crystals/titanates/CaTiO3-Perovskite.cif
+    pymatgen/Senegalite_implicit_hydrogen.cif
+    pymatgen/P24Ru4H252C296S24N16.cif
+    )
+  string(REGEX REPLACE "^.*/([^/]*)\\.cif$" "\\1" name "${file}")
+  add_test(NAME cif_oracle_corpus_${name}
+    COMMAND ${SUITE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cif_oracle.py
+            $<TARGET_FILE:toka-driver> ${CMAKE_SOURCE_DIR}/tests/fixtures/cif corpus:${file})
+  set_tests_properties(cif_oracle_corpus_${name} PROPERTIES ENVIRONMENT "SELKO=${SUITE_DATA_DIR}")
 endforeach()
 # The bond comparison reports a bond taken out of TOKA's list and one added.
 add_test(NAME cif_oracle_planted_bond_faults_are_caught

@@ -25,6 +25,12 @@ reading of the text.
 writes the structure of the layout table (below) in layout NAME and checks
 toka-driver's atom records (from the scene file it saves) and unit-cell
 sites against gemmi's reading of the written text, or its refusal.
+
+    cif_oracle.py TOKA_DRIVER FIXTURE_DIR corpus:PIECE/PATH
+reads a real CIF of a Debian corpus (avogadro/..., pymatgen/...) that lists
+its operations and checks its reading against gemmi: the note on listed
+operations, the symbol of the summary and of the CIF export, the exported
+operations (each read by gemmi.Op) and the unit-cell sites.
 """
 import itertools
 import math
@@ -136,10 +142,12 @@ def compare_bonds(got, want):
     return failures
 
 
-def compare_crystal(driver, path, count=None, bond=None, plant=False, case='', oracle=None):
+def compare_crystal(driver, path, count=None, bond=None, plant=False, case='', oracle=None, unnamed=False):
     """The displayed atoms (and bonds) of `toka-driver dump` against gemmi's
     unit cell of the same file: a list of failures, or None with the planted
-    faults reported."""
+    faults reported. With `unnamed`, the places of gemmi's sites without an
+    element (X: a water label Wat, which TOKA reads as O) are left out of
+    both sides."""
     cmd = [driver, 'dump', path]
     if bond:
         cmd += ['--bond', *bond]
@@ -159,6 +167,12 @@ def compare_crystal(driver, path, count=None, bond=None, plant=False, case='', o
     st = small_structure(oracle or path)
     theirs = unique([(s.element.name, reduce((s.fract.x, s.fract.y, s.fract.z)))
                      for s in st.get_all_unit_cell_sites()])
+    if unnamed:
+        blank = [f for e, f in theirs if e == 'X']
+        theirs = [(e, f) for e, f in theirs if e != 'X']
+        ours = [(e, f) for e, f in ours if not any(close(f, g) for g in blank)]
+        atoms = [(e, f) for e, f in atoms if not any(close(reduce(f), g) for g in blank)]
+        inside = [(e, f) for e, f in inside if not any(close(reduce(f), g) for g in blank)]
     failures = []
     if count is not None and len(inside) != count:
         failures.append('%d atoms inside the range, expected %d' % (len(inside), count))
@@ -708,6 +722,75 @@ TRIPLE = '\'\'\''
 TRIPLE_DOUBLE = '"""'
 
 
+
+def listing(block, cell, symbol, operations, atoms):
+    """A crystal of `atoms` (rows of label, type, x, y, z, U) in `cell`, with
+    its symbol and the operations given as a list (none: the symbol alone)."""
+    names = ('a', 'b', 'c', 'alpha', 'beta', 'gamma')
+    return ('data_%s\n' % block +
+            ''.join('_cell_%s_%s %s\n' % ('length' if k < 3 else 'angle', names[k], v) for k, v in enumerate(cell)) +
+            "_symmetry_space_group_name_H-M '%s'\n" % symbol +
+            ('loop_\n_symmetry_equiv_pos_as_xyz\n' + ''.join("'%s'\n" % op for op in operations)
+             if operations else '') +
+            'loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n'
+            '_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n' + ''.join(r + '\n' for r in atoms))
+
+
+def gdfeo3(symbol, operations):
+    """GdFeO3 in the axes of P b n m (setting c a b of P n m a)."""
+    return listing('gdfeo3', ('5.3460', '5.6090', '7.6690', '90', '90', '90'), symbol, operations,
+                   ['Gd1 Gd 0.9840 0.0620 0.2500 0.005', 'Fe1 Fe 0.5000 0.0000 0.0000 0.004',
+                    'O1 O 0.1000 0.4700 0.2500 0.006', 'O2 O 0.6980 0.3010 0.0510 0.006'])
+
+
+def monoclinic_c(symbol, operations):
+    """Two atoms of a C 1 2/c 1 crystal at general places."""
+    return listing('mono', ('12.31', '6.42', '9.87', '90', '104.5', '90'), symbol, operations,
+                   ['Ru1 Ru 0.1123 0.2345 0.0912 0.01', 'S1 S 0.3012 0.0811 0.4123 0.01'])
+
+
+def triplets(hm):
+    return [op.triplet() for op in gemmi.find_spacegroup_by_name(hm).operations()]
+
+def numeric_labels_packed_tensors():
+    """Rutile whose atoms are labelled 1 and 2 with type symbols, and whose
+    anisotropic loop gives a type column and its rows packed five values to
+    a line, so that rows begin mid-line: the type names each row's element
+    where the label names none."""
+    atoms = ['1 Ti 0.00000 0.00000 0.00000 1.0 0.0060(2)', '2 O 0.30479(9) 0.30479(9) 0.00000 1.0 0.0071(3)']
+    values = ['1', 'Ti', '0.011', '0.011', '0.004', '0.0002', '0', '0',
+              '2', 'O', '0.021', '0.021', '0.005', '-0.002', '0', '0']
+    aniso = [' '.join(values[k:k + 5]) for k in range(0, len(values), 5)]
+    return rutile(atoms=atoms, aniso=aniso).replace('_atom_site_aniso_label\n',
+                                                     '_atom_site_aniso_label\n_atom_site_aniso_type_symbol\n')
+
+
+def longer_later_block():
+    """Rutile, then a block of more items than rutile's block holds, whose
+    last item repeats its first data name."""
+    items = ''.join('_journal_coden_%02d x\n' % k for k in range(12))
+    return rutile(tail='data_other\n' + items + '_journal_coden_00 y\n')
+
+# The 4 operations of C 1 2/c 1 without its centring, as the COD file
+# P24Ru4H252C296S24N16.cif lists them, each twice.
+C2C_PRIMITIVE = ['x,y,z', '-x,y,-z+1/2', '-x,-y,-z', 'x,-y,z+1/2']
+# A 2-fold axis through the origin: no operation of C 1 2/c 1.
+OTHER_AXIS = ['x,y,z', '-x,y,-z']
+
+# An mmCIF text: the cell and Cartesian atom sites under the
+# macromolecular data names, which gemmi reads as a macromolecular model.
+MMCIF = ('data_1ABC\n_entry.id 1ABC\n_cell.entry_id 1ABC\n_cell.length_a 30.000\n_cell.length_b 40.000\n'
+         '_cell.length_c 50.000\n_cell.angle_alpha 90.00\n_cell.angle_beta 90.00\n_cell.angle_gamma 90.00\n'
+         "_symmetry.entry_id 1ABC\n_symmetry.space_group_name_H-M 'P 21 21 21'\nloop_\n_atom_site.group_PDB\n"
+         '_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n_atom_site.label_alt_id\n'
+         '_atom_site.label_comp_id\n_atom_site.label_asym_id\n_atom_site.label_entity_id\n_atom_site.label_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n'
+         '_atom_site.Cartn_z\n_atom_site.occupancy\n_atom_site.B_iso_or_equiv\n_atom_site.auth_seq_id\n'
+         '_atom_site.auth_asym_id\n_atom_site.pdbx_PDB_model_num\n'
+         'ATOM 1 N N . GLY A 1 1 10.100 12.200 14.300 1.00 20.00 1 A 1\n'
+         'ATOM 2 C CA . GLY A 1 1 11.400 12.900 14.100 1.00 20.00 1 A 1\n'
+         'ATOM 3 C C . GLY A 1 1 12.500 11.900 13.800 1.00 20.00 1 A 1\n'
+         'ATOM 4 O O . GLY A 1 1 12.300 10.700 14.000 1.00 20.00 1 A 1\n')
+
 def items_table():
     """name: (text, oracle text or None for the text itself, expectation):
     'gemmi' gemmi's structure, ('row_out', LINE) the structure without the
@@ -834,6 +917,15 @@ def items_table():
             rutile(middle='save_frag\n_cell_length_a 9.0\n_CELL_LENGTH_A 9.0\nsave_\n'), None,
             ('noted', ['The data name _CELL_LENGTH_A is given twice in the save frame frag, at lines 10 and 11; the '
                        'structure is not read from it'])),
+        # A block after the structure's with more items than it: the name
+        # given twice is found over the whole later block.
+        'data_name_given_twice_in_a_longer_later_block': (
+            longer_later_block(), rutile(),
+            ('noted', ['The data name _journal_coden_00 is given twice in the block other, at lines 30 and 42; the '
+                       'structure is not read from it'])),
+        # Labels that name no element, with the elements in the type column,
+        # and packed rows: both tensors are read (gemmi: U11 0.011 and 0.021).
+        'aniso_rows_typed_by_their_type_column': (numeric_labels_packed_tensors(), None, 'gemmi'),
         'cif2_lists_and_tables': (cif2_lists(True), cif2_lists(False), 'gemmi'),
         'magnetic_operations_only': (magnetic('_space_group_symop_magn_operation.xyz'), None,
                                      ('refused', 'only as magnetic operations (_space_group_symop_magn_operation.xyz),'
@@ -854,8 +946,166 @@ def items_table():
             silicon("'F d -3 m'").replace("_symmetry_space_group_name_H-M 'F d -3 m'",
                                           '_space_group_IT_number 227\n_space_group_IT_coordinate_system_code 2'),
             silicon("'F d -3 m :2'"), 'gemmi'),
+        # The operations of an axis setting under its own symbol agree with
+        # the symbol: no note, and the summary names the setting.
+        'operations_of_an_axis_setting': (gdfeo3('P b n m', triplets('P b n m')), None,
+                                          ('noted', [], {'absent': ['are not those of the space group'],
+                                                         'symbol': 'P b n m'})),
+        # Under the standard symbol they are another setting's: noted.
+        'operations_of_an_axis_setting_under_the_standard_symbol': (
+            gdfeo3('P n m a', triplets('P b n m')), gdfeo3('P b n m', []),
+            ('noted', ['The symmetry operations listed in the file are not those of the space group P n m a '
+                       '(number 62, setting 1); the listed operations are used'], {'symbol': 'P b n m'})),
+        # Each operation twice: the repeats are dropped, the group is the list's.
+        'operations_listed_twice': (
+            gdfeo3('P b n m', [op for op in triplets('P b n m') for _ in (0, 1)]), None,
+            ('noted', ['The symmetry operations listed in the file repeat themselves: of its 16 operations 8 are '
+                       'distinct; the repeats are dropped'],
+             {'absent': ['are not those of the space group', 'the list lacks'], 'symbol': 'P b n m'})),
+        # A repeated list that lost the centring: the symbol's group, with
+        # what the list lacked.
+        'operations_listed_twice_without_the_centring': (
+            monoclinic_c('C 1 2/c 1', [op for op in C2C_PRIMITIVE for _ in (0, 1)]), monoclinic_c('C 1 2/c 1', []),
+            ('noted', ['The symmetry operations listed in the file repeat themselves: of its 8 operations 4 are '
+                       'distinct; the repeats are dropped',
+                       'The 4 distinct operations listed are part of the space group C 2/c (number 15, setting 1), '
+                       "which has 8: the list lacks 4 of them, the images of its C centring (x+1/2,y+1/2,z and 3 "
+                       "more); the space group's operations are used"], {})),
+        # A repeated list with an operation outside the symbol's group is
+        # the crystal's: its distinct operations are used.
+        'operations_listed_twice_outside_the_symbol': (
+            monoclinic_c('C 1 2/c 1', [op for op in OTHER_AXIS for _ in (0, 1)]), monoclinic_c('P 1 2 1', []),
+            ('noted', ['of its 4 operations 2 are distinct; the repeats are dropped',
+                       'are not those of the space group C 2/c'], {'absent': ['the list lacks']})),
+        'macromolecular_names': (MMCIF, None, ('refused', 'is a macromolecular CIF (mmCIF)', 'mmcif', 4)),
     }
 
+
+
+# ---- operations that a CIF lists: real files of the Debian corpora ----
+#
+# Files that list the operations of an orthorhombic axis setting (P b n m,
+# A m m a, B m a b ...) whose symbol names that setting: gemmi finds the
+# list to be exactly the symbol's group in the file's axes, so no note says
+# that they differ, and the summary names the setting that the CIF export
+# writes, the file's own symbol. The COD file whose list gives each of 4
+# operations twice (its C centring lost) is read by its symbol, as gemmi
+# reads it: the console drops the repeats and says what the list lacked.
+
+CORPUS_DIRS = {'avogadro': '/usr/share/avogadro2',
+               'pymatgen': '/usr/share/doc/pymatgen-test-files/examples/test_files'}
+REPEATED_LIST = 'pymatgen/P24Ru4H252C296S24N16.cif'
+
+
+def corpus_path(name):
+    piece, rest = name.split('/', 1)
+    path = os.path.join(CORPUS_DIRS[piece], rest)
+    if not os.path.isfile(path):
+        raise SystemExit('%s is not installed (tools/install-deps.sh installs its package)' % path)
+    return path
+
+
+def listed_operations(block):
+    for tag in ('_space_group_symop_operation_xyz', '_symmetry_equiv_pos_as_xyz'):
+        col = block.find_values(tag)
+        if len(col):
+            return [gemmi.Op(gemmi.cif.as_string(v).replace(' ', '')) for v in col]
+    raise SystemExit('the file lists no operations: the case is wrong')
+
+
+def op_key(op):
+    d = gemmi.Op.DEN
+    return tuple(map(tuple, op.rot)), tuple(t % d for t in op.tran)
+
+
+def compact(symbol):
+    return symbol.replace(' ', '').lower()
+
+
+def driver_run(driver, *args):
+    r = subprocess.run([driver, *args], capture_output=True, text=True)
+    return r.returncode, r.stdout + r.stderr
+
+
+def summary_symbol(console):
+    for line in console.splitlines():
+        if line.startswith('Space group name'):
+            return line[len('Space group name'):].strip()
+    return None
+
+
+def exported_operations(driver, path, work):
+    """The symbol and the operations (parsed by gemmi.Op) of TOKA's CIF
+    export of `path`; failures as texts."""
+    out = os.path.join(work, 'export.cif')
+    status, console = driver_run(driver, 'export', path, out, 'cif')
+    if status != 0:
+        return None, None, ['toka-driver export failed (status %d):\n%s' % (status, console[-1500:])]
+    block = gemmi.cif.read(out).sole_block()
+    symbol = gemmi.cif.as_string(block.find_value('_symmetry_space_group_name_H-M'))
+    ops, failures = [], []
+    for v in block.find_values('_symmetry_equiv_pos_as_xyz'):
+        try:
+            ops.append(gemmi.Op(gemmi.cif.as_string(v)))
+        except (RuntimeError, ValueError) as e:
+            failures.append('gemmi cannot read the exported operation %s: %s' % (gemmi.cif.as_string(v), e))
+    return symbol, ops, failures
+
+
+def run_corpus(driver, name):
+    path = corpus_path(name)
+    block = gemmi.cif.read(path).sole_block()
+    listed = listed_operations(block)
+    keys = [op_key(op) for op in listed]
+    status, console = driver_run(driver, 'read', path)
+    if status != 0:
+        return ['toka-driver refused the file (status %d):\n%s' % (status, console[-1500:])]
+    failures = []
+    shown = summary_symbol(console)
+    work = tempfile.mkdtemp(prefix='cif_corpus_')
+    try:
+        written, exported, failures = exported_operations(driver, path, work)
+        if written is not None and compact(written.split(':')[0]) != compact(shown or ''):
+            failures.append('the summary names %r, the CIF export writes %r' % (shown, written))
+        if name == REPEATED_LIST:
+            distinct = set(keys)
+            sg = gemmi.find_spacegroup_by_name(gemmi.cif.as_string(block.find_value('_symmetry_space_group_name_H-M')))
+            group = {op_key(op) for op in sg.operations()}
+            if len(distinct) * 2 != len(keys) or not distinct < group:
+                raise SystemExit('%s: the list is not 4 operations of its symbol each twice: the case is wrong' % name)
+            for words in ('The symmetry operations listed in the file repeat themselves: of its %d operations %d '
+                          'are distinct; the repeats are dropped' % (len(keys), len(distinct)),
+                          'the list lacks %d of them' % (len(group) - len(distinct)),
+                          "the space group's operations are used"):
+                if words not in console:
+                    failures.append('no console line says: %s\n%s' % (words, console[-1500:]))
+            if exported is not None and {op_key(op) for op in exported} != group:
+                failures.append('the export lists %d operations, not the %d of %s' % (len(exported), len(group),
+                                                                                       sg.xhm()))
+            # gemmi reads the file by its symbol: 8 Ru in the cell, as the
+            # file's Z (8) and formula (one Ru) give.
+            st = small_structure(path)
+            ru = sum(1 for s in st.get_all_unit_cell_sites() if s.element.name == 'Ru')
+            if ru != 8:
+                raise SystemExit('gemmi makes %d Ru in the cell, not 8: the case is wrong' % ru)
+        else:
+            found = gemmi.find_spacegroup_by_ops(gemmi.GroupOps(listed))
+            hm = gemmi.cif.as_string(block.find_value('_symmetry_space_group_name_H-M'))
+            if found is None or compact(found.hm) != compact(hm):
+                raise SystemExit('%s: gemmi finds the list to be %s, not %s: the case is wrong' %
+                                 (name, found.hm if found else 'no group', hm))
+            if 'are not those of the space group' in console:
+                failures.append('the listed operations, exactly those of %s, are noted as others:\n%s' %
+                                (hm, console[-1500:]))
+            if compact(shown or '') != compact(hm):
+                failures.append('the summary names %r, where the file and its operations name %r' % (shown, hm))
+            if exported is not None and {op_key(op) for op in exported} != set(keys):
+                failures.append('the export lists operations other than the file lists')
+        failures += compare_crystal(driver, path, case=name, unnamed=True) or []
+    finally:
+        shutil.rmtree(work)
+    print('%s: summary %r' % (name, shown))
+    return failures
 
 def cell_of_scene(path):
     lines = open(path).read().splitlines()
@@ -892,6 +1142,11 @@ def run_items(driver, name):
                 if expect[0] == 'noted':
                     failures += ['no console line says: %s\n%s' % (n, console[-1500:]) for n in expect[1]
                                  if n not in console]
+                    extra = expect[2] if len(expect) > 2 else {}
+                    failures += ['the console says: %s\n%s' % (n, console[-1500:]) for n in extra.get('absent', [])
+                                 if n in console]
+                    if 'symbol' in extra and summary_symbol(console) != extra['symbol']:
+                        failures.append('the summary names %r, not %r' % (summary_symbol(console), extra['symbol']))
                 elif expect != 'gemmi':
                     # The row of a malformed number is no atom: gemmi reads
                     # it as a site without a place.
@@ -916,6 +1171,19 @@ def run_items(driver, name):
                                 (len(got), cell_of_scene(os.path.join(work, 'out.tko'))))
             elif expect[1] not in console:
                 failures.append('the refusal does not name %s:\n%s' % (expect[1], console[-1500:]))
+            if expect[2:3] == ('mmcif',):
+                # gemmi reads the text as a macromolecular model: a cell and
+                # its atoms, so the refusal must name the kind of file, not
+                # a missing cell.
+                model = gemmi.make_structure_from_block(gemmi.cif.read(path).sole_block())
+                atoms = sum(1 for m in model for ch in m for r in ch for a in r)
+                if model.cell.a <= 0 or atoms != expect[3]:
+                    raise SystemExit('%s: gemmi reads a cell of %g and %d atoms: the case is wrong' %
+                                     (name, model.cell.a, atoms))
+                for words in ('PDB files are read', 'no cell', 'no atom sites'):
+                    if (words in console) != (words == 'PDB files are read'):
+                        failures.append('the refusal %s %r:\n%s' % ('lacks' if words == 'PDB files are read'
+                                                                    else 'says', words, console[-1500:]))
         print('%s: %s, gemmi %s' % (name, 'read %d atoms' % len(got) if got is not None else 'refused',
                                     'refuses' if st is None else 'reads %d atoms' % len(st.sites)))
         return failures
@@ -1049,6 +1317,8 @@ def main():
         failures = run_layout(driver, case[len('layout:'):])
     elif case.startswith('items:'):
         failures = run_items(driver, case[len('items:'):])
+    elif case.startswith('corpus:'):
+        failures = run_corpus(driver, case[len('corpus:'):])
     else:
         name, count, bond = CASES[case]
         failures = compare_crystal(driver, fixtures + name, count, bond, sys.argv[4:] == ['--plant'], case)

@@ -554,9 +554,10 @@ TEST_F(CifFile, HostileInputIsCutOrRefused)
     EXPECT_STREQ(lAtom[0].element, "Na");
     EXPECT_NE(out.find("The symbol eee names no element"), std::string::npos) << out;
     EXPECT_EQ(cCellX.SGnum, 1);
-    // Operations past the table are refused.
+    // Operations past the table are refused (300 distinct ones: repeats
+    // are dropped before they are counted).
     std::string ops = "data_t\n" + kCell + "loop_\n_symmetry_equiv_pos_as_xyz\n";
-    for (int i = 0; i < 300; ++i) ops += "x,y,z\n";
+    for (int i = 0; i < 300; ++i) ops += "x+" + std::to_string(i) + "/300,y,z\n";
     EXPECT_EQ(read_text(ops + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                               "_atom_site_fract_z\nC1 0 0 0\n",
                         &out),
@@ -933,6 +934,8 @@ TEST_F(CifFile, ListsAndTablesOfCif2)
          -1, 0, "the table that opens at line 10 is closed by ']' at line 11, which closes a list\n"},
         {"a list closed by a table's bracket in a loop", head + atoms + "C1 0.1 0.2 0.3 [a\n[b]\n}\n", -1, 0,
          "the list that opens at line 16 is closed by '}' at line 18, which closes a table\n"},
+        {"an inner table opened on a later line than the row's value", head + atoms + "C1 0.1 0.2 0.3 [a\n{b\n]}\n",
+         -1, 0, "the table that opens at line 17 is closed by ']' at line 18, which closes a list\n"},
         {"brackets of a CIF 1.1 file are words", "data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n" + atoms +
                                                      "C1 0.1 0.2 0.3 [a\nN1 0.5 0.5 0.5 b]\n",
          0, 2, nullptr},

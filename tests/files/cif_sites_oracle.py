@@ -7,7 +7,9 @@ PATH is a CIF or a folder searched for *.cif. For each file, the displayed
 atoms that `toka-driver dump` prints inside the drawing range 0..1, reduced
 modulo 1, must be the sites computed from the file's atoms with the symmetry
 operations the file lists (or, without a list, those of its Hermann-Mauguin
-symbol with its coordinate-system code), each with its element. gemmi reads
+symbol with its coordinate-system code), each with its element. A list that
+repeats its operations and, without the repeats, is only part of its
+symbol's group stands for the symbol's group. gemmi reads
 the file: the block, the atoms with their labels, type symbols and elements,
 the operations and the space group. Where gemmi has no element for a label
 (X), the label's first letter names it (but D: Du is a dummy atom); a site
@@ -52,12 +54,35 @@ def value(block, *tags):
     return None
 
 
+def op_key(op):
+    return tuple(map(tuple, op.rot)), tuple(t % gemmi.Op.DEN for t in op.tran)
+
+
 def operations(block):
+    """The file's operations: those it lists, each once; a list that repeats
+    operations and whose distinct ones are fewer than its symbol's group and
+    each in it has lost part of the group (its centring): the symbol's
+    operations. Without a list, the symbol's."""
     for tag in ('_space_group_symop_operation_xyz', '_symmetry_equiv_pos_as_xyz',
                 '_space_group_symop.operation_xyz', '_symmetry_equiv.pos_as_xyz'):
         col = block.find_values(tag)
         if len(col):
-            return [gemmi.Op(gemmi.cif.as_string(v).replace(' ', '')) for v in col]
+            listed = [gemmi.Op(gemmi.cif.as_string(v).replace(' ', '')) for v in col]
+            distinct = {}
+            for op in listed:
+                distinct.setdefault(op_key(op), op)
+            if len(distinct) < len(listed):
+                group = symbol_operations(block)
+                keys = {op_key(op) for op in group or []}
+                if len(distinct) < len(keys) and set(distinct) <= keys:
+                    return group
+            return list(distinct.values())
+    return symbol_operations(block)
+
+
+def symbol_operations(block):
+    """The operations of the block's Hermann-Mauguin symbol (with its
+    coordinate-system code), or of its group number; None without either."""
     hm = value(block, '_symmetry_space_group_name_H-M', '_space_group_name_H-M_alt')
     number = value(block, '_symmetry_Int_Tables_number', '_space_group_IT_number')
     code = value(block, '_space_group_IT_coordinate_system_code', '_space_group.IT_coordinate_system_code')

@@ -541,6 +541,8 @@ TEST_F(DftReaders, VaspCompanionKindsFollowTheCounts)
         {{"Ni", "O", "Ni"}, {1, 1}, "Ni1 O1", nullptr},
         {{"Fe", "O", "Ni"}, {2, 2}, nullptr, "gives 2 atom counts for 3 elements"},
         {{"Fe", "O", "Ni", "Co"}, {1, 1, 1}, nullptr, "gives 3 atom counts for 4 elements"},
+        // two lines more than the counts, the last repeating the first
+        {{"Ni", "O", "Co", "Ni"}, {1, 1}, nullptr, "gives 2 atom counts for 3 elements"},
         {{"Fe"}, {1, 1}, nullptr, "gives 2 atom counts for 1 elements"},
     };
     for (const Case &c : cases) {

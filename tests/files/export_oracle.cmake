@@ -19,7 +19,8 @@ foreach(case
     "planted_faults_are_caught|plant|${_fx}/cif/nacl.cif"
     "every_table_entry_named|entries|${SUITE_DATA_DIR}spgra.dat"
     "old_scene_short_symbol_quartz|scene|${CMAKE_SOURCE_DIR}/examples/toka/alpha-quartz.tko"
-    "old_scene_short_symbol_p21b|scene|${_fx}/scene/short_symbol_p21b.tko")
+    "old_scene_short_symbol_p21b|scene|${_fx}/scene/short_symbol_p21b.tko"
+    "scene_translations_p6122|scene|${_fx}/scene/p6122_decimals.tko")
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 name)
   list(GET parts 1 mode)

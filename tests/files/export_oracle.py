@@ -15,7 +15,9 @@
                                            summary and a saved scene show the same
   export_oracle.py DRIVER scene SRC.tko    CIF export of a scene: gemmi finds the
                                            scene's group and operations in the symbol
-                                           and the sites that they make of its atoms
+                                           and the sites that they make of its atoms,
+                                           and reads every operation written (gemmi.Op)
+                                           as one of the scene's
 
 Each check compares against what the oracle reads from SRC itself.
 """
@@ -428,9 +430,24 @@ def check_scene(driver, src, tmp):
                 for rows, t in ops}
     out = os.path.join(tmp, "scene.cif")
     run(driver, "export", src, out, "cif")
+    name = os.path.basename(src)
+    # Every operation written is one that gemmi's operation parser reads
+    # (a translation the scene stores as 0.66667 written 2/3), and together
+    # they are the scene's.
+    written, unread = [], []
+    for v in read_block(out).find_values("_symmetry_equiv_pos_as_xyz"):
+        text = gemmi.cif.as_string(v)
+        try:
+            written.append(gemmi.Op(text))
+        except (RuntimeError, ValueError) as e:
+            unread.append(f"{text} ({str(e).splitlines()[0]})")
+    if unread:
+        sys.exit(f"CIF export of {name}: gemmi cannot read {len(unread)} of {len(unread) + len(written)} "
+                 f"operations: {'; '.join(unread)}")
+    if op_set(written) != want_ops:
+        sys.exit(f"CIF export of {name}: the operations written are not the scene's")
     st = gemmi.make_small_structure_from_block(read_block(out))
     found = st.find_spacegroup()
-    name = os.path.basename(src)
     if found is None or found.number != number or op_set(found.operations()) != want_ops:
         sys.exit(f"CIF export of {name}: gemmi reads {st.spacegroup_hm!r} as "
                  f"{found.xhm() if found else 'no group'}, not the scene's group {number} and operations")

@@ -200,21 +200,57 @@ TEST_F(Exports, CifOperationsPhaseNameAndAtomLines)
     sPos[1].t[2] = 0.5f;
     std::memset(&sPos[2], 0, sizeof sPos[2]);
     sPos[2].r[0] = sPos[2].r[4] = sPos[2].r[8] = 1;
-    sPos[2].t[0] = 0.1f;        // from a scene file: no table fraction
-    sPos[2].t[1] = 0.123457f;   // nor any small fraction
+    sPos[2].t[0] = 0.1f;        // from a scene file: no multiple of 1/24
+    sPos[2].t[1] = 0.123457f;   // nor near one
     add_atom("Mg1", "Mg", 0.0f, 0.5f, 0.25f, 0.01f).occ = 0.5f;
     atomtypetag &o = add_atom("O1", "O", 0.2113f, 0.1f, 0.2f, 0.015f);
     o.sx = 0.0002f;
     export_mode = 1;
     const std::string cif = run(0, "o.cif");
     EXPECT_NE(cif.find("_pd_phase_name                          \"Mg2 SiO4 'olivine'\"\n"), std::string::npos) << cif;
-    EXPECT_NE(cif.find("     1   x,y,z\n     2   -x+1/2,-y,z+1/2\n     3   x+1/10,y+0.123457,z\n"), std::string::npos)
+    EXPECT_NE(cif.find("     1   x,y,z\n     2   -x+1/2,-y,z+1/2\n     3   x+0.1,y+0.123457,z\n"), std::string::npos)
         << cif;
     EXPECT_NE(cif.find("   Mg1      0.500  0            0.50000      0.25000     Uiso  0.010  Mg\n"), std::string::npos)
         << cif;
     EXPECT_NE(cif.find("   O1       1.0   0.2113(2)     0.10000      0.20000     Uiso  0.015  O\n"), std::string::npos)
         << cif;
     EXPECT_EQ(cif.find("_atom_site_aniso_label"), std::string::npos);
+}
+
+// A translation within the precision of a scene file (five decimals) of a
+// multiple of 1/24 is written as that fraction, as the space-group tables
+// and other programs write it; decimals stay where no such fraction is near.
+TEST_F(Exports, CifTranslationsNearA24thAreFractions)
+{
+    const struct {
+        float t;
+        const char *text;
+    } cases[] = {
+        {0.66667f, "z+2/3"},    {0.33333f, "z+1/3"},  {0.16667f, "z+1/6"},   {0.83333f, "z+5/6"},
+        {0.04167f, "z+1/24"},   {0.54167f, "z+13/24"}, {0.125f, "z+1/8"},    {0.5f, "z+1/2"},
+        {0.999996f, "z"},       {0.000004f, "z"},     {0.99999f, "z+0.99999"},     {0.66f, "z+0.66"},     {0.6666f, "z+0.6666"},
+        {0.2f, "z+0.2"},        {0.0625f, "z+0.0625"},
+    };
+    nPos = 2;
+    std::memset(&sPos[1], 0, sizeof sPos[1]);
+    sPos[1].r[0] = sPos[1].r[4] = sPos[1].r[8] = 1;
+    add_atom("C1", "C", 0.1f, 0.2f, 0.3f, 0.01f);
+    export_mode = 1;
+    for (const auto &c : cases) {
+        sPos[1].t[2] = c.t;
+        const std::string cif = run(0, "t.cif");
+        const std::string want = std::string("     2   x,y,") + c.text + "\n";
+        EXPECT_NE(cif.find(want), std::string::npos) << c.t << "\n" << cif;
+    }
+    // The same rule in an orthorhombic axis setting, whose operations are
+    // written in the setting's axes: P b n m, setting 3 of P n m a.
+    cCellX.SGnum = 62;
+    cCellX.SGset = 3;
+    copy(cCellX.SGname, sizeof cCellX.SGname, "P n m a");
+    sPos[1].t[0] = 0.66667f;
+    sPos[1].t[2] = 0.0f;
+    const std::string cif = run(0, "s.cif");
+    EXPECT_NE(cif.find("     2   x,y+2/3,z\n"), std::string::npos) << cif;
 }
 
 TEST_F(Exports, CifTensorsAreUWhateverTheStoredKind)
