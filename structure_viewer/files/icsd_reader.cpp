@@ -78,10 +78,13 @@ bool coordinate(const char *text, float *value, float *su)
 }
 
 // The words of a coordinate, occupancy or displacement column read as
-// numbers: the row's columns stand where the layout puts them.
+// numbers: the row's columns stand where the layout puts them. A lone "."
+// (the database's way of writing 0) counts as one and leaves the value as
+// the record starts it.
 bool numbers_read(char (*w)[16], int first, int last)
 {
     for (int k = first; k <= last; ++k) {
+        if (std::strcmp(w[k], ".") == 0) continue;
         float v = 0.0f, s = 0.0f;
         if (!coordinate(w[k], &v, &s)) return false;
     }

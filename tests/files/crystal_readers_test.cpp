@@ -485,6 +485,8 @@ TEST_F(CrystalReaders, IcsdAtomRowsKeepTheirColumns)
         {"water_new.ics", "", 8, " Wat 1  0  1  a  0.10 0.9 0.9 1. 0 0.5", nullptr, nullptr, 0.1f, 0.9f, 0.9f, 1.0f,
          0.5f},
         {"water_old.ics", "", 6, "     Wat  1 0.000 1a 0.1 0.9 0.9", nullptr, nullptr, 0.1f, 0.9f, 0.9f, 1.0f, -1.0f},
+        // The database writes 0 as a lone point, and 0.5 as .5.
+        {"point_new.ics", "", 8, " Na 1 +1 4 a . .5 .25 .5 0 1.", "Na", "Na1", 0.0f, 0.5f, 0.25f, 0.5f, 1.0f},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
