@@ -91,15 +91,42 @@ bool numbers_read(char (*w)[16], int first, int last)
     return true;
 }
 
-// A row of a table whose columns are not where the layout puts them (a
-// charge written apart from its element, a column missing) refuses the
-// file: read on, every value after it would come from another column.
+// A line of a table as the messages that name it show it: without its line end.
+struct RowText {
+    char text[256];
+    explicit RowText(const char *line)
+    {
+        copy_field(text, sizeof text, line);
+        strip_line_end(text);
+    }
+};
+
+// Whether a line of a table is one of its rows: at least `words` words
+// (the columns the layout cannot do without) and a whole number, the atom
+// number, for its second. 1 a row; 0 none (a note, a wrapped line, a charge
+// written apart from its element); -1 an atom number outside the range of
+// int (reported, the file refused).
+int table_row(const char (*w)[16], int n, int words, int &num)
+{
+    if (n < words) return 0;
+    return whole_int_word(w[1], num, "atom number");
+}
+
+// A line of a table that is no row of it is left out, and said so.
+void leave_out_line(const char *table, int line_number, const char *line)
+{
+    std::printf("Line %i of the ICSD file is no %s row and is left out: %s\n", line_number, table,
+                RowText(line).text);
+}
+
+// A row of a table whose later columns cannot be read as the layout says (a
+// coordinate that is no number, a multiplicity that is no whole number)
+// refuses the file: read on, every value after it would come from another
+// column.
 int refuse_row(const char *table, int line_number, const char *line)
 {
-    char text[256];
-    copy_field(text, sizeof text, line);
-    strip_line_end(text);
-    std::printf("The %s row at line %i of the ICSD file cannot be read: %s\n", table, line_number, text);
+    std::printf("The %s row at line %i of the ICSD file cannot be read: %s\n", table, line_number,
+                RowText(line).text);
     return -1;
 }
 
@@ -376,8 +403,13 @@ int read_new(FILE *f)
             char w[11][16] = {};
             const int n = words_of(line, w, 11);
             int num = 0, mult = 0, hyd = 0;
-            int r = n >= 8 ? whole_int_word(w[1], num, "atom number") : 0;
-            if (r == 1) r = whole_int_word(w[3], mult, "multiplicity");
+            int r = table_row(w, n, 8, num);
+            if (r < 0) return -1;
+            if (r == 0) {
+                leave_out_line("atom", line_number, line);
+                continue;
+            }
+            r = whole_int_word(w[3], mult, "multiplicity");
             if (r == 1 && n >= 10) r = whole_int_word(w[9], hyd, "hydrogen count");
             if (r < 0) return -1;
             const bool iso_given = iso_column && n >= 11;
@@ -511,9 +543,13 @@ int read_old(FILE *f)
             char w[8][16] = {};
             const int n = words_of(line, w, 8);
             int num = 0;
-            const int r = n >= 7 ? whole_int_word(w[1], num, "atom number") : 0;
+            const int r = table_row(w, n, 7, num);
             if (r < 0) return -1;
-            if (r == 0 || !numbers_read(w, 2, 2) || !numbers_read(w, 4, n >= 8 ? 7 : 6))
+            if (r == 0) {
+                leave_out_line("atom", line_number, line);
+                continue;
+            }
+            if (!numbers_read(w, 2, 2) || !numbers_read(w, 4, n >= 8 ? 7 : 6))
                 return refuse_row("atom", line_number, line);
             atomtypetag &a = next_atom_row(w[0], num, w[4], w[5], w[6]);
             if (n >= 8) coordinate(w[7], &a.occ, nullptr);
@@ -527,9 +563,15 @@ int read_old(FILE *f)
             char w[8][16] = {};
             const int n = words_of(line, w, 8);
             int num = 0;
-            const int r = n >= 8 ? whole_int_word(w[1], num, "atom number") : 0;
+            const int r = table_row(w, n, 8, num);
             if (r < 0) return -1;
-            if (r == 0 || !numbers_read(w, 2, 7)) return refuse_row("displacement", line_number, line);
+            // A line that is no row has no s.u. line after it and takes no
+            // atom's place in the order.
+            if (r == 0) {
+                leave_out_line("displacement", line_number, line);
+                continue;
+            }
+            if (!numbers_read(w, 2, 7)) return refuse_row("displacement", line_number, line);
             float v[6] = {};
             for (int k = 0; k < 6; ++k) std::sscanf(w[2 + k], "%f", &v[k]);
             // Rows belong to the atoms by their order; rows past the atoms read are dropped.

@@ -455,9 +455,8 @@ TEST_F(CrystalReaders, IcsdFallsBackToTheGroupNumber)
 // An ICSD atom row is read word by word in both layouts: a charge written
 // with the element (Fe3+) keeps every later column in its place, a row
 // whose element column names no element (Wat) is never dropped without a
-// word, and a row whose columns are not where the layout puts them (a
-// charge apart from its element, a column missing) refuses the file with
-// its line.
+// word, a line that is no row is left out naming its line, and a row whose
+// later columns cannot be read refuses the file with its line.
 TEST_F(CrystalReaders, IcsdAtomRowsKeepTheirColumns)
 {
     const std::string new_head =
@@ -522,22 +521,81 @@ TEST_F(CrystalReaders, IcsdAtomRowsKeepTheirColumns)
         }
     }
 
+    // A line of the table that is no row of it (too few words, or a second
+    // word that is no whole number: a note, a wrapped line, a charge written
+    // apart from its element) is left out with its line; the rows after it
+    // are read, the displacement rows still going to the atoms in order.
+    const std::string tf_head = "TF   Atom__No B(1,1)  B(2,2)  B(3,3)  B(1,2)  B(1,3)  B(2,3)\n";
+    const std::string tf_o = "     O    1 1.2336  1.2336  1.2336  0.0000  0.0000  0.0000\n"
+                             "          0.0010  0.0010  0.0010  0.0000  0.0000  0.0000\n";
+    const struct {
+        const char *name;
+        std::string text;
+        const char *message;
+        int atoms;
+        const char *label;  // of the last atom
+        float x, b;         // of the last atom; b < 0: not looked at
+        float u11;          // of the first atom (U, as kept); < 0: not looked at
+    } left_out[] = {
+        {"apart_new.ics", new_head + " Fe 3+ 4  +3  1  a  0.11 0.15 0.25 0.8 0 0.5\n" + new_end,
+         "Line 8 of the ICSD file is no atom row and is left out:  Fe 3+ 4  +3  1  a  0.11 0.15 0.25 0.8 0 0.5\n", 1,
+         "O1", 0.3f, 0.6f, -1.0f},
+        {"short_new.ics", new_head + " Na 1 +1 4 a 0 0\n" + new_end,
+         "Line 8 of the ICSD file is no atom row and is left out:  Na 1 +1 4 a 0 0\n", 1, "O1", 0.3f, 0.6f, -1.0f},
+        {"note_new.ics", new_head + " Note: the site is split over two positions\n Cl 1 -1 1 b 0.5 0.5 0.5 1. 0 0.7\n" +
+                             new_end,
+         "Line 8 of the ICSD file is no atom row and is left out:  Note: the site is split over two positions\n", 2,
+         "Cl1", 0.5f, 0.7f, -1.0f},
+        {"apart_old.ics", old_head + "     Fe 3+ 4 3.000 1a 0.11 0.15 0.25\n",
+         "Line 6 of the ICSD file is no atom row and is left out:      Fe 3+ 4 3.000 1a 0.11 0.15 0.25\n", 1, "O1",
+         0.3f, -1.0f, -1.0f},
+        {"note_old.ics", old_head + "     disordered, see the text\n     Cl   1 -1.000 1b 0.5 0.5 0.5\n",
+         "Line 6 of the ICSD file is no atom row and is left out:      disordered, see the text\n", 2, "Cl1", 0.5f,
+         -1.0f, -1.0f},
+        {"apart_tf_old.ics", old_head + tf_head + "     O 2- 1 1.2336  1.2336  1.2336  0.0000  0.0000  0.0000\n",
+         "Line 7 of the ICSD file is no displacement row and is left out:      O 2- 1 1.2336  1.2336  1.2336  "
+         "0.0000  0.0000  0.0000\n",
+         1, "O1", 0.3f, -1.0f, 0.0f},
+        {"note_tf_old.ics", old_head + tf_head + "     values of the second refinement\n" + tf_o,
+         "Line 7 of the ICSD file is no displacement row and is left out:      values of the second refinement\n", 1,
+         "O1", 0.3f, -1.0f, static_cast<float>(1.2336 / kEightPi2)},
+    };
+    for (const auto &c : left_out) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(write(c.name, c.text), 10), 0) << console_;
+        EXPECT_NE(console_.find(c.message), std::string::npos) << console_;
+        EXPECT_EQ(nAtom, c.atoms) << console_;
+        if (nAtom != c.atoms) continue;
+        const atomtypetag &last = lAtom[nAtom - 1];
+        EXPECT_STREQ(last.label, c.label);
+        EXPECT_FLOAT_EQ(last.x, c.x);
+        if (c.b >= 0.0f) {
+            EXPECT_FLOAT_EQ(last.Biso, c.b);
+        }
+        if (c.u11 >= 0.0f) {
+            EXPECT_NEAR(lAtom[0].aniso[0], c.u11, 1e-6f);
+        }
+    }
+
+    // A row of the table whose later columns cannot be read as the layout
+    // says refuses the file with its line: read on, every value after it
+    // would come from another column.
     const struct {
         const char *name;
         std::string text;
         const char *message;
     } refused[] = {
-        {"apart_new.ics", new_head + " Fe 3+ 4  +3  1  a  0.11 0.15 0.25 0.8 0 0.5\n" + new_end,
-         "The atom row at line 8 of the ICSD file cannot be read:  Fe 3+ 4  +3  1  a  0.11 0.15 0.25 0.8 0 0.5\n"},
-        {"short_new.ics", new_head + " Na 1 +1 4 a 0 0\n" + new_end,
-         "The atom row at line 8 of the ICSD file cannot be read:  Na 1 +1 4 a 0 0\n"},
-        {"apart_old.ics", old_head + "     Fe 3+ 4 3.000 1a 0.11 0.15 0.25\n",
-         "The atom row at line 6 of the ICSD file cannot be read:      Fe 3+ 4 3.000 1a 0.11 0.15 0.25\n"},
-        {"apart_tf_old.ics",
-         old_head + "TF   Atom__No B(1,1)  B(2,2)  B(3,3)  B(1,2)  B(1,3)  B(2,3)\n"
-                    "     O 2- 1 1.2336  1.2336  1.2336  0.0000  0.0000  0.0000\n",
-         "The displacement row at line 7 of the ICSD file cannot be read:      O 2- 1 1.2336  1.2336  1.2336  "
-         "0.0000  0.0000  0.0000\n"},
+        {"coordinate_new.ics", new_head + " Na 1 +1 4 a 0.1 x 0.2 1. 0 0.5\n" + new_end,
+         "The atom row at line 8 of the ICSD file cannot be read:  Na 1 +1 4 a 0.1 x 0.2 1. 0 0.5\n"},
+        {"multiplicity_new.ics", new_head + " Na 1 +1 4.5 a 0.1 0.1 0.2 1. 0 0.5\n" + new_end,
+         "The atom row at line 8 of the ICSD file cannot be read:  Na 1 +1 4.5 a 0.1 0.1 0.2 1. 0 0.5\n"},
+        {"hydrogens_new.ics", new_head + " Na 1 +1 4 a 0.1 0.1 0.2 1. H 0.5\n" + new_end,
+         "The atom row at line 8 of the ICSD file cannot be read:  Na 1 +1 4 a 0.1 0.1 0.2 1. H 0.5\n"},
+        {"occupancy_old.ics", old_head + "     Na   1 1.000 1a 0.1 0.1 0.2 full\n",
+         "The atom row at line 6 of the ICSD file cannot be read:      Na   1 1.000 1a 0.1 0.1 0.2 full\n"},
+        {"value_tf_old.ics", old_head + tf_head + "     O    1 1.2336  1.2336  n/a  0.0000  0.0000  0.0000\n",
+         "The displacement row at line 7 of the ICSD file cannot be read:      O    1 1.2336  1.2336  n/a  0.0000  "
+         "0.0000  0.0000\n"},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.name);
