@@ -3,7 +3,6 @@
 // PARM, ITF, TF). Both fill title, cell, space-group words and atoms; the
 // space group is then resolved by symbol, by orthorhombic axis setting, and
 // last by the group number in its standard setting (result -2).
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -44,48 +43,110 @@ void report_aniso_out_of_range()
 }
 
 // A number with its standard uncertainty in parentheses: 5.43(2) is 5.43
-// with s.u. 0.02. A text without "(" has s.u. 0.
-void value_su(const char *text, float *value, float *su)
+// with s.u. 0.02. A text without "(" has s.u. 0. False, the values left as
+// they were, when the text begins with no number.
+bool value_su(const char *text, float *value, float *su)
 {
     float v;
-    if (std::sscanf(text, "%f", &v) != 1) return;
+    if (std::sscanf(text, "%f", &v) != 1) return false;
     *value = v;
     *su = 0.0f;
     const char *open = std::strchr(text, '(');
-    if (open == nullptr) return;
+    if (open == nullptr) return true;
     float u = 0.0f;
     std::sscanf(open + 1, "%f", &u);
     const char *dot = std::strchr(text, '.');
     if (dot != nullptr && dot < open)
         for (const char *p = dot + 1; p < open; ++p) u *= 0.1f;
     *su = u;
+    return true;
 }
 
 // A coordinate or occupancy: a fraction i/j (s.u. 0) or a number with s.u.
-void coordinate(const char *text, float *value, float *su)
+// False, the values left as they were, when the text is neither.
+bool coordinate(const char *text, float *value, float *su)
 {
     if (std::strchr(text, '/') != nullptr) {
         int i = 0, j = 0;
-        if (std::sscanf(text, "%d/%d", &i, &j) == 2 && j != 0) {
-            *value = static_cast<float>(i) * (1.0f / static_cast<float>(j));
-            if (su) *su = 0.0f;
-        }
-        return;
+        if (std::sscanf(text, "%d/%d", &i, &j) != 2 || j == 0) return false;
+        *value = static_cast<float>(i) * (1.0f / static_cast<float>(j));
+        if (su) *su = 0.0f;
+        return true;
     }
     float dummy = 0.0f;
-    value_su(text, value, su ? su : &dummy);
+    return value_su(text, value, su ? su : &dummy);
 }
 
-// The next atom record from an atom row: element, label (element and
-// number) and the coordinates with their s.u.
+// The words of a coordinate, occupancy or displacement column read as
+// numbers: the row's columns stand where the layout puts them. A lone "."
+// (the database's way of writing 0) counts as one and leaves the value as
+// the record starts it.
+bool numbers_read(char (*w)[16], int first, int last)
+{
+    for (int k = first; k <= last; ++k) {
+        if (std::strcmp(w[k], ".") == 0) continue;
+        float v = 0.0f, s = 0.0f;
+        if (!coordinate(w[k], &v, &s)) return false;
+    }
+    return true;
+}
+
+// A line of a table as the messages that name it show it: without its line end.
+struct RowText {
+    char text[256];
+    explicit RowText(const char *line)
+    {
+        copy_field(text, sizeof text, line);
+        strip_line_end(text);
+    }
+};
+
+// Whether a line of a table is one of its rows: at least `words` words
+// (the columns the layout cannot do without) and a whole number, the atom
+// number, for its second. 1 a row; 0 none (a note, a wrapped line, a charge
+// written apart from its element); -1 an atom number outside the range of
+// int (reported, the file refused).
+int table_row(const char (*w)[16], int n, int words, int &num)
+{
+    if (n < words) return 0;
+    return whole_int_word(w[1], num, "atom number");
+}
+
+// A line of a table that is no row of it is left out, and said so.
+void leave_out_line(const char *table, int line_number, const char *line)
+{
+    std::printf("Line %i of the ICSD file is no %s row and is left out: %s\n", line_number, table,
+                RowText(line).text);
+}
+
+// A row of a table whose later columns cannot be read as the layout says (a
+// coordinate that is no number, a multiplicity that is no whole number)
+// refuses the file: read on, every value after it would come from another
+// column.
+int refuse_row(const char *table, int line_number, const char *line)
+{
+    std::printf("The %s row at line %i of the ICSD file cannot be read: %s\n", table, line_number,
+                RowText(line).text);
+    return -1;
+}
+
+// The next atom record from an atom row: the element from the element
+// column's whole text, the label from its letters (a charge written there,
+// Fe3+, is no part of it) and the atom number, and the coordinates with
+// their s.u.
 atomtypetag &next_atom_row(const char *el, int num, const char *xs, const char *ys, const char *zs)
 {
     const int i = nAtom++;
     reset_atom_record(i);
     atomtypetag &a = lAtom[i];
     copy_field(a.element, sizeof a.element, el);
+    char letters[16];
+    std::size_t n = 0;
+    for (; el[n] != '\0' && std::isalpha(static_cast<unsigned char>(el[n])) && n + 1 < sizeof letters; ++n)
+        letters[n] = el[n];
+    letters[n] = '\0';
     char label[32];
-    std::snprintf(label, sizeof label, "%s%d", el, num);
+    std::snprintf(label, sizeof label, "%s%d", letters, num);
     copy_field(a.label, sizeof a.label, label);
     coordinate(xs, &a.x, &a.sx);
     coordinate(ys, &a.y, &a.sy);
@@ -115,6 +176,13 @@ void take_space_group_words(const char *text)
     char s[4 * sizeof w[0] + sizeof suffix];
     std::snprintf(s, sizeof s, "%s %s %s %s%s", w[0], w[1], w[2], w[3], suffix);
     copy_field(cCellX.SGname, sizeof cCellX.SGname, s);
+}
+
+// The next line of the file, counted (from 1) for the messages that name it.
+void next_line(char *line, int cap, FILE *f, int &line_number)
+{
+    get_line(line, cap, f);
+    ++line_number;
 }
 
 bool blank_from(const char *s)
@@ -237,13 +305,14 @@ int read_new(FILE *f)
     copy_field(Title, sizeof Title, "ICSD file");
     std::rewind(f);
     char line[kNewLineCap];
+    int line_number = 0;
     bool iso_column = false;
     bool b_table = false;
     int aniso_rows = 0;
     bool have_cell = false, have_atoms_header = false;
     bool stop = false;
     while (!stop && !lines_ended(f)) {
-        get_line(line, sizeof line, f);
+        next_line(line, sizeof line, f, line_number);
         if (contains(line, "*end")) break;
         bool read_now = true;
         // Classification of the line, then its keywords.
@@ -306,7 +375,7 @@ int read_new(FILE *f)
                     read_now = false;
                     break;
                 }
-                get_line(line, sizeof line, f);
+                next_line(line, sizeof line, f, line_number);
                 if (contains(line, "*end")) {
                     read_now = false;
                     stop = true;
@@ -328,36 +397,29 @@ int read_new(FILE *f)
                 report_atoms_out_of_range(MAX_ATOMS_IN_ASYMM);
                 return -1;
             }
-            char el[3] = "", ox[16] = "", wy = 0, xs[16] = "", ys[16] = "", zs[16] = "", occ[16] = "",
-                 iso[16] = "";
+            // Element, atom number, oxidation state, multiplicity, Wyckoff
+            // letter, x, y, z, occupancy, hydrogen count, isotropic value:
+            // one word each, the element's whole word (Fe3+) among them.
+            char w[11][16] = {};
+            const int n = words_of(line, w, 11);
             int num = 0, mult = 0, hyd = 0;
-            // "%2s %d %15s %d %c ...": the atom number and the multiplicity
-            // through the range-checked reader.
-            int got = 0, used = 0;
-            const char *p = line;
-            if (std::sscanf(p, "%2s%n", el, &used) == 1) {
-                got = 1;
-                p += used;
-                int r = read_int_word(p, num, "atom number", 10, &p);
-                if (r < 0) return -1;
-                used = 0;
-                if (r == 1 && std::sscanf(p, "%15s%n", ox, &used) == 1) {
-                    got = 3;
-                    r = read_int_word(p + used, mult, "multiplicity", 10, &p);
-                    if (r < 0) return -1;
-                    if (r == 1)
-                        got = 4 + std::max(0, std::sscanf(p, " %c %15s %15s %15s %15s %d %15s", &wy, xs, ys, zs, occ,
-                                                          &hyd, iso));
-                } else if (r == 1) {
-                    got = 2;
-                }
+            int r = table_row(w, n, 8, num);
+            if (r < 0) return -1;
+            if (r == 0) {
+                leave_out_line("atom", line_number, line);
+                continue;
             }
-            if (got < 8) continue;  // no atom row: a note or a wrapped line
-            atomtypetag &a = next_atom_row(el, num, xs, ys, zs);
-            if (got >= 9) coordinate(occ, &a.occ, nullptr);
-            if (iso_column && got >= 11) {
+            r = whole_int_word(w[3], mult, "multiplicity");
+            if (r == 1 && n >= 10) r = whole_int_word(w[9], hyd, "hydrogen count");
+            if (r < 0) return -1;
+            const bool iso_given = iso_column && n >= 11;
+            if (r == 0 || !numbers_read(w, 5, n >= 9 ? 8 : 7) || (iso_given && !numbers_read(w, 10, 10)))
+                return refuse_row("atom", line_number, line);
+            atomtypetag &a = next_atom_row(w[0], num, w[5], w[6], w[7]);
+            if (n >= 9) coordinate(w[8], &a.occ, nullptr);
+            if (iso_given) {
                 float s = 0.0f;
-                value_su(iso, &a.Biso, &s);
+                value_su(w[10], &a.Biso, &s);
             }
         } else if (controlID == 2) {
             use_aniso = 1;
@@ -402,12 +464,13 @@ int read_old(FILE *f)
     controlID = 0;
     std::rewind(f);
     char line[kOldLineCap];
+    int line_number = 0;
     int iso_next = 0;
     int aniso_rows = 0;
     bool b_table = false;
     bool have_cell = false;
     while (!lines_ended(f)) {
-        get_line(line, sizeof line, f);
+        next_line(line, sizeof line, f, line_number);
         bool skip_only = checkEmptyLine(line) == 1;
         if (line[1] != ' ') controlID = 0;
         bool header = false;
@@ -466,7 +529,7 @@ int read_old(FILE *f)
         }
         if (header) {
             if (lines_ended(f)) break;
-            get_line(line, sizeof line, f);
+            next_line(line, sizeof line, f, line_number);
             skip_only = checkEmptyLine(line) == 1;
         }
         if (skip_only) continue;
@@ -475,37 +538,48 @@ int read_old(FILE *f)
                 report_atoms_out_of_range(MAX_ATOMS_IN_ASYMM);
                 return -1;
             }
-            char el[3] = "", wy[5] = "", xs[16] = "", ys[16] = "", zs[16] = "", occ[16] = "";
+            // Element, atom number, oxidation state, Wyckoff symbol, x, y, z,
+            // occupancy: one word each, the element's whole word among them.
+            char w[8][16] = {};
+            const int n = words_of(line, w, 8);
             int num = 0;
-            float ox = 0.0f;
-            // "%2s %d %f ...": the atom number through the range-checked reader.
-            int got = 0, used = 0;
-            const char *p = line;
-            if (std::sscanf(p, "%2s%n", el, &used) == 1) {
-                got = 1;
-                const int r = read_int_word(p + used, num, "atom number", 10, &p);
-                if (r < 0) return -1;
-                if (r == 1) got = 2 + std::max(0, std::sscanf(p, "%f %4s %15s %15s %15s %15s", &ox, wy, xs, ys, zs, occ));
+            const int r = table_row(w, n, 7, num);
+            if (r < 0) return -1;
+            if (r == 0) {
+                leave_out_line("atom", line_number, line);
+                continue;
             }
-            if (got < 7) continue;
-            atomtypetag &a = next_atom_row(el, num, xs, ys, zs);
-            if (got >= 8) coordinate(occ, &a.occ, nullptr);
+            if (!numbers_read(w, 2, 2) || !numbers_read(w, 4, n >= 8 ? 7 : 6))
+                return refuse_row("atom", line_number, line);
+            atomtypetag &a = next_atom_row(w[0], num, w[4], w[5], w[6]);
+            if (n >= 8) coordinate(w[7], &a.occ, nullptr);
         } else if (controlID == 2) {
             use_aniso = 1;
             if (aniso_rows >= MAX_ATOMS_IN_ASYMM) {
                 report_aniso_out_of_range();
                 return -1;
             }
-            char el[3] = "";
+            // Element, atom number and the six values, one word each.
+            char w[8][16] = {};
+            const int n = words_of(line, w, 8);
             int num = 0;
+            const int r = table_row(w, n, 8, num);
+            if (r < 0) return -1;
+            // A line that is no row has no s.u. line after it and takes no
+            // atom's place in the order.
+            if (r == 0) {
+                leave_out_line("displacement", line_number, line);
+                continue;
+            }
+            if (!numbers_read(w, 2, 7)) return refuse_row("displacement", line_number, line);
             float v[6] = {};
-            std::sscanf(line, "%2s %d %f %f %f %f %f %f", el, &num, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+            for (int k = 0; k < 6; ++k) std::sscanf(w[2 + k], "%f", &v[k]);
             // Rows belong to the atoms by their order; rows past the atoms read are dropped.
             if (aniso_rows < nAtom) store_aniso(lAtom[aniso_rows], v, b_table);
             ++aniso_rows;
             // The s.u. line of the row.
             while (!lines_ended(f)) {
-                get_line(line, sizeof line, f);
+                next_line(line, sizeof line, f, line_number);
                 if (checkEmptyLine(line) == 0) break;
             }
         }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "atom_kinds.h"
 #include "format_table.h"
 #include "integer_fields.h"
 #include "model_globals.h"
@@ -135,19 +136,7 @@ int readMINCRfile(char *path)
     }
 
     // Labels numbered per element in file order.
-    for (int i = 0; i < nAtom; ++i) {
-        int n = 0;
-        for (int j = i - 1; j >= 0; --j) {
-            if (!std::strstr(lAtom[i].element, lAtom[j].element)) continue;
-            const char *d = std::strpbrk(lAtom[j].label, "123456789");
-            if (d == nullptr) continue;
-            std::sscanf(d, "%d", &n);
-            break;
-        }
-        char label[32];
-        std::snprintf(label, sizeof label, "%s%d", lAtom[i].element, n + 1);
-        copy_field(lAtom[i].label, sizeof lAtom[i].label, label);
-    }
+    set_atoms_name();
     Btype = 0;
 
     const int flag = lookup_symbol_with_short_form();

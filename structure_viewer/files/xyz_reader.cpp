@@ -38,11 +38,9 @@ int readXYZfile(char *path)
         const int got = std::sscanf(line, "%89s %f %f %f", el, &a.x, &a.y, &a.z);
         if (got < 1) return refuse_truncated("atoms", i, count);
         if (got < 4) return refuse_short_atom_line("XYZ file");
-        std::printf("[%s]\n", el);
         // A symbol with a number after it (C12) keeps its letters.
         for (char *d = std::strpbrk(el, "0123456789"); d; d = std::strpbrk(el, "0123456789")) {
             *d = '\0';
-            std::printf("[%s]\n", el);
         }
         copy_field(a.element, sizeof a.element, el);
         nAtom = i + 1;

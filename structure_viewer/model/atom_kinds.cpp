@@ -242,7 +242,8 @@ void set_atoms_name()
         for (int j = i - 1; j >= 0; --j) {
             char other[sizeof lAtom[j].element + 1] = {};
             std::memcpy(other, lAtom[j].element, strnlen(lAtom[j].element, sizeof lAtom[j].element));
-            if (!std::strstr(element, other)) continue;
+            // The same element: C and Cl are numbered each from 1.
+            if (std::strcmp(element, other) != 0) continue;
             char label[sizeof lAtom[j].label + 1] = {};
             std::memcpy(label, lAtom[j].label, strnlen(lAtom[j].label, sizeof lAtom[j].label));
             const char *digit = std::strpbrk(label, "123456789");

@@ -14,4 +14,6 @@ void setDefPar1(int i);
 void setAtomT();
 void set_atom_R_and_RGB();
 void update_atom_type1();
+// Every label becomes its element and a running number within that element,
+// in the order of the atoms: C, C, O, C give C1, C2, O1, C3.
 void set_atoms_name();

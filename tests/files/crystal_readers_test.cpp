@@ -18,6 +18,7 @@
 
 #include "format_table.h"
 #include "model_globals.h"
+#include "reader_helpers.h"
 #include "rebuild_pipeline.h"
 #include "scene_file.h"
 #include "test_env.h"
@@ -448,6 +449,159 @@ TEST_F(CrystalReaders, IcsdFallsBackToTheGroupNumber)
         EXPECT_EQ(cCellX.SGnum, s.group);
         EXPECT_EQ(cCellX.SGset, s.setting);
         EXPECT_EQ(nPos, s.ops);
+    }
+}
+
+// An ICSD atom row is read word by word in both layouts: a charge written
+// with the element (Fe3+) keeps every later column in its place, a row
+// whose element column names no element (Wat) is never dropped without a
+// word, a line that is no row is left out naming its line, and a row whose
+// later columns cannot be read refuses the file with its line.
+TEST_F(CrystalReaders, IcsdAtomRowsKeepTheirColumns)
+{
+    const std::string new_head =
+        "*data for ICSD #  99999\nStructured        Fe O\nUnit Cell         5.0 5.0 5.0 90. 90. 90.\n"
+        "Space Group       P 1\nSG Number         1\n"
+        "Atom (site)  Oxid Mult Wyck   X       Y       Z       SOF      H  ITF(B)\n"
+        " O 1  -2  1  a  0.3 0.3 0.3 1. 0 0.6\n";
+    const std::string old_head =
+        "FORM Fe O\nCELL a=5.0 b=5.0 c=5.0 alpha=90.0 beta=90.0 gamma=90.0\nSGR  P 1 (1) - triclinic\n"
+        "PARM Atom__No OxStat Wyck -----X----- -----Y----- -----Z----- -SOF-\n     O    1 -2.000 1a   0.3 0.3 0.3\n";
+    const std::string new_end = "*end for ICSD #99999\n";
+    struct Case {
+        const char *name;
+        std::string text;
+        int line;            // of the second row in the file
+        const char *row;     // as the file gives it
+        const char *letters; // the element's letters; null: a row that names no element
+        const char *label;
+        float x, y, z, occ, b;  // b < 0: the layout gives no isotropic value in the row
+    } cases[] = {
+        {"charge_new.ics", "", 8, " Fe3+ 4  +3  1  a  0.11 0.15 0.25 0.8 0 0.5", "Fe", "Fe4", 0.11f, 0.15f, 0.25f,
+         0.8f, 0.5f},
+        {"charge_old.ics", "", 6, "     Fe3+ 4 3.000 1a 0.11 0.15 0.25 0.8", "Fe", "Fe4", 0.11f, 0.15f, 0.25f, 0.8f,
+         -1.0f},
+        {"water_new.ics", "", 8, " Wat 1  0  1  a  0.10 0.9 0.9 1. 0 0.5", nullptr, nullptr, 0.1f, 0.9f, 0.9f, 1.0f,
+         0.5f},
+        {"water_old.ics", "", 6, "     Wat  1 0.000 1a 0.1 0.9 0.9", nullptr, nullptr, 0.1f, 0.9f, 0.9f, 1.0f, -1.0f},
+        // The database writes 0 as a lone point, and 0.5 as .5.
+        {"point_new.ics", "", 8, " Na 1 +1 4 a . .5 .25 .5 0 1.", "Na", "Na1", 0.0f, 0.5f, 0.25f, 0.5f, 1.0f},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool new_layout = std::strstr(c.name, "_new") != nullptr;
+        c.text = new_layout ? new_head + c.row + "\n" + new_end : old_head + c.row + "\n";
+        EXPECT_EQ(read(write(c.name, c.text), 10), 0) << console_;
+        const std::string told = "line " + std::to_string(c.line) + " of the file: " + c.row + ")";
+        const atomtypetag *a = nullptr;
+        for (int i = 0; i < nAtom; ++i)
+            if (std::fabs(lAtom[i].x - c.x) < 1e-6f) a = &lAtom[i];
+        if (c.letters == nullptr) {
+            // An atom of the element the shared rule gives the word, or left
+            // out with its line; never gone without a word.
+            if (a == nullptr) {
+                EXPECT_NE(console_.find(told), std::string::npos) << console_;
+                EXPECT_EQ(nAtom, 1);
+                continue;
+            }
+            EXPECT_EQ(nAtom, 2);
+            EXPECT_TRUE(names_element(a->element)) << a->element;
+        } else {
+            EXPECT_NE(a, nullptr) << console_;
+            if (a == nullptr) continue;
+            EXPECT_EQ(nAtom, 2);
+            EXPECT_EQ(std::string(a->element).substr(0, 2), c.letters);
+            EXPECT_STREQ(a->label, c.label);
+        }
+        EXPECT_FLOAT_EQ(a->y, c.y);
+        EXPECT_FLOAT_EQ(a->z, c.z);
+        EXPECT_FLOAT_EQ(a->occ, c.occ);
+        if (c.b >= 0.0f) {
+            EXPECT_FLOAT_EQ(a->Biso, c.b);
+        }
+    }
+
+    // A line of the table that is no row of it (too few words, or a second
+    // word that is no whole number: a note, a wrapped line, a charge written
+    // apart from its element) is left out with its line; the rows after it
+    // are read, the displacement rows still going to the atoms in order.
+    const std::string tf_head = "TF   Atom__No B(1,1)  B(2,2)  B(3,3)  B(1,2)  B(1,3)  B(2,3)\n";
+    const std::string tf_o = "     O    1 1.2336  1.2336  1.2336  0.0000  0.0000  0.0000\n"
+                             "          0.0010  0.0010  0.0010  0.0000  0.0000  0.0000\n";
+    const struct {
+        const char *name;
+        std::string text;
+        const char *message;
+        int atoms;
+        const char *label;  // of the last atom
+        float x, b;         // of the last atom; b < 0: not looked at
+        float u11;          // of the first atom (U, as kept); < 0: not looked at
+    } left_out[] = {
+        {"apart_new.ics", new_head + " Fe 3+ 4  +3  1  a  0.11 0.15 0.25 0.8 0 0.5\n" + new_end,
+         "Line 8 of the ICSD file is no atom row and is left out:  Fe 3+ 4  +3  1  a  0.11 0.15 0.25 0.8 0 0.5\n", 1,
+         "O1", 0.3f, 0.6f, -1.0f},
+        {"short_new.ics", new_head + " Na 1 +1 4 a 0 0\n" + new_end,
+         "Line 8 of the ICSD file is no atom row and is left out:  Na 1 +1 4 a 0 0\n", 1, "O1", 0.3f, 0.6f, -1.0f},
+        {"note_new.ics", new_head + " Note: the site is split over two positions\n Cl 1 -1 1 b 0.5 0.5 0.5 1. 0 0.7\n" +
+                             new_end,
+         "Line 8 of the ICSD file is no atom row and is left out:  Note: the site is split over two positions\n", 2,
+         "Cl1", 0.5f, 0.7f, -1.0f},
+        {"apart_old.ics", old_head + "     Fe 3+ 4 3.000 1a 0.11 0.15 0.25\n",
+         "Line 6 of the ICSD file is no atom row and is left out:      Fe 3+ 4 3.000 1a 0.11 0.15 0.25\n", 1, "O1",
+         0.3f, -1.0f, -1.0f},
+        {"note_old.ics", old_head + "     disordered, see the text\n     Cl   1 -1.000 1b 0.5 0.5 0.5\n",
+         "Line 6 of the ICSD file is no atom row and is left out:      disordered, see the text\n", 2, "Cl1", 0.5f,
+         -1.0f, -1.0f},
+        {"apart_tf_old.ics", old_head + tf_head + "     O 2- 1 1.2336  1.2336  1.2336  0.0000  0.0000  0.0000\n",
+         "Line 7 of the ICSD file is no displacement row and is left out:      O 2- 1 1.2336  1.2336  1.2336  "
+         "0.0000  0.0000  0.0000\n",
+         1, "O1", 0.3f, -1.0f, 0.0f},
+        {"note_tf_old.ics", old_head + tf_head + "     values of the second refinement\n" + tf_o,
+         "Line 7 of the ICSD file is no displacement row and is left out:      values of the second refinement\n", 1,
+         "O1", 0.3f, -1.0f, static_cast<float>(1.2336 / kEightPi2)},
+    };
+    for (const auto &c : left_out) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(write(c.name, c.text), 10), 0) << console_;
+        EXPECT_NE(console_.find(c.message), std::string::npos) << console_;
+        EXPECT_EQ(nAtom, c.atoms) << console_;
+        if (nAtom != c.atoms) continue;
+        const atomtypetag &last = lAtom[nAtom - 1];
+        EXPECT_STREQ(last.label, c.label);
+        EXPECT_FLOAT_EQ(last.x, c.x);
+        if (c.b >= 0.0f) {
+            EXPECT_FLOAT_EQ(last.Biso, c.b);
+        }
+        if (c.u11 >= 0.0f) {
+            EXPECT_NEAR(lAtom[0].aniso[0], c.u11, 1e-6f);
+        }
+    }
+
+    // A row of the table whose later columns cannot be read as the layout
+    // says refuses the file with its line: read on, every value after it
+    // would come from another column.
+    const struct {
+        const char *name;
+        std::string text;
+        const char *message;
+    } refused[] = {
+        {"coordinate_new.ics", new_head + " Na 1 +1 4 a 0.1 x 0.2 1. 0 0.5\n" + new_end,
+         "The atom row at line 8 of the ICSD file cannot be read:  Na 1 +1 4 a 0.1 x 0.2 1. 0 0.5\n"},
+        {"multiplicity_new.ics", new_head + " Na 1 +1 4.5 a 0.1 0.1 0.2 1. 0 0.5\n" + new_end,
+         "The atom row at line 8 of the ICSD file cannot be read:  Na 1 +1 4.5 a 0.1 0.1 0.2 1. 0 0.5\n"},
+        {"hydrogens_new.ics", new_head + " Na 1 +1 4 a 0.1 0.1 0.2 1. H 0.5\n" + new_end,
+         "The atom row at line 8 of the ICSD file cannot be read:  Na 1 +1 4 a 0.1 0.1 0.2 1. H 0.5\n"},
+        {"occupancy_old.ics", old_head + "     Na   1 1.000 1a 0.1 0.1 0.2 full\n",
+         "The atom row at line 6 of the ICSD file cannot be read:      Na   1 1.000 1a 0.1 0.1 0.2 full\n"},
+        {"value_tf_old.ics", old_head + tf_head + "     O    1 1.2336  1.2336  n/a  0.0000  0.0000  0.0000\n",
+         "The displacement row at line 7 of the ICSD file cannot be read:      O    1 1.2336  1.2336  n/a  0.0000  "
+         "0.0000  0.0000\n"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(read(write(r.name, r.text), 10), -1);
+        EXPECT_NE(console_.find(r.message), std::string::npos) << console_;
+        EXPECT_EQ(nAtom, 0) << "a refused read leaves no half-filled model";
     }
 }
 

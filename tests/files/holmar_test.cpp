@@ -157,4 +157,22 @@ TEST_F(HolmarReader, TensorsBelowTheThresholdAreNoTensors)
     EXPECT_EQ(use_aniso, 0);
 }
 
+// An atom whose symbol names no element is left out with a console line
+// that names the file's line of the atom (its line with "/", also when its
+// values run on over the next line); the atoms after it read as before.
+TEST_F(HolmarReader, AtomLeftOutNamesItsLineOfTheFile)
+{
+    std::string text = std::string(kHead) + kCell + "Si1/Si 1.0 0.1 0.2 0.3 0.5\n# a note\nDu1/Du 1.0 0.4\n 0.5 0.6 0.7\n" +
+                       "O1/O 1.0 0.25 0.25 0.25 1.0\n}\n";
+    std::string out;
+    ASSERT_EQ(read(write("dummy.ins", text), &out), 0) << out;
+    EXPECT_NE(out.find("The symbol Du names no element: 1 atom of that symbol is left out (the first at line 6 of the "
+                       "file: Du1/Du 1.0 0.4)\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(nAtom, 2);
+    EXPECT_STREQ(lAtom[1].label, "O1");
+    EXPECT_FLOAT_EQ(lAtom[1].x, 0.25f);
+}
+
 }  // namespace

@@ -551,7 +551,7 @@ TEST_F(MoleculeReaders, XyzTitleSymbolsAndBox)
               0);
     EXPECT_STREQ(Title, "water");
     EXPECT_STREQ(lAtom[1].element, "H");
-    EXPECT_NE(out_.find("[H12]\n[H]\n"), std::string::npos);
+    EXPECT_EQ(out_, "") << "a plain molecule reads without a word";
     EXPECT_STREQ(lAtom[2].label, "H2");
     EXPECT_STREQ(cCellX.SGname, "P 1");
     EXPECT_FLOAT_EQ(range[1], 0.9f);
@@ -589,6 +589,15 @@ TEST_F(MoleculeReaders, CubeLengthsAreBohr)
     EXPECT_STREQ(lAtom[1].label, "H1");
     EXPECT_STREQ(lAtom[2].label, "H2");
     EXPECT_NEAR((lAtom[1].x - lAtom[0].x) * cCellX.a, 2.0 * kBohr, 1e-4);
+    // Each element numbered from 1, C before Cl as well.
+    ASSERT_EQ(read(kCube, write("halo.cube", "t\nc\n 6 0 0 0\n 80 0.25 0 0\n 80 0 0.25 0\n 80 0 0 0.25\n"
+                                             " 6 0 2 2 2\n 9 0 4 2 2\n 17 0 2 5 2\n 35 0 2 2 6\n 1 0 1 1 1\n"
+                                             " 17 0 6 6 6\n")),
+              0)
+        << out_;
+    std::string labels;
+    for (int i = 0; i < nAtom; ++i) labels += std::string(labels.empty() ? "" : " ") + lAtom[i].label;
+    EXPECT_EQ(labels, "C1 F1 Cl1 Br1 H1 Cl2");
 
     // A grid centred on the origin: the box of its 21 points is twice the
     // origin, the atoms at their places from the grid's origin.

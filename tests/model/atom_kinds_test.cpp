@@ -224,7 +224,8 @@ TEST_F(AtomKinds, LabelsNumberWithinElement)
 {
     const LabelCase cases[] = {
         {{"C", "C", "O", "C"}, {"C1", "C2", "O1", "C3"}},
-        {{"C", "Cl"}, {"C1", "Cl2"}},
+        {{"C", "Cl", "C", "Cl"}, {"C1", "Cl1", "C2", "Cl2"}},
+        {{"S", "Si", "Os", "O"}, {"S1", "Si1", "Os1", "O1"}},
         {{"O", "H", "H", "O"}, {"O1", "H1", "H2", "O2"}},
     };
     for (const LabelCase &c : cases) {
