@@ -1499,39 +1499,35 @@ TEST_F(Pero, AResultNotWrittenOnAFullDiskIsTheListingsLastLine)
 TEST_F(Pero, ResultFilesOfAnIntensityFileWithoutAnExtension)
 {
     const StoppedRunKind& k = stopped_run_kind("ffo");
+    const std::vector<std::string> defaults = {"default.dlt", "default.ffi", "default.out", "default.wil"};
+    const auto with = [](std::vector<std::string> names, const std::vector<std::string>& more) {
+        names.insert(names.end(), more.begin(), more.end());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
     const struct {
-        const char* folder;  // of the intensity file "data", made in the working folder
-        const char* base;    // of the results, from the working folder
-    } rows[] = {{"obs", "default."}, {"run.2", "run.2/data."}, {"", "default."}};
+        std::string folder;  // of the intensity file "data" in the working folder, empty for none
+        std::vector<std::string> here, in_folder;  // the names left in the two folders
+    } rows[] = {
+        {"obs", with(defaults, {"obs", "run.inp"}), {"data"}},
+        {"run.2", {"run.2", "run.inp"}, {"data", "data.dlt", "data.ffi", "data.out", "data.wil"}},
+        {"", with(defaults, {"data", "run.inp"}), {}},
+    };
     for (const auto& row : rows) {
         const std::string here = dir_ + "/run_" + std::to_string(&row - rows);
-        const std::string folder = std::string(row.folder);
-        const std::string data = folder.empty() ? "data" : folder + "/data";
+        const std::string data = row.folder.empty() ? "data" : row.folder + "/data";
         ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
-        if (!folder.empty()) {
-            ASSERT_EQ(mkdir((here + "/" + folder).c_str(), 0755), 0);
+        if (!row.folder.empty()) {
+            ASSERT_EQ(mkdir((here + "/" + row.folder).c_str(), 0755), 0);
         }
         write_run(here, "run.inp", data, k);
         const ProgramRun r = run_pero(here, "run.inp");
         EXPECT_EQ(r.status, 0) << data << "\n" << r.out;
-        std::vector<std::string> expected = {"run.inp"};
-        std::vector<std::string> in_folder = {"data"};
-        for (const char* ext : {"dlt", "ffi", "out", "wil"}) {
-            const std::string result = std::string(row.base) + ext;
-            const size_t slash = result.find('/');
-            (slash == std::string::npos ? expected : in_folder).push_back(result.substr(slash + 1));
+        EXPECT_NE(r.out.find("End of MEP analysis"), std::string::npos) << data;
+        EXPECT_EQ(names_in_folder(here), row.here) << data;
+        if (!row.folder.empty()) {
+            EXPECT_EQ(names_in_folder(here + "/" + row.folder), row.in_folder) << data;
         }
-        if (!folder.empty())
-            expected.push_back(folder);
-        else
-            expected.push_back("data");
-        std::sort(expected.begin(), expected.end());
-        std::sort(in_folder.begin(), in_folder.end());
-        EXPECT_EQ(names_in_folder(here), expected) << data;
-        if (!folder.empty()) {
-            EXPECT_EQ(names_in_folder(here + "/" + folder), in_folder) << data;
-        }
-        EXPECT_NE(bytes_of(here + "/" + row.base + "out").find("End of MEP analysis"), std::string::npos) << data;
     }
 }
 
