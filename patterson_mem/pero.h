@@ -18,12 +18,10 @@ void init_prog(int argc, char** argv);
 void getargument(int argc, char** argv);
 void getenvironment();
 
-// Fatal stop: the framed message on standard output, a wait for Enter when
-// standard input is a terminal, exit status 1.
+// Fatal stop: the framed message on standard output and, where the listing
+// is being written, as its last line; a wait for Enter when standard input is
+// a terminal, exit status 1.
 [[noreturn]] void proend(const std::string& text);
-// The fatal stop of a file that could not be written: where the listing is
-// being written, its last line is the framed message of the console.
-[[noreturn]] void stop_file_not_written(const std::string& text);
 // A stand-in for the end of the process in proend, for programs that run
 // the stages on untrusted input and must go on (it must not return: it
 // throws). Null restores the end of the process.
@@ -38,7 +36,8 @@ bool write_to_scratch(const std::string& path, std::string* fault = nullptr);
 
 // Base of the result names: the intensity file's name up to and including
 // the "." of its extension, found in the last path component only; a name
-// without an extension gets one "." added.
+// with no "." anywhere gives "default."; one whose "." stands only in a
+// folder's name gets one "." added.
 std::string base_name(const std::string& fileffo);
 
 // The files a run on the intensity file `fileffo` writes: the listing and

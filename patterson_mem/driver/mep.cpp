@@ -26,6 +26,12 @@ bool write_to_scratch(const std::string& path, std::string* fault)
 std::string base_name(const std::string& fileffo)
 {
     const std::string name = rtrim(fileffo);
+    // A name with no "." anywhere names its results default.* in the
+    // working folder. A "." that stands only in a folder's name is no
+    // extension: the results stay beside the data (run.2/data gives
+    // run.2/data.dlt, not run.dlt in the folder above).
+    if (name.find('.') == std::string::npos)
+        return "default.";
     const size_t slash = name.rfind('/');
     const size_t start = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = name.rfind('.');

@@ -160,6 +160,11 @@ void proend(const std::string& text)
     std::fflush(stdout);
     std::fputs(("\n\n" + framed(text) + "\n\n\n \n").c_str(), stdout);
     std::fflush(stdout);
+    // Where the listing is being written, it ends with the same line, set
+    // apart by an empty line: without it, the listing of a run stopped at any
+    // stage reads as the listing of a complete run, or is an empty file.
+    if (param::listing != nullptr && !std::ferror(param::listing))
+        std::fputs(("\n" + framed(text) + "\n").c_str(), param::listing);
     // The listing keeps what was written up to the stop, unless a write to
     // it failed (then the file that stood at its name stays, which is not
     // this run's listing: that is told, unless it is the stop itself, and
@@ -185,15 +190,6 @@ void proend(const std::string& text)
         }
     }
     std::_Exit(1);
-}
-
-void stop_file_not_written(const std::string& text)
-{
-    // The listing ends with the line too: without it, one that holds every
-    // table reads as the listing of a complete run.
-    if (param::listing != nullptr && !std::ferror(param::listing))
-        std::fputs(("\n" + framed(text) + "\n").c_str(), param::listing);
-    proend(text);
 }
 
 float cpu_seconds()

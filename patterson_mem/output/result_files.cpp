@@ -166,7 +166,7 @@ void write_file_or_stop(const std::string& what, const std::string& path, const 
     // which the run's end would leave.
     const bool wrote = out.write(bytes.data(), bytes.size());
     if (!out.commit() || !wrote)
-        stop_file_not_written(out.failure(what + " could not be written: "));
+        proend(out.failure(what + " could not be written: "));
 }
 
 namespace {

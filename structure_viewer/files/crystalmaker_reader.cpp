@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bond_search.h"
 #include "format_table.h"
 #include "int_words.h"
 #include "integer_fields.h"
@@ -30,7 +31,12 @@ const char *after_keyword(const char *line)
     return line;
 }
 
-void print_rule() { std::printf("======================================================\n"); }
+// The symmetry-limit block in this format's words, with the count of
+// operations met.
+void report_operations_out_of_range(int count)
+{
+    report_named_limit("Number of Symmetry Operation out of range", "nPos", count, "MAX_SYMM_POS", MAX_SYMM_POS);
+}
 
 bool has_letter(const char *s)
 {
@@ -96,10 +102,8 @@ int readCMfile(char *path)
         }
         if (contains(line, "BMAX")) {
             if (bond_sNum >= MAX_BONDS_SPEC) {
-                print_rule();
-                std::printf("Number of Bond Specifications out of range\n bond_sNum=%i\n MAX_BONDS_SPEC=%i\n",
-                            bond_sNum + 1, MAX_BONDS_SPEC);
-                print_rule();
+                report_named_limit("Number of Bond Specifications out of range", "bond_sNum", bond_sNum,
+                                   "MAX_BONDS_SPEC", MAX_BONDS_SPEC);
                 return close_structure_file(f, -1);
             }
             char a1[3] = "", a2[3] = "";
@@ -168,7 +172,7 @@ int readCMfile(char *path)
         }
         if (contains(line, "SYMM")) {
             if (nPos >= MAX_SYMM_POS) {
-                report_symmetry_out_of_range(nPos + 1);
+                report_operations_out_of_range(nPos);
                 return close_structure_file(f, -1);
             }
             char w[3][64] = {"", "", ""};
@@ -241,10 +245,7 @@ int readCMfile(char *path)
             ++errs_row;
         } else if (controlID == 3) {
             if (tAtom >= MAX_ATOM_TYPES) {
-                print_rule();
-                std::printf("Number of Atom Types out of range\n tAtom=%i\n MAX_ATOM_TYPES=%i\n", tAtom + 1,
-                            MAX_ATOM_TYPES);
-                print_rule();
+                report_types_out_of_range(tAtom + 1);
                 return close_structure_file(f, -1);
             }
             char sym[4] = "";
@@ -287,7 +288,7 @@ int readCMfile(char *path)
         // the lattice letter added to each: all of them must fit the table.
         const int total = nPos * centring_copies(cCellX.lattice, cCellX.gamma);
         if (total > MAX_SYMM_POS) {
-            report_symmetry_out_of_range(total);
+            report_operations_out_of_range(total);
             return -1;
         }
         XYZ_to_Matrix(0);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "bond_search.h"
 #include "cell_frame.h"
 #include "cell_shape.h"
 #include "model_globals.h"
@@ -20,8 +21,6 @@ int controlID = 0;
 bool structure_read_error = false;
 
 namespace {
-const char kRule54[] = "======================================================";
-
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alnum(char c) { return is_digit(c) || is_lower(c) || (c >= 'A' && c <= 'Z'); }
@@ -150,21 +149,12 @@ void get_spgr_name(const char *symbol)
     std::size_t len = std::strlen(s);
     // A full monoclinic symbol names its unique axis with 1s: P 1 1 2/m (c)
     // and P 1 2/m 1 (b). Shorter texts ("P 1", "P -1") are already short.
+    // The closing " 1" of the b-axis form stays (P 1 21/c 1 gives
+    // P 21/c 1); the lookup takes the short form where the table has it.
     if (len >= 5 && s[2] == '1') {
         std::size_t drop = s[4] == '1' ? 4 : 2;
         std::memmove(s + 1, s + 1 + drop, len - drop);
         len -= drop;
-        if (drop == 2) {
-            // P 1 21/c 1: the closing " 1" of the b-axis form goes as well.
-            std::size_t e = len;
-            while (e > 0 && s[e - 1] == ' ') --e;
-            if (e >= 3 && s[e - 1] == '1' && s[e - 2] == ' ') {
-                e -= 2;
-                while (e > 0 && s[e - 1] == ' ') --e;
-                s[e] = '\0';
-                len = e;
-            }
-        }
     }
     std::size_t e = len;
     while (e > 0 && s[e - 1] == ' ') --e;
@@ -271,18 +261,17 @@ void strip_line_end(char *s)
 
 void report_atoms_out_of_range(int count)
 {
-    std::printf("%s\n", kRule54);
-    std::printf("Number of Atoms out of range\n nAtom=%i\n MAX_ATOMS_IN_ASYMM=%i\n", count,
-                MAX_ATOMS_IN_ASYMM);
-    std::printf("%s\n", kRule54);
+    report_named_limit("Number of Atoms out of range", "nAtom", count, "MAX_ATOMS_IN_ASYMM", MAX_ATOMS_IN_ASYMM);
 }
 
 void report_symmetry_out_of_range(int count)
 {
-    std::printf("%s\n", kRule54);
-    std::printf("Number of Symmetry Operations out of range\n nPos=%i\n MAX_SYMM_POS=%i\n", count,
-                MAX_SYMM_POS);
-    std::printf("%s\n", kRule54);
+    report_named_limit("Number of Symmetry Operations out of range", "nPos", count, "MAX_SYMM_POS", MAX_SYMM_POS);
+}
+
+void report_types_out_of_range(int count)
+{
+    report_named_limit("Number of Atom Types out of range", "tAtom", count, "MAX_ATOM_TYPES", MAX_ATOM_TYPES);
 }
 
 namespace {

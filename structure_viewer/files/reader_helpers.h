@@ -52,7 +52,9 @@ void get_atom_symbol(int i, const char *label);
 // Lowers A, B, C, D, N, M in place; returns the length.
 int Up2Lo(char *s);
 // Short form of a blank-separated space-group symbol into cCellX (symbol and
-// setting 1).
+// setting 1): the unique-axis 1s after the lattice letter and a closing 1
+// after m, a, c, n, d or 1 dropped (P 1 1 21/m gives P 21/m, P 1 21/c 1
+// gives P 21/c 1).
 void get_spgr_name(const char *symbol);
 // Cell lengths and alpha, and beta and gamma, with their s.u. from fixed
 // columns of a line.
@@ -83,6 +85,8 @@ void strip_line_end(char *s);
 void report_atoms_out_of_range(int count);
 // Prints the framed "Number of Symmetry Operations out of range" block.
 void report_symmetry_out_of_range(int count);
+// Prints the framed "Number of Atom Types out of range" block with `count`.
+void report_types_out_of_range(int count);
 // Gives atom record i defined starting values: empty label and element,
 // occupancy 1, coordinates, standard uncertainties and displacement values 0,
 // colours unset. Notes where WinStream stands, the end of the line that

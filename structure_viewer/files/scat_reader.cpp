@@ -22,7 +22,6 @@ constexpr float kBohr = 0.52917701f;
 constexpr int kScatLineCap = 80;
 constexpr int kMxdLineCap = 90;
 constexpr int kDefaultRow = NUM_ELEMENTS - 1;
-const char kRule54[] = "======================================================";
 
 float &coordinate(int i, int k) { return k == 0 ? lAtom[i].x : (k == 1 ? lAtom[i].y : lAtom[i].z); }
 
@@ -71,13 +70,6 @@ void p1_ending(const char *symbol)
 {
     Btype = 0;
     set_P1_identity(symbol);
-}
-
-void report_types_out_of_range(int count)
-{
-    std::printf("%s\n", kRule54);
-    std::printf("Number of Atom Types out of range\n tAtom=%i\n MAX_ATOM_TYPES=%i\n", count, MAX_ATOM_TYPES);
-    std::printf("%s\n", kRule54);
 }
 
 // The radius of an element-table row by radii_type; false for another type.

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bond_search.h"
 #include "export_data.h"
 #include "integer_fields.h"
 #include "line_reader.h"
@@ -54,14 +55,6 @@ constexpr float kEightPi2 = 78.95684f;
 constexpr float kSymopEnd = 1.1920929e-07f;
 
 // ---------------------------------------------------------------- messages
-
-void report_limit(const char *what, const char *count_name, int count, const char *limit_name,
-                  int limit)
-{
-    std::printf("%s\n", kRule);
-    std::printf("%s\n %s=%i\n %s=%i\n", what, count_name, count, limit_name, limit);
-    std::printf("%s\n", kRule);
-}
 
 void report_cut_text(const char *block, const char *what, const char *text, const char *limit_name,
                      int limit)
@@ -348,8 +341,8 @@ struct SceneReader {
             }
             if (number == 0) break;
             if (rows == MAX_ATOMS_IN_ASYMM) {
-                report_limit("Number of Thermal Parameters out of range", "mAtom", rows + 1,
-                             "MAX_ATOMS_IN_ASYMM", MAX_ATOMS_IN_ASYMM);
+                report_named_limit("Number of Thermal Parameters out of range", "mAtom", rows + 1,
+                                   "MAX_ATOMS_IN_ASYMM", MAX_ATOMS_IN_ASYMM);
                 break;
             }
             std::string label;
@@ -414,8 +407,8 @@ struct SceneReader {
             if (first == 0) return true;
             if (!in.integer(second, "MOLEC atom number")) return incomplete("MOLEC", row);
             if (neighbours.size() >= static_cast<std::size_t>(MAX_ATOMS_IN_ASYMM) * MAX_NEIGHBOURS) {
-                report_limit("Number of Neighbours out of range", "pairs", row, "MAX_NEIGHBOURS",
-                             MAX_NEIGHBOURS);
+                report_named_limit("Number of Neighbours out of range", "pairs", row, "MAX_NEIGHBOURS",
+                                   MAX_NEIGHBOURS);
                 return false;
             }
             neighbours.emplace_back(first, second);
@@ -448,8 +441,7 @@ struct SceneReader {
             int number;
             if (w.empty() || !parse_int(w[0].c_str(), number, "ATOMT row number") || number == 0) return;
             if (tAtom == MAX_ATOM_TYPES) {
-                report_limit("Number of Atom Types out of range", "tAtom", tAtom + 1,
-                             "MAX_ATOM_TYPES", MAX_ATOM_TYPES);
+                report_types_out_of_range(tAtom + 1);
                 return;
             }
             atomkindtag &t = AtomT[tAtom++];
@@ -483,8 +475,8 @@ struct SceneReader {
             int number;
             if (w.empty() || !parse_int(w[0].c_str(), number, "SBOND row number") || number == 0) return true;
             if (bond_sNum == MAX_BONDS_SPEC) {
-                report_limit("Number of Bond Specifications out of range", "bond_sNum",
-                             bond_sNum + 1, "MAX_BONDS_SPEC", MAX_BONDS_SPEC);
+                report_named_limit("Number of Bond Specifications out of range", "bond_sNum",
+                                   bond_sNum + 1, "MAX_BONDS_SPEC", MAX_BONDS_SPEC);
                 return false;
             }
             bondsinitag &b = bini[bond_sNum++];
@@ -614,8 +606,8 @@ struct SceneReader {
                 continue;
             }
             if (count < 0 || count > MAX_DELETED)
-                report_limit("Number of Hidden Objects out of range", "count", count,
-                             "MAX_DELETED", MAX_DELETED);
+                report_named_limit("Number of Hidden Objects out of range", "count", count,
+                                   "MAX_DELETED", MAX_DELETED);
             int stored = 0;
             for (int k = 0; k < count; ++k) {
                 int index;
@@ -625,8 +617,8 @@ struct SceneReader {
                     break;
                 }
                 if (index < 0 || index >= caps[l]) {
-                    report_limit("Hidden Object out of range", "index", index, cap_names[l],
-                                 caps[l]);
+                    report_named_limit("Hidden Object out of range", "index", index, cap_names[l],
+                                       caps[l]);
                     continue;
                 }
                 if (stored < MAX_DELETED) del_Object[l][1 + stored++] = index;

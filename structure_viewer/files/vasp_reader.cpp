@@ -24,16 +24,8 @@
 namespace {
 
 constexpr double kInvPi = 0.31830988148145367;
-const char kRule54[] = "======================================================";
 
 using Symbol = std::string;
-
-void report_types_out_of_range(int count)
-{
-    std::printf("%s\n", kRule54);
-    std::printf("Number of Atom Types out of range\n tAtom=%i\n MAX_ATOM_TYPES=%i\n", count, MAX_ATOM_TYPES);
-    std::printf("%s\n", kRule54);
-}
 
 // The companion's name: the path up to its last dot (in the file name, not
 // in a directory) followed by "out"; a name without a dot gets ".out".

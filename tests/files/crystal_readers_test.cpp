@@ -235,15 +235,19 @@ TEST_F(CrystalReaders, PastALimitTheNamedBlockRefusesTheFile)
         {"big.min", 12, min, atoms},
         {"big.cssr", 6, cssr, atoms},
         {"errs.cmt", 4, errs, atoms},
-        {"f51.cmt", 4, f51, "Number of Symmetry Operations out of range\n nPos=204\n MAX_SYMM_POS=201\n"},
-        {"p202.cmt", 4, p202, "Number of Symmetry Operations out of range\n nPos=202\n MAX_SYMM_POS=201\n"},
+        {"f51.cmt", 4, f51, "Number of Symmetry Operation out of range\n nPos=204\n MAX_SYMM_POS=201\n"},
+        // CrystalMaker names the count it holds when the line past the limit
+        // comes, in its own words
+        {"p202.cmt", 4, p202, "Number of Symmetry Operation out of range\n nPos=201\n MAX_SYMM_POS=201\n"},
         {"types.cmt", 4, types, "Number of Atom Types out of range\n tAtom=100\n MAX_ATOM_TYPES=99\n"},
-        {"bonds.cmt", 4, bonds, "Number of Bond Specifications out of range\n bond_sNum=22\n MAX_BONDS_SPEC=21\n"},
+        {"bonds.cmt", 4, bonds, "Number of Bond Specifications out of range\n bond_sNum=21\n MAX_BONDS_SPEC=21\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(read(write(c.name, c.text), c.format), -1);
-        EXPECT_NE(console_.find(c.block), std::string::npos) << console_.substr(0, 400);
+        // The block between two rules of 54 "=".
+        const std::string rule(54, '=');
+        EXPECT_NE(console_.find(rule + "\n" + c.block + rule + "\n"), std::string::npos) << console_.substr(0, 400);
         EXPECT_EQ(nAtom, 0) << "a refused read leaves no half-filled model";
     }
 }
@@ -415,6 +419,23 @@ TEST_F(CrystalReaders, CrystinCardsOutOfOrderAreIgnored)
     EXPECT_FLOAT_EQ(lAtom[1].aniso[0], 1.0f);
     EXPECT_FLOAT_EQ(lAtom[1].aniso[3], 0.0f);
     EXPECT_FLOAT_EQ(lAtom[1].sz, 0.0f) << "a negative s.u. is stored as 0";
+}
+
+// A CRYSTIN symbol in its full monoclinic form, or run together after the
+// lattice letter, finds the group of its short form.
+TEST_F(CrystalReaders, CrystinSymbolsFindTheirGroup)
+{
+    std::string cry = slurp(fixture("rutile.cry"));
+    cry.replace(cry.find("810      90.000"), 15, "810      100.000");
+    for (const char *symbol : {"P 1 21/C 1", "P21/C", "P 21/C"}) {
+        SCOPED_TRACE(symbol);
+        std::string t = cry;
+        t.replace(t.find("P 42/M N M"), 10, symbol);
+        ASSERT_EQ(read(write("mono.cry", t), 5), 0) << console_;
+        EXPECT_EQ(cCellX.SGnum, 14);
+        EXPECT_EQ(cCellX.SGset, 1);
+        EXPECT_EQ(nPos, 4);
+    }
 }
 
 TEST_F(CrystalReaders, IcsdFallsBackToTheGroupNumber)

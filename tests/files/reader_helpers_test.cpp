@@ -115,13 +115,17 @@ TEST(Up2Lo, LowersTheAxisLetters)
     EXPECT_STREQ(s, "n m a b c d P I");
 }
 
+// The unique-axis 1s after the lattice letter go (four characters when the
+// axis is c, two when it is b), and a closing 1 that follows a mirror or
+// glide letter or a 1; the closing " 1" of the b-axis form stays, for the
+// lookup to take its short form.
 TEST(SpaceGroupShortForm, DropsTheOnesOfFullSymbols)
 {
     const struct {
         const char *in, *out;
     } cases[] = {
-        {"P 1 1 2/m", "P 2/m"}, {"P 1 21/c 1", "P 21/c"}, {"C 1 2/c 1", "C 2/c"}, {"P 1", "P 1"},
-        {"P -1", "P -1"},       {"P 21/c1", "P 21/c"},    {"P n m a", "P n m a"},
+        {"P 1 1 2/m", "P 2/m"}, {"P 1 21/c 1", "P 21/c 1"}, {"C 1 2/c 1", "C 2/c 1"}, {"P 1", "P 1"},
+        {"P -1", "P -1"},       {"P 21/c1", "P 21/c"},      {"P n m a", "P n m a"},   {"P 21/c  ", "P 21/c  "},
     };
     for (const auto &c : cases) {
         get_spgr_name(c.in);

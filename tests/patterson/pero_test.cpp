@@ -311,8 +311,12 @@ TEST(ResultNames, ExtensionOfTheLastComponentOnly)
     const Case cases[] = {
         {"data.ffo", "data.", 0},         {"data.hkl", "data.", 1},     {"x.HKL", "x.", 1},
         {"x.h5", "x.", 1},                {"obs/run1.raw", "obs/run1.", 2}, {"x.R01", "x.", 2},
-        {"x.dat", "x.", 0},               {"hkl", "hkl.", 0},            {"dir.old/sample", "dir.old/sample.", 0},
-        {"old.runs/file", "old.runs/file.", 0}, {"run.2/data", "run.2/data.", 0}, {"x.", "x.", 0},
+        {"x.dat", "x.", 0},               {"x.", "x.", 0},
+        // No "." anywhere: the results are default.* in the working folder.
+        {"hkl", "default.", 0},           {"data", "default.", 0},       {"obs/data", "default.", 0},
+        // A "." only in a folder's name: the results stay beside the data.
+        {"dir.old/sample", "dir.old/sample.", 0}, {"old.runs/file", "old.runs/file.", 0},
+        {"run.2/data", "run.2/data.", 0}, {"./data", "./data.", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(base_name(c.name), c.base) << c.name;
@@ -908,6 +912,15 @@ ProgramRun run_pero(const std::string& dir, const std::string& args, const std::
     return r;
 }
 
+// The whole content of a file ("" when it cannot be read).
+std::string bytes_of(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 std::string settings(const std::string& grid, const std::string& species, const std::string& data,
                      const std::string& radiation = "0", const std::string& tail = "0\n0.01\n0\n1000\n1\n0.00001\n1 0.1 0\n5\n")
 {
@@ -936,46 +949,55 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
     ASSERT_EQ(mkdir((dir_ + "/data.raw").c_str(), 0755), 0);
     // A name whose length does not fit the 16 bits that hold it.
     const std::string long_name = std::string(40000, 'n') + ".inp";
+    // Where the stop comes after the listing is opened, the listing (which
+    // replaces the one of an earlier run) ends with the console's framed
+    // line; a stop before it leaves the earlier listing as it was.
+    enum At { before_listing, after_head, before_head };  // where the run stops
     struct Case {
         const char* name;
         std::string text;  // the settings file, empty for none
         const char* message;
+        const char* listing = nullptr;  // the listing of the run's data, null where none applies
+        At at = before_listing;
     };
     const Case cases[] = {
         {"missing.inp", "", "File missing.inp not found"},
         {long_name.c_str(), "", "can not be read (File name too long)"},
         {"runs", "", "File runs can not be read (it is a directory)"},
-        {"dirdata.inp", settings("14 1 8 8 8", "Cu 4", "data.raw"), "File data.raw can not be read (it is a directory)"},
-        {"noref.inp", settings("14 1 8 8 8", "Cu 4", "empty.raw"), "No usable reflections in file empty.raw"},
-        {"grid0.inp", settings("14 1 0 8 8", "Cu 4", "ok.raw"), "every number of pixels must be positive"},
-        {"misfit.inp", settings("75 1 8 6 8", "Cu 4", "ok.raw"), "does not fit the Patterson group"},
-        {"nan.inp", settings("14 1 8 8 8", "Cu 4", "nan.raw"), "I/O syntax error, file: nan.raw"},
-        {"zero.inp", settings("14 1 8 8 8", "Cu 4", "zero.raw"), "The standard deviation of record 2 of file zero.raw is not positive"},
+        {"dirdata.inp", settings("14 1 8 8 8", "Cu 4", "data.raw"), "File data.raw can not be read (it is a directory)", "data.out"},
+        {"noref.inp", settings("14 1 8 8 8", "Cu 4", "empty.raw"), "No usable reflections in file empty.raw", "empty.out", after_head},
+        {"grid0.inp", settings("14 1 0 8 8", "Cu 4", "ok.raw"), "every number of pixels must be positive", "ok.out", after_head},
+        {"misfit.inp", settings("75 1 8 6 8", "Cu 4", "ok.raw"), "does not fit the Patterson group", "ok.out", after_head},
+        {"nan.inp", settings("14 1 8 8 8", "Cu 4", "nan.raw"), "I/O syntax error, file: nan.raw", "nan.out", after_head},
+        {"zero.inp", settings("14 1 8 8 8", "Cu 4", "zero.raw"), "The standard deviation of record 2 of file zero.raw is not positive", "zero.out", after_head},
         {"cut.inp", "Cut short\n5 5 5 90 90 90\n14 1 8 8 8\n0\n", "I/O syntax error, file: cut.inp"},
         {"letter.inp", "Letter\n5 5 x 90 90 90\n", "I/O syntax error, file: letter.inp"},
-        {"late.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "0", "0\n0.01\nabc\n"), "I/O syntax error, file: late.inp"},
-        {"species.inp", settings("14 1 8 8 8", "Zz 4", "ok.raw"), "The species Zz is not in"},
-        {"irad.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "2"), "radiation code 2 is neither 0"},
-        {"nodata.inp", settings("14 1 8 8 8", "Cu 4", "gone.raw"), "File gone.raw not found"},
-        {"group.inp", settings("231 1 8 8 8", "Cu 4", "ok.raw"), "Can not find your space group selection."},
-        {"ffo.inp", settings("14 1 8 8 8", "Cu 4", "data.ffo"), "The d-spacing of record 1 of file data.ffo is not positive"},
-        {"hkl.inp", settings("14 1 8 8 8", "Cu 4", "data.hkl"), "I/O syntax error, file: data.hkl"},
-        {"io.inp", settings("14 1 8 8 8", "Cu 4", "io.ffo"), "The observed intensity Io of record 2 of file io.ffo is negative"},
-        {"idx.inp", settings("14 1 8 8 8", "Cu 4", "idx.ffo"), "The indices of record 1 of file idx.ffo lie beyond 9999"},
-        {"idxraw.inp", settings("14 1 8 8 8", "Cu 4", "idx.raw"), "The indices of record 2 of file idx.raw lie beyond 9999"},
-        {"f0.inp", settings("14 1 8 8 8", "Cu 4", "f0.ffo"), "|F|^2 of record 1 of file f0.ffo is not positive"},
-        {"scio.inp", settings("14 1 8 8 8", "Cu 4", "ok.ffo", "0", "0\n0.01\n0\n0\n1\n"), "The coefficient SCIO = 0 is not positive"},
-        {"noffo.inp", settings("14 1 8 8 8", "Cu 4", "zero.ffo"), "No usable reflections in file zero.ffo"},
+        {"late.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "0", "0\n0.01\nabc\n"), "I/O syntax error, file: late.inp", "ok.out"},
+        {"species.inp", settings("14 1 8 8 8", "Zz 4", "ok.raw"), "The species Zz is not in", "ok.out", before_head},
+        {"irad.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "2"), "radiation code 2 is neither 0", "ok.out"},
+        {"nodata.inp", settings("14 1 8 8 8", "Cu 4", "gone.raw"), "File gone.raw not found", "gone.out"},
+        {"group.inp", settings("231 1 8 8 8", "Cu 4", "ok.raw"), "Can not find your space group selection.", "ok.out", after_head},
+        {"ffo.inp", settings("14 1 8 8 8", "Cu 4", "data.ffo"), "The d-spacing of record 1 of file data.ffo is not positive", "data.out", after_head},
+        {"hkl.inp", settings("14 1 8 8 8", "Cu 4", "data.hkl"), "I/O syntax error, file: data.hkl", "data.out", after_head},
+        {"io.inp", settings("14 1 8 8 8", "Cu 4", "io.ffo"), "The observed intensity Io of record 2 of file io.ffo is negative", "io.out", after_head},
+        {"idx.inp", settings("14 1 8 8 8", "Cu 4", "idx.ffo"), "The indices of record 1 of file idx.ffo lie beyond 9999", "idx.out", after_head},
+        {"idxraw.inp", settings("14 1 8 8 8", "Cu 4", "idx.raw"), "The indices of record 2 of file idx.raw lie beyond 9999", "idx.out", after_head},
+        {"f0.inp", settings("14 1 8 8 8", "Cu 4", "f0.ffo"), "|F|^2 of record 1 of file f0.ffo is not positive", "f0.out", after_head},
+        {"scio.inp", settings("14 1 8 8 8", "Cu 4", "ok.ffo", "0", "0\n0.01\n0\n0\n1\n"), "The coefficient SCIO = 0 is not positive", "ok.out", after_head},
+        {"noffo.inp", settings("14 1 8 8 8", "Cu 4", "zero.ffo"), "No usable reflections in file zero.ffo", "zero.out", after_head},
         {"v0.inp", settings("14 1 8 8 8", "Cu 4", "ok.hkl", "0", "0\n0.01\n0\n1000\n1\n0.00001\n0 0.1 0\n"),
-         "The variance of reflection 1 of file ok.hkl from v, p and b is not a positive finite number"},
+         "The variance of reflection 1 of file ok.hkl from v, p and b is not a positive finite number", "ok.out", after_head},
         {"x.inp", settings("14 1 8 8 8", "Cu 4", "x.out"), "The result file x.out would replace the input file x.out"},
         {"ok.out", settings("14 1 8 8 8", "Cu 4", "ok.raw"), "The result file ok.out would replace the input file ok.out"},
-        {"ngsw.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "0", "0\n0.01\n0\n1000\n2\n"), "NGSW 2 is neither 0 nor 1"},
-        {"noatoms.inp", settings("14 1 8 8 8", "Cu 0", "ok.raw"), "F(000) = 0.000 is not positive"},
+        {"ngsw.inp", settings("14 1 8 8 8", "Cu 4", "ok.raw", "0", "0\n0.01\n0\n1000\n2\n"), "NGSW 2 is neither 0 nor 1", "ok.out"},
+        {"noatoms.inp", settings("14 1 8 8 8", "Cu 0", "ok.raw"), "F(000) = 0.000 is not positive", "ok.out", before_head},
     };
+    const std::string earlier = "The listing of an earlier run\n";
     for (const auto& c : cases) {
         if (!c.text.empty())
             file(c.name, c.text);
+        if (c.listing != nullptr)
+            file(c.listing, earlier);
         const ProgramRun r = run_pero(dir_, c.name);
         EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
         const size_t frame = r.out.find("\n\n !!!!! ERROR : ");
@@ -984,6 +1006,30 @@ TEST_F(Pero, HostileInputsEndWithTheirFramedMessage)
         EXPECT_NE(line.find(c.message), std::string::npos) << c.name << ": " << line.substr(0, 200);
         EXPECT_EQ(line.substr(line.size() - 6), " !!!!!") << c.name;
         EXPECT_EQ(r.out.substr(r.out.size() - 5), "\n\n\n \n") << c.name;
+        if (c.listing == nullptr)
+            continue;
+        const std::string listing = bytes_of(dir_ + "/" + c.listing);
+        if (c.at == before_listing) {
+            EXPECT_EQ(listing, earlier) << c.name << ": the listing of before was replaced";
+            continue;
+        }
+        // Set apart from the run's lines by an empty line; before the head
+        // (a species the table does not hold, no atoms) the line is all
+        // there is.
+        const std::string last = "\n" + line + "\n";
+        if (listing.size() < last.size()) {
+            ADD_FAILURE() << c.name << ": the listing is\n" << listing;
+            continue;
+        }
+        EXPECT_EQ(listing.substr(listing.size() - last.size()), last) << c.name << ": the listing ends\n"
+                                                                       << listing.substr(listing.size() - last.size());
+        const std::string before = listing.substr(0, listing.size() - last.size());
+        if (c.at == before_head) {
+            EXPECT_EQ(before, "") << c.name;
+        } else {
+            EXPECT_NE(before.find("Data and settings for MEP analysis"), std::string::npos) << c.name << "\n" << before;
+            EXPECT_TRUE(!before.empty() && before.back() == '\n') << c.name;
+        }
     }
     // The results never replaced the inputs.
     std::ifstream x(dir_ + "/x.out");
@@ -1017,15 +1063,6 @@ TEST_F(Pero, BrokenSpaceGroupFileIsNamed)
         EXPECT_NE(r.out.find(" !!!!! ERROR : Space-group file " + install + "spgra.dat, line "), std::string::npos)
             << r.out;
     }
-}
-
-// The whole content of a file ("" when it cannot be read).
-std::string bytes_of(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A copy of the installation directory, so that a run that writes over its
@@ -1251,13 +1288,19 @@ const StoppedRunKind& stopped_run_kind(const std::string& ext)
     throw std::invalid_argument("no run on " + ext);
 }
 
+// Writes the settings file `inp` of a run of kind `k` on the intensity file
+// `data`, and that file, into `dir`.
+void write_run(const std::string& dir, const std::string& inp, const std::string& data, const StoppedRunKind& k)
+{
+    std::ofstream(dir + "/" + data) << paired_reflections(k.ext, k.hmax);
+    std::ofstream(dir + "/" + inp) << "Pairs\n5 5 7 90 90 90\n2 1 " << k.grid << "\n0\n1\nCu 2\n" << data
+                                   << "\n1.54\n0\n0.01\n0\n1000\n" << k.ngsw << "\n0.00001\n1 0.1 0\n3\n";
+}
+
 // Writes `base`.inp and its intensity file into `dir`.
 void write_stopped_run(const std::string& dir, const std::string& base, const StoppedRunKind& k)
 {
-    std::ofstream(dir + "/" + base + "." + k.ext) << paired_reflections(k.ext, k.hmax);
-    std::ofstream(dir + "/" + base + ".inp") << "Pairs\n5 5 7 90 90 90\n2 1 " << k.grid << "\n0\n1\nCu 2\n"
-                                             << base << "." << k.ext << "\n1.54\n0\n0.01\n0\n1000\n"
-                                             << k.ngsw << "\n0.00001\n1 0.1 0\n3\n";
+    write_run(dir, base + ".inp", base + "." + k.ext, k);
 }
 
 // The listing without its CPU times, which differ from run to run.
@@ -1446,6 +1489,46 @@ TEST_F(Pero, AResultNotWrittenOnAFullDiskIsTheListingsLastLine)
                       [&](off_t room) { return fill_leaving(own.disk, room); });
     EXPECT_EQ(own.unmount(), "");
     std::filesystem::remove_all(own.dir);
+}
+
+// The result files of a whole run are named for its intensity file: one
+// with no "." anywhere in its name gives default.* in the working folder,
+// one with a "." only in a folder's name keeps its results beside it. The
+// intensity files are *.ffo files (a name without an extension is read as
+// one), so the run writes its Wilson plot and the *.ffi file too.
+TEST_F(Pero, ResultFilesOfAnIntensityFileWithoutAnExtension)
+{
+    const StoppedRunKind& k = stopped_run_kind("ffo");
+    const std::vector<std::string> defaults = {"default.dlt", "default.ffi", "default.out", "default.wil"};
+    const auto with = [](std::vector<std::string> names, const std::vector<std::string>& more) {
+        names.insert(names.end(), more.begin(), more.end());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const struct {
+        std::string folder;  // of the intensity file "data" in the working folder, empty for none
+        std::vector<std::string> here, in_folder;  // the names left in the two folders
+    } rows[] = {
+        {"obs", with(defaults, {"obs", "run.inp"}), {"data"}},
+        {"run.2", {"run.2", "run.inp"}, {"data", "data.dlt", "data.ffi", "data.out", "data.wil"}},
+        {"", with(defaults, {"data", "run.inp"}), {}},
+    };
+    for (const auto& row : rows) {
+        const std::string here = dir_ + "/run_" + std::to_string(&row - rows);
+        const std::string data = row.folder.empty() ? "data" : row.folder + "/data";
+        ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+        if (!row.folder.empty()) {
+            ASSERT_EQ(mkdir((here + "/" + row.folder).c_str(), 0755), 0);
+        }
+        write_run(here, "run.inp", data, k);
+        const ProgramRun r = run_pero(here, "run.inp");
+        EXPECT_EQ(r.status, 0) << data << "\n" << r.out;
+        EXPECT_NE(r.out.find("End of MEP analysis"), std::string::npos) << data;
+        EXPECT_EQ(names_in_folder(here), row.here) << data;
+        if (!row.folder.empty()) {
+            EXPECT_EQ(names_in_folder(here + "/" + row.folder), row.in_folder) << data;
+        }
+    }
 }
 
 TEST_F(Pero, StartWithoutArgumentsOnEmptyInput)
