@@ -34,7 +34,9 @@ constexpr double kTiny = 1.1920928955078125e-07;
 
 bool has(const std::string &s, const char *w) { return s.find(w) != std::string::npos; }
 
-bool read_lines(const char *path, std::vector<std::string> &lines)
+// The lines of the file; `ends` (when given) gets the offset just past each,
+// for the console lines that name a line of the file.
+bool read_lines(const char *path, std::vector<std::string> &lines, std::vector<long> *ends = nullptr)
 {
     FILE *f = std::fopen(path, "r");
     if (!f) {
@@ -49,6 +51,7 @@ bool read_lines(const char *path, std::vector<std::string> &lines)
         std::ungetc(c, f);
         get_line(buf, kLineCap, f);
         lines.emplace_back(buf);
+        if (ends != nullptr) ends->push_back(std::ftell(f));
     }
     return close_structure_file(f, 0) == 0;
 }
@@ -159,7 +162,8 @@ int checkINSphase1(char *path, int *layout)
 int readINSfile(char *path, int /*phase: the first phase is always read*/)
 {
     std::vector<std::string> lines;
-    if (!read_lines(path, lines)) return -1;
+    std::vector<long> line_ends;
+    if (!read_lines(path, lines, &line_ends)) return -1;
     const int n = static_cast<int>(lines.size());
     int layout[INS_LAYOUT_SIZE];
     int atoms = 0;
@@ -250,10 +254,11 @@ int readINSfile(char *path, int /*phase: the first phase is always read*/)
             }
             current = nAtom++;
             reset_atom_record(current);
+            set_atom_line_end(current, line_ends[static_cast<std::size_t>(i)]);
             lAtom[current].Biso = 0.0f;
             for (float &v : lAtom[current].aniso) v = 0.0f;
             if (!f.empty()) copy_field(lAtom[current].label, sizeof lAtom[current].label, f[0].c_str());
-            if (f.size() > 1) copy_field(lAtom[current].element, sizeof lAtom[current].element, f[1].c_str());
+            if (f.size() > 1) element_of_text(f[1].c_str(), lAtom[current].element);
             nv = 0;
             k = 2;
         }
@@ -285,12 +290,6 @@ int readINSfile(char *path, int /*phase: the first phase is always read*/)
     if (nPos > 0) {
         XYZ_to_Matrix(centro);
         Check_Lattice_Type();
-    }
-
-    // 11. Ionic species name their element.
-    for (int i = 0; i < nAtom; ++i) {
-        char *e = lAtom[i].element;
-        e[std::strcspn(e, "-+0123456789")] = '\0';
     }
     return 0;
 }

@@ -83,9 +83,11 @@ atomtypetag &next_atom_row(const char *el, int num, const char *xs, const char *
     const int i = nAtom++;
     reset_atom_record(i);
     atomtypetag &a = lAtom[i];
-    copy_field(a.element, sizeof a.element, el);
+    element_of_text(el, a.element);
+    // The label as the anisotropic rows name it: the element column as
+    // written, without a charge (FE 2 is FE2, Fe3+ 4 is Fe4).
     char label[32];
-    std::snprintf(label, sizeof label, "%s%d", el, num);
+    std::snprintf(label, sizeof label, "%.*s%d", static_cast<int>(std::strcspn(el, "0123456789+-")), el, num);
     copy_field(a.label, sizeof a.label, label);
     coordinate(xs, &a.x, &a.sx);
     coordinate(ys, &a.y, &a.sy);
@@ -328,14 +330,14 @@ int read_new(FILE *f)
                 report_atoms_out_of_range(MAX_ATOMS_IN_ASYMM);
                 return -1;
             }
-            char el[3] = "", ox[16] = "", wy = 0, xs[16] = "", ys[16] = "", zs[16] = "", occ[16] = "",
+            char el[16] = "", ox[16] = "", wy = 0, xs[16] = "", ys[16] = "", zs[16] = "", occ[16] = "",
                  iso[16] = "";
             int num = 0, mult = 0, hyd = 0;
-            // "%2s %d %15s %d %c ...": the atom number and the multiplicity
+            // "%s %d %15s %d %c ...": the atom number and the multiplicity
             // through the range-checked reader.
             int got = 0, used = 0;
             const char *p = line;
-            if (std::sscanf(p, "%2s%n", el, &used) == 1) {
+            if (std::sscanf(p, "%15s%n", el, &used) == 1) {
                 got = 1;
                 p += used;
                 int r = read_int_word(p, num, "atom number", 10, &p);
@@ -475,13 +477,13 @@ int read_old(FILE *f)
                 report_atoms_out_of_range(MAX_ATOMS_IN_ASYMM);
                 return -1;
             }
-            char el[3] = "", wy[5] = "", xs[16] = "", ys[16] = "", zs[16] = "", occ[16] = "";
+            char el[16] = "", wy[5] = "", xs[16] = "", ys[16] = "", zs[16] = "", occ[16] = "";
             int num = 0;
             float ox = 0.0f;
-            // "%2s %d %f ...": the atom number through the range-checked reader.
+            // "%s %d %f ...": the atom number through the range-checked reader.
             int got = 0, used = 0;
             const char *p = line;
-            if (std::sscanf(p, "%2s%n", el, &used) == 1) {
+            if (std::sscanf(p, "%15s%n", el, &used) == 1) {
                 got = 1;
                 const int r = read_int_word(p + used, num, "atom number", 10, &p);
                 if (r < 0) return -1;

@@ -44,7 +44,7 @@ int readXYZfile(char *path)
             *d = '\0';
             std::printf("[%s]\n", el);
         }
-        copy_field(a.element, sizeof a.element, el);
+        element_of_text(el, a.element);
         nAtom = i + 1;
         extent.note(a.x, a.y, a.z);
     }

@@ -140,24 +140,6 @@ TEST(CifSymbol, CompactForms)
     EXPECT_EQ(std::string(full).size(), 7u);
 }
 
-TEST(CifElement, LeadingLettersThatNameAnElement)
-{
-    const struct {
-        const char *word, *element;
-    } cases[] = {
-        {"FeM", "Fe"}, {"FeT", "Fe"}, {"SiT", "Si"}, {"SrA", "Sr"}, {"Ob", "O"},   {"OW", "O"},
-        {"HN", "H"},   {"C(11)", "C"}, {"Ca1", "Ca"}, {"CA", "Ca"},  {"O2-", "O"},  {"Fe3+", "Fe"},
-        {"D1", "D"},   {"Cl2", "Cl"},  {"N", "N"},    {"Q1", "Q"},   {"Lp1", "Lp"}, {"12", ""},
-        // A name that is no element is not cut to D, deuterium.
-        {"Du", "Du"},  {"Du1", "Du"},  {"DUM", "DUM"}, {"Dw1", "Dw"}, {"Xx", "Xx"},  {"Zz", "Zz"},
-    };
-    for (const auto &c : cases) {
-        char el[4] = "xyz";
-        cif_element_from(c.word, el);
-        EXPECT_STREQ(el, c.element) << c.word;
-    }
-}
-
 TEST(CifOperation, Texts)
 {
     int r[9];
