@@ -115,18 +115,22 @@ bool starts_with_letters(const char *p, const char *lower_word)
     return true;
 }
 
-// The symbol of a text that names no element, as the file writes it: its
-// leading letters, or what stands before a digit, sign or parenthesis when
-// it begins with none (at most 3 characters).
+// The symbol of a text that names no element, as the file writes it: what
+// stands before a digit, sign, parenthesis, prime, dot, underscore or blank
+// (Du of Du1 and Du+, Q of Q1, R# of R#), at most 3 characters.
 void symbol_as_written(const char *p, char element[4])
 {
     std::size_t n = 0;
-    if (is_letter(*p))
-        while (n < 3 && is_letter(p[n])) ++n;
-    else
-        while (n < 3 && p[n] != '\0' && p[n] != ' ' && p[n] != '\t' && std::strchr("0123456789+-()", p[n]) == nullptr)
-            ++n;
+    while (n < 3 && p[n] != '\0' && std::strchr("0123456789+-()'._ \t\r\n", p[n]) == nullptr) ++n;
     std::memcpy(element, p, n);
+}
+
+// Two letters of an element and a small letter after them are a word (Hoh,
+// Carbon), not the element with a site letter (FeM1) nor an element letter
+// with site letters (Oll, Ow1).
+bool is_word(const char *p)
+{
+    return is_letter(p[0]) && is_lower(p[1]) && is_lower(p[2]) && element_of_letters(p[0], p[1]) != nullptr;
 }
 
 // The general rule for a type symbol, a label or a POTCAR name from p on
@@ -146,9 +150,7 @@ bool element_of_symbol(const char *p, char element[4])
         symbol_as_written(p, element);
         return false;
     }
-    // Three letters or more of which the second and third are small are a
-    // word (Hoh, Hyd), not an element with a site letter (FeM, OW1).
-    if (n >= 3 && is_lower(p[1]) && is_lower(p[2])) {
+    if (is_word(p)) {
         symbol_as_written(p, element);
         return false;
     }
@@ -182,8 +184,7 @@ bool element_of_pdb_name(const char *name, char element[4])
         return false;
     }
     // Water, a dummy and a word of small letters (Hoh) as in any text.
-    if (starts_with_letters(p, "wat") || starts_with_letters(p, "du") ||
-        (is_letter(p[0]) && is_lower(p[1]) && is_lower(p[2])))
+    if (starts_with_letters(p, "wat") || starts_with_letters(p, "du") || is_word(p))
         return element_of_symbol(p, element);
     const char *e = nullptr;
     if (upper(col[0]) == 'H' && col[3] != ' ')

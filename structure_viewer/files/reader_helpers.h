@@ -47,8 +47,8 @@ enum class ElementText { symbol, pdb_name };
 // two letters name the element when they do (CA is calcium, FeM1 iron),
 // else the first letter with a site letter after it (OW1 and Ob1 are O, HN1
 // H, DW1 deuterium); what follows the letters is no part of them (Fe3+,
-// Si', C(1), Fe_pv, H.75). A dummy atom (Du, DU, Du+, DUM), a word of
-// small letters (Hoh), and letters that name no element (Q, X2, Xx3, Zz,
+// Si', C(1), Fe_pv, H.75). A dummy atom (Du, DU, Du+, DUM), a word (two
+// letters of an element and a small one: Hoh, Carbon), and letters that name no element (Q, X2, Xx3, Zz,
 // LP, *) give false, with `element` holding the symbol as the file writes
 // it (at most 3 characters; empty when the text has no letters), for the
 // line that leaves the atom out. A PDB atom name keeps PDB's column rule

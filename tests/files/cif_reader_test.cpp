@@ -523,12 +523,13 @@ TEST_F(CifFile, HostileInputIsCutOrRefused)
                               "'\n";
     std::string out;
     EXPECT_EQ(read_text(longs, &out), -1);
-    // A type of letters that name no element is cut to three of them, and
+    // An over-long type is cut to its element (Na and site letters); a
+    // word of letters that names no element is cut to three of them, and
     // its atom is left out.
     ASSERT_EQ(read_text("data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n_symmetry_Int_Tables_number "
                         "99999999999\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
                         "_atom_site_fract_y\n_atom_site_fract_z\n" +
-                        std::string(400, 'L') + " Na" + std::string(50, 'a') + " 0.25 0.5(99999999999999) 0." +
+                        std::string(400, 'L') + " Na" + std::string(50, 'A') + " 0.25 0.5(99999999999999) 0." +
                         std::string(2000, '7') + "\nX2 " + std::string(50, 'e') + " 0 0 0\n",
                         &out),
               0);

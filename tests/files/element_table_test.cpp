@@ -43,6 +43,10 @@ const Row kRows[] = {
     // Letters that name no element, and a word that is no symbol.
     {"Q", nullptr}, {"Q1", nullptr}, {"X", nullptr}, {"X2", nullptr}, {"Xx3", nullptr}, {"Zz", nullptr},
     {"LP", nullptr}, {"*", nullptr}, {"Hoh", nullptr},
+    // Site letters after an element letter, as a real file writes them.
+    {"Oll", "O"},
+    // Ionic species and bare site letters as HOLMAR and ICSD write them.
+    {"FE3+", "Fe"}, {"fe3+", "Fe"}, {"CL-1", "Cl"}, {"CO", "Co"}, {"OW", "O"}, {"HW", "H"}, {"Ow", "O"},
 };
 
 std::string slurp_fixture() { return slurp(std::string(TEST_FIXTURES_DIR) + "readers/quartz.cmt"); }
@@ -92,6 +96,7 @@ struct Reader {
     std::function<bool(const std::string &)> holds = [](const std::string &) { return true; };
     const char *companion = nullptr;
     const char *companion_text = nullptr;
+    int line = 0;  // the line of the text's atom, which the console names (0: not checked)
 };
 
 const std::string kCifHead = "data_t\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n"
@@ -106,8 +111,10 @@ std::vector<Reader> readers()
                             "atom      x         y         z      occ     Uiso\n" +
                             t + "  0.10000   0.10000   0.10000  1.000  0.0050\nO  0.30000   0.30000   0.30000  1.000  0.0070\n";
                  }});
+    r.back().line = 5;
     r.push_back({"Chem3D", 2, "t.cc1", 2,
                  [](const std::string &t) { return "2\n" + t + " 1 0.0 0.0 0.0 1\nO 2 1.4 0.0 0.0 1\n"; }});
+    r.back().line = 2;
     r.push_back({"CIF type symbol", 3, "t.cif", 2, [](const std::string &t) {
                      return kCifHead + "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
                                        "_atom_site_fract_y\n_atom_site_fract_z\nA1 " +
@@ -122,18 +129,21 @@ std::vector<Reader> readers()
                      return "TITL t\nCELL 4.0 5.0 6.0 90.0 90.0 90.0\nSPGR P 1\nATOM\n" + t +
                             " A1 0.1 0.1 0.1\nO O1 0.3 0.3 0.3\n";
                  }});
+    r.back().line = 5;
     r.push_back({"CRYSTIN", 5, "t.cry", 2, [](const std::string &t) {
                      return "300 t\n800      4.0000  0.0002   5.0000  0.0002   6.0000  0.0001  90.000   0.000\n"
                             "810      90.000  0.000 90.000   0.000\n900 P 1\n1200 " +
                             t + " 1 4.0 a 0.10000 0.0 0.10000 0.0 0.10000 0.0\n"
                                 "1200 O 2 -2.0 f 0.30000 0.0 0.30000 0.0 0.30000 0.0\n";
                  }});
+    r.back().line = 5;
     r.push_back({"CSSR", 6, "t.cssr", 2, [](const std::string &t) {
                      return " REFERENCE STRUCTURE = 00000   A,B,C =     4.000   5.000   6.000\n"
                             "   ALPHA,BETA,GAMMA =  90.000  90.000  90.000          1\n"
                             "   2   0 t\n  title\n   1 " +
                             t + "      0.10000   0.10000   0.10000\n   2 O1       0.30000   0.30000   0.30000\n";
                  }});
+    r.back().line = 5;
     r.push_back({"FDAT", 7, "t.fdt", 3,
                  [](const std::string &t) {
                      return "#T TEST RECORD                                3  0      1 1\n"
@@ -143,12 +153,14 @@ std::vector<Reader> readers()
                             fdat_atom("O2", 50000, 50000, 50000) + "\n";
                  },
                  [](const std::string &t) { return t.size() <= 5; }});
+    r.back().line = 6;
     // The name's rule: the nuclear charge 1.5 names no element.
     r.push_back({"GAMESS name", 8, "g.inp", 2,
                  [](const std::string &t) {
                      return " $DATA\nt\nC1\n" + t + " 1.5 5.0 5.0 5.0\nO 8.0 6.4 5.0 5.0\n $END\n";
                  },
                  [](const std::string &) { return true; }, "g.mmp", "header\n51 51 51\n0.0 0.0 0.0\n0.2 0.2 0.2\n"});
+    r.back().line = 4;
     r.push_back({"ICSD", 10, "t.ics", 2, [](const std::string &t) {
                      return "*data for ICSD #  1\nColl Code         1\nChem Name         t\nStructured        t\n"
                             "Unit Cell         4.0 5.0 6.0 90. 90. 90.\nSpace Group       P 1\nSG Number         1\n"
@@ -156,6 +168,7 @@ std::vector<Reader> readers()
                             t + " 1        +1   1    a      0.1     0.1     0.1     1.       0  1.0\n"
                                 " O 1        -2   1    a      0.3     0.3     0.3     1.       0  1.0\n*end for ICSD #1\n";
                  }});
+    r.back().line = 9;
     r.push_back({"ICSD old layout", 10, "t.ics", 2, [](const std::string &t) {
                      return "COL  ICSD Collection Code 1\nNAME t\nFORM t\n"
                             "CELL a=4.000(1) b=5.000(1) c=6.000(1) alpha=90.0 beta=90.0 gamma=90.0\n"
@@ -164,10 +177,12 @@ std::vector<Reader> readers()
                             t + "   1  1.000 1a   0.1         0.1         0.1\n"
                                 "     O    1 -2.000 1a   0.3         0.3         0.3\n";
                  }});
+    r.back().line = 7;
     r.push_back({"MDL molfile", 11, "t.mol", 2, [](const std::string &t) {
                      return "t\n prog\n\n  2  0  0  0  0  0  0  0  0  0999 V2000\n0.0 0.0 0.0 " + t +
                             "\n1.4 0.0 0.0 O\nM  END\n";
                  }});
+    r.back().line = 5;
     r.push_back({"MINCRYST", 12, "t.min", 2, [](const std::string &t) {
                      std::string s = "MINCRYST card\n";
                      for (int i = 2; i <= 11; ++i) s += "header line " + std::to_string(i) + "\n";
@@ -179,16 +194,19 @@ std::vector<Reader> readers()
                                 " 1  0.10000  0.10000  0.10000  0.40  " +
                             t + "\n 2  0.30000  0.30000  0.30000  0.55  O\n\nend of card\n";
                  }});
+    r.back().line = 31;
     r.push_back({"PDB element columns", 14, "t.pdb", 2,
                  [](const std::string &t) {
                      return pdb_record(1, "A1", 0.0f, t) + pdb_record(2, "O1", 1.4f, "O") + "END\n";
                  },
                  [](const std::string &t) { return t.size() <= 2 && letters_only(t); }});
+    r.back().line = 1;
     r.push_back({"PDB name", 14, "t.pdb", 2,
                  [](const std::string &t) {
                      return pdb_record(1, t, 0.0f, "") + pdb_record(2, " O1", 1.4f, "") + "END\n";
                  },
                  [](const std::string &t) { return t.size() <= 4; }});
+    r.back().line = 1;
     r.push_back({"HOLMAR", 15, "t.ins", 2, [](const std::string &t) {
                      return "# Test\n# Title\nt\n   'O' 0.0 /\n   'O' /\nPHNAME1 = 'Test': Phase name (CHARACTER*25).\n"
                             "VNS1 = 'A-1-1': (Vol.No. of Int.Tables: A or I)-(Space group No)-(Setting No).\n"
@@ -197,6 +215,7 @@ std::vector<Reader> readers()
                             t + "  1.000  0.10000  0.10000  0.10000  0.500  00000\n"
                                 "O1/O-  1.0  0.3  0.3  0.3  0.5  11110\n}\n";
                  }});
+    r.back().line = 9;
     r.push_back({"VASP", 16, "t.vasp", 2,
                  [](const std::string &t) {
                      return "t\n1.0\n4 0 0\n0 5 0\n0 0 6\n" + t + " O\n1 1\nDirect\n0.1 0.1 0.1\n0.3 0.3 0.3\n";
@@ -207,10 +226,12 @@ std::vector<Reader> readers()
                  }});
     r.push_back({"XMol xyz", 19, "t.xyz", 2,
                  [](const std::string &t) { return "2\nt\n" + t + " 0.0 0.0 0.0\nO 1.4 0.0 0.0\n"; }});
+    r.back().line = 3;
     r.push_back({"WIEN2k asse", 20, "t.asse", 2, [](const std::string &t) {
                      return "lattice\n type P\n alat 8.0 9.0 10.0\n end\natoms\n " + t +
                             " frac 0.1 0.1 0.1\n O frac 0.3 0.3 0.3\n end\n";
                  }});
+    r.back().line = 6;
     r.push_back({"MXDORTO", 22, "t.dat", 2, [](const std::string &t) {
                      return "t\n2 2\n" + t + " O\n1 1\nline 5\nline 6\nline 7\n 1.0 4.0 5.0 6.0 90.0 90.0 90.0\n"
                                              "line 9\n0.1 0.1 0.1\n0.3 0.3 0.3\n";
@@ -236,6 +257,11 @@ protected:
             EXPECT_EQ(nAtom, rd.atoms - 1) << out_ << file;
             EXPECT_STRNE(lAtom[0].element, "") << out_;
             EXPECT_NE(out_.find("names no element"), std::string::npos) << out_ << file;
+            if (rd.line > 0) {
+                const std::string row = lines_of(file)[static_cast<std::size_t>(rd.line - 1)];
+                EXPECT_NE(out_.find("line " + std::to_string(rd.line) + " of the file: " + row), std::string::npos)
+                    << out_;
+            }
         }
     }
 };
