@@ -31,7 +31,7 @@ int readChem3Dfile(char *path)
         if (nf == 0) return refuse_truncated("atoms", i, count);
         begin_molecule_atom(i);
         atomtypetag &a = lAtom[i];
-        copy_field(a.element, sizeof a.element, f[0]);
+        element_of_text(f[0], a.element);
         if (!three_coordinates(f, nf, 2, a)) return refuse_short_atom_line("Chem3D file");
         nAtom = i + 1;
         for (int k = 6; k < nf; ++k) {

@@ -143,41 +143,6 @@ bool is_cif_number(const char *s, const char **open = nullptr)
     return p[0] == ')' && p[1] == '\0';
 }
 
-}  // namespace
-
-void cif_element_from(const char *word, char *element)
-{
-    std::memset(element, 0, 4);
-    const unsigned char c0 = static_cast<unsigned char>(word[0]);
-    if (!std::isalpha(c0)) {
-        // No leading letter: the part before a digit or sign, as written.
-        std::size_t n = std::strcspn(word, "0123456789+-()");
-        std::memcpy(element, word, n > 3 ? 3 : n);
-        return;
-    }
-    char two[3] = {static_cast<char>(std::toupper(c0)), 0, 0};
-    if (std::isalpha(static_cast<unsigned char>(word[1]))) {
-        two[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
-        // A two-letter element, or an element letter followed by a site
-        // letter (FeM, OW, HN).
-        if (names_element(two)) {
-            std::memcpy(element, two, 2);
-            return;
-        }
-    }
-    two[1] = 0;
-    if (cut_to_first_letter(two[0]) || !std::isalpha(static_cast<unsigned char>(word[1]))) {
-        element[0] = two[0];
-        return;
-    }
-    // Letters that name no element (a dummy atom Du, Xx), and none cut to D:
-    // kept as written.
-    std::size_t n = std::strcspn(word, "0123456789+-()");
-    std::memcpy(element, word, n > 3 ? 3 : n);
-}
-
-namespace {
-
 // A fractional coordinate: i/j, or a number with its s.u.; "." is 0, as
 // ICSD's files write the number 0 (and 0.5 as .5). False when the word gives
 // none: "?" (unknown), a word that is no number, a number beyond the float
@@ -838,17 +803,12 @@ struct AtomColumns {
     bool u_iso = false;
 };
 
-// A label that begins with Wat (Wat1, WatX4, WAT12) names water's oxygen, as
-// files of hydrates write it; read as a symbol it would be tungsten.
-bool water_label(const char *label) { return strncasecmp(label, "wat", 3) == 0; }
-
 // The element of an atom row: from its type symbol, else from its label.
 void row_element(const char *label, const char *type, char element[4])
 {
     std::memset(element, 0, 4);
-    if (type != nullptr && !is_placeholder(type)) cif_element_from(type, element);
-    else if (label != nullptr && water_label(label)) element[0] = 'O';
-    else if (label != nullptr) cif_element_from(label, element);
+    if (type != nullptr && !is_placeholder(type)) element_of_text(type, element);
+    else if (label != nullptr) element_of_text(label, element);
 }
 
 // The row's type symbol, else its label, gives an element (or letters of

@@ -29,10 +29,3 @@ char cif_symbol_forms(const char *value, char *full, char *reduced, int cap, cha
 // (stored by columns, as in symmpostag) and a translation reduced to [0, 1).
 // False when a component cannot be read.
 bool cif_parse_operation(const char *text, int r[9], float t[3]);
-
-// The element of a label or type symbol: its leading letters, two of them
-// only when they name an element whatever their case (FeM and SiT give Fe
-// and Si, Ob, OW and HN give O, O and H, CA gives Ca, O2- gives O). Letters
-// that name no element are kept as written (at most three). `element` holds
-// four characters.
-void cif_element_from(const char *word, char *element);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "bond_search.h"
 #include "format_table.h"
@@ -36,6 +37,14 @@ const char *after_keyword(const char *line)
 void report_operations_out_of_range(int count)
 {
     report_named_limit("Number of Symmetry Operation out of range", "nPos", count, "MAX_SYMM_POS", MAX_SYMM_POS);
+}
+
+// A symbol that a bond or type line names: the element as the atoms spell
+// it (SI is Si), else as written (XX, any atom).
+std::string bond_end_symbol(const char *text)
+{
+    char element[4];
+    return element_of_text(text, element) ? element : text;
 }
 
 bool has_letter(const char *s)
@@ -111,8 +120,8 @@ int readCMfile(char *path)
             if (std::sscanf(line, "%*s %2s %2s %f", a1, a2, &mx) == 3) {
                 bondsinitag &b = bini[bond_sNum++];
                 std::memset(&b, 0, sizeof b);
-                copy_field(b.A1, sizeof b.A1, a1);
-                copy_field(b.A2, sizeof b.A2, a2);
+                copy_field(b.A1, sizeof b.A1, bond_end_symbol(a1).c_str());
+                copy_field(b.A2, sizeof b.A2, bond_end_symbol(a2).c_str());
                 b.max = mx;
                 b.min = 0.0f;
                 b.mode = 0;
@@ -214,14 +223,15 @@ int readCMfile(char *path)
             // The label is read as a whole word and then cut to 6
             // characters, so that the rest of a long label is never read as
             // a coordinate.
-            char el[3] = "", label[64] = "";
+            // The element is the row's first word whole (Fe3+, Xx3, Du+).
+            char el[64] = "", label[64] = "";
             float x = 0, y = 0, z = 0;
-            if (std::sscanf(line, "%2s %63s %f %f %f", el, label, &x, &y, &z) != 5) continue;
+            if (std::sscanf(line, "%63s %63s %f %f %f", el, label, &x, &y, &z) != 5) continue;
             label[6] = '\0';
             const int i = nAtom++;
             reset_atom_record(i);
             atomtypetag &a = lAtom[i];
-            copy_field(a.element, sizeof a.element, el);
+            element_of_text(el, a.element);
             copy_field(a.label, sizeof a.label, label);
             a.x = x;
             a.y = y;
@@ -252,7 +262,7 @@ int readCMfile(char *path)
             float r = 0, c[3] = {0, 0, 0};
             if (std::sscanf(line, "%3s %f %f %f %f", sym, &r, &c[0], &c[1], &c[2]) == 5) {
                 atomkindtag &t = AtomT[tAtom++];
-                copy_field(t.element, sizeof t.element, sym);
+                copy_field(t.element, sizeof t.element, bond_end_symbol(sym).c_str());
                 t.radius = r;
                 t.color[0] = c[0];
                 t.color[1] = c[1];
@@ -367,7 +377,7 @@ int readCRYfile(char *path)
             const int i = nAtom++;
             reset_atom_record(i);
             atomtypetag &a = lAtom[i];
-            copy_field(a.element, sizeof a.element, el);
+            element_of_text(el, a.element);
             char label[40];
             std::snprintf(label, sizeof label, "%s%d", a.element, serial);
             copy_field(a.label, sizeof a.label, label);

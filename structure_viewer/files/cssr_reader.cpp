@@ -28,23 +28,6 @@ void floats_at(const char *line, std::size_t col, float *a, float *b, float *c)
     std::sscanf(line + col, "%f %f %f", a, b, c);
 }
 
-// The element of an atom label: the characters before its first digit, two
-// letters that name no element cut to their element letter (Ow1 is O); a
-// label that begins with a digit, or whose prefix does not fit the field,
-// takes the symbol rule of the other readers.
-void element_of(int i, const char *label)
-{
-    char *el = lAtom[i].element;
-    std::memset(el, 0, sizeof lAtom[i].element);
-    std::size_t n = std::strcspn(label, "0123456789");
-    if (n >= 1 && n <= 3) {
-        std::memcpy(el, label, n);
-        cut_to_element_letter(el);
-        return;
-    }
-    get_atom_symbol(i, label);
-}
-
 // Orthogonal Å (a along x, b in the xy plane) to fractions of the cell.
 void to_fractional(double p[3])
 {
@@ -170,7 +153,7 @@ int readCSSRfile(char *path)
             return close_structure_file(f, -1);
         }
         copy_field(a.label, sizeof a.label, label);
-        element_of(i, label);
+        get_atom_symbol(i, label);
         if (!molecule && orthogonal == 1) {
             double p[3] = {x, y, z};
             to_fractional(p);

@@ -40,7 +40,7 @@ bool int_field(const char *line, std::size_t from, std::size_t width, int *v)
 }
 
 // One atom of 27 columns: label, x, y, z (fractions times 100000).
-bool read_atom(const char *chunk_line, std::size_t at, int i, float iso, bool fdat)
+bool read_atom(const char *chunk_line, std::size_t at, int i, float iso)
 {
     reset_atom_record(i);
     atomtypetag &a = lAtom[i];
@@ -60,19 +60,7 @@ bool read_atom(const char *chunk_line, std::size_t at, int i, float iso, bool fd
         *c[k] = static_cast<float>(x);
     }
     a.Biso = iso;
-    const std::size_t n = std::strcspn(word, "0123456789");
-    if (!fdat) {
-        copy_field(a.element, sizeof a.element, word);
-        if (n < sizeof a.element) a.element[n] = '\0';
-    } else if (n == 1) {
-        a.element[0] = word[0];
-    } else if (n == 2) {
-        static const char upper[] = "EAGLIRCNOUSBHDFTMYPK";
-        static const char lower[] = "eaglircnousbhdftmypk";
-        a.element[0] = word[0];
-        const char *p = std::strchr(upper, word[1]);
-        a.element[1] = p ? lower[p - upper] : word[1];
-    }
+    element_of_text(word, a.element);
     return true;
 }
 
@@ -153,7 +141,7 @@ int readFDATfile(char *path)
         const int places = last ? r : 3;
         for (int j = 0; j < places; ++j) {
             const int i = last ? 3 * F + j : L + j * F;
-            if (!read_atom(line, 27 * static_cast<std::size_t>(j), i, last ? 0.0f : 1.0f, fdat)) {
+            if (!read_atom(line, 27 * static_cast<std::size_t>(j), i, last ? 0.0f : 1.0f)) {
                 std::printf("The coordinate line %d of the FDAT file is incomplete\n", L + 1);
                 return close_structure_file(f, -1);
             }

@@ -58,12 +58,11 @@ int words_of(const char *line, char (&copy)[kLineCap], char *(&w)[8])
 
 // The atom name and x, y, z of an atom line "NAME CHARGE X Y Z"; false when
 // the line holds no atom of three coordinates.
-bool atom_line(const char *line, char (&name)[kLineCap], float (&xyz)[3])
+bool atom_line(const char *line, char (&name)[kLineCap], float &charge, float (&xyz)[3])
 {
     char copy[kLineCap];
     char *w[8];
     const int nw = words_of(line, copy, w);
-    float charge;
     if (nw < 5 || !fortran_number(w[1], charge)) return false;
     for (int k = 0; k < 3; ++k)
         if (!fortran_number(w[2 + k], xyz[k])) return false;
@@ -71,13 +70,17 @@ bool atom_line(const char *line, char (&name)[kLineCap], float (&xyz)[3])
     return true;
 }
 
-// Stores an atom read by atom_line as the next atom.
-void add_atom(const char *name, const float (&xyz)[3])
+// Stores an atom read by atom_line as the next atom. The name is free text
+// (H, Hydrogen, OXYGEN): the nuclear charge names the element where it is
+// a whole number of the element table, the name otherwise.
+void add_atom(const char *name, float charge, const float (&xyz)[3])
 {
     const int i = nAtom;
     reset_atom_record(i);
     atomtypetag &a = lAtom[i];
-    copy_field(a.element, sizeof a.element, name);
+    const bool whole = std::fabs(charge) < 1000.0f && std::fabs(charge - std::round(charge)) < 1e-4f;
+    if (!whole || !element_of_atomic_number(static_cast<int>(std::round(charge)), a.element))
+        element_of_text(name, a.element);
     copy_field(a.label, sizeof a.label, name);
     a.x = xyz[0];
     a.y = xyz[1];
@@ -383,19 +386,19 @@ int readGAM_MMPfile(char *path)
         int primitives = in_basis ? basis_card(line) : -1;
         if (primitives == -2) return close_structure_file(-1);
         char name[kLineCap];
-        float xyz[3];
+        float charge = 0.0f, xyz[3];
         bool by_name = false;
         if (primitives == 0 && !basis_group) {
             char copy[kLineCap];
             char *w[8];
             by_name = words_of(line, copy, w) > 0 && basis_set_name(w[0]);
         }
-        if (!by_name && atom_line(line, name, xyz)) {
+        if (!by_name && atom_line(line, name, charge, xyz)) {
             if (nAtom >= MAX_ATOMS_IN_ASYMM) {
                 report_atoms_out_of_range(nAtom + 1);
                 return close_structure_file(-1);
             }
-            add_atom(name, xyz);
+            add_atom(name, charge, xyz);
             in_basis = true;
             cards = 0;
             continue;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bond_search.h"
 #include "format_table.h"
 #include "int_words.h"
 #include "integer_fields.h"
@@ -32,14 +33,10 @@ bool head_holds(const char *line, const char *what)
     return contains(head, what);
 }
 
-void print_rule() { std::printf("======================================================\n"); }
-
 void report_aniso_out_of_range()
 {
-    print_rule();
-    std::printf("Number of Thermal Parameters out of range\n mAtom=%i\n MAX_ATOMS_IN_ASYMM=%i\n",
-                MAX_ATOMS_IN_ASYMM, MAX_ATOMS_IN_ASYMM);
-    print_rule();
+    report_named_limit("Number of Thermal Parameters out of range", "mAtom", MAX_ATOMS_IN_ASYMM, "MAX_ATOMS_IN_ASYMM",
+                       MAX_ATOMS_IN_ASYMM);
 }
 
 // A number with its standard uncertainty in parentheses: 5.43(2) is 5.43
@@ -139,7 +136,7 @@ atomtypetag &next_atom_row(const char *el, int num, const char *xs, const char *
     const int i = nAtom++;
     reset_atom_record(i);
     atomtypetag &a = lAtom[i];
-    copy_field(a.element, sizeof a.element, el);
+    element_of_text(el, a.element);
     char letters[16];
     std::size_t n = 0;
     for (; el[n] != '\0' && std::isalpha(static_cast<unsigned char>(el[n])) && n + 1 < sizeof letters; ++n)

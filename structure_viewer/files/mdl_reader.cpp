@@ -79,7 +79,7 @@ bool read_atom_line(const char *line, atomtypetag &a)
     a.x = xyz[0];
     a.y = xyz[1];
     a.z = xyz[2];
-    copy_field(a.element, sizeof a.element, symbol);
+    element_of_text(symbol, a.element);
     return true;
 }
 }  // namespace

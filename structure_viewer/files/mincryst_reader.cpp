@@ -127,7 +127,7 @@ int readMINCRfile(char *path)
         a.y = y;
         a.z = z;
         a.Biso = iso;
-        copy_field(a.element, sizeof a.element, el);
+        element_of_text(el, a.element);
     }
     close_structure_file(f, 0);
     if (nAtom == 0) {

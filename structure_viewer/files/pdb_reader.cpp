@@ -24,7 +24,6 @@ namespace {
 constexpr int kLineCap = 90;
 constexpr int kMaxFields = 45;
 
-
 // Character of the record at `column` (from 1); 0 beyond its end.
 char column_char(const char *record, std::size_t len, int column)
 {
@@ -32,74 +31,29 @@ char column_char(const char *record, std::size_t len, int column)
     return at < len ? record[at] : '\0';
 }
 
-bool is_blank_or_digit(char c) { return c == ' ' || c == '\0' || (c >= '0' && c <= '9'); }
-
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// The element table's symbol that `sym` names in either case ("FE", "fe"
-// and "Fe" name iron's "Fe"); nullptr when no row has it.
-const char *table_symbol(const char *sym)
-{
-    for (const elementtag &row : dPar) {
-        std::size_t k = 0;
-        while (k < sizeof row.symbol && row.symbol[k] != '\0' && sym[k] != '\0' &&
-               std::toupper(static_cast<unsigned char>(row.symbol[k])) ==
-                   std::toupper(static_cast<unsigned char>(sym[k])))
-            ++k;
-        if (k > 0 && (k == sizeof row.symbol || row.symbol[k] == '\0') && sym[k] == '\0') return row.symbol;
-    }
-    return nullptr;
-}
-
-// The letter is an element of one letter, or deuterium.
-bool one_letter_element(char c)
-{
-    return c != '\0' && std::strchr("HBCNOFPSKVYIWUDhbcnofpskvyiwud", c) != nullptr;
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\0'; }
 
 // Element symbol of an atom record: columns 77-78, right-justified, when
-// they hold one (letters and blanks only: "FE", " C", "Fe"); otherwise
-// columns 13-14 of the atom name, where an element of one letter
-// stands in column 14 (" CA " the alpha carbon, "1HB " a hydrogen) and one
-// of two letters in 13-14 ("CA  " calcium, "FE  " iron). A name of four
-// characters that begins with H is a hydrogen (HG11, HE21). A name from
-// which no element follows ("HB2 ", " ZN ") leaves the symbol empty.
+// they hold one (letters and blanks only: "FE", " C", "Fe"); otherwise the
+// atom name of columns 13-16 by PDB's column rule (element_of_text).
 // Files of the old layout keep a line number in columns 77-80 (after an
-// entry code in 73-76: "1HPV 186"): digits there are no element.
-// The format writes symbols in upper case ("FE", "CL"); a symbol that names
-// an element of the table in either case is stored as the table spells it,
-// so that the atom takes that element's radius, colour and bonds and the
-// exports write it so. Any other symbol is kept as it stands.
+// entry code in 73-76: "1HPV 186"): digits there are no element. The format
+// writes symbols in upper case ("FE", "CL"); the atom takes the element as
+// the table spells it.
 void element_of_record(const char *record, std::size_t len, atomtypetag &a)
 {
     const char c77 = column_char(record, len, 77), c78 = column_char(record, len, 78);
     const bool letters_only = (is_blank(c77) || is_letter(c77)) && (is_blank(c78) || is_letter(c78));
-    char sym[4] = {};
-    if (letters_only && !is_blank(c77)) {
-        sym[0] = c77;
-        if (!is_blank(c78)) sym[1] = c78;
-    } else if (letters_only && !is_blank(c78)) {
-        sym[0] = c78;
-    } else {
-        const char c13 = column_char(record, len, 13), c14 = column_char(record, len, 14);
-        const char c16 = column_char(record, len, 16);
-        if ((c13 == 'H' || c13 == 'h') && c16 != '\0' && c16 != ' ') {
-            sym[0] = c13;
-        } else if (is_blank_or_digit(c13) || is_blank_or_digit(c14)) {
-            const char one = is_blank_or_digit(c13) ? c14 : c13;
-            if (one_letter_element(one)) sym[0] = one;
-        } else if (is_letter(c13) && is_letter(c14)) {
-            const char two[3] = {c13, c14, '\0'};
-            if (table_symbol(two) != nullptr) {
-                sym[0] = c13;
-                sym[1] = c14;
-            }
-        }
+    if (letters_only && !(is_blank(c77) && is_blank(c78))) {
+        const char sym[3] = {is_blank(c77) ? c78 : c77, is_blank(c77) || is_blank(c78) ? '\0' : c78, '\0'};
+        element_of_text(sym, a.element);
+        return;
     }
-    const char *spelled = table_symbol(sym);
-    copy_field(a.element, sizeof a.element, spelled != nullptr ? spelled : sym);
+    char name[5] = {};
+    for (int k = 0; k < 4; ++k) name[k] = column_char(record, len, 13 + k);
+    element_of_text(name, a.element, ElementText::pdb_name);
 }
 
 // The kind of a line by its record name, columns 1-6, in either case as

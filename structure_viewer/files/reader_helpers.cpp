@@ -85,46 +85,146 @@ const char *const kElements[] = {
 bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
 char upper(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 char lower(char c) { return is_letter(c) && !is_lower(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The element symbol of letters a, b (b '\0' for one letter) in any case,
+// spelled as the table spells it; nullptr when they name none.
+const char *element_of_letters(char a, char b)
+{
+    const char first = upper(a);
+    const char second = b != '\0' ? lower(b) : '\0';
+    for (const char *e : kElements)
+        if (e[0] == first && e[1] == second) return e;
+    return nullptr;
+}
 }  // namespace
 
 bool names_element(const char *symbol)
 {
     if (symbol == nullptr || !is_letter(symbol[0])) return false;
-    const char first = upper(symbol[0]);
-    const char second = is_letter(symbol[1]) ? lower(symbol[1]) : '\0';
+    const char second = is_letter(symbol[1]) ? symbol[1] : '\0';
     if (second != '\0' && is_letter(symbol[2])) return false;
-    for (const char *e : kElements)
-        if (e[0] == first && e[1] == second) return true;
-    return false;
+    return element_of_letters(symbol[0], second) != nullptr;
 }
 
-bool cut_to_first_letter(char first)
+namespace {
+bool starts_with_letters(const char *p, const char *lower_word)
 {
-    const char one[2] = {first, '\0'};
-    return upper(first) != 'D' && names_element(one);
+    for (; *lower_word; ++p, ++lower_word)
+        if (lower(*p) != *lower_word) return false;
+    return true;
 }
 
-void cut_to_element_letter(char *symbol)
+// The symbol of a text that names no element, as the file writes it: what
+// stands before a digit, sign, parenthesis, prime, dot, underscore or blank
+// (Du of Du1 and Du+, Q of Q1, R# of R#), at most 3 characters.
+void symbol_as_written(const char *p, char element[4])
 {
-    if (is_letter(symbol[0]) && is_letter(symbol[1]) && symbol[2] == '\0' && !names_element(symbol) &&
-        cut_to_first_letter(symbol[0]))
-        symbol[1] = '\0';
+    std::size_t n = 0;
+    while (n < 3 && p[n] != '\0' && std::strchr("0123456789+-()'._ \t\r\n", p[n]) == nullptr) ++n;
+    std::memcpy(element, p, n);
+}
+
+// Two letters of an element and a small letter after them are a word (Hoh,
+// Carbon), not the element with a site letter (FeM1) nor an element letter
+// with site letters (Oll, Ow1).
+bool is_word(const char *p)
+{
+    return is_letter(p[0]) && is_lower(p[1]) && is_lower(p[2]) && element_of_letters(p[0], p[1]) != nullptr;
+}
+
+// The general rule for a type symbol, a label or a POTCAR name from p on
+// (leading blanks and digits passed).
+bool element_of_symbol(const char *p, char element[4])
+{
+    // Water's oxygen, as hydrates write it (Wat, WAT, Wat1); read by its
+    // letters it would be tungsten.
+    if (starts_with_letters(p, "wat")) {
+        element[0] = 'O';
+        return true;
+    }
+    std::size_t n = 0;
+    while (is_letter(p[n])) ++n;
+    // A dummy atom (Du, DU, Du1, DUM) is no deuterium.
+    if (n == 0 || starts_with_letters(p, "du")) {
+        symbol_as_written(p, element);
+        return false;
+    }
+    if (is_word(p)) {
+        symbol_as_written(p, element);
+        return false;
+    }
+    // The two-letter test comes first (CA is calcium, FeM1 iron); else the
+    // first letter with a site letter after it (OW1, Ob1, HN1, DW1).
+    const char *e = n >= 2 ? element_of_letters(p[0], p[1]) : nullptr;
+    if (e == nullptr) e = element_of_letters(p[0], '\0');
+    if (e == nullptr) {
+        symbol_as_written(p, element);
+        return false;
+    }
+    copy_field(element, 4, e);
+    return true;
+}
+
+bool pdb_blank_or_digit(char c) { return c == ' ' || c == '\0' || is_digit(c); }
+
+// PDB's column rule for an atom name of four columns: an element of one
+// letter stands in column 14 (" CA " the alpha carbon), one of two letters
+// in 13-14 ("CA  " calcium); a name of four characters that begins with H
+// is a hydrogen (HG11). A name that gives no element so is read by the
+// general rule (HB2, OW1).
+bool element_of_pdb_name(const char *name, char element[4])
+{
+    char col[5] = {' ', ' ', ' ', ' ', '\0'};
+    for (int k = 0; k < 4 && name[k] != '\0'; ++k) col[k] = name[k];
+    const char *p = col;
+    while (*p == ' ' || is_digit(*p)) ++p;
+    if (*p == '\0') {
+        symbol_as_written(p, element);
+        return false;
+    }
+    // Water, a dummy and a word of small letters (Hoh) as in any text.
+    if (starts_with_letters(p, "wat") || starts_with_letters(p, "du") || is_word(p))
+        return element_of_symbol(p, element);
+    const char *e = nullptr;
+    if (upper(col[0]) == 'H' && col[3] != ' ')
+        e = element_of_letters('H', '\0');
+    else if (pdb_blank_or_digit(col[0]) || pdb_blank_or_digit(col[1]))
+        e = element_of_letters(pdb_blank_or_digit(col[0]) ? col[1] : col[0], '\0');
+    else if (is_letter(col[0]) && is_letter(col[1]))
+        e = element_of_letters(col[0], col[1]);
+    if (e == nullptr) return element_of_symbol(p, element);
+    copy_field(element, 4, e);
+    return true;
+}
+}  // namespace
+
+bool element_of_text(const char *text, char element[4], ElementText kind)
+{
+    std::memset(element, 0, 4);
+    if (text == nullptr) return false;
+    if (kind == ElementText::pdb_name) return element_of_pdb_name(text, element);
+    const char *p = text;
+    while (*p == ' ' || *p == '\t' || is_digit(*p)) ++p;
+    return element_of_symbol(p, element);
+}
+
+bool element_of_atomic_number(int z, char element[4])
+{
+    std::memset(element, 0, 4);
+    // XSF's dummy atom, a point of a vector field.
+    if (z == 0) {
+        element[0] = 'X';
+        return false;
+    }
+    if (z < 1 || z > NUM_ELEMENTS) return false;
+    copy_field(element, 4, dPar[z - 1].symbol);
+    return true;
 }
 
 void get_atom_symbol(int i, const char *label)
 {
     if (i < 0 || i >= MAX_ATOMS_IN_ASYMM) return;
-    char *sym = lAtom[i].element;
-    std::memset(sym, 0, sizeof lAtom[i].element);
-    const char *p = label;
-    while (*p && (is_digit(*p) || is_lower(*p))) ++p;
-    if (*p == '\0') return;
-    sym[0] = p[0];
-    if (p[1] == '\0') return;
-    char second = p[1] == '(' ? p[2] : p[1];
-    // Only a lower-case letter continues a symbol: O-2 and O' are oxygen.
-    if (is_lower(second)) sym[1] = second;
-    cut_to_element_letter(sym);
+    element_of_text(label, lAtom[i].element);
 }
 
 int Up2Lo(char *s)

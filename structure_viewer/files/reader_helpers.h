@@ -35,19 +35,32 @@ int checkEmptyLine(const char *line);
 // element (H to Og, or D for deuterium): Fe, FE, Fe3, O- and D do; X, Du,
 // Q, Xx, Wat and an empty symbol do not.
 bool names_element(const char *symbol);
-// A name whose first two letters name no element is cut to its first letter
-// when that letter names an element (O in Ow1, H in Hb2, the labels' rule),
-// except D: Du, a dummy atom, is not deuterium.
-bool cut_to_first_letter(char first);
-// A symbol of two letters that name no element is cut so, in place (Ow gives
-// O, Hb gives H; Du and Xx stay as they are).
-void cut_to_element_letter(char *symbol);
 
-// Element symbol of atom i (0 <= i < MAX_ATOMS_IN_ASYMM) from its label:
-// leading digits and lower-case letters are skipped, the next character is
-// the first letter, and the one after it (or after a '(') is the second
-// letter when it is a lower-case letter, unless cut_to_element_letter cuts
-// it (Ow1 gives O; Du1 gives Du, a symbol that names no element).
+// What kind of text a file gives for an atom's element, where the rule
+// differs: a type symbol, an atom label or name, a POTCAR name (symbol),
+// or a PDB atom name of four columns read without element columns.
+enum class ElementText { symbol, pdb_name };
+
+// The element that a file's text names, for every reader: into `element`
+// as the element table spells it (SI, si give Si), and true. Leading blanks
+// and digits are passed (1Ca is Ca). Wat, WAT, Wat1 are water's oxygen; the
+// two letters name the element when they do (CA is calcium, FeM1 iron),
+// else the first letter with a site letter after it (OW1 and Ob1 are O, HN1
+// H, DW1 deuterium); what follows the letters is no part of them (Fe3+,
+// Si', C(1), Fe_pv, H.75). A dummy atom (Du, DU, Du+, DUM), a word (two
+// letters of an element and a small one: Hoh, Carbon), and letters that name no element (Q, X2, Xx3, Zz,
+// LP, *) give false, with `element` holding the symbol as the file writes
+// it (at most 3 characters; empty when the text has no letters), for the
+// line that leaves the atom out. A PDB atom name keeps PDB's column rule
+// (" CA " carbon, "CA  " calcium, "HG11" hydrogen) before the general one.
+bool element_of_text(const char *text, char element[4], ElementText kind = ElementText::symbol);
+// The element of an atomic number of the element table into `element`, and
+// true; 0 is the dummy X (false, to be left out); another number leaves
+// `element` empty (false).
+bool element_of_atomic_number(int z, char element[4]);
+
+// Element symbol of atom i (0 <= i < MAX_ATOMS_IN_ASYMM) from its label, by
+// element_of_text.
 void get_atom_symbol(int i, const char *label);
 // Lowers A, B, C, D, N, M in place; returns the length.
 int Up2Lo(char *s);

@@ -275,9 +275,7 @@ int readMXDfile(char *path)
         }
         atomkindtag &t = AtomT[k];
         std::memset(&t, 0, sizeof t);
-        copy_field(t.element, sizeof t.element, tok);
-        if (std::strlen(t.element) == 2 && std::strchr("ABCDEFGHIKLMNOPRSTUY", t.element[1]))
-            t.element[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(t.element[1])));
+        element_of_text(tok, t.element);
     }
     if (kinds < 0) {
         std::printf("The MXDORTO file (%s) ends before its atom kinds\n", path);

@@ -38,16 +38,15 @@ std::string companion_name(const char *path)
     return p.substr(0, dot + 1) + "out";
 }
 
-// The element of a potential name: the part before its first '_' (else its
-// first '-'), so Fe_pv and Fe_sv_GW give Fe; at most three characters.
+// The element of a potential name (Fe_pv, Fe_sv_GW, H.75, Ga_d) or of a
+// word of the symbol line (Fe, Fe/abc), by the one rule of the readers; a
+// name of no element stays as written, for the line that leaves its atoms
+// out.
 Symbol element_of_potential(const char *token)
 {
-    std::string t(token);
-    std::size_t cut = t.find('_');
-    if (cut == std::string::npos) cut = t.find('-');
-    if (cut != std::string::npos) t.resize(cut);
-    if (t.size() > 3) t.resize(3);
-    return t;
+    char element[4];
+    element_of_text(token, element);
+    return element;
 }
 
 // The elements of the first run of POTCAR lines, one per line in order; -1
@@ -202,11 +201,7 @@ int readVASPfile(char *path)
     }
     const bool symbols_in_file = is_symbol_line(line.c_str());
     if (symbols_in_file) {
-        for (const std::string &w : words(line.c_str())) {
-            Symbol s = w.substr(0, w.find_first_of("_/-"));
-            if (s.size() > 3) s.resize(3);
-            kinds.push_back(s);
-        }
+        for (const std::string &w : words(line.c_str())) kinds.push_back(element_of_potential(w.c_str()));
         if (!elements_fit(kinds)) return close_structure_file(-1);
         if (!next_line(line)) {
             std::printf("The VASP file (%s) ends before its atom counts\n", path);

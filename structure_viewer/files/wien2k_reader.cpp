@@ -331,18 +331,8 @@ int readWIEN_ASSEfile(char *path)
     cCellX.b *= kBohr;
     cCellX.c *= kBohr;
 
-    // Element: the label's first letter upper-cased and a second letter as it
-    // stands; a digit or mark after the first letter is no part of it (O1 is
-    // oxygen).
-    for (int i = 0; i < nAtom; ++i) {
-        atomtypetag &a = lAtom[i];
-        std::memset(a.element, 0, sizeof a.element);
-        const unsigned char c0 = static_cast<unsigned char>(a.label[0]);
-        if (!std::isalpha(c0) || c0 > 127) continue;
-        a.element[0] = static_cast<char>(std::toupper(c0));
-        const unsigned char c1 = static_cast<unsigned char>(a.label[1]);
-        if (std::isalpha(c1) && c1 <= 127) a.element[1] = static_cast<char>(c1);
-    }
+    // The element of each label, by the one rule of the readers (OA is O).
+    for (int i = 0; i < nAtom; ++i) element_of_text(lAtom[i].label, lAtom[i].element);
     set_atoms_name();
     p1_ending();
     return 0;

@@ -69,22 +69,17 @@ void copy_significant_lines(FILE *f, Copy &copy)
     }
 }
 
-// Element symbol of the element-table row with atomic number z; empty when
-// no row holds it.
-void element_of_number(int z, char *element, std::size_t cap)
-{
-    element[0] = '\0';
-    for (int r = 0; r < NUM_ELEMENTS; ++r)
-        if (dPar[r].Z == z) {
-            copy_field(element, cap, dPar[r].symbol);
-            return;
-        }
-}
-
 bool has_nonzero_digit(const char *word)
 {
     for (; *word; ++word)
         if (*word >= '1' && *word <= '9') return true;
+    return false;
+}
+
+bool has_letter(const char *word)
+{
+    for (; *word; ++word)
+        if ((*word >= 'A' && *word <= 'Z') || (*word >= 'a' && *word <= 'z')) return true;
     return false;
 }
 
@@ -103,17 +98,22 @@ bool read_atom_line(const std::string &line, bool &symbols, char *element, std::
 {
     char word[kLineCap];
     if (std::sscanf(line.c_str(), "%255s", word) != 1) return false;
-    if (!symbols && !has_nonzero_digit(word)) symbols = true;
+    // A word with a letter is a symbol, digits after it too (X2, Q1).
+    if (!symbols && (!has_nonzero_digit(word) || has_letter(word))) symbols = true;
     if (symbols && !all_digits(word)) {
         if (std::sscanf(line.c_str(), "%255s %f %f %f", word, &r[0], &r[1], &r[2]) != 4) return false;
-        copy_field(element, cap, word);
+        char symbol[4];
+        element_of_text(word, symbol);
+        copy_field(element, cap, symbol);
     } else {
         int z = 0;
         const char *rest = nullptr;
         if (read_int_word(line.c_str(), z, "atomic number", 0, &rest) != 1 ||
             std::sscanf(rest, "%f %f %f", &r[0], &r[1], &r[2]) != 3)
             return false;
-        element_of_number(z, element, cap);
+        char symbol[4];
+        element_of_atomic_number(z, symbol);
+        copy_field(element, cap, symbol);
     }
     return std::isfinite(r[0]) && std::isfinite(r[1]) && std::isfinite(r[2]);
 }

@@ -42,7 +42,7 @@ int readXYZfile(char *path)
         for (char *d = std::strpbrk(el, "0123456789"); d; d = std::strpbrk(el, "0123456789")) {
             *d = '\0';
         }
-        copy_field(a.element, sizeof a.element, el);
+        element_of_text(el, a.element);
         nAtom = i + 1;
         extent.note(a.x, a.y, a.z);
     }

@@ -140,24 +140,6 @@ TEST(CifSymbol, CompactForms)
     EXPECT_EQ(std::string(full).size(), 7u);
 }
 
-TEST(CifElement, LeadingLettersThatNameAnElement)
-{
-    const struct {
-        const char *word, *element;
-    } cases[] = {
-        {"FeM", "Fe"}, {"FeT", "Fe"}, {"SiT", "Si"}, {"SrA", "Sr"}, {"Ob", "O"},   {"OW", "O"},
-        {"HN", "H"},   {"C(11)", "C"}, {"Ca1", "Ca"}, {"CA", "Ca"},  {"O2-", "O"},  {"Fe3+", "Fe"},
-        {"D1", "D"},   {"Cl2", "Cl"},  {"N", "N"},    {"Q1", "Q"},   {"Lp1", "Lp"}, {"12", ""},
-        // A name that is no element is not cut to D, deuterium.
-        {"Du", "Du"},  {"Du1", "Du"},  {"DUM", "DUM"}, {"Dw1", "Dw"}, {"Xx", "Xx"},  {"Zz", "Zz"},
-    };
-    for (const auto &c : cases) {
-        char el[4] = "xyz";
-        cif_element_from(c.word, el);
-        EXPECT_STREQ(el, c.element) << c.word;
-    }
-}
-
 TEST(CifOperation, Texts)
 {
     int r[9];
@@ -541,12 +523,13 @@ TEST_F(CifFile, HostileInputIsCutOrRefused)
                               "'\n";
     std::string out;
     EXPECT_EQ(read_text(longs, &out), -1);
-    // A type of letters that name no element is cut to three of them, and
+    // An over-long type is cut to its element (Na and site letters); a
+    // word of letters that names no element is cut to three of them, and
     // its atom is left out.
     ASSERT_EQ(read_text("data_t\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n_symmetry_Int_Tables_number "
                         "99999999999\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
                         "_atom_site_fract_y\n_atom_site_fract_z\n" +
-                        std::string(400, 'L') + " Na" + std::string(50, 'a') + " 0.25 0.5(99999999999999) 0." +
+                        std::string(400, 'L') + " Na" + std::string(50, 'A') + " 0.25 0.5(99999999999999) 0." +
                         std::string(2000, '7') + "\nX2 " + std::string(50, 'e') + " 0 0 0\n",
                         &out),
               0);

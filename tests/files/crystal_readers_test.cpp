@@ -282,7 +282,7 @@ TEST_F(CrystalReaders, OverLongTextsAreCutToTheirFields)
     cry.replace(0, 10, "300 " + longword.substr(0, 80));
     ASSERT_EQ(read(write("long.cry", cry), 5), 0) << console_;
     EXPECT_LT(std::strlen(Title), sizeof Title);
-    EXPECT_STREQ(lAtom[0].element, "Ti1");
+    EXPECT_STREQ(lAtom[0].element, "Ti");
     EXPECT_EQ(std::strlen(lAtom[0].label), sizeof lAtom[0].label - 1);
 }
 
@@ -671,12 +671,15 @@ TEST_F(CrystalReaders, FdatFillsItsAtomsColumnByColumn)
     l.push_back(row);
     std::snprintf(row, sizeof row, "%-5s%7d%7d%7d", "C6", 60000, 0, 0);
     l.push_back(row);
-    // A label of three letters gives no element: the file is refused at
-    // the line of that atom.
+    // A label that names no element: its atom is left out, named by the
+    // line that gives it.
     std::vector<std::string> bad = l;
     bad[6].replace(bad[6].find("MG5 "), 4, "ABC5");
-    EXPECT_EQ(read(write("bad.fdt", join(bad, bad.size())), 7), -1);
-    EXPECT_NE(console_.find("Atom 6 has no element: line 7 of the file gives it none: CA1"), std::string::npos)
+    EXPECT_EQ(read(write("bad.fdt", join(bad, bad.size())), 7), 0) << console_;
+    EXPECT_EQ(nAtom, 6);
+    EXPECT_NE(console_.find("The symbol ABC names no element: 1 atom of that symbol is left out (the first at line 7 "
+                            "of the file: CA1"),
+              std::string::npos)
         << console_;
     ASSERT_EQ(read(write("seven.fdt", join(l, l.size())), 7), 0) << console_;
     ASSERT_EQ(nAtom, 7);

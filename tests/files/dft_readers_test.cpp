@@ -125,7 +125,7 @@ TEST_F(DftReaders, XsfSymbolLinesAndDegenerateMolecules)
     ASSERT_EQ(read(18, write("s.xsf", "ATOMS\nC 0 0 0\n8 1.2 0 0\nH2 0 1 0\n")), 0);
     EXPECT_STREQ(lAtom[0].element, "C");
     EXPECT_STREQ(lAtom[1].element, "O");
-    EXPECT_STREQ(lAtom[2].element, "H2");
+    EXPECT_STREQ(lAtom[2].element, "H");
     ASSERT_EQ(read(18, write("s.xsf", "PRIMVEC\n4 0 0\n0 5 0\n0 0 6\nPRIMCOORD\n2 1\nC 0 0 0\n8 1 0 0\n")), 0);
     EXPECT_STREQ(lAtom[1].element, "O");
     // one atom at the origin: a finite box, no NaN
@@ -625,10 +625,11 @@ TEST_F(DftReaders, VaspHostileFilesAreRefused)
         EXPECT_NE(out_.find(c.message), std::string::npos) << out_;
         EXPECT_EQ(nAtom, 0);
     }
-    // The limit counts distinct elements: 100 of them are too many, 104
-    // kinds of two elements are read.
+    // The limit counts distinct elements: 100 of them (the table's 96 and
+    // four symbols of none) are too many, 104 kinds of two elements are read.
     std::string kinds = "x\n1.0\n1 0 0\n0 1 0\n0 0 1\n";
-    for (int i = 0; i < 100; ++i) kinds += std::string{static_cast<char>('A' + i / 26), static_cast<char>('a' + i % 26), ' '};
+    for (const elementtag &row : dPar) kinds += std::string(row.symbol) + " ";
+    kinds += "Xa Xb Xc Xd ";
     EXPECT_EQ(read(16, write("h.vasp", kinds + "\n")), -1);
     EXPECT_NE(out_.find("tAtom=100\n MAX_ATOM_TYPES=99"), std::string::npos) << out_;
     std::string two = "x\n1.0\n10 0 0\n0 10 0\n0 0 10\n", counts, places;

@@ -176,8 +176,8 @@ TEST_F(ReadData, FailuresLeaveAnEmptyModel)
         // element follows.
         {"no_element.pdb", 14,
          "HETATM    1  C   UNL     1       0.000   0.000   0.000  1.00  0.00\n"
-         "HETATM    2 HB2  UNL     1       1.000   0.000   0.000  1.00  0.00\nEND\n",
-         "Atom 2 has no element: line 2 of the file gives it none: HETATM    2 HB2"},
+         "HETATM    2  12  UNL     1       1.000   0.000   0.000  1.00  0.00\nEND\n",
+         "Atom 2 has no element: line 2 of the file gives it none: HETATM    2  12"},
         {"no_element.f01", 21, "head\n 8 1 0 0 0\n200 1 1 0 0\n-\n 0 Unit\n",
          "has no element: line 3 of the file gives it none: 200 1 1 0 0"},
         {"no_element.amc", 1,

@@ -769,6 +769,12 @@ TEST_F(MoleculeReaders, GamessInputsAreReadAsGamessReadsThem)
         {"scale", " $CONTRL COORD=UNIQUE $END\n $DATA\nH2S\nC1\nS 16.0 5.0 5.0 5.1\n   N31 6 1.0 1.0 1.0 1.0\n\n"
                   "H 1.0 5.0 6.0 4.2\n   N31 6 1.0 1.0 1.0\n\nH 1.0 5.0 4.0 4.2\n   n31 6 1.2\n\n $END\n",
          {"S", "H", "H"}},
+        // The first word is a free name, as the format's own examples name
+        // atoms in full: the nuclear charge names the element (Carbon is no
+        // calcium); a charge that is no whole number leaves it to the name.
+        {"names", " $DATA\nnames\nC1\nHydrogen 1.0 5.0 5.0 5.0\nCarbon 6.0 6.0 5.0 5.0\nOXYGEN 8.0 7.2 5.0 5.0\n"
+                  "Chlorine 17.0 5.0 6.7 5.0\nCl 17.5 5.0 3.3 5.0\n $END\n",
+         {"H", "C", "O", "Cl", "Cl"}},
         {"fortran", " $DATA\nwater, STO-3G\nC1\nO 8.0D0 5.0D+00 5.0d0 0.51173D+01\n   S 3\n"
                     "     1 0.1307093214D+03 0.1543289673D+00\n     2 0.2380886605D+02 0.5353281423D+00\n"
                     "     3 0.6443608313D+01 0.4446345422D+00\n   L 1 1.0D0\n     1 0.5033151319D+01 "

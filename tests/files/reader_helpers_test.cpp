@@ -75,16 +75,14 @@ TEST(SkipLines, StopsAtTheEndOfTheFile)
 
 TEST(AtomSymbol, FromLabels)
 {
+    // The label examples of the symbol rule; the texts of every format go
+    // through the readers in element_table_test.
     const struct {
         const char *label, *symbol;
     } cases[] = {
         {"Fe1", "Fe"}, {"O12", "O"}, {"C(1)", "C"}, {"1Ca", "Ca"}, {"Si'", "Si"}, {"Ca2+", "Ca"},
-        {"H1A", "H"},  {"O-2", "O"}, {"O'", "O"},   {"Fe3+", "Fe"}, {"12Mg", "Mg"}, {"", ""},
-        {"abc", ""},   {"N", "N"},   {"C(", "C"},
-        // An element letter and a site letter give the element; a name that
-        // is no element is not cut to one (Du, a dummy atom, is no D).
-        {"Ow1", "O"},  {"Hb2", "H"}, {"Cg1", "C"},  {"Du1", "Du"}, {"Dw1", "Dw"}, {"Xx1", "Xx"},
-        {"D2", "D"},   {"Q1", "Q"},
+        {"H1A", "H"},  {"O-2", "O"}, {"O'", "O"},   {"12Mg", "Mg"}, {"", ""},    {"N", "N"},
+        {"C(", "C"},
     };
     for (const auto &c : cases) {
         std::memcpy(lAtom[3].element, "ZZZ", 4);
@@ -103,7 +101,7 @@ TEST(AtomSymbol, NamesAnElement)
     } cases[] = {
         {"Fe", true}, {"FE", true}, {"fe", true},  {"Fe3", true}, {"O-", true}, {"D", true},
         {"Og", true}, {"Es", true}, {"X", false},  {"Du", false}, {"Q", false}, {"Xx", false},
-        {"Zz", false}, {"Wat", false}, {"", false}, {"*", false}, {"1", false}, {nullptr, false},
+        {"Zz", false}, {"Wat", false}, {"Hoh", false}, {"FeM", false}, {"", false}, {"*", false}, {"1", false}, {nullptr, false},
     };
     for (const auto &c : cases) EXPECT_EQ(names_element(c.symbol), c.element) << (c.symbol ? c.symbol : "null");
 }
