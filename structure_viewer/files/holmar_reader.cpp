@@ -34,8 +34,8 @@ constexpr double kTiny = 1.1920928955078125e-07;
 
 bool has(const std::string &s, const char *w) { return s.find(w) != std::string::npos; }
 
-// The file's lines, and where each ends in the file (the offset just past
-// its line end), by which a console line names the file's line of an atom.
+// The lines of the file; `ends` (when given) gets the offset just past each,
+// for the console lines that name a line of the file.
 bool read_lines(const char *path, std::vector<std::string> &lines, std::vector<long> *ends = nullptr)
 {
     FILE *f = std::fopen(path, "r");
@@ -51,7 +51,7 @@ bool read_lines(const char *path, std::vector<std::string> &lines, std::vector<l
         std::ungetc(c, f);
         get_line(buf, kLineCap, f);
         lines.emplace_back(buf);
-        if (ends) ends->push_back(std::ftell(f));
+        if (ends != nullptr) ends->push_back(std::ftell(f));
     }
     return close_structure_file(f, 0) == 0;
 }
@@ -162,8 +162,8 @@ int checkINSphase1(char *path, int *layout)
 int readINSfile(char *path, int /*phase: the first phase is always read*/)
 {
     std::vector<std::string> lines;
-    std::vector<long> ends;
-    if (!read_lines(path, lines, &ends)) return -1;
+    std::vector<long> line_ends;
+    if (!read_lines(path, lines, &line_ends)) return -1;
     const int n = static_cast<int>(lines.size());
     int layout[INS_LAYOUT_SIZE];
     int atoms = 0;
@@ -254,11 +254,11 @@ int readINSfile(char *path, int /*phase: the first phase is always read*/)
             }
             current = nAtom++;
             reset_atom_record(current);
-            set_atom_line_end(current, ends[static_cast<std::size_t>(i)]);
+            set_atom_line_end(current, line_ends[static_cast<std::size_t>(i)]);
             lAtom[current].Biso = 0.0f;
             for (float &v : lAtom[current].aniso) v = 0.0f;
             if (!f.empty()) copy_field(lAtom[current].label, sizeof lAtom[current].label, f[0].c_str());
-            if (f.size() > 1) copy_field(lAtom[current].element, sizeof lAtom[current].element, f[1].c_str());
+            if (f.size() > 1) element_of_text(f[1].c_str(), lAtom[current].element);
             nv = 0;
             k = 2;
         }
@@ -290,12 +290,6 @@ int readINSfile(char *path, int /*phase: the first phase is always read*/)
     if (nPos > 0) {
         XYZ_to_Matrix(centro);
         Check_Lattice_Type();
-    }
-
-    // 11. Ionic species name their element.
-    for (int i = 0; i < nAtom; ++i) {
-        char *e = lAtom[i].element;
-        e[std::strcspn(e, "-+0123456789")] = '\0';
     }
     return 0;
 }
