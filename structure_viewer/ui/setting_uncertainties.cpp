@@ -48,24 +48,24 @@ void row_covariance(int i, double cov[3][3])
         for (int k = 0; k < 3; ++k) cov[j][k] = j == k ? double(su[j]) * su[j] : 0.0;
 }
 
-// M cov M^T, for n = 3 or 6.
+// out = M in M^T (N = 3 or 6); out may be in.
 template <int N>
-void congruence(const double M[N][N], double cov[N][N])
+void congruence(const double (&M)[N][N], const double (&in)[N][N], double (&out)[N][N])
 {
-    double t[N][N], out[N][N];
+    double t[N][N], r[N][N];
     for (int i = 0; i < N; ++i)
         for (int k = 0; k < N; ++k) {
             double s = 0.0;
-            for (int j = 0; j < N; ++j) s += M[i][j] * cov[j][k];
+            for (int j = 0; j < N; ++j) s += M[i][j] * in[j][k];
             t[i][k] = s;
         }
     for (int i = 0; i < N; ++i)
         for (int k = 0; k < N; ++k) {
             double s = 0.0;
             for (int j = 0; j < N; ++j) s += t[i][j] * M[k][j];
-            out[i][k] = s;
+            r[i][k] = s;
         }
-    std::memcpy(cov, out, sizeof out);
+    std::memcpy(out, r, sizeof r);
 }
 
 float su_of(double variance) { return variance > 0.0 ? float(std::sqrt(variance)) : 0.0f; }
@@ -96,24 +96,16 @@ void metric_and_derivatives(const double p[6], double G[3][3], double dG[6][3][3
 
 void cell_change_jacobian(const double cell[6], const double P[3][3], double J[6][6])
 {
-    double G[3][3], dG[6][3][3];
+    double G[3][3], dG[6][3][3], Pm[3][3];
     metric_and_derivatives(cell, G, dG);
-    auto transformed = [&P](const double (&M)[3][3], double (&out)[3][3]) {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                double s = 0.0;
-                for (int k = 0; k < 3; ++k)
-                    for (int l = 0; l < 3; ++l) s += P[i][k] * M[k][l] * P[j][l];
-                out[i][j] = s;
-            }
-    };
+    std::memcpy(Pm, P, sizeof Pm);
     double Gn[3][3];
-    transformed(G, Gn);
+    congruence<3>(Pm, G, Gn);
     double len[3];
     for (int i = 0; i < 3; ++i) len[i] = std::sqrt(Gn[i][i]);
     for (int q = 0; q < 6; ++q) {
         double d[3][3];
-        transformed(dG[q], d);
+        congruence<3>(Pm, dG[q], d);
         double dlen[3];
         for (int i = 0; i < 3; ++i) {
             dlen[i] = len[i] > 0.0 ? d[i][i] / (2.0 * len[i]) : 0.0;
@@ -167,7 +159,7 @@ void SettingUncertainties::step(const float old_cell[6], const matrtag &P, bool 
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) Pd[r][k] = P.m[3 * r + k];
     cell_change_jacobian(p, Pd, J);
-    congruence<6>(J, cell_);
+    congruence<6>(J, cell_, cell_);
     if (!rows_too) return;
     // x' = Q^T x with Q = P^-1
     const matrtag C = TM(RM(P));
@@ -175,7 +167,7 @@ void SettingUncertainties::step(const float old_cell[6], const matrtag &P, bool 
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) Cd[r][k] = C.m[3 * r + k];
     const int n = edit_atom_count < MAX_ATOMS_IN_ASYMM ? edit_atom_count : MAX_ATOMS_IN_ASYMM;
-    for (int i = 0; i < n; ++i) congruence<3>(Cd, carried_rows[i].cov);
+    for (int i = 0; i < n; ++i) congruence<3>(Cd, carried_rows[i].cov, carried_rows[i].cov);
 }
 
 void SettingUncertainties::store(int free_angle, bool rows_too) const

@@ -23,7 +23,6 @@ import itertools
 import math
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
@@ -31,7 +30,8 @@ import gemmi
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from setting_oracle import MONO_B_TO_C, MONO_CHOICE_DOWN, MONO_CHOICE_UP, chain  # noqa: E402
+from setting_oracle import (MONO_B_TO_C, MONO_CHOICE_DOWN, MONO_CHOICE_UP, cell_from_metric, chain,  # noqa: E402
+                            metric, report, run)
 
 BOND_LIMIT = 2.05  # Å: the molecule's bonds, no contact between molecules
 # Three cells along each axis: whatever the setting, some molecule is whole.
@@ -51,13 +51,6 @@ SIX = {
     6: chain(MONO_CHOICE_UP, MONO_CHOICE_UP, STEP_3_4, STEP_4_5, STEP_4_5),
 }
 assert np.allclose(np.array(MONO_CHOICE_DOWN) @ np.array(MONO_CHOICE_UP), np.eye(3))
-
-
-def run(driver, *args):
-    r = subprocess.run([driver, *args], capture_output=True, text=True)
-    if r.returncode != 0:
-        sys.exit(f"toka-driver {' '.join(args)} failed ({r.returncode}):\n{r.stdout}{r.stderr}")
-    return r.stdout
 
 
 def number(text):
@@ -84,16 +77,9 @@ class Structure:
             self.sites[row[0]] = [number(row[i]) for i in (1, 2, 3)]
 
 
-def cell_parameters(g):
-    a, b, c = (math.sqrt(g[i][i]) for i in range(3))
-    return np.array([a, b, c, math.degrees(math.acos(g[1][2] / (b * c))),
-                     math.degrees(math.acos(g[0][2] / (a * c))), math.degrees(math.acos(g[0][1] / (a * b)))])
-
-
-def metric(p):
-    a, b, c = p[:3]
-    ca, cb, cg = (math.cos(math.radians(x)) for x in p[3:])
-    return np.array([[a * a, a * b * cg, a * c * cb], [a * b * cg, b * b, b * c * ca], [a * c * cb, b * c * ca, c * c]])
+def new_cell(p, P):
+    """Cell parameters of the axes P (rows) of the cell p."""
+    return np.array(cell_from_metric(P @ metric(gemmi.UnitCell(*p)) @ P.T))
 
 
 def propagated_cell(st, P):
@@ -109,8 +95,8 @@ def propagated_cell(st, P):
         up, down = p0.copy(), p0.copy()
         up[k] += h
         down[k] -= h
-        J[:, k] = (cell_parameters(P @ metric(up) @ P.T) - cell_parameters(P @ metric(down) @ P.T)) / (2 * h)
-    return cell_parameters(P @ metric(p0) @ P.T), np.sqrt((J ** 2) @ var)
+        J[:, k] = (new_cell(up, P) - new_cell(down, P)) / (2 * h)
+    return new_cell(p0, P), np.sqrt((J ** 2) @ var)
 
 
 def as_exported(expected, printed_su, decimals):
@@ -264,10 +250,7 @@ def main():
             else:
                 fails = check_step_numbers(Structure(src), Structure(out), P)
                 fails += check_measurements(driver, out, refs[src], relabels)
-            print(("FAIL " if fails else "ok   ") + name)
-            for f in fails:
-                print("     " + f)
-            failed = failed or bool(fails)
+            failed = report(name, fails) or failed
     sys.exit(1 if failed else 0)
 
 
