@@ -134,6 +134,15 @@ float completed_iso(const atomtypetag &at)
     return use_iso == 1 ? 1.0f / kEightPi2 : 1.0f;
 }
 
+void displacement_tensor(const atomtypetag &at, float aniso[6])
+{
+    if (full_diagonal(at)) {
+        for (int c = 0; c < 6; ++c) aniso[c] = at.aniso[c];
+        return;
+    }
+    tensor_from_u(iso_as_u(at.Biso), Btype, aniso);
+}
+
 void check_iso_uniso_parameters()
 {
     if (use_aniso != 0 && use_aniso != 1) return;
@@ -143,7 +152,7 @@ void check_iso_uniso_parameters()
         if (is_zero(at.Biso)) {
             at.Biso = completed_iso(at);
         } else if (use_aniso == 1 && !full_diagonal(at)) {
-            tensor_from_u(iso_as_u(at.Biso), Btype, at.aniso);
+            displacement_tensor(at, at.aniso);
             at.aniso_origin = ANISO_DERIVED;
         }
     }

@@ -22,6 +22,13 @@ void check_iso_uniso_parameters();
 // default B = 1 A^2 (U = 1/(8 pi^2) A^2).
 float completed_iso(const atomtypetag &at);
 
+// The six anisotropic values (of the kind Btype) that stand for the
+// displacement of `at`: its own tensor where the diagonal is given, else the
+// tensor of its isotropic value. The completion derives the same tensor for
+// an atom that has an isotropic value and no tensor; the ellipsoids draw an
+// atom from it.
+void displacement_tensor(const atomtypetag &at, float aniso[6]);
+
 // Replaces placeholder tensors (diagonal 0.001, no off-diagonal terms) of
 // atoms with an isotropic value by the tensor of that isotropic value.
 void check_iso_uniso_parameters1();

@@ -14,6 +14,7 @@
 #include "reader_helpers.h"
 #include "rebuild_pipeline.h"
 #include "setting_transforms.h"
+#include "setting_uncertainties.h"
 #include "shell_services.h"
 #include "space_groups.h"
 #include "symmetry_ops.h"
@@ -140,6 +141,8 @@ const char *edit_setting_name()
 
 void initial_new_edit_file_settings(const char *dir)
 {
+    // A new working copy: no covariance of an earlier one is carried on.
+    forget_carried_uncertainties();
     edit_title[0] = '\0';
     edit_group = 1;
     edit_group_index = 0;

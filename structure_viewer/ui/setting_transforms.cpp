@@ -6,6 +6,7 @@
 
 #include "editor_atom_table.h"
 #include "editor_working_copy.h"
+#include "setting_uncertainties.h"
 
 double edit_ubeta_old[6];
 double edit_ubeta_new[6];
@@ -418,11 +419,16 @@ bool update_monoclinic_param()
                 return false;
             }
     }
+    // The s.u. follow each step to first order (setting_uncertainties.h).
+    const int free_before = monoclinic_unique_c(p) ? 5 : 4, free_after = monoclinic_unique_c(n) ? 5 : 4;
+    SettingUncertainties su(free_before);
     for (int s = 0; s < steps; ++s) {
         if (is_u) factors_for(cells[s], cells[s + 1]);
         for (int k = 0; k < 6; ++k) edit_cell[k] = cells[s + 1][k];
+        su.step(cells[s], matrix_of(P[s]), edit_update_params != 0);
         if (edit_update_params) transform_rows(matrix_of(P[s]), tensors, is_u);
     }
+    su.store(free_after, edit_update_params != 0);
     edit_show_current_row();
     for (int k = 0; k < 6; ++k) edit_cell_on[k] = k < 3;
     edit_cell_on[monoclinic_unique_c(n) ? 5 : 4] = 1;

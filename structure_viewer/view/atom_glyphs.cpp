@@ -14,6 +14,7 @@
 #include "matrix3.h"
 #include "model_globals.h"
 #include "scene_settings.h"
+#include "thermal_params.h"
 
 float termMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 ellipsoid_axes ellAtom[3000];
@@ -433,7 +434,9 @@ bool make_th_ellips(int i)
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(termMatrix, identity, sizeof termMatrix);
     if (t < 0 || t >= 3000) return false;
-    const float* u = lAtom[t].aniso;
+    // An atom without a tensor of its own is drawn from its isotropic value.
+    float u[6];
+    displacement_tensor(lAtom[t], u);
     double f[6];
     for (int c = 0; c < 6; ++c) f[c] = Btype == 0 ? TR[c] : 1.0 / 19.7392088;
     matrtag U = {{float(u[0] * f[0]), float(u[3] * f[3]), float(u[4] * f[4]),

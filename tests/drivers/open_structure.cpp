@@ -2,6 +2,7 @@
 // headless drivers and toka-picture.
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 
 #include "driver_commands.h"
 #include "format_table.h"
@@ -40,4 +41,28 @@ bool structure_built(const char *path)
     if (nXYZ > 0 || nAtom <= 0) return true;
     std::printf("The structure of %s builds no atom\n", path);
     return false;
+}
+
+bool parse_drawing_span(const char *lo, const char *hi, DrawingSpan &out)
+{
+    char *end_lo = nullptr, *end_hi = nullptr;
+    const double l = std::strtod(lo, &end_lo), h = std::strtod(hi, &end_hi);
+    if (end_lo == lo || *end_lo != '\0' || end_hi == hi || *end_hi != '\0' || !std::isfinite(l) ||
+        !std::isfinite(h) || !(l < h)) {
+        std::fprintf(stderr, "--range needs two numbers LO < HI, not %s %s\n", lo, hi);
+        return false;
+    }
+    out.set = true;
+    out.lo = static_cast<float>(l);
+    out.hi = static_cast<float>(h);
+    return true;
+}
+
+void apply_drawing_span(const DrawingSpan &span)
+{
+    if (!span.set) return;
+    for (int k = 0; k < 3; ++k) {
+        range[2 * k] = span.lo;
+        range[2 * k + 1] = span.hi;
+    }
 }

@@ -1,9 +1,11 @@
-// toka-driver setting IN SETTING OUT.cif: reads IN, opens the structure
-// editor's working copy on it as Edit does, changes the setting to SETTING as
-// the "Setting: " spinner does, applies the working copy to the model and
-// writes the CIF export OUT. SETTING is the model's setting number: for the
-// orthorhombic groups 1 to 12 (7 to 12 with origin choice 2, which the
-// structure must already have), for the others 1 to the group's settings.
+// toka-driver setting IN SETTING[,SETTING...] OUT.cif: reads IN, opens the
+// structure editor's working copy on it as Edit does, changes the setting to
+// each SETTING in turn as the "Setting: " spinner does (all in the one
+// working copy, as a user steps through settings before OK), applies the
+// working copy to the model and writes the CIF export OUT. SETTING is the
+// model's setting number: for the orthorhombic groups 1 to 12 (7 to 12 with
+// origin choice 2, which the structure must already have), for the others 1
+// to the group's settings.
 // toka-driver origin IN OUT.cif: the same with the other origin choice of a
 // two-origin group (48, 50, 59, 68, 70).
 // Both check "Update parameters with current settings" first, so that the
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver_commands.h"
 #include "editor_working_copy.h"
@@ -49,21 +52,32 @@ int apply_and_export(const char *out)
     return exportCIFfile(&path[0]) == 0 ? 0 : 1;
 }
 
-int setting_cmd(int argc, char **argv)
+// The settings of "S[,S...]", each 1 to 12; false for any other text.
+bool parse_settings(const char *text, std::vector<int> &out)
 {
-    char *end = nullptr;
-    const long wanted = argc == 4 ? std::strtol(argv[2], &end, 10) : 0;
-    if (argc != 4 || !end || *end != '\0' || wanted < 1 || wanted > 12) {
-        std::fprintf(stderr, "setting needs IN SETTING OUT.cif with SETTING 1 to 12\n");
-        return 2;
+    out.clear();
+    const char *p = text;
+    for (;;) {
+        char *end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p || v < 1 || v > 12) return false;
+        out.push_back(int(v));
+        if (*end == '\0') return true;
+        if (*end != ',') return false;
+        p = end + 1;
     }
-    if (!open_editor_on(argv[1])) return 1;
-    int spinner = int(wanted);
+}
+
+// Moves the spinner to the model's setting `wanted`; false, with the reason,
+// when the structure cannot take it.
+bool change_setting_to(int wanted)
+{
+    int spinner = wanted;
     if (edit_system == 2) {
         if ((spinner - 1) / 6 != edit_origin) {
             std::printf("Setting %d needs origin choice %d; the structure has origin choice %d\n", spinner,
                         (spinner - 1) / 6 + 1, edit_origin + 1);
-            return 1;
+            return false;
         }
         spinner -= 6 * edit_origin;
     }
@@ -71,14 +85,26 @@ int setting_cmd(int argc, char **argv)
         std::printf("The structure keeps the symmetry operations of its file (group %d): it has no setting to "
                     "change to\n",
                     cCellX.SGnum);
-        return 1;
+        return false;
     }
     if (spinner > edit_setting_count()) {
-        std::printf("Group %d has no setting %d here\n", edit_group, int(wanted));
-        return 1;
+        std::printf("Group %d has no setting %d here\n", edit_group, wanted);
+        return false;
     }
     edit_setting = spinner;
-    if (!edit_change_setting()) return 1;
+    return edit_change_setting();
+}
+
+int setting_cmd(int argc, char **argv)
+{
+    std::vector<int> wanted;
+    if (argc != 4 || !parse_settings(argv[2], wanted)) {
+        std::fprintf(stderr, "setting needs IN SETTING[,SETTING...] OUT.cif with each SETTING 1 to 12\n");
+        return 2;
+    }
+    if (!open_editor_on(argv[1])) return 1;
+    for (int w : wanted)
+        if (!change_setting_to(w)) return 1;
     return apply_and_export(argv[3]);
 }
 
@@ -97,6 +123,6 @@ int origin_cmd(int argc, char **argv)
     return apply_and_export(argv[2]);
 }
 
-DriverCommand reg_setting("setting", "setting IN SETTING OUT.cif", setting_cmd);
+DriverCommand reg_setting("setting", "setting IN SETTING[,SETTING...] OUT.cif", setting_cmd);
 DriverCommand reg_origin("origin", "origin IN OUT.cif", origin_cmd);
 }  // namespace

@@ -1,6 +1,7 @@
-// toka-driver measure FILE I J [K [L]]: reads FILE as the shell does and
-// prints what the distance (two atoms), angle (three) or torsion tool (four)
-// prints on the console for those displayed atoms (the indices of `dump`).
+// toka-driver measure FILE I J [K [L]] [--range LO HI]: reads FILE as the
+// shell does and prints what the distance (two atoms), angle (three) or
+// torsion tool (four) prints on the console for those displayed atoms (the
+// indices of `dump` with the same --range).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +24,17 @@ bool atom_index(const char *text, int &out)
 
 int measure_cmd(int argc, char **argv)
 {
+    DrawingSpan span;
+    if (argc >= 4 && std::strcmp(argv[argc - 3], "--range") == 0) {
+        if (!parse_drawing_span(argv[argc - 2], argv[argc - 1], span)) return 2;
+        argc -= 3;
+    }
     if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "measure needs FILE I J [K [L]]\n");
+        std::fprintf(stderr, "measure needs FILE I J [K [L]] [--range LO HI]\n");
         return 2;
     }
     if (!open_structure(argv[1], nullptr)) return 1;
+    apply_drawing_span(span);
     load_data(2);
     const int n = argc - 2;
     int a[4];
@@ -48,5 +55,5 @@ int measure_cmd(int argc, char **argv)
     return 0;
 }
 
-DriverCommand reg_measure("measure", "measure FILE I J [K [L]]", measure_cmd);
+DriverCommand reg_measure("measure", "measure FILE I J [K [L]] [--range LO HI]", measure_cmd);
 }  // namespace

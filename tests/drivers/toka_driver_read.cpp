@@ -5,10 +5,12 @@
 // more than the builder's limit) exits with status 1 (a scene of a cell
 // alone holds no atom to build). --bond adds a bond specification before the
 // rebuild (so the bonded build can be timed without printing every atom).
-// toka-driver dump FILE [FORMAT] [--bond A1 A2 MAX]: the same steps, then one
-// line per displayed atom "atom INDEX LABEL ELEMENT X Y Z" (fractional), per
-// bond "bond I J LENGTH" (Å) and per polyhedron "poly CENTRE FACES". --bond
-// adds a bond specification before the rebuild.
+// toka-driver dump FILE [FORMAT] [--bond A1 A2 MAX] [--range LO HI]: the same
+// steps, then one line per displayed atom "atom INDEX LABEL ELEMENT X Y Z"
+// (fractional), per bond "bond I J LENGTH" (Å) and per polyhedron
+// "poly CENTRE FACES". --bond adds a bond specification before the rebuild;
+// --range draws LO to HI along each axis (as the Boundary dialog sets it) in
+// place of the unit cell, so that molecules the cell cuts are shown whole.
 // toka-driver save IN OUT [--bond A1 A2 MAX]: reads IN (with the bond
 // specification added) and writes the scene file OUT.
 #include <cmath>
@@ -29,13 +31,18 @@
 namespace {
 void rebuild() { load_data(2); }
 
-// FILE [FORMAT] [--bond A1 A2 MAX]: false when the words are none of these.
-bool parse_file_args(int argc, char **argv, const char *&file, const char *&format, const char *bond[3])
+// FILE [FORMAT] [--bond A1 A2 MAX] [--range LO HI] (the range only where
+// `span` is given): false when the words are none of these.
+bool parse_file_args(int argc, char **argv, const char *&file, const char *&format, const char *bond[3],
+                     DrawingSpan *span = nullptr)
 {
     file = format = nullptr;
     bond[0] = bond[1] = bond[2] = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bond") == 0) {
+        if (span && std::strcmp(argv[i], "--range") == 0) {
+            if (i + 2 >= argc || !parse_drawing_span(argv[i + 1], argv[i + 2], *span)) return false;
+            i += 2;
+        } else if (std::strcmp(argv[i], "--bond") == 0) {
             if (i + 3 >= argc) return false;
             bond[0] = argv[i + 1];
             bond[1] = argv[i + 2];
@@ -100,12 +107,14 @@ void fractional_of(const atomtag &a, double f[3])
 int dump_cmd(int argc, char **argv)
 {
     const char *file, *format, *bond[3];
-    if (!parse_file_args(argc, argv, file, format, bond)) {
-        std::fprintf(stderr, "dump needs FILE [FORMAT] [--bond A1 A2 MAX]\n");
+    DrawingSpan span;
+    if (!parse_file_args(argc, argv, file, format, bond, &span)) {
+        std::fprintf(stderr, "dump needs FILE [FORMAT] [--bond A1 A2 MAX] [--range LO HI]\n");
         return 2;
     }
     if (!open_structure(file, format)) return 1;
     add_bond_spec(bond);
+    apply_drawing_span(span);
     rebuild();
     for (int i = 0; i < nXYZ; ++i) {
         double f[3];
@@ -136,6 +145,6 @@ int save_cmd(int argc, char **argv)
 }
 
 DriverCommand reg_read("read", "read FILE [FORMAT] [--bond A1 A2 MAX]", read_cmd);
-DriverCommand reg_dump("dump", "dump FILE [FORMAT] [--bond A1 A2 MAX]", dump_cmd);
+DriverCommand reg_dump("dump", "dump FILE [FORMAT] [--bond A1 A2 MAX] [--range LO HI]", dump_cmd);
 DriverCommand reg_save("save", "save IN OUT [--bond A1 A2 MAX]", save_cmd);
 }  // namespace

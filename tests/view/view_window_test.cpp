@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "atom_glyphs.h"
 #include "display_lists.h"
 #include "format_table.h"
@@ -98,10 +100,9 @@ void set_bond(int k, const char* a1, const char* a2, float max)
 
 // Reads a fixture, sets one bond specification and the drawing range and
 // builds the crystal (which compiles the lists).
-void load(const char* fixture, int format, const char* a1, const char* a2, float max, float hi)
+void load_path(const std::string& path, int format, const char* a1, const char* a2, float max, float hi)
 {
     use_bundled_data();
-    std::string path = std::string(TEST_FIXTURES_DIR) + fixture;
     std::vector<char> p(path.begin(), path.end());
     p.push_back('\0');
     glutSetWindow(main_window);
@@ -119,6 +120,10 @@ void load(const char* fixture, int format, const char* a1, const char* a2, float
     set_lights();
     start_TOKA = 1;
     ASSERT_GT(nXYZ, 0);
+}
+void load(const char* fixture, int format, const char* a1, const char* a2, float max, float hi)
+{
+    load_path(std::string(TEST_FIXTURES_DIR) + fixture, format, a1, a2, max, hi);
 }
 
 struct rgb {
@@ -659,6 +664,67 @@ TEST_F(ViewWindow, TensorThatIsNotPositiveDefiniteDrawsTheIsotropicSphere)
     EXPECT_TRUE(c.finite) << "NaN vertices from the flat tensor";
     draw_frame();
     EXPECT_TRUE(write_png(std::string(VIEW_SHOT_DIR) + "/ellipsoids_flat_tensor.png", frame_pixels, tw, th));
+}
+
+// An atom whose file gives no displacement (U iso "?", no aniso row) has the
+// default U of B = 1 A^2 in the model; the ellipsoids draw it as the sphere
+// of that U, as they draw the same atom with a U of its own, and say nothing
+// of a tensor it never had.
+TEST_F(ViewWindow, AtomWithoutDisplacementIsTheSphereOfTheUTheModelHolds)
+{
+    const std::string fixture = std::string(TEST_FIXTURES_DIR) + "cif/quartz_si_without_u.cif";
+    std::string text;
+    {
+        FILE* f = std::fopen(fixture.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << fixture;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        std::fclose(f);
+    }
+    const size_t at = text.find("? Uiso");
+    ASSERT_NE(at, std::string::npos);
+    const struct {
+        const char* u_text;  // Si1's U as the file gives it
+        double u;            // the U the model holds, Å²
+        double radius50;     // 50 % radius of the sphere, Å
+    } cases[] = {{"?", 1.0 / (8 * M_PI * M_PI), 0.173}, {"0.007", 0.007, 0.1287}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("U iso ") + c.u_text);
+        std::string variant = text;
+        variant.replace(at, 1, c.u_text);
+        char path[] = "/tmp/toka_si_without_u_XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, variant.data(), variant.size()), ssize_t(variant.size()));
+        close(fd);
+        load_path(path, 3, "Si", "O", 1.7f, 1.0f);
+        std::remove(path);
+        ASSERT_EQ(use_aniso, 1);
+        atom_type = 1;
+        Probability = 50;
+        testing::internal::CaptureStdout();
+        int si = 0;
+        for (int i = 0; i < nXYZ; ++i) {
+            const int t = m[i].site;
+            if (std::strcmp(lAtom[t].label, "Si1") != 0) continue;
+            ++si;
+            EXPECT_TRUE(make_th_ellips(i)) << "atom " << i;
+            const ellipsoid_axes e = ellAtom[t];
+            EXPECT_NEAR(e.a, std::sqrt(c.u), 2e-5) << "atom " << i;
+            EXPECT_NEAR(e.b, e.a, 2e-6);
+            EXPECT_NEAR(e.c, e.a, 2e-6);
+            EXPECT_NEAR(e.a * probability_radius(50), c.radius50, 5e-4);
+        }
+        set_display_List();
+        draw_frame();
+        std::fflush(stdout);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_GT(si, 0);
+        EXPECT_EQ(console.find("not positive definite"), std::string::npos) << console;
+        EXPECT_TRUE(write_png(std::string(VIEW_SHOT_DIR) + "/ellipsoids_si_u_" + (c.u_text[0] == '?' ? "none" : c.u_text) +
+                                  ".png",
+                              frame_pixels, tw, th));
+    }
 }
 
 }  // namespace

@@ -254,6 +254,62 @@ TEST_F(EditorCore, MonoclinicWithoutUpdateChangesOnlyTheCell)
     expect_row(0, 0.1f, 0.2f, 0.3f, 0.0f);
 }
 
+// The s.u. of the monoclinic steps: x' = -z, y' = y, z' = x - z for 1 -> 2
+// and x = z' - x', z = -x' back. A row whose s.u. were typed in between
+// starts from them alone; the others come back as they were.
+TEST_F(EditorCore, MonoclinicStepCarriesTheUncertaintiesOfTheRowsAsTheyStand)
+{
+    open(1, 14);
+    set_cell(5, 6, 7, 90, 100, 90);
+    const float su[2][3] = {{0.001f, 0.002f, 0.003f}, {0.0004f, 0.0005f, 0.0006f}};
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 3; ++k) edit_xyz_su[k] = su[i][k];
+        add_atom(i == 0 ? "A1" : "A2", 0.1f, 0.2f, 0.3f + 0.1f * i);
+    }
+    change_setting(2);
+    EXPECT_FLOAT_EQ(edit_atoms[0].sx, 0.003f);
+    EXPECT_FLOAT_EQ(edit_atoms[0].sy, 0.002f);
+    EXPECT_FLOAT_EQ(edit_atoms[0].sz, float(std::sqrt(0.001 * 0.001 + 0.003 * 0.003)));
+    edit_cur_atom = 1;
+    update_structure_param();
+    const float typed[3] = {0.0007f, 0.0008f, 0.0009f};
+    for (int k = 0; k < 3; ++k) edit_xyz_su[k] = typed[k];
+    ASSERT_TRUE(get_navigator_selection(NAV_UPDATE));
+    change_setting(1);
+    EXPECT_FLOAT_EQ(edit_atoms[0].sx, 0.001f);
+    EXPECT_FLOAT_EQ(edit_atoms[0].sy, 0.002f);
+    EXPECT_FLOAT_EQ(edit_atoms[0].sz, 0.003f);
+    EXPECT_FLOAT_EQ(edit_atoms[1].sx, float(std::sqrt(0.0007 * 0.0007 + 0.0009 * 0.0009)));
+    EXPECT_FLOAT_EQ(edit_atoms[1].sy, 0.0008f);
+    EXPECT_FLOAT_EQ(edit_atoms[1].sz, 0.0007f);
+}
+
+// With the check box clear the cell and its s.u. change, the rows do not;
+// the angles that the new setting fixes at 90 carry no s.u.
+TEST_F(EditorCore, MonoclinicWithoutUpdateMovesOnlyTheCellUncertainties)
+{
+    open(1, 14);
+    set_cell(5, 6, 7, 90, 100, 90);
+    const float cell_su[6] = {0.001f, 0.002f, 0.003f, 0.01f, 0.05f, 0.01f};
+    for (int k = 0; k < 6; ++k) edit_cell_su[k] = cell_su[k];
+    for (int k = 0; k < 3; ++k) edit_xyz_su[k] = 0.001f * (k + 1);
+    add_atom("A1", 0.1f, 0.2f, 0.3f);
+    edit_update_params = 0;
+    // 1 -> 4, through the sum axes of 2 and 3, relabels the axes in the
+    // end: a' = c, b' = a, c' = b, gamma' = beta, and so their s.u.
+    change_setting(4);
+    expect_cell(7, 5, 6, 90, 90, 100);
+    EXPECT_NEAR(edit_cell_su[0], 0.003f, 1e-7f);
+    EXPECT_NEAR(edit_cell_su[1], 0.001f, 1e-7f);
+    EXPECT_NEAR(edit_cell_su[2], 0.002f, 1e-7f);
+    EXPECT_EQ(edit_cell_su[3], 0.0f);
+    EXPECT_EQ(edit_cell_su[4], 0.0f);
+    EXPECT_NEAR(edit_cell_su[5], 0.05f, 1e-6f);
+    EXPECT_EQ(edit_atoms[0].sx, 0.001f);
+    EXPECT_EQ(edit_atoms[0].sy, 0.002f);
+    EXPECT_EQ(edit_atoms[0].sz, 0.003f);
+}
+
 TEST_F(EditorCore, OrthorhombicSettingOneToTwo)
 {
     open(1, 19);

@@ -61,6 +61,14 @@ def origin_shift(hm):
     return [t / gemmi.Op.DEN for t in op.tran]
 
 
+def report(name, fails):
+    """Prints a case's outcome and its faults; true when it failed."""
+    print(("FAIL " if fails else "ok   ") + name)
+    for f in fails:
+        print("     " + f)
+    return bool(fails)
+
+
 def run(driver, *args):
     r = subprocess.run([driver, *args], capture_output=True, text=True)
     if r.returncode != 0:
@@ -224,11 +232,7 @@ def main():
     failed = False
     with tempfile.TemporaryDirectory() as tmp:
         for case in cases:
-            fails = check(driver, fx, tmp, *case)
-            print(("FAIL " if fails else "ok   ") + case[0])
-            for f in fails:
-                print("     " + f)
-            failed = failed or bool(fails)
+            failed = report(case[0], check(driver, fx, tmp, *case)) or failed
     sys.exit(1 if failed else 0)
 
 
