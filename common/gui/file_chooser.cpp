@@ -137,7 +137,7 @@ bool file_name_taken(const char *path, const char *takes)
     for (std::size_t from = 0; from <= patterns.size();) {
         std::size_t end = patterns.find(';', from);
         if (end == std::string::npos) end = patterns.size();
-        if (fnmatch(patterns.substr(from, end - from).c_str(), name, 0) == 0) return true;
+        if (fnmatch(patterns.substr(from, end - from).c_str(), name, FNM_CASEFOLD) == 0) return true;
         from = end + 1;
     }
     return false;

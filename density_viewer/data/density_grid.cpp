@@ -13,6 +13,7 @@
 #include "cell_shape.h"
 #include "density_scene_file.h"
 #include "density_services.h"
+#include "format_keys.h"
 #include "file_kind.h"
 #include "files_read.h"
 #include "grid_resolution.h"
@@ -136,13 +137,6 @@ void close_periodic_layers(DensityGrid &g)
     std::memcpy(v + g.at(0, 0, n2 - 1), v, n0 * n1 * sizeof(float));
 }
 
-int first_format_key(const char *ext, const FormatKey *keys, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        if (strcasestr(ext, keys[i].key) != nullptr) return keys[i].code;
-    return -1;
-}
-
 const char kEdGridNames[] = "*.*ed";
 
 namespace {
@@ -181,6 +175,16 @@ int density_format_of_name(const char *name)
     if (!dot) return -1;
     if (ed_grid_name(name)) return FMT_ELEN;
     return format_by_key(dot + 1);
+}
+
+int ruma_saved_type_of_name(const char *path)
+{
+    switch (density_format_of_name(path)) {
+    case FMT_SCENE: return 0;
+    case FMT_ELEN: return 1;
+    case FMT_GSAS: return 2;
+    default: return -1;
+    }
 }
 
 namespace {
