@@ -164,7 +164,8 @@ void set_isosurface_origin();
 // Steps of the rebuild that need no display: frame, isosurface (plain or
 // coloured, see textureID), cut faces, box corners and edges, origin. The GL
 // rebuild load_data (lists/density_lists.h) calls it before it empties and
-// compiles the lists. Returns TOTAL_T: -1 when a part of the surface could
+// compiles the lists. Returns TOTAL_T (0 for a surface of no triangles, whose
+// faces, box and origin are built all the same): -1 when a part of the surface could
 // not be built (the isosurface or any cut face, past a limit or out of
 // memory; the reason in surface_failure_text). A failed rebuild keeps no
 // part of the new surface (ISO and the faces are emptied, their memory given

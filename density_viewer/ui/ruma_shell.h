@@ -156,6 +156,12 @@ void openfile_control();
 // Loads FileName as format fileID and sets the viewer up for the new data
 // set; a failed read shows the message box and keeps what was shown.
 void open_file();
+// The file name, format and level of the data shown (FileName, fileID,
+// OBJLEV), kept by the Open dialog before it stores the values of the file
+// to open, and given back when that file is not found or cannot be read: the
+// data shown keeps its own name in every window and in a saved scene.
+void keep_shown_file();
+void restore_shown_file();
 
 // ---- file dialogs ----
 void open_filename_dialog(int window, int format);

@@ -468,6 +468,49 @@ TEST(RumaSlices, ASliceThatRunsOutOfMemoryKeepsTheSliceShownWithItsMessage)
     }
 }
 
+// A refused slice leaves the polygons of the slice shown: recoloured
+// afterwards, with the memory there, the slice shown is drawn again from
+// them in the new palette.
+TEST(RumaSlices, ARefusedSliceLeavesTheSliceShownToBeRecoloured)
+{
+    start({example(false)});
+    ASSERT_EQ(start_RUMA, 1);
+    view_from_a_corner();
+    GLUI *w = open_dialog("Slices", "Slices");
+    ASSERT_NE(w, nullptr);
+    int width = 0, height = 0;
+    std::vector<unsigned char> without, shown, recoloured;
+    ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, without, width, height));
+    ASSERT_TRUE(click(control(w, "(100)")));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    const int polygons = TOTAL_P[0];
+    ASSERT_GT(polygons, 4);
+    ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, shown, width, height));
+    ASSERT_FALSE(shown == without) << "the slice is not drawn";
+
+    // (1 1 1) without the memory for its lists: refused.
+    for (const char *e : {"k: ", "l: "}) ASSERT_TRUE(type_text(control(w, e), "1"));
+    display_list_memory_limit = 1;
+    ASSERT_TRUE(click(control(w, "Show planes")));
+    const bool boxed = pump_until(message_shown, 5000);
+    display_list_memory_limit = 0;
+    ASSERT_TRUE(boxed) << "no message box";
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    ASSERT_TRUE(confirm_message());
+    EXPECT_EQ(TOTAL_P[0], polygons);
+    EXPECT_EQ(plane[0].size(), polygons);
+
+    // Recoloured with the memory there (code 40).
+    ASSERT_TRUE(choose_item(control(w, "Palette: "), "Gray"));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    EXPECT_EQ(palette_hkl, 2);
+    EXPECT_EQ(TOTAL_P[0], polygons);
+    ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, recoloured, width, height));
+    EXPECT_FALSE(recoloured == without) << "the slice shown is gone";
+    EXPECT_FALSE(recoloured == shown) << "the slice is not recoloured";
+    write_window_png(main_window, RUMA_Display, (kShots + "/slice_recoloured_after_refusal.png").c_str());
+}
+
 TEST(RumaSlices, APlaneOfNoIndicesAfterAFailedSurfaceOpensNoMessage)
 {
     start({example(false), "-l0.5"});

@@ -110,6 +110,10 @@ void restore_slices(const SlicesShown &s)
 struct SliceRequest {
     SlicesShown shown = slices_shown();
     bool built[3] = {false, false, false};   // plane[s] holds a new slice (or none)
+    // The polygons of the slices shown in the slots the request builds,
+    // kept until it ends: a request that fails gives them back, so that a
+    // later recolouring finds the slice shown.
+    objVector<MSLICES> kept[3];
     bool failed = false;
 
     // The slice into plane[s] and its polygon count in TOTAL_P[s]; the
@@ -119,6 +123,7 @@ struct SliceRequest {
     void build(int s, const short *hkl, float position, int kind)
     {
         float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
+        if (!built[s]) plane[s].swap(kept[s]);
         built[s] = true;
         int n = kind < 3 ? make_shortcut_plane(s, kind, DELC, ORIGIN, level, factor, position, NPIX, HMIN, HMAX)
                          : make_plane(s, hkl, DELC, level, factor, position, NPIX, HMIN, HMAX);
@@ -129,8 +134,8 @@ struct SliceRequest {
     // Compiles lists 9 + first .. 9 + last when every slice was built and
     // the GL library has the room for them. Else the request fails whole,
     // as a surface does: nothing of its slices is kept, the lists keep the
-    // picture shown, the settings go back to those it was drawn with, and
-    // the message box says why.
+    // picture shown, its polygons, counts and the settings it was drawn
+    // with go back, and the message box says why.
     void show(int first, int last)
     {
         if (last < first) return;
@@ -142,7 +147,7 @@ struct SliceRequest {
         for (int s = 0; s < 3; ++s)
             if (built[s]) {
                 plane[s].clear();
-                TOTAL_P[s] = 0;
+                plane[s].swap(kept[s]);
             }
         open_message_dialog(main_window, 5, surface_failure_text);
     }
