@@ -14,6 +14,7 @@
 #include "density_scene_file.h"
 #include "density_services.h"
 #include "format_keys.h"
+#include "window_title.h"
 #include "file_kind.h"
 #include "files_read.h"
 #include "grid_resolution.h"
@@ -158,9 +159,7 @@ int format_by_key(const char *ext)
 
 bool ed_grid_name(const char *path)
 {
-    const char *name = std::strrchr(path, '\\');
-    if (name == nullptr) name = std::strrchr(path, '/');
-    name = name == nullptr ? path : name + 1;
+    const char *name = file_name_part(path);
     if (fnmatch(kEdGridNames, name, FNM_CASEFOLD) != 0) return false;
     // An extension that holds the key of another format (water.cube_shifted,
     // Fe2O3.vasp_relaxed) names that format, as it did before any name
@@ -179,7 +178,10 @@ int density_format_of_name(const char *name)
 
 int ruma_saved_type_of_name(const char *path)
 {
-    switch (density_format_of_name(path)) {
+    // The file name alone: a dot of a folder's name (dir.rmq/scene) gives
+    // the name no extension.
+    const char *name = file_name_part(path);
+    switch (density_format_of_name(name)) {
     case FMT_SCENE: return 0;
     case FMT_ELEN: return 1;
     case FMT_GSAS: return 2;

@@ -181,6 +181,10 @@ int rebuild_surface_geometry(bool (*drawable)() = nullptr);
 // A new data set was read: the picture shown is not one of its surfaces, and
 // a surface of it that fails keeps the settings it was asked with.
 void forget_shown_surface();
+// Whether the frame of the scene (cell box, edges, origin) is that of the
+// grid loaded: false from the load of a grid until a rebuild of it
+// succeeds, so after its first surface failed.
+bool frame_is_of_this_grid();
 
 // Colouring-grid settings of the rebuild.
 extern int textureID;          // 1: colour the isosurface by the second grid

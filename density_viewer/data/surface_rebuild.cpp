@@ -234,6 +234,8 @@ int shown_as(SurfaceSettings asked)
 
 void forget_shown_surface() { shown_is_of_this_grid = false; }
 
+bool frame_is_of_this_grid() { return shown_is_of_this_grid; }
+
 int rebuild_surface_geometry(bool (*drawable)())
 {
     const SceneFrame before = current_frame();

@@ -146,7 +146,7 @@ int axis_pixels(const std::vector<unsigned char> &rgb)
 // level at the grid's largest value, and one above it.
 TEST(RumaWindow, ALevelAtTheGridsMaximumShowsTheCellAndTheAxes)
 {
-    // 12 points per axis with values in [-1, 0.5] and one point 1.0.
+    // 12 points per axis with values in [-0.9, 0.5] and one point 1.0.
     const std::string grid = work_dir() + "peak.ked";
     {
         std::ofstream f(grid);
@@ -154,7 +154,7 @@ TEST(RumaWindow, ALevelAtTheGridsMaximumShowsTheCellAndTheAxes)
         for (int k = 0; k < 12; ++k)
             for (int j = 0; j < 12; ++j)
                 for (int i = 0; i < 12; ++i) {
-                    const double v = i == 5 && j == 6 && k == 7 ? 1.0 : -1 + 1.5 * ((i * 7 + j * 13 + k * 29) % 17) / 16.0;
+                    const double v = i == 5 && j == 6 && k == 7 ? 1.0 : -0.9 + 1.4 * ((i * 7 + j * 13 + k * 29) % 17) / 16.0;
                     f << v << (i % 6 == 5 ? "\n" : " ");
                 }
     }

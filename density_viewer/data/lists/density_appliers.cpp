@@ -123,6 +123,15 @@ struct SliceRequest {
     void build(int s, const short *hkl, float position, int kind)
     {
         float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
+        if (!frame_is_of_this_grid()) {
+            // The first surface of the grid failed: the scene has no cell of
+            // this grid to draw a slice in, so the request is refused.
+            std::snprintf(surface_failure_text, sizeof surface_failure_text,
+                          "No surface of this grid is shown to place it in.");
+            std::printf("The slice could not be built: %s\n", surface_failure_text);
+            failed = true;
+            return;
+        }
         if (!built[s]) plane[s].swap(kept[s]);
         built[s] = true;
         int n = kind < 3 ? make_shortcut_plane(s, kind, DELC, ORIGIN, level, factor, position, NPIX, HMIN, HMAX)
