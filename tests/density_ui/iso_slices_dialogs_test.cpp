@@ -513,8 +513,9 @@ TEST(RumaSlices, ARefusedSliceLeavesTheSliceShownToBeRecoloured)
 }
 
 // After the first surface of a grid failed there is no cell of the grid to
-// draw a slice in: a slice asked for, from the list or as the current
-// plane, is refused with its message rather than built where it is not seen.
+// draw a slice in: a slice asked for, from the list, as the current plane
+// or ticked in the list at OK, is refused with its message rather than
+// built where it is not seen or left out without a word.
 TEST(RumaSlices, ASliceAfterARefusedFirstSurfaceIsRefusedWithItsMessage)
 {
     display_list_memory_limit = 1;
@@ -540,7 +541,8 @@ TEST(RumaSlices, ASliceAfterARefusedFirstSurfaceIsRefusedWithItsMessage)
         const char *what;
         std::function<bool()> ask;
     } asks[] = {{"the list", [box] { return click(box); }},
-                {"the current plane", [w] { return click(control(w, "Show planes")); }}};
+                {"the current plane", [w] { return click(control(w, "Show planes")); }},
+                {"OK with the plane ticked in the list", [w] { return click(control(w, "OK")); }}};
     for (const Ask &a : asks) {
         SCOPED_TRACE(a.what);
         ASSERT_TRUE(a.ask());
@@ -552,11 +554,14 @@ TEST(RumaSlices, ASliceAfterARefusedFirstSurfaceIsRefusedWithItsMessage)
         ASSERT_TRUE(confirm_message());
         for (int s = 0; s < 3; ++s) EXPECT_EQ(TOTAL_P[s], 0) << s;
     }
+    EXPECT_FALSE(is_open("Slices"));
     // A surface of the grid that can be drawn gives the slices their cell.
     isosurface_dialog_ID = 10;
     ASSERT_TRUE(applied(isosurface_dialog_ID));
     isosurface_dialog_ID = 0;
     ASSERT_GT(TOTAL_T, 0);
+    w = open_dialog("Slices", "Slices");
+    ASSERT_NE(w, nullptr);
     ASSERT_TRUE(click(control(w, "Show planes")));
     ASSERT_TRUE(applied(slice_dialog_ID));
     pump(100);

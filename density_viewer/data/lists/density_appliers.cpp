@@ -120,18 +120,23 @@ struct SliceRequest {
     // request has failed when it could not be built (past the polygon limit
     // or out of memory, the reason in surface_failure_text). (A plane
     // (0 0 0), which has no slice, gives an empty one.)
+    // Whether the scene has a cell of the grid to draw a slice in: not
+    // after the grid's first surface failed, and then the request fails
+    // (the reason in surface_failure_text and on the console).
+    bool placeable()
+    {
+        if (frame_is_of_this_grid()) return true;
+        std::snprintf(surface_failure_text, sizeof surface_failure_text,
+                      "No surface of this grid is shown to place it in.");
+        std::printf("The slice could not be built: %s\n", surface_failure_text);
+        failed = true;
+        return false;
+    }
+
     void build(int s, const short *hkl, float position, int kind)
     {
         float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
-        if (!frame_is_of_this_grid()) {
-            // The first surface of the grid failed: the scene has no cell of
-            // this grid to draw a slice in, so the request is refused.
-            std::snprintf(surface_failure_text, sizeof surface_failure_text,
-                          "No surface of this grid is shown to place it in.");
-            std::printf("The slice could not be built: %s\n", surface_failure_text);
-            failed = true;
-            return;
-        }
+        if (!placeable()) return;
         if (!built[s]) plane[s].swap(kept[s]);
         built[s] = true;
         int n = kind < 3 ? make_shortcut_plane(s, kind, DELC, ORIGIN, level, factor, position, NPIX, HMIN, HMAX)
@@ -170,11 +175,17 @@ void set_slice_properties()
     int mode = get_slice_mode_id();
     SliceRequest request;
     switch (code) {
-    case 1:
+    case 1: {
         slice_dialog_ID = 0;
         glutSetWindow(main_window);
         hkl_mode = mode;
+        // Planes ticked in the list that have no cell to be drawn in are
+        // refused with the reason, not left out without a word.
+        bool ticked = false;
+        for (int j = 0; j < num_of_hkl && j < 3; ++j) ticked = ticked || index_show_hkl[j] == 1;
+        if (ticked && !request.placeable()) open_message_dialog(main_window, 5, surface_failure_text);
         return;
+    }
     case 10:
         hkl_mode = mode;
         if (mode == 0) {
