@@ -13,12 +13,12 @@
 #include "cell_shape.h"
 #include "density_scene_file.h"
 #include "density_services.h"
-#include "format_keys.h"
-#include "window_title.h"
 #include "file_kind.h"
 #include "files_read.h"
+#include "format_keys.h"
 #include "grid_resolution.h"
 #include "surface_geometry.h"
+#include "window_title.h"
 
 float *DELC = nullptr;
 int NPIX[3];

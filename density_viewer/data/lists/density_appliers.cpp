@@ -116,10 +116,6 @@ struct SliceRequest {
     objVector<MSLICES> kept[3];
     bool failed = false;
 
-    // The slice into plane[s] and its polygon count in TOTAL_P[s]; the
-    // request has failed when it could not be built (past the polygon limit
-    // or out of memory, the reason in surface_failure_text). (A plane
-    // (0 0 0), which has no slice, gives an empty one.)
     // Whether the scene has a cell of the grid to draw a slice in: not
     // after the grid's first surface failed, and then the request fails
     // (the reason in surface_failure_text and on the console).
@@ -133,6 +129,10 @@ struct SliceRequest {
         return false;
     }
 
+    // The slice into plane[s] and its polygon count in TOTAL_P[s]; the
+    // request has failed when it could not be built (past the polygon limit
+    // or out of memory, the reason in surface_failure_text). (A plane
+    // (0 0 0), which has no slice, gives an empty one.)
     void build(int s, const short *hkl, float position, int kind)
     {
         float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
