@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gtk_setup.h"
+#include "window_title.h"
 
 int chooser_mode = 0;
 int chooser_kind = 0;
@@ -130,14 +131,12 @@ bool chooser_answer(const char *label, const char *name, int &type, char *path)
 
 bool file_name_taken(const char *path, const char *takes)
 {
-    const char *name = std::strrchr(path, '\\');
-    if (name == nullptr) name = std::strrchr(path, '/');
-    name = name == nullptr ? path : name + 1;
+    const char *name = file_name_part(path);
     const std::string patterns = takes;
     for (std::size_t from = 0; from <= patterns.size();) {
         std::size_t end = patterns.find(';', from);
         if (end == std::string::npos) end = patterns.size();
-        if (fnmatch(patterns.substr(from, end - from).c_str(), name, 0) == 0) return true;
+        if (fnmatch(patterns.substr(from, end - from).c_str(), name, FNM_CASEFOLD) == 0) return true;
         from = end + 1;
     }
     return false;

@@ -91,7 +91,8 @@ struct FilterKey {
     bool (*taken)(const char *path) = nullptr;
 };
 // True when the file name of `path` (after its last '\\' or '/') matches one
-// of the ';'-separated glob patterns of `takes`.
+// of the ';'-separated glob patterns of `takes`, in any case (x.Tif and
+// X.TIF match "*.tif", as a name's format counts in any case).
 bool file_name_taken(const char *path, const char *takes);
 // True when `key` takes the name of `path` as it stands: by its test
 // `taken` or, without one, by its patterns `takes` (false when it has

@@ -15,8 +15,10 @@
 #include "density_services.h"
 #include "file_kind.h"
 #include "files_read.h"
+#include "format_keys.h"
 #include "grid_resolution.h"
 #include "surface_geometry.h"
+#include "window_title.h"
 
 float *DELC = nullptr;
 int NPIX[3];
@@ -136,13 +138,6 @@ void close_periodic_layers(DensityGrid &g)
     std::memcpy(v + g.at(0, 0, n2 - 1), v, n0 * n1 * sizeof(float));
 }
 
-int first_format_key(const char *ext, const FormatKey *keys, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        if (strcasestr(ext, keys[i].key) != nullptr) return keys[i].code;
-    return -1;
-}
-
 const char kEdGridNames[] = "*.*ed";
 
 namespace {
@@ -164,9 +159,7 @@ int format_by_key(const char *ext)
 
 bool ed_grid_name(const char *path)
 {
-    const char *name = std::strrchr(path, '\\');
-    if (name == nullptr) name = std::strrchr(path, '/');
-    name = name == nullptr ? path : name + 1;
+    const char *name = file_name_part(path);
     if (fnmatch(kEdGridNames, name, FNM_CASEFOLD) != 0) return false;
     // An extension that holds the key of another format (water.cube_shifted,
     // Fe2O3.vasp_relaxed) names that format, as it did before any name
@@ -181,6 +174,19 @@ int density_format_of_name(const char *name)
     if (!dot) return -1;
     if (ed_grid_name(name)) return FMT_ELEN;
     return format_by_key(dot + 1);
+}
+
+int ruma_saved_type_of_name(const char *path)
+{
+    // The file name alone: a dot of a folder's name (dir.rmq/scene) gives
+    // the name no extension.
+    const char *name = file_name_part(path);
+    switch (density_format_of_name(name)) {
+    case FMT_SCENE: return 0;
+    case FMT_ELEN: return 1;
+    case FMT_GSAS: return 2;
+    default: return -1;
+    }
 }
 
 namespace {

@@ -144,16 +144,12 @@ int read_data_from_file(int id, const char *path);
 // table); -1 when there is no "." or no key matches. A name the *ed text
 // grid is saved under as typed (ed_grid_name) is that grid.
 int density_format_of_name(const char *name);
-
-// A key of a format table and the code it gives.
-struct FormatKey {
-    const char *key;
-    int code;
-};
-// The code of the first of `count` keys, in table order, that the
-// extension `ext` holds, in upper, lower or mixed case (x.cube, X.CUBE and
-// w.Cubed hold "cube"); -1 when it holds none.
-int first_format_key(const char *ext, const FormatKey *keys, std::size_t count);
+// RUMA's own save type of a file name written: 0 the scene file, 1 the *ed
+// text grid, 2 the GSAS grid, by the format the name is read as
+// (density_format_of_name), so that a file written under a name reads back
+// as what was written (b.Grd and B.GRD are GSAS grids as b.grd is); -1 for
+// a name that would read as any other format or none.
+int ruma_saved_type_of_name(const char *path);
 
 // The glob pattern of the file names the *ed text grid is saved under as
 // typed (the save chooser's "RUMA 3D (*.*ed)" row), in either case.

@@ -174,7 +174,8 @@ void set_isosurface_origin();
 // Steps of the rebuild that need no display: frame, isosurface (plain or
 // coloured, see textureID), cut faces, box corners and edges, origin. The GL
 // rebuild load_data (lists/density_lists.h) calls it before it empties and
-// compiles the lists. Returns TOTAL_T: -1 when a part of the surface could
+// compiles the lists. Returns TOTAL_T (0 for a surface of no triangles, whose
+// faces, box and origin are built all the same): -1 when a part of the surface could
 // not be built (the isosurface or any cut face, past a limit or out of
 // memory; the reason in surface_failure_text). A failed rebuild keeps no
 // part of the new surface (ISO and the faces are emptied, their memory given
@@ -190,6 +191,10 @@ int rebuild_surface_geometry(bool (*drawable)() = nullptr);
 // A new data set was read: the picture shown is not one of its surfaces, and
 // a surface of it that fails keeps the settings it was asked with.
 void forget_shown_surface();
+// Whether the frame of the scene (cell box, edges, origin) is that of the
+// grid loaded: false from the load of a grid until a rebuild of it
+// succeeds, so after its first surface failed.
+bool frame_is_of_this_grid();
 
 // Colouring-grid settings of the rebuild.
 extern int textureID;          // 1: colour the isosurface by the second grid

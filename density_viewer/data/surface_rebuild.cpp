@@ -235,6 +235,8 @@ int shown_as(SurfaceSettings asked)
 
 void forget_shown_surface() { shown_is_of_this_grid = false; }
 
+bool frame_is_of_this_grid() { return shown_is_of_this_grid; }
+
 int rebuild_surface_geometry(bool (*drawable)())
 {
     const SceneFrame before = current_frame();
@@ -262,7 +264,10 @@ int rebuild_surface_geometry(bool (*drawable)())
     }
     if (TOTAL_T == -2) TOTAL_T = shape(cCell, DELC, ORIGIN, level, NPIX, x0, y0, z0, x1, y1, z1, DELC_ID);
     if (TOTAL_T < 0) return failed_rebuild(before);
-    if (TOTAL_T == 0) return shown_as(asked);
+    // A surface of no triangles (a level at or beyond the grid's largest
+    // value, or one the whole drawing range lies inside) still has its cell,
+    // its axes and its cut faces: the frame below is the grid's whatever the
+    // surface holds.
     // The old faces go first, so that their memory serves the new ones.
     for (objVector<MSLICES> &f : slice) f.clear();
     if (fileID != FMT_WIEN_EB)

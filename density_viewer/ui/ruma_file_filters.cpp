@@ -49,23 +49,16 @@ selkoFilter saveFilter2[] = {
 namespace {
 
 // RUMA's own saved files, by the rows of saveFilter1: the label's text, the
-// type, the extension given to a name the row does not take, and the names
-// it takes as typed. A row's save check and the type of a name saved under
-// "All Files" or "Type of files" both read it.
+// type, and the extension given to a name the row does not take. A row
+// takes a name as typed when the name reads back as the row's type
+// (ruma_saved_type_of_name), in any case: Salt.Grd under "GSAS 3D (*.grd)".
 const FilterKey own_saves[] = {
-    {"RUMA (*.rmq)", 0, ".rmq", nullptr, "*.rmq"},
-    {"RUMA 3D (*.*ed)", 1, ".qed", nullptr, kEdGridNames, ed_grid_name},
-    {"GSAS 3D (*.grd)", 2, ".grd", nullptr, "*.grd"},
+    {"RUMA (*.rmq)", 0, ".rmq", nullptr, nullptr, [](const char *p) { return ruma_saved_type_of_name(p) == 0; }},
+    {"RUMA 3D (*.*ed)", 1, ".qed", nullptr, nullptr, [](const char *p) { return ruma_saved_type_of_name(p) == 1; }},
+    {"GSAS 3D (*.grd)", 2, ".grd", nullptr, nullptr, [](const char *p) { return ruma_saved_type_of_name(p) == 2; }},
 };
 
 }  // namespace
-
-int ruma_saved_type_of_name(const char *path)
-{
-    for (const FilterKey &k : own_saves)
-        if (key_takes_name(k, path)) return k.type;
-    return -1;
-}
 
 const int nOpenFilterItems1 = 11, nOpenFilterItems2 = 1, nOpenFilterItems3 = 6;
 const int nSaveFilterItems1 = 3, nSaveFilterItems2 = 10;

@@ -4,13 +4,16 @@
 #include <cstring>
 
 #include "density_grid.h"
+#include "format_keys.h"
 #include "image_format.h"
 #include "ruma_shell.h"
 
 int check_ruma_file_format(const char *ext)
 {
-    static const FormatKey keys[] = {{"rmq", 0}, {"qed", 1}};
-    return ext == nullptr ? -1 : first_format_key(ext, keys, sizeof keys / sizeof keys[0]);
+    if (ext == nullptr) return -1;
+    char name[512];
+    std::snprintf(name, sizeof name, "x.%s", ext);
+    return ruma_saved_type_of_name(name);
 }
 
 int check_format(const char *name, int kind, int sub)
@@ -33,7 +36,6 @@ int check_format(const char *name, int kind, int sub)
         code = first_format_key(ext, keys, sizeof keys / sizeof keys[0]);
     } else if (kind == 1 && sub == 0) {
         code = ruma_saved_type_of_name(name);
-        if (code < 0) code = check_ruma_file_format(ext);
     } else if (kind == 1 && sub == 1) {
         char copy[512];
         std::snprintf(copy, sizeof copy, "%s", ext);

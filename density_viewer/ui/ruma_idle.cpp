@@ -30,6 +30,7 @@ void openfile_control()
     case 3:
         openfile_dialog_ID = -1;
         open_message_dialog(main_window, 0, FileName);
+        restore_shown_file();
         break;
     default: break;
     }

@@ -41,9 +41,11 @@ void refuse_long_name(const char *typed)
     open_message_dialog(main_window, 2, shown);
 }
 
-// The dialog's values become the file to open on the next tick.
+// The dialog's values become the file to open on the next tick; those of
+// the data shown are kept for a file that is not found or not read.
 void store_values()
 {
+    keep_shown_file();
     fileID = open_format;
     std::snprintf(FileName, sizeof FileName, "%s", name_text);
     OBJLEV = level_field->get_float_val();

@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "density_grid.h"
 #include "density_settings.h"
@@ -10,6 +11,39 @@
 #include "ruma_scene_calls.h"
 #include "ruma_shell.h"
 #include "trackball.h"
+
+namespace {
+
+// The file name, format and level of the data set shown while the Open
+// dialog's values wait to be opened.
+struct ShownFile {
+    bool kept = false;
+    int id = 0;
+    float level = 0;
+    char name[sizeof FileName] = "";
+} shown_file;
+
+}  // namespace
+
+void keep_shown_file()
+{
+    // Kept once until the values are opened or given back: a second store
+    // before the timer has come to the first keeps the data set's own.
+    if (shown_file.kept) return;
+    shown_file.kept = true;
+    shown_file.id = fileID;
+    shown_file.level = OBJLEV;
+    std::memcpy(shown_file.name, FileName, sizeof FileName);
+}
+
+void restore_shown_file()
+{
+    if (!shown_file.kept) return;
+    shown_file.kept = false;
+    fileID = shown_file.id;
+    OBJLEV = shown_file.level;
+    std::memcpy(FileName, shown_file.name, sizeof FileName);
+}
 
 void open_file()
 {
@@ -19,11 +53,14 @@ void open_file()
     updateStatusBar();
     if (r < 0) {
         // The reader changed nothing: the data set, its lists and the open
-        // dialogs stay as they were (or the viewer stays without data).
+        // dialogs stay as they were (or the viewer stays without data), and
+        // so do the name, format and level of the data shown.
         open_message_dialog(main_window, 2, FileName);
+        restore_shown_file();
         std::fflush(stdout);
         return;
     }
+    shown_file.kept = false;
     for (int *w : {&window_2D_ID, &window_3D_ID})
         if (*w != -1) {
             glutDestroyWindow(*w);

@@ -24,17 +24,14 @@ void take_command_line(int argc, char **argv);
 
 // Format code of `name` by the text after its last "." (kind 0: sub 0 the
 // density formats, 1 any structure model, 2 the colouring grids; kind 1:
-// sub 0 RUMA's own save types (the names the save rows write as typed, then
-// check_ruma_file_format), 1 the picture types). -1 (with a console
+// sub 0 RUMA's own save types (ruma_saved_type_of_name: the type a name
+// reads back as), 1 the picture types). -1 (with a console
 // line when the name had a ".") when nothing matches.
 int check_format(const char *name, int kind, int sub);
-// RUMA's own save types by an extension that holds "rmq" 0, "qed" 1 (either
-// in capitals too); -1 otherwise.
+// RUMA's own save type of a name with the extension `ext`
+// (ruma_saved_type_of_name): "rmq" 0, "qed" 1, "grd" 2, in any case; -1
+// otherwise.
 int check_ruma_file_format(const char *ext);
-// RUMA's own save type of a name that a row of the save chooser's first
-// table writes as typed: 0 the scene file (*.rmq), 1 the *ed text grid
-// (ed_grid_name), 2 the GSAS grid (*.grd); -1 otherwise.
-int ruma_saved_type_of_name(const char *path);
 
 // ---- the data set on show ----
 extern int start_RUMA;   // -1 before the first frame, 0 without data, 1 with data
@@ -159,6 +156,12 @@ void openfile_control();
 // Loads FileName as format fileID and sets the viewer up for the new data
 // set; a failed read shows the message box and keeps what was shown.
 void open_file();
+// The file name, format and level of the data shown (FileName, fileID,
+// OBJLEV), kept by the Open dialog before it stores the values of the file
+// to open, and given back when that file is not found or cannot be read: the
+// data shown keeps its own name in every window and in a saved scene.
+void keep_shown_file();
+void restore_shown_file();
 
 // ---- file dialogs ----
 void open_filename_dialog(int window, int format);

@@ -156,7 +156,9 @@ TEST_F(ListsWindow, TwoSignSurfaceDrawsItsTrianglesInThePositiveAndNegativeColou
     EXPECT_EQ(c.blue, static_cast<int>(3 * minus));
 }
 
-TEST_F(ListsWindow, LevelAboveTheDataLeavesEveryListEmpty)
+// A level above the data (or at its largest value) gives no triangles; the
+// cell box and the axes are drawn all the same, the other lists are empty.
+TEST_F(ListsWindow, LevelAboveTheDataDrawsTheCellAndTheAxesAlone)
 {
     cube_grid(8, [](double x, double, double) { return x; });
     OBJLEV = 0.3f;
@@ -165,13 +167,20 @@ TEST_F(ListsWindow, LevelAboveTheDataLeavesEveryListEmpty)
     load_data(1);
     ASSERT_GT(TOTAL_T, 0);
     OBJLEV = 5;
+    const int cell_lists = stub.cell_lists;
     load_data(1);
     EXPECT_EQ(TOTAL_T, 0);
+    // (The cell box's list is the shell's to compile.)
+    EXPECT_EQ(stub.cell_lists, cell_lists + 1) << "the cell box is not compiled";
     std::vector<GLfloat> buf(1 << 16);
-    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
-    glRenderMode(GL_FEEDBACK);
-    for (int l = LIST_BOX; l <= LIST_AXES; ++l) glCallList(l);
-    EXPECT_EQ(glRenderMode(GL_RENDER), 0);
+    for (int l = LIST_SURFACE; l <= LIST_AXES; ++l) {
+        glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
+        glRenderMode(GL_FEEDBACK);
+        glCallList(l);
+        const int values = glRenderMode(GL_RENDER);
+        if (l == LIST_AXES) EXPECT_GT(values, 0) << "list " << l;
+        else EXPECT_EQ(values, 0) << "list " << l;
+    }
 }
 
 TEST_F(ListsWindow, SurfaceThatCannotBeBuiltKeepsThePictureAndSaysWhy)
@@ -666,7 +675,8 @@ TEST_F(ListsWindow, SliceListsThatFindNoMemoryKeepThePictureAndTheSettingsShown)
     // A slice shown, then a request of the Slices dialog whose lists the GL
     // library cannot have: the lists keep the picture shown, the settings
     // the renderer places them by are those it was drawn with, nothing of
-    // the new slices is kept, and the message box names memory. With the
+    // the new slices is kept (the polygons are the slice shown's, which a
+    // recolouring draws again), and the message box names memory. With the
     // memory there the same request shows its slices.
     sloped_surface_shown(16);
     ASSERT_GT(TOTAL_T, 0);
@@ -703,16 +713,14 @@ TEST_F(ListsWindow, SliceListsThatFindNoMemoryKeepThePictureAndTheSettingsShown)
         const char *what;
         std::function<void()> shown, asked;
         int slot;      // the list compared
-        bool builds;   // the request builds that slot's slice anew
     };
     const Row rows[] = {
-        {"(1 1 1) after (1 0 0)", current(1, 0, 0, 10), current(1, 1, 1, 10), 0, true},
-        {"the shortcut (010) after (1 1 1)", current(1, 1, 1, 10), current(0, 1, 0, 21), 0, true},
-        {"a list of (1 1 1) and (0 0 1) after (1 0 0)", current(1, 0, 0, 10), listed({{1, 1, 1}, {0, 0, 1}}, 12), 0,
-         true},
+        {"(1 1 1) after (1 0 0)", current(1, 0, 0, 10), current(1, 1, 1, 10), 0},
+        {"the shortcut (010) after (1 1 1)", current(1, 1, 1, 10), current(0, 1, 0, 21), 0},
+        {"a list of (1 1 1) and (0 0 1) after (1 0 0)", current(1, 0, 0, 10), listed({{1, 1, 1}, {0, 0, 1}}, 12), 0},
         {"a list of (0 1 0) and (1 1 0) after one of (1 1 1) and (0 0 1)", listed({{1, 1, 1}, {0, 0, 1}}, 12),
-         listed({{0, 1, 0}, {1, 1, 0}}, 12), 1, true},
-        {"the slice in another palette", current(1, 1, 1, 10), recoloured(2), 0, false},
+         listed({{0, 1, 0}, {1, 1, 0}}, 12), 1},
+        {"the slice in another palette", current(1, 1, 1, 10), recoloured(2), 0},
     };
     // The applier, its console lines (counts, the memory block) kept aside.
     auto apply = [] {
@@ -744,12 +752,18 @@ TEST_F(ListsWindow, SliceListsThatFindNoMemoryKeepThePictureAndTheSettingsShown)
         EXPECT_EQ(hkl_mode, mode);
         EXPECT_EQ(index_c_type, kind);
         for (int j = 0; j < 3; ++j) EXPECT_EQ(index_type[j], kinds[j]) << j;
-        if (row.builds) {
-            EXPECT_EQ(plane[row.slot].size(), 0) << "the new slice is kept";
-            EXPECT_EQ(TOTAL_P[row.slot], 0);
-        } else {
-            EXPECT_EQ(TOTAL_P[row.slot], polygons);
-        }
+        // The polygons of the slice shown, not the new slice's, are there
+        // for a later recolouring.
+        EXPECT_EQ(TOTAL_P[row.slot], polygons);
+        EXPECT_EQ(plane[row.slot].size(), polygons) << "the slice shown is not kept";
+        palette_hkl = 1;
+        recoloured(1)();
+        apply();
+        const Captured recolour = capture(LIST_PLANE0 + row.slot);
+        EXPECT_EQ(recolour.polygons, before.polygons) << "the slice shown is gone after a recolouring";
+        palette_hkl = 0;
+        recoloured(0)();
+        apply();
 
         stub.message_code = 0;
         row.asked();

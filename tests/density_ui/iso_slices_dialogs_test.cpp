@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -466,6 +467,106 @@ TEST(RumaSlices, ASliceThatRunsOutOfMemoryKeepsTheSliceShownWithItsMessage)
             ASSERT_TRUE(applied(slice_dialog_ID));
         }
     }
+}
+
+// A refused slice leaves the polygons of the slice shown: recoloured
+// afterwards, with the memory there, the slice shown is drawn again from
+// them in the new palette.
+TEST(RumaSlices, ARefusedSliceLeavesTheSliceShownToBeRecoloured)
+{
+    start({example(false)});
+    ASSERT_EQ(start_RUMA, 1);
+    view_from_a_corner();
+    GLUI *w = open_dialog("Slices", "Slices");
+    ASSERT_NE(w, nullptr);
+    int width = 0, height = 0;
+    std::vector<unsigned char> without, shown, recoloured;
+    ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, without, width, height));
+    ASSERT_TRUE(click(control(w, "(100)")));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    const int polygons = TOTAL_P[0];
+    ASSERT_GT(polygons, 4);
+    ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, shown, width, height));
+    ASSERT_FALSE(shown == without) << "the slice is not drawn";
+
+    // (1 1 1) without the memory for its lists: refused.
+    for (const char *e : {"k: ", "l: "}) ASSERT_TRUE(type_text(control(w, e), "1"));
+    display_list_memory_limit = 1;
+    ASSERT_TRUE(click(control(w, "Show planes")));
+    const bool boxed = pump_until(message_shown, 5000);
+    display_list_memory_limit = 0;
+    ASSERT_TRUE(boxed) << "no message box";
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    ASSERT_TRUE(confirm_message());
+    EXPECT_EQ(TOTAL_P[0], polygons);
+    EXPECT_EQ(plane[0].size(), polygons);
+
+    // Recoloured with the memory there (code 40).
+    ASSERT_TRUE(choose_item(control(w, "Palette: "), "Gray"));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    EXPECT_EQ(palette_hkl, 2);
+    EXPECT_EQ(TOTAL_P[0], polygons);
+    ASSERT_TRUE(read_window_pixels(main_window, RUMA_Display, recoloured, width, height));
+    EXPECT_FALSE(recoloured == without) << "the slice shown is gone";
+    EXPECT_FALSE(recoloured == shown) << "the slice is not recoloured";
+    write_window_png(main_window, RUMA_Display, (kShots + "/slice_recoloured_after_refusal.png").c_str());
+}
+
+// After the first surface of a grid failed there is no cell of the grid to
+// draw a slice in: a slice asked for, from the list, as the current plane
+// or ticked in the list at OK, is refused with its message rather than
+// built where it is not seen or left out without a word.
+TEST(RumaSlices, ASliceAfterARefusedFirstSurfaceIsRefusedWithItsMessage)
+{
+    display_list_memory_limit = 1;
+    start({example(false), "-l0.5"});
+    const bool failed = pump_until(message_shown, 5000);
+    display_list_memory_limit = 0;
+    ASSERT_TRUE(failed) << "the first surface did not fail";
+    ASSERT_TRUE(confirm_message());
+    ASSERT_EQ(TOTAL_T, -1);
+    GLUI *w = open_dialog("Slices", "Slices");
+    ASSERT_NE(w, nullptr);
+    for (const char *e : {"h: ", "k: ", "l: "}) ASSERT_TRUE(type_text(control(w, e), "1"));
+    ASSERT_TRUE(click(control(w, "Add to list (0)")));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    GLUI_Control *box = find_id(w, 12, 0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->get_int_val(), 1);
+    // Its box unticked and ticked again: the list shown is asked for.
+    ASSERT_TRUE(click(box));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    EXPECT_FALSE(message_shown());
+    struct Ask {
+        const char *what;
+        std::function<bool()> ask;
+    } asks[] = {{"the list", [box] { return click(box); }},
+                {"the current plane", [w] { return click(control(w, "Show planes")); }},
+                {"OK with the plane ticked in the list", [w] { return click(control(w, "OK")); }}};
+    for (const Ask &a : asks) {
+        SCOPED_TRACE(a.what);
+        ASSERT_TRUE(a.ask());
+        ASSERT_TRUE(pump_until(message_shown, 5000)) << "neither drawn nor refused";
+        ASSERT_TRUE(applied(slice_dialog_ID));
+        GLUI *message = window("RUMA message");
+        EXPECT_NE(find(message, "The slice could not be built:"), nullptr);
+        EXPECT_NE(find(message, "No surface of this grid is shown to place it in."), nullptr);
+        ASSERT_TRUE(confirm_message());
+        for (int s = 0; s < 3; ++s) EXPECT_EQ(TOTAL_P[s], 0) << s;
+    }
+    EXPECT_FALSE(is_open("Slices"));
+    // A surface of the grid that can be drawn gives the slices their cell.
+    isosurface_dialog_ID = 10;
+    ASSERT_TRUE(applied(isosurface_dialog_ID));
+    isosurface_dialog_ID = 0;
+    ASSERT_GT(TOTAL_T, 0);
+    w = open_dialog("Slices", "Slices");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(click(control(w, "Show planes")));
+    ASSERT_TRUE(applied(slice_dialog_ID));
+    pump(100);
+    EXPECT_FALSE(message_shown());
+    EXPECT_GT(TOTAL_P[0], 0);
 }
 
 TEST(RumaSlices, APlaneOfNoIndicesAfterAFailedSurfaceOpensNoMessage)

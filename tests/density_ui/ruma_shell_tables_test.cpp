@@ -243,6 +243,10 @@ TEST(ChooserRules, SaveLabelChecksCompleteTheName)
         {0, "RUMA 3D (*.*ed)", "/d/w.Cubed", 1, "/d/w.Cubed.qed"},
         {0, "RUMA (*.rmq)", "/d/dir.rmq/scene", 0, "/d/dir.rmq/scene.rmq"},
         {0, "GSAS 3D (*.grd)", "/d/map.grd", 2, "/d/map.grd"},
+        // The extension of the row's type in any case is the row's own.
+        {0, "GSAS 3D (*.grd)", "/d/Salt.Grd", 2, "/d/Salt.Grd"},
+        {0, "RUMA (*.rmq)", "/d/c.Rmq", 0, "/d/c.Rmq"},
+        {1, "TIFF (*.tif)", "/d/quartz.Tif", 8, "/d/quartz.Tif"},
         {1, "TIFF (*.tif)", "/d/pics.tif/shot", 8, "/d/pics.tif/shot.tif"},
         {1, "JPEG (*.jpg)", "/d/a.jpeg.png", 2, "/d/a.jpeg.png.jpg"},
         {0, "GSAS 3D (*.grd)", "map", 2, "map.grd"},
@@ -284,6 +288,12 @@ TEST(ChooserRules, SaveUnderAllFilesTakesTheExtensionOfEveryFormatWritten)
         {1, "/d/p.bmp", 0},     {1, "/d/p.eps", 1},     {1, "/d/p.jpg", 2},    {1, "/d/p.jpeg", 2},
         {1, "/d/p.jp2", 3},     {1, "/d/p.ppm", 4},     {1, "/d/p.raw", 5},    {1, "/d/p.rgb", 6},
         {1, "/d/p.tga", 7},     {1, "/d/p.tif", 8},     {1, "/d/p.tiff", 8},   {1, "/d/p.png", -1},
+        // In any case, as the name is read back: Salt.Grd and SALT3.GRD are
+        // GSAS grids as salt2.grd is; a name read as another format is not
+        // written.
+        {0, "/d/Salt.Grd", 2},  {0, "/d/SALT3.GRD", 2}, {0, "/d/c.Rmq", 0},    {0, "/d/g.Qed", 1},
+        {0, "/d/o.cube", -1},   {0, "/d/o.dlt", -1},    {0, "/d/o.grd.txt", -1},
+        {1, "/d/quartz.Tif", 8}, {1, "/d/QUARTZ.TIF", 8}, {1, "/d/p.Jpeg", 2}, {1, "/d/p.Bmp", 0},
     };
     chooser_mode = 1;
     for (const char *label : {"All Files", "Type of files"})

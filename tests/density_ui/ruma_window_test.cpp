@@ -22,6 +22,7 @@
 
 #include "density_grid.h"
 #include "density_lists.h"
+#include "density_scene_file.h"
 #include "density_settings.h"
 #include "feedback_capture.h"
 #include "glui_test.h"
@@ -124,6 +125,62 @@ TEST(RumaWindow, CommandLineFileIsShownWithItsCellAndTheStatusBar)
     EXPECT_FALSE(rotation_panel->enabled());
     ASSERT_TRUE(click(control(glui, "Rotate")));
     EXPECT_TRUE(rotation_panel->enabled());
+}
+
+namespace {
+
+// Pixels of the axis arrows' and lines' pure colours (red a, green b).
+int axis_pixels(const std::vector<unsigned char> &rgb)
+{
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        if ((r > 150 && g < 60 && b < 60) || (g > 150 && r < 60 && b < 60)) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+// A surface of (almost) no triangles still has its cell and its axes: a
+// level at the grid's largest value, and one above it.
+TEST(RumaWindow, ALevelAtTheGridsMaximumShowsTheCellAndTheAxes)
+{
+    // 12 points per axis with values in [-0.9, 0.5] and one point 1.0.
+    const std::string grid = work_dir() + "peak.ked";
+    {
+        std::ofstream f(grid);
+        f << "one peak\n 5.0 5.0 5.0 90.0 90.0 90.0\n   12    12    12\n";
+        for (int k = 0; k < 12; ++k)
+            for (int j = 0; j < 12; ++j)
+                for (int i = 0; i < 12; ++i) {
+                    const double v = i == 5 && j == 6 && k == 7 ? 1.0 : -0.9 + 1.4 * ((i * 7 + j * 13 + k * 29) % 17) / 16.0;
+                    f << v << (i % 6 == 5 ? "\n" : " ");
+                }
+    }
+    start({grid, "-l1"});
+    ASSERT_TRUE(load_done());
+    for (float level : {1.0f, 2.0f}) {
+        SCOPED_TRACE(level);
+        if (level != OBJLEV) {
+            OBJLEV = level;
+            isosurface_dialog_ID = 10;
+            ASSERT_TRUE(pump_until([] { return isosurface_dialog_ID == -1; }, 10000));
+            isosurface_dialog_ID = 0;
+            pump(100);
+        }
+        ASSERT_GE(TOTAL_T, 0);
+        int w = 0, h = 0;
+        const std::vector<unsigned char> rgb = pixels(w, h);
+        write_window_png(main_window, RUMA_Display,
+                         (kShots + "/level_at_maximum_" + std::to_string(int(level)) + ".png").c_str());
+        EXPECT_GT(classify(rgb).white, 200) << "the cell edges";
+        EXPECT_GT(axis_pixels(rgb), 20) << "the axes";
+        // The view turned: the cell is still drawn.
+        view_from_a_corner();
+        pump(100);
+        EXPECT_GT(classify(pixels(w, h)).white, 200) << "the cell edges, turned";
+    }
 }
 
 namespace {
@@ -338,22 +395,50 @@ TEST(RumaWindow, AMissingFileShowsTheMessageAndTheOpenDialogRecovers)
 
 TEST(RumaWindow, AFailedReadKeepsTheDataSetOnShow)
 {
-    start({example(false)});
+    const std::string shown = example(false);
+    start({shown, "-l0.5"});
     ASSERT_TRUE(load_done());
     const float *grid = DELC;
-    const std::string broken = work_dir() + "broken.dlt";
-    std::ofstream(broken) << "not a density file";
-    open_through_dialog(broken);
-    ASSERT_TRUE(pump_until([] { return window("RUMA message") != nullptr; }, 10000));
-    // The message says why; the grid and the view stay as they were.
-    EXPECT_NE(find(window("RUMA message"), broken.c_str()), nullptr);
-    EXPECT_EQ(DELC, grid);
-    EXPECT_EQ(NPIX[2], 20);
-    EXPECT_TRUE(load_done());
+    const int format = fileID;
+    const std::string broken = work_dir() + "broken.dlt", missing = work_dir() + "missing.dlt";
+    std::ofstream(broken) << "this is not a delto file";
+    // A file that is no density, then a name that does not exist (the Open
+    // dialog stays open for it, and is cancelled).
+    for (const std::string &bad : {broken, missing}) {
+        SCOPED_TRACE(bad);
+        open_through_dialog(bad);
+        ASSERT_TRUE(pump_until([] { return window("RUMA message") != nullptr; }, 10000));
+        // The message says why, naming the file asked for.
+        EXPECT_NE(find(window("RUMA message"), bad.c_str()), nullptr);
+        ASSERT_TRUE(click(control(window("RUMA message"), "OK")));
+        ASSERT_TRUE(pump_until([] { return message_dialog_ID == 0; }, 5000));
+        if (window("Open") != nullptr) {
+            ASSERT_TRUE(click(control(window("Open"), "Cancel")));
+            ASSERT_TRUE(pump_until([] { return openfile_dialog_ID == 0; }, 5000));
+        }
+        // The grid, the view and the name, format and level of the data
+        // shown stay as they were.
+        EXPECT_EQ(DELC, grid);
+        EXPECT_EQ(NPIX[2], 20);
+        EXPECT_TRUE(load_done());
+        EXPECT_STREQ(FileName, shown.c_str());
+        EXPECT_EQ(fileID, format);
+        EXPECT_FLOAT_EQ(OBJLEV, 0.5f);
+    }
     ASSERT_TRUE(click(control(menu_glui, "Info")));
     ASSERT_TRUE(pump_until([] { return window("Information") != nullptr; }, 5000));
+    EXPECT_NE(find(window("Information"), ("File name: " + shown).c_str()), nullptr);
     EXPECT_NE(find(window("Information"), "Grid: 20 x 20 x 20"), nullptr);
     EXPECT_NE(find(window("Information"), "Title: rock salt, Gaussian peaks"), nullptr);
+    // A scene saved now names the data shown and opens again.
+    const std::string scene = work_dir() + "after_failed_open.rmq";
+    ASSERT_EQ(saveSCRIPT(scene.c_str()), 0);
+    DensityScene saved;
+    std::string error;
+    ASSERT_EQ(read_scene_file(scene.c_str(), saved, error), 0) << error;
+    EXPECT_STREQ(saved.file_name, shown.c_str());
+    EXPECT_FLOAT_EQ(saved.objlev, 0.5f);
+    EXPECT_EQ(read_data_from_file(FMT_SCENE, scene.c_str()), 1) << read_error_text;
 }
 
 TEST(RumaWindow, CommandsThatNeedDataWaitForIt)

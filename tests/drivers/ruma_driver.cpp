@@ -4,7 +4,10 @@
 //   ruma-driver read FILE [FORMAT]   divisions, cell, range, sign, level, sum
 //   ruma-driver dump FILE [FORMAT]   every grid point, the closing layers included
 //   ruma-driver save IN OUT          IN read by its extension; OUT written as
-//                                    GSAS grid (.grd), scene (.rmq) or *ed grid
+//                                    what its name reads back as: GSAS grid
+//                                    (.grd), scene (.rmq) or *ed grid (.qed,
+//                                    .ked, ...), in any case; another name is
+//                                    refused
 //   ruma-driver iso FILE LEVEL       isosurface and cut faces of the box 0..1:
 //                                    triangles, shared vertices, area (Å²),
 //                                    volume on the positive side (Å³), polygons
@@ -105,11 +108,14 @@ int save_cmd(const char *in, const char *out)
     // A scene is read with the data file it names, which the read notes.
     note_input(in);
     if (!load(in, nullptr) || output_refused(out)) return 1;
-    const char *dot = std::strrchr(out, '.');
+    // The type the name reads back as, as RUMA's save chooser finds it.
     int r;
-    if (dot && (!std::strcmp(dot, ".grd") || !std::strcmp(dot, ".GRD"))) r = saveGSASfile(out);
-    else if (dot && (!std::strcmp(dot, ".rmq") || !std::strcmp(dot, ".RMQ"))) r = saveSCRIPT(out);
-    else r = saveELENfile(out);
+    switch (ruma_saved_type_of_name(out)) {
+    case 0: r = saveSCRIPT(out); break;
+    case 1: r = saveELENfile(out); break;
+    case 2: r = saveGSASfile(out); break;
+    default: std::printf(" Nothing appropriate for your selection !!!\n"); return 1;
+    }
     return r == 0 ? 0 : 1;
 }
 bool number(const char *text, double &v)

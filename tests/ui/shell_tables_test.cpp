@@ -164,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{2, "RGB (*.rgb)", "/d/a", 6, "/d/a.rgb"},
         SaveCase{2, "Type of files", "/d/shot.png", -1, "/d/shot.png"},
         SaveCase{2, "Type of files", "/d/shot.TGA", 7, "/d/shot.TGA"},
-        SaveCase{2, "All Files", "/d/shot.jpeg", 2, "/d/shot.jpeg"}));
+        SaveCase{2, "All Files", "/d/shot.jpeg", 2, "/d/shot.jpeg"},
+        // A picture's extension counts in any case.
+        SaveCase{2, "All Files", "/d/quartz.Tif", 8, "/d/quartz.Tif"},
+        SaveCase{2, "Type of files", "/d/QUARTZ.TIF", 8, "/d/QUARTZ.TIF"},
+        SaveCase{2, "All Files", "/d/shot.Jpeg", 2, "/d/shot.Jpeg"}));
 
 TEST(SaveFilters, ANameWithoutATypeIsRefusedByTheSaveChooserOnly)
 {

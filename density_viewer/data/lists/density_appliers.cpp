@@ -110,7 +110,24 @@ void restore_slices(const SlicesShown &s)
 struct SliceRequest {
     SlicesShown shown = slices_shown();
     bool built[3] = {false, false, false};   // plane[s] holds a new slice (or none)
+    // The polygons of the slices shown in the slots the request builds,
+    // kept until it ends: a request that fails gives them back, so that a
+    // later recolouring finds the slice shown.
+    objVector<MSLICES> kept[3];
     bool failed = false;
+
+    // Whether the scene has a cell of the grid to draw a slice in: not
+    // after the grid's first surface failed, and then the request fails
+    // (the reason in surface_failure_text and on the console).
+    bool placeable()
+    {
+        if (frame_is_of_this_grid()) return true;
+        std::snprintf(surface_failure_text, sizeof surface_failure_text,
+                      "No surface of this grid is shown to place it in.");
+        std::printf("The slice could not be built: %s\n", surface_failure_text);
+        failed = true;
+        return false;
+    }
 
     // The slice into plane[s] and its polygon count in TOTAL_P[s]; the
     // request has failed when it could not be built (past the polygon limit
@@ -119,6 +136,8 @@ struct SliceRequest {
     void build(int s, const short *hkl, float position, int kind)
     {
         float level = objlev_scale * OBJLEV, factor = seclev_scale * SECLEV;
+        if (!placeable()) return;
+        if (!built[s]) plane[s].swap(kept[s]);
         built[s] = true;
         int n = kind < 3 ? make_shortcut_plane(s, kind, DELC, ORIGIN, level, factor, position, NPIX, HMIN, HMAX)
                          : make_plane(s, hkl, DELC, level, factor, position, NPIX, HMIN, HMAX);
@@ -129,8 +148,8 @@ struct SliceRequest {
     // Compiles lists 9 + first .. 9 + last when every slice was built and
     // the GL library has the room for them. Else the request fails whole,
     // as a surface does: nothing of its slices is kept, the lists keep the
-    // picture shown, the settings go back to those it was drawn with, and
-    // the message box says why.
+    // picture shown, its polygons, counts and the settings it was drawn
+    // with go back, and the message box says why.
     void show(int first, int last)
     {
         if (last < first) return;
@@ -142,7 +161,7 @@ struct SliceRequest {
         for (int s = 0; s < 3; ++s)
             if (built[s]) {
                 plane[s].clear();
-                TOTAL_P[s] = 0;
+                plane[s].swap(kept[s]);
             }
         open_message_dialog(main_window, 5, surface_failure_text);
     }
@@ -156,11 +175,17 @@ void set_slice_properties()
     int mode = get_slice_mode_id();
     SliceRequest request;
     switch (code) {
-    case 1:
+    case 1: {
         slice_dialog_ID = 0;
         glutSetWindow(main_window);
         hkl_mode = mode;
+        // Planes ticked in the list that have no cell to be drawn in are
+        // refused with the reason, not left out without a word.
+        bool ticked = false;
+        for (int j = 0; j < num_of_hkl && j < 3; ++j) ticked = ticked || index_show_hkl[j] == 1;
+        if (ticked && !request.placeable()) open_message_dialog(main_window, 5, surface_failure_text);
         return;
+    }
     case 10:
         hkl_mode = mode;
         if (mode == 0) {

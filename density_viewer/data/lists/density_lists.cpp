@@ -96,14 +96,18 @@ void load_data(int)
         return;
     }
     clear_lists(LIST_BOX, LIST_AXES);
-    if (r == 0) return;
+    // Without data there is nothing to draw; with data the cell, the axes
+    // and the faces are drawn whatever the surface holds (no triangles at a
+    // level at the grid's maximum).
+    if (DELC == nullptr) return;
     compile_display_lists();
     set_isosurface_origin();
 }
 
 void set_display_list()
 {
-    if (TOTAL_T < 1) return;
+    // No data, or a surface that failed: the lists keep what they show.
+    if (DELC == nullptr || TOTAL_T < 0) return;
     // (The slices' lists are not compiled again: they stay as they are.)
     if (!display_lists_fit(LIST_SURFACE, LIST_FACE0 + 5)) {
         open_message_dialog(main_window, 4, surface_failure_text);

@@ -10,6 +10,7 @@
 #include "density_grid.h"
 #include "density_lists.h"
 #include "density_services.h"
+#include "window_title.h"
 
 int window_2D_ID = -1, window_3D_ID = -1;
 int win2D_w = 400, win2D_h = 400, win3D_w = 400, win3D_h = 400;
@@ -23,9 +24,7 @@ namespace {
 void window_title(const char *plain)
 {
     char text[600];
-    const char *base = std::strrchr(FileName, '\\');
-    if (!base) base = std::strrchr(FileName, '/');
-    base = base ? base + 1 : FileName;
+    const char *base = file_name_part(FileName);
     if (*base) std::snprintf(text, sizeof text, "%s: %s", plain, base);
     else std::snprintf(text, sizeof text, "%s", plain);
     glutSetWindowTitle(text);
