@@ -11,16 +11,18 @@ namespace {
 constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
 
 // The covariances the last step left, with the values it stored: they are
-// carried on only while the working copy still holds those values.
+// carried on only while the working copy still holds those values. Every
+// member is zero-initialised so that the tables are constant-initialised
+// (left in untouched zero pages) rather than filled at every start-up.
 struct CarriedCell {
     bool valid = false;
-    float cell[6], su[6];
-    double cov[6][6];
+    float cell[6]{}, su[6]{};
+    double cov[6][6]{};
 };
 struct CarriedRow {
     bool valid = false;
-    float xyz[3], su[3];
-    double cov[3][3];
+    float xyz[3]{}, su[3]{};
+    double cov[3][3]{};
 };
 CarriedCell carried_cell;
 CarriedRow carried_rows[MAX_ATOMS_IN_ASYMM];
