@@ -20,7 +20,10 @@ namespace {
 
 // Threads of Mesa's software renderer: it starts two pools (the rasterizer
 // and the compute shaders) of one thread per core the process may run on,
-// or of LP_NUM_THREADS, at most 32; none on a single core.
+// none on a single core, or of LP_NUM_THREADS as Mesa 22.3 reads it: the
+// number strtol finds at the start (any base prefix), the default where it
+// finds none, kept as an unsigned 32-bit count (so -1 is 4294967295 and
+// 4294967296 is 0), at most 32.
 long software_renderer_threads()
 {
     long n = 0;
@@ -32,7 +35,7 @@ long software_renderer_threads()
     if (const char *env = std::getenv("LP_NUM_THREADS")) {
         char *end = nullptr;
         const long v = std::strtol(env, &end, 0);
-        if (end != env) n = v;
+        if (end != env) n = static_cast<long>(static_cast<unsigned>(v));
     }
     return std::clamp(n, 0L, 32L);
 }
@@ -62,6 +65,15 @@ std::size_t graphics_library_bytes()
     return fixed + 2 * std::size_t(software_renderer_threads()) * thread_bytes();
 }
 
+// The address space a session takes beyond its first frame, kept free from
+// the start on. With the heap's arenas kept few and 16 renderer threads,
+// the lowest limits a session lived through above the one its first frame
+// needed were: TOKA's file chooser (GTK, with pango's font threads and
+// their stacks) 72 MB more, its About box 13 MB, Preferences 13 MB,
+// Boundary 7 MB; RUMA's Orientation dialog 41 MB, Info 33 MB, file chooser
+// 33 MB, Preferences 30 MB; runs differ by some 8 MB.
+constexpr std::size_t session_reserve_bytes = std::size_t(96) << 20;
+
 // freeglut destroys every window when the process ends; those closes must
 // not end it again, which would replace its exit status by 0.
 bool process_ending = false;
@@ -83,6 +95,9 @@ void prepare_graphics_memory()
     mallopt(M_ARENA_MAX, 2);
     // A GL library short of address space while it makes its context or
     // compiles its shaders ends the process by a signal.
+    // The room is asked for with the reserve beside it (address_space_holds
+    // adds it), and every later probe keeps the reserve free.
+    address_space_reserve = session_reserve_bytes;
     const std::size_t room = graphics_library_bytes();
     if (address_space_holds(room)) return;
     rlimit limit{};
@@ -91,7 +106,7 @@ void prepare_graphics_memory()
                     static_cast<unsigned long long>(limit.rlim_cur >> 20));
     else
         std::printf("Insufficient memory to open the graphics window: the system cannot give the %zu MB it needs\n",
-                    room >> 20);
+                    (room + address_space_reserve) >> 20);
     std::fflush(stdout);
     std::exit(1);
 }

@@ -83,6 +83,12 @@ MSLICES &add_polygon_record(objVector<MSLICES> &list)
 {
     if (polygon_memory_limit && (static_cast<std::size_t>(list.size()) + 1) * sizeof(MSLICES) > polygon_memory_limit)
         throw std::bad_alloc();
+    // Every kRecordBlock records, whether the next block of them (and their
+    // slots in the list) leaves the viewer's reserve free.
+    constexpr std::size_t kRecordBlock = 4096;
+    if (list.size() % kRecordBlock == 0 &&
+        !address_space_keeps_reserve(kRecordBlock * (sizeof(MSLICES) + 2 * sizeof(MSLICES *))))
+        throw std::bad_alloc();
     // (Owned here until the list holds it: its slot may be what memory lacks.)
     std::unique_ptr<MSLICES> rec(new MSLICES());
     list.add(rec.get());

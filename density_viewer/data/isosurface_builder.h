@@ -43,8 +43,9 @@ int march_squares(objVector<MSLICES> &list, int fixed_axis, long long fixed_pos,
                   float vmin, float vmax, int value_rule, const char *part);
 void print_polygon_limit_block();
 // A new polygon record, held by `list`, for the caller to fill in;
-// std::bad_alloc (nothing added) when memory runs out or the list would pass
-// polygon_memory_limit.
+// std::bad_alloc (nothing added) when memory runs out, the list would pass
+// polygon_memory_limit, or its next block of records would take the address
+// space kept in reserve (address_space.h).
 MSLICES &add_polygon_record(objVector<MSLICES> &list);
 
 // Runs the sweep into ISO (mode and colour as IsoBuilder::run): the triangle

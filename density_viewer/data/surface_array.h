@@ -144,6 +144,8 @@ private:
         std::size_t bytes = round_up(cap * sizeof(T));
         if (kCounted && surface_memory_limit && surface_memory_mapped - bytes_ + bytes > surface_memory_limit)
             return false;
+        // (Beyond what the viewer keeps for the windows it opens later.)
+        if (!address_space_keeps_reserve(bytes - bytes_)) return false;
         void *p;
         if (!data_) {
             p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

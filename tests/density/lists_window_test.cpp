@@ -23,6 +23,7 @@
 #include "density_lists.h"
 #include "density_services.h"
 #include "density_settings.h"
+#include "isosurface_builder.h"
 #include "ruma_window_stub.h"
 
 namespace {
@@ -803,6 +804,49 @@ TEST_F(ListsWindow, TheAddressProbeMeetsTheLimitOfTheProcessWithNoLimitOfItsOwn)
         EXPECT_EQ(WEXITSTATUS(status), row.fits ? 1 : 0)
             << "headroom " << row.headroom << " for an estimate of " << estimate << " (3: no limit set)";
     }
+}
+
+TEST_F(ListsWindow, DisplayListEstimateIsTheVertexDataWithFourByteIndicesAndRoomBeside)
+{
+    // A surface of TOTAL_T vertices (three per triangle) takes their attributes (position and
+    // normal, and a texture coordinate when coloured by the second grid) and
+    // an index of 4 bytes each, and 24 MB beside; a record per primitive
+    // may come on top (well under the 1% allowed).
+    sloped_surface_shown(40);
+    ASSERT_GT(TOTAL_T, 1000);
+    ASSERT_EQ(static_cast<std::size_t>(TOTAL_T), 3 * ISO.triangles());
+    const std::size_t room = std::size_t(24) << 20;
+    for (int texture : {0, 1}) {
+        textureID = texture;
+        const std::size_t vertices = static_cast<std::size_t>(TOTAL_T);
+        const std::size_t data = vertices * ((texture == 1 ? 7 : 6) * sizeof(float) + 4);
+        const std::size_t bytes = display_lists_bytes(LIST_SURFACE, LIST_SURFACE);
+        ASSERT_GE(bytes, data + room) << "texture " << texture;
+        EXPECT_LE(bytes - data - room, data / 100) << "texture " << texture;
+    }
+    textureID = 0;
+}
+
+TEST_F(ListsWindow, DisplayListEstimateCountsTheSliceOfTheLatticePlane)
+{
+    // A slice of n triangles (seven values per vertex, an index of 4 bytes,
+    // a record of at most 64 bytes per polygon) adds its own bytes to the
+    // estimate of the lists; the cut faces' alone stay as they were.
+    sloped_surface_shown(8);
+    const std::size_t without = display_lists_bytes(LIST_SURFACE, LIST_FACE0 + 5);
+    EXPECT_EQ(display_lists_bytes(), without) << "no slice shown";
+    const int n = 20000;
+    plane[1].clear();
+    for (int k = 0; k < n; ++k) add_polygon_record(plane[1]).vertex_count = 3;
+    TOTAL_P[1] = n;
+    const std::size_t data = 3 * std::size_t(n) * (7 * sizeof(float) + 4);
+    const std::size_t with = display_lists_bytes(), slice_only = display_lists_bytes(LIST_PLANE0, LIST_PLANE0 + 2);
+    ASSERT_GE(with - without, data);
+    EXPECT_LE(with - without - data, std::size_t(64) * n);
+    EXPECT_EQ(slice_only - (std::size_t(24) << 20), with - without) << "the slice's lists alone";
+    EXPECT_EQ(display_lists_bytes(LIST_SURFACE, LIST_FACE0 + 5), without);
+    plane[1].clear();
+    TOTAL_P[1] = 0;
 }
 
 int main(int argc, char **argv)

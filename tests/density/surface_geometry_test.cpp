@@ -988,6 +988,50 @@ TEST_F(SurfaceTest, ANewLevelReusesTheMeshMemoryAndASmallSurfaceGivesItBack)
     }
 }
 
+TEST(SurfaceMemory, TheReserveStaysFreeOfTheProbeTheSurfaceArraysAndThePolygonRecords)
+{
+    // In a child limited to 64 MB beyond what it maps, with a reserve kept
+    // as a viewer keeps it: the probe, a surface array and the polygon
+    // records of a face get only what the reserve leaves; without the
+    // reserve the same blocks are had.
+    struct Row {
+        std::size_t reserve_mb, block_mb;
+        bool had;
+    } rows[] = {{40, 16, true}, {40, 32, false}, {0, 32, true}, {64, 1, false}, {32, 1, true}};
+    for (const Row &row : rows) {
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!limit_address_space(std::size_t(64) << 20)) _exit(3);
+            address_space_reserve = row.reserve_mb << 20;
+            const std::size_t bytes = row.block_mb << 20;
+            const bool probe = address_space_holds(bytes);
+            SurfaceArray<float> array;
+            const bool grown = array.try_reserve(bytes / sizeof(float), true);
+            array.release();
+            bool records = true;
+            objVector<MSLICES> list;
+            try {
+                // One block of records, 4096 of them with their slots (under 1 MB).
+                for (int k = 0; k < 4096; ++k) add_polygon_record(list);
+            } catch (const std::bad_alloc &) {
+                records = false;
+            }
+            list.clear();
+            // Records are asked for by the block, of less than 1 MB: only the
+            // rows of a 1 MB block look at them.
+            if (row.block_mb == 1) _exit(records == row.had ? 0 : 6);
+            _exit(probe != row.had ? 4 : grown != row.had ? 5 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "reserve " << row.reserve_mb << " MB, block " << row.block_mb
+                                          << " MB (3: no limit set, 4: the probe, 5: the array, 6: the records)";
+    }
+}
+
 TEST(SurfaceMemory, TheAddressSpaceProbeSaysWhatTheLimitLeavesAndGivesItBack)
 {
     // In a child limited to 64 MB beyond what it maps: 48 MB can be had,

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A viewer on a file under a limit on its address space (ulimit -v).
 
-    viewer_under_limit.py PROGRAM VARIABLE FILE LIMIT_MB WORK_DIR [draws]
+    viewer_under_limit.py PROGRAM VARIABLE FILE LIMIT_MB WORK_DIR [draws|refuses] [soft] [NAME=VALUE...]
 
 The viewer is started as a user starts it for a picture (VARIABLE_SCREENSHOT
 and VARIABLE_SCREENSHOT_EXIT=1, see the README) under an address-space limit
@@ -10,7 +10,10 @@ status 0 and the picture of its graphics window, or with status 1 and the
 line "Insufficient memory to open the graphics window: the address space is
 limited to LIMIT_MB MB", before the GL library made anything (no "Video
 configuration" line, no picture). With "draws" the limit is one the viewer
-draws under: only the picture passes.
+draws under: only the picture passes; with "refuses" one it may not start
+under: only the message passes. With "soft" only the soft limit is LIMIT_MB,
+the hard one stays unlimited (prlimit --as=SOFT:unlimited). NAME=VALUE sets a
+variable of the viewer's environment (LP_NUM_THREADS=-1).
 """
 import os
 import resource
@@ -21,8 +24,14 @@ import subprocess
 import sys
 
 program, variable, data_file, limit_mb, work = sys.argv[1:6]
-must_draw = sys.argv[6:] == ['draws']
+options = [a for a in sys.argv[6:] if '=' not in a]
+settings = dict(a.split('=', 1) for a in sys.argv[6:] if '=' in a)
+if not set(options) <= {'draws', 'refuses', 'soft'} or {'draws', 'refuses'} <= set(options):
+    sys.exit('unknown or contrary options: %s' % ' '.join(options))
+must_draw = 'draws' in options
+must_refuse = 'refuses' in options
 limit = int(limit_mb) << 20
+hard = resource.RLIM_INFINITY if 'soft' in options else limit
 TIMEOUT = 120  # seconds
 
 shutil.rmtree(work, ignore_errors=True)
@@ -32,10 +41,11 @@ picture = os.path.join(work, 'shot.png')
 env = dict(os.environ, HOME=work, XDG_DATA_HOME=work, XDG_CACHE_HOME=work)
 env[variable + '_SCREENSHOT'] = picture
 env[variable + '_SCREENSHOT_EXIT'] = '1'
+env.update(settings)
 
 
 def limited():
-    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    resource.setrlimit(resource.RLIMIT_AS, (limit, hard))
 
 
 try:
@@ -80,8 +90,11 @@ else:
     faults.append('exit status %d' % r.returncode)
 if must_draw and r.returncode != 0:
     faults.append('no picture under %s MB, a limit the viewer draws under' % limit_mb)
+if must_refuse and r.returncode != 1:
+    faults.append('no refusal under %s MB, a limit the viewer may not start under' % limit_mb)
+what = '%s under %s MB%s%s' % (os.path.basename(program), limit_mb, ' (soft)' if 'soft' in options else '',
+                               ''.join(' %s=%s' % kv for kv in settings.items()))
 if faults:
     print(out)
-    sys.exit('%s under %s MB: %s' % (os.path.basename(program), limit_mb, '; '.join(faults)))
-print('%s under %s MB: %s' % (os.path.basename(program), limit_mb,
-                              'the picture' if r.returncode == 0 else 'the message and status 1'))
+    sys.exit('%s: %s' % (what, '; '.join(faults)))
+print('%s: %s' % (what, 'the picture' if r.returncode == 0 else 'the message and status 1'))
