@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #include "export_data.h"
@@ -99,19 +100,11 @@ std::string translation_text(double t)
 {
     const double n = std::floor(t * 24.0 + 0.5);
     if (std::fabs(n / 24.0 - t) <= kScenePrecision) {
-        int a = static_cast<int>(n) % 24, b = 24;
+        const int a = static_cast<int>(n) % 24;
         if (a == 0) return std::string();
-        for (int x = a, y = b; y != 0;) {
-            const int r = x % y;
-            x = y;
-            y = r;
-            if (y == 0) {
-                a /= x;
-                b /= x;
-            }
-        }
+        const int g = std::gcd(a, 24);
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%d/%d", a, b);
+        std::snprintf(buf, sizeof buf, "%d/%d", a / g, 24 / g);
         return buf;
     }
     char buf[32];
